@@ -1,0 +1,24 @@
+// The data files in the current directory. A name is matched regardless of letter case (the
+// exact name first, else the one file whose name matches it ignoring case), so a book copied
+// from a system with upper-case names opens and is saved back under its own name. Whole-file
+// saves go through a temporary file and a rename, so a crash or a full disk never leaves a
+// half-written file.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+
+// Longest file name the program uses, with its terminating zero.
+inline constexpr size_t kMaxFileName = 64;
+
+// Puts into actual the name under which name exists in the current directory (the exact
+// name, else the one that matches ignoring case); name itself when there is none.
+// Refuses (false) a name that is empty, too long, or holds "/" or is "." or "..".
+bool resolve_name(const char* name, char* actual, size_t size);
+// Opens name (found as resolve_name finds it) with an fopen mode; nullptr when it does not.
+FILE* file_open(const char* name, const char* mode);
+// Reads up to size bytes of the file into buffer. Returns the bytes read, or -1 when the
+// file does not open; the bytes past a short file are left as they were.
+long file_read(const char* name, void* buffer, size_t size);
+// Writes size bytes as the whole file through a temporary file and a rename. False when it
+// could not be saved; the file on disk is then as it was.
+bool file_save(const char* name, const void* data, size_t size);

@@ -1,0 +1,41 @@
+// Course records and the course directory: the record layout, "places.rnd" of 120 records,
+// and "co_names.seq" with the directory's names and record numbers.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr int kCourses = 120;
+
+#pragma pack(push, 1)
+// One course record, 489 bytes, little-endian, the same image in memory and on disk.
+struct co {
+    char cname[15];     // name, 14 characters blank-padded + NUL
+    int16_t parc;       // total par, the sum of par[1..18]
+    int16_t low;        // 250 in a new record; carried unchanged
+    int16_t high;       // 0 in a new record; carried unchanged
+    float rate[3];      // pro, men's, women's or intermediate rating
+    int16_t yards[19];  // per hole, index 1..18
+    int16_t par[19];
+    int16_t hc[19];         // handicap rank per hole
+    int16_t ebp[9][19];     // zero in a new record; carried unchanged
+};
+#pragma pack(pop)
+static_assert(sizeof(co) == 489);
+static_assert(offsetof(co, parc) == 15 && offsetof(co, low) == 17 && offsetof(co, high) == 19);
+static_assert(offsetof(co, rate) == 21 && offsetof(co, yards) == 33 && offsetof(co, par) == 71);
+static_assert(offsetof(co, hc) == 109 && offsetof(co, ebp) == 147);
+
+// The loaded course record and its record number; 120 or more means none is loaded.
+extern co corse;
+extern int32_t place_ptr;
+// The course directory: names (blank when the first character is a space) and record numbers.
+extern char c_name[kCourses][15];
+extern int32_t c_numb[kCourses];
+
+void blank_course(co& c);
+void load_rec();
+// Writes corse over record place_ptr; "Can't print" at the cursor when the file won't open.
+void save_rec();
+// On a failed write it reports the file (ReportSaveError) and returns false.
+bool save_co_names();
+void sort_c_names();

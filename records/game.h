@@ -1,0 +1,49 @@
+// Game lines: the record of one game, the open player's table of 120 of them, and the
+// player's score file.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr int kGameLines = 120;
+inline constexpr int kHoles = 18;
+
+// One game line, 124 bytes, stored as it stands in the score file (little-endian).
+struct ga {
+    char dat[13];  // date as typed, 12 characters + NUL
+    char wea[16];  // weather, 15 characters + NUL
+    char pla[15];  // course name, 14 characters + NUL
+    float par;     // par for 18 holes
+    float rat;     // course rating; 50.0 or less means none
+    float ply;     // holes played, 1..18
+    float scr;     // strokes
+    float ovr;     // derived: over par for 18 holes
+    float oph;     // derived: over par per hole
+    float hpc;     // derived: handicap percentage
+    float p_m;     // derived: 18-hole over par less the handicap before
+    float nh;      // derived: running handicap; the line is in use exactly when it is not 0
+    float ebp;     // derived: packed count of score types ("DEBP.bdto")
+    int16_t hole[20];  // strokes on holes 1..18; 0 = not entered; 0 and 19 unused
+};
+static_assert(sizeof(ga) == 124);
+static_assert(offsetof(ga, wea) == 13 && offsetof(ga, pla) == 29 && offsetof(ga, par) == 44);
+static_assert(offsetof(ga, rat) == 48 && offsetof(ga, ply) == 52 && offsetof(ga, scr) == 56);
+static_assert(offsetof(ga, ovr) == 60 && offsetof(ga, oph) == 64 && offsetof(ga, hpc) == 68);
+static_assert(offsetof(ga, p_m) == 72 && offsetof(ga, nh) == 76 && offsetof(ga, ebp) == 80);
+static_assert(offsetof(ga, hole) == 84);
+
+// The open player's game lines, oldest first.
+extern ga field[kGameLines];
+// The current game line of the score sheet, and the insertion line (never above 119).
+extern int line;
+extern int line_max;
+
+// The blank game line: blank texts, every number 0.
+void blank_game_line(ga& g);
+// The score file name of the player in slot mark: the name without its trailing blanks,
+// then ".seq". False (and nothing usable in out) when the name may not be used as a file:
+// blank, holding "/", or naming one of the two directory files.
+bool score_file_name(int mark, char* out, size_t size);
+void load_file(int mark);
+// On a failed write it reports the file (ReportSaveError) and returns false.
+bool save_file(int mark);
+int get_last_line();

@@ -1,0 +1,4 @@
+// The open player's averages by par and hole length over all courses.
+#pragma once
+
+void Average();

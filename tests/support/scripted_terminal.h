@@ -1,0 +1,100 @@
+// The scripted terminal of the headless tests: a queue of keys and idle periods, a virtual
+// clock that waits and delays move, a record of every tone, the printer bytes, and a snapshot
+// of the screen at each key read. When the script runs out, the routine under test is ended
+// by the exception ScriptEnded.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "console/device.h"
+#include "console/screen.h"
+
+struct ScriptEnded {};
+
+struct Tone {
+    int hz;
+    int ms;         // how long it sounded on the virtual clock
+    int64_t at_ms;  // virtual time it started
+};
+
+class ScriptedTerminal : public Device {
+public:
+    // Script. Key codes are those of console/keys.h: characters, or 255 + scan code.
+    ScriptedTerminal& key(int code);
+    ScriptedTerminal& keys(std::initializer_list<int> codes);
+    ScriptedTerminal& type(const std::string& text);  // one key per character
+    ScriptedTerminal& idle(int ms);                   // no key for ms milliseconds
+    bool script_empty() const { return script_.empty(); }
+
+    // The virtual clock: local time of day in milliseconds since the epoch.
+    int64_t clock_ms = 0;
+    void set_time(int hour, int minute, int second = 0);
+
+    // What the program did.
+    std::vector<Tone> tones;
+    std::string printer;
+    std::vector<Screen> snapshots;  // the screen as presented at each key read
+    int presents = 0;
+    bool mono = false;  // report a monochrome display
+    int error_tones() const;  // tones of 1200 Hz (the error tone)
+
+    // Device.
+    void present(const Screen& screen) override;
+    bool wait_key(int ms) override;
+    int read_key() override;
+    void tone(int hz) override;
+    void sleep_ms(int ms) override;
+    int64_t now_ms() override { return clock_ms; }
+    void print(const char* bytes, size_t n) override { printer.append(bytes, n); }
+    bool monochrome() override { return mono; }
+
+private:
+    struct Step {
+        int code;  // key code, or -1 for an idle period
+        int ms;
+    };
+    std::deque<Step> script_;
+    int tone_hz_ = 0;
+    int64_t tone_start_ = 0;
+};
+
+// The console's screen as it stands now (not only as last presented).
+std::string screen_row(int y);                  // the 80 characters of row y (1-based)
+std::string screen_text(int x, int y, int len);  // len characters from column x of row y
+int screen_attr(int x, int y);                  // attribute of the cell
+uint8_t screen_char(int x, int y);
+// Rows of a snapshot, for checking what was shown while the program waited.
+std::string snapshot_row(const Screen& s, int y);
+
+// Runs fn until it returns or the script runs out. True when it returned by itself.
+template <typename Fn>
+bool run_script(Fn&& fn) {
+    try {
+        fn();
+        return true;
+    } catch (const ScriptEnded&) {
+        return false;
+    }
+}
+
+// Base fixture of screen tests: a fresh empty current directory, the scripted terminal
+// installed, the console and the key reader at their start state and the colour table built
+// (colour mode unless term.mono is set before calling SetColorTable again).
+class ConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    ScriptedTerminal term;
+    std::string dir;  // the temporary current directory
+private:
+    std::string old_dir_;
+};
+
+// Test helpers for data files in the current directory.
+std::string read_whole(const std::string& name);  // empty when missing
+void write_whole(const std::string& name, const std::string& bytes);
