@@ -1,0 +1,25 @@
+// The device the console talks to. Until one is installed a silent device stands in, so a
+// console call before start-up (or after a test) does nothing harmful.
+#include "console/device.h"
+
+namespace {
+
+class SilentDevice : public Device {
+public:
+    void present(const Screen&) override {}
+    bool wait_key(int) override { return true; }
+    int read_key() override { return 27; }
+    void tone(int) override {}
+    void sleep_ms(int) override {}
+    int64_t now_ms() override { return 0; }
+    void print(const char*, size_t) override {}
+    bool monochrome() override { return false; }
+};
+
+SilentDevice silent;
+Device* current = &silent;
+
+}  // namespace
+
+Device& device() { return *current; }
+void install_device(Device* d) { current = d ? d : &silent; }

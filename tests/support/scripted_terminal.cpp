@@ -1,0 +1,130 @@
+// The scripted terminal and the base fixture of the headless screen tests.
+#include "tests/support/scripted_terminal.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "console/conio.h"
+#include "console/keys.h"
+#include "normal/normal.h"
+
+ScriptedTerminal& ScriptedTerminal::key(int code) {
+    script_.push_back({code, 0});
+    return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::keys(std::initializer_list<int> codes) {
+    for (int c : codes) key(c);
+    return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::type(const std::string& text) {
+    for (unsigned char c : text) key(c);
+    return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::idle(int ms) {
+    if (ms > 0) script_.push_back({-1, ms});
+    return *this;
+}
+
+void ScriptedTerminal::set_time(int hour, int minute, int second) {
+    // A fixed day; only the time of day matters to the program.
+    const int64_t day = 20444;  // 2025-12-22
+    clock_ms = ((day * 24 + hour) * 60 + minute) * 60000LL + second * 1000LL;
+}
+
+int ScriptedTerminal::error_tones() const {
+    int n = 0;
+    for (const Tone& t : tones) n += t.hz == 1200;
+    return n;
+}
+
+void ScriptedTerminal::present(const Screen&) { ++presents; }
+
+bool ScriptedTerminal::wait_key(int ms) {
+    for (;;) {
+        if (script_.empty()) throw ScriptEnded{};
+        Step& step = script_.front();
+        if (step.code >= 0) return true;
+        if (ms <= 0) {
+            // A poll that finds an idle period lets a millisecond pass, so a polling loop
+            // still moves through the script.
+            --step.ms;
+            ++clock_ms;
+            if (step.ms <= 0) script_.pop_front();
+            return false;
+        }
+        int passed = ms < step.ms ? ms : step.ms;
+        clock_ms += passed;
+        step.ms -= passed;
+        ms -= passed;
+        if (step.ms <= 0) script_.pop_front();
+        if (ms <= 0) return !script_.empty() && script_.front().code >= 0;
+    }
+}
+
+int ScriptedTerminal::read_key() {
+    if (!wait_key(0)) throw ScriptEnded{};
+    snapshots.push_back(con_screen());
+    int code = script_.front().code;
+    script_.pop_front();
+    return code;
+}
+
+void ScriptedTerminal::tone(int hz) {
+    if (tone_hz_ > 0) tones.push_back({tone_hz_, static_cast<int>(clock_ms - tone_start_), tone_start_});
+    tone_hz_ = hz;
+    tone_start_ = clock_ms;
+}
+
+void ScriptedTerminal::sleep_ms(int ms) { clock_ms += ms; }
+
+std::string snapshot_row(const Screen& s, int y) {
+    std::string row;
+    for (int x = 0; x < kScreenWidth; ++x) row += static_cast<char>(s.cells[y - 1][x].ch);
+    return row;
+}
+
+std::string screen_row(int y) { return snapshot_row(con_screen(), y); }
+
+std::string screen_text(int x, int y, int len) { return screen_row(y).substr(x - 1, len); }
+
+int screen_attr(int x, int y) { return con_screen().cells[y - 1][x - 1].attr; }
+
+uint8_t screen_char(int x, int y) { return con_screen().cells[y - 1][x - 1].ch; }
+
+void ConsoleTest::SetUp() {
+    old_dir_ = std::filesystem::current_path().string();
+    char pattern[] = "/tmp/varlo-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    std::filesystem::current_path(dir);
+    install_device(&term);
+    con_reset();
+    key = kNoKey;
+    idle_timer = IdleTimer{};
+    term.set_time(10, 0);
+    SetColorTable();
+}
+
+void ConsoleTest::TearDown() {
+    install_device(nullptr);
+    std::filesystem::current_path(old_dir_);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+
+std::string read_whole(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_whole(const std::string& name, const std::string& bytes) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
