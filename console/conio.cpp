@@ -19,7 +19,9 @@ struct ConsoleState {
 };
 ConsoleState con;
 
-Cell& cell(int x, int y) { return con.screen.cells[y - 1][x - 1]; }
+Cell& cell(int x, int y) {
+    return con.screen.cells[y - 1][x - 1];
+}
 
 // Scrolls rows top..bottom of columns left..right up one row, blanking the last in attr.
 void scroll_up(int left, int top, int right, int bottom, uint8_t attr) {
@@ -88,9 +90,15 @@ void gotoxy(int x, int y) {
     con.screen.cursor_y = ay;
 }
 
-int wherex() { return con.screen.cursor_x - con.left + 1; }
-int wherey() { return con.screen.cursor_y - con.top + 1; }
-void textattr(int attr) { con.attr = attr & 0xFF; }
+int wherex() {
+    return con.screen.cursor_x - con.left + 1;
+}
+int wherey() {
+    return con.screen.cursor_y - con.top + 1;
+}
+void textattr(int attr) {
+    con.attr = attr & 0xFF;
+}
 
 void gettextinfo(text_info* info) {
     info->winleft = con.left;
@@ -105,8 +113,12 @@ void gettextinfo(text_info* info) {
     info->cury = wherey();
 }
 
-void putch(int c) { emit(c & 0xFF, con.left, con.top, con.right, con.bottom, false); }
-void cputs(const char* s) { emit_window(s); }
+void putch(int c) {
+    emit(c & 0xFF, con.left, con.top, con.right, con.bottom, false);
+}
+void cputs(const char* s) {
+    emit_window(s);
+}
 
 int cprintf(const char* format, ...) {
     char text[512];
@@ -170,7 +182,9 @@ void set_cursor_lines(int start, int end) {
         con.screen.cursor = (end - start >= 4) ? kCursorTall : kCursorThin;
 }
 
-int kbhit() { return (con.pending_scan >= 0 || wait_key(0)) ? 1 : 0; }
+int kbhit() {
+    return (con.pending_scan >= 0 || wait_key(0)) ? 1 : 0;
+}
 
 bool wait_key(int ms) {
     if (con.pending_scan >= 0) return true;
@@ -195,27 +209,41 @@ int getch() {
     return code;
 }
 
-void sound(int hz) { device().tone(hz); }
-void nosound() { device().tone(0); }
+void sound(int hz) {
+    device().tone(hz);
+}
+void nosound() {
+    device().tone(0);
+}
 
 void delay(int ms) {
     con_flush();
     device().sleep_ms(ms);
 }
 
-int clock_minute() { return static_cast<int>((device().now_ms() / 60000) % 60); }
-int64_t clock_seconds() { return device().now_ms() / 1000; }
+int clock_minute() {
+    return static_cast<int>((device().now_ms() / 60000) % 60);
+}
+int64_t clock_seconds() {
+    return device().now_ms() / 1000;
+}
 
-void con_srand(unsigned seed) { con.rand_state = seed; }
+void con_srand(unsigned seed) {
+    con.rand_state = seed;
+}
 
 int con_rand() {
     con.rand_state = con.rand_state * 1103515245u + 12345u;
     return static_cast<int>((con.rand_state >> 16) & 0x7FFF);
 }
 
-int con_random(int n) { return static_cast<int>(static_cast<long>(con_rand()) * n / 32768); }
+int con_random(int n) {
+    return static_cast<int>(static_cast<long>(con_rand()) * n / 32768);
+}
 
-void prn_write(const char* bytes, size_t n) { device().print(bytes, n); }
+void prn_write(const char* bytes, size_t n) {
+    device().print(bytes, n);
+}
 
 int prn_printf(const char* format, ...) {
     char text[1024];
@@ -227,6 +255,12 @@ int prn_printf(const char* format, ...) {
     return n;
 }
 
-void con_flush() { device().present(con.screen); }
-const Screen& con_screen() { return con.screen; }
-void con_reset() { con = ConsoleState{}; }
+void con_flush() {
+    device().present(con.screen);
+}
+const Screen& con_screen() {
+    return con.screen;
+}
+void con_reset() {
+    con = ConsoleState{};
+}

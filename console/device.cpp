@@ -5,7 +5,7 @@
 namespace {
 
 class SilentDevice : public Device {
-public:
+  public:
     void present(const Screen&) override {}
     bool wait_key(int) override { return true; }
     int read_key() override { return 27; }
@@ -21,5 +21,9 @@ Device* current = &silent;
 
 }  // namespace
 
-Device& device() { return *current; }
-void install_device(Device* d) { current = d ? d : &silent; }
+Device& device() {
+    return *current;
+}
+void install_device(Device* d) {
+    current = d ? d : &silent;
+}

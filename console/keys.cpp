@@ -16,10 +16,14 @@ constexpr int kSaverPhaseMs = 500;
 const char kMaker[] = "Quib Marlott Vensoria";
 
 // Milliseconds until the clock's minute next changes: the saver can start only then.
-int ms_to_next_minute() { return static_cast<int>(60 - clock_seconds() % 60) * 1000; }
+int ms_to_next_minute() {
+    return static_cast<int>(60 - clock_seconds() % 60) * 1000;
+}
 
 // Sleeps up to ms for a key; true when one is waiting.
-bool pause_for_key(int ms) { return wait_key(ms); }
+bool pause_for_key(int ms) {
+    return wait_key(ms);
+}
 
 }  // namespace
 
@@ -117,10 +121,16 @@ struct FieldEdit {
                 field[--pos] = ' ';
                 break;
             case kTab:
-                if (pos + 8 < width - 1) pos += 8; else refuse();
+                if (pos + 8 < width - 1)
+                    pos += 8;
+                else
+                    refuse();
                 break;
             case kShiftTab:
-                if (pos > 7) pos -= 8; else refuse();
+                if (pos > 7)
+                    pos -= 8;
+                else
+                    refuse();
                 break;
             case kEnter: done = true; break;
             case kEsc:
@@ -131,10 +141,16 @@ struct FieldEdit {
             case kHome: pos = 0; break;
             case kEnd: pos = width - 1; break;
             case kLeft:
-                if (pos == 0) refuse(); else --pos;
+                if (pos == 0)
+                    refuse();
+                else
+                    --pos;
                 break;
             case kRight:
-                if (pos < width - 1) ++pos; else refuse();
+                if (pos < width - 1)
+                    ++pos;
+                else
+                    refuse();
                 break;
             case kIns:
                 insert = !insert;

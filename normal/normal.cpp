@@ -30,7 +30,9 @@ void SetColorTable() {
         colortable[c] = info.currmode == kModeColour ? static_cast<uint8_t>(c) : mono_attribute(c);
 }
 
-void Color(int c) { textattr(colortable[c & 0xFF]); }
+void Color(int c) {
+    textattr(colortable[c & 0xFF]);
+}
 
 void Write(int x, int y, int c, const char* text) {
     if (x > 80) x = (80 - static_cast<int>(strlen(text))) / 2;
@@ -98,7 +100,8 @@ void ReportSaveError(const char* file_name) {
     window(1, 1, 80, 25);
 
     char text[81];
-    snprintf(text, sizeof text, " Can't save %.20s - the old file is kept. Press a key ", file_name);
+    snprintf(text, sizeof text, " Can't save %.20s - the old file is kept. Press a key ",
+             file_name);
     gotoxy(1, 25);
     Color(79);
     clreol();

@@ -44,7 +44,10 @@ int ScriptedTerminal::error_tones() const {
     return n;
 }
 
-void ScriptedTerminal::present(const Screen&) { ++presents; }
+void ScriptedTerminal::present(const Screen& screen) {
+    ++presents;
+    if (record_frames) frames.push_back(screen);
+}
 
 bool ScriptedTerminal::wait_key(int ms) {
     for (;;) {
@@ -77,12 +80,15 @@ int ScriptedTerminal::read_key() {
 }
 
 void ScriptedTerminal::tone(int hz) {
-    if (tone_hz_ > 0) tones.push_back({tone_hz_, static_cast<int>(clock_ms - tone_start_), tone_start_});
+    if (tone_hz_ > 0)
+        tones.push_back({tone_hz_, static_cast<int>(clock_ms - tone_start_), tone_start_});
     tone_hz_ = hz;
     tone_start_ = clock_ms;
 }
 
-void ScriptedTerminal::sleep_ms(int ms) { clock_ms += ms; }
+void ScriptedTerminal::sleep_ms(int ms) {
+    clock_ms += ms;
+}
 
 std::string snapshot_row(const Screen& s, int y) {
     std::string row;
@@ -90,13 +96,21 @@ std::string snapshot_row(const Screen& s, int y) {
     return row;
 }
 
-std::string screen_row(int y) { return snapshot_row(con_screen(), y); }
+std::string screen_row(int y) {
+    return snapshot_row(con_screen(), y);
+}
 
-std::string screen_text(int x, int y, int len) { return screen_row(y).substr(x - 1, len); }
+std::string screen_text(int x, int y, int len) {
+    return screen_row(y).substr(x - 1, len);
+}
 
-int screen_attr(int x, int y) { return con_screen().cells[y - 1][x - 1].attr; }
+int screen_attr(int x, int y) {
+    return con_screen().cells[y - 1][x - 1].attr;
+}
 
-uint8_t screen_char(int x, int y) { return con_screen().cells[y - 1][x - 1].ch; }
+uint8_t screen_char(int x, int y) {
+    return con_screen().cells[y - 1][x - 1].ch;
+}
 
 void ConsoleTest::SetUp() {
     old_dir_ = std::filesystem::current_path().string();

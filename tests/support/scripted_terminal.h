@@ -23,7 +23,7 @@ struct Tone {
 };
 
 class ScriptedTerminal : public Device {
-public:
+  public:
     // Script. Key codes are those of console/keys.h: characters, or 255 + scan code.
     ScriptedTerminal& key(int code);
     ScriptedTerminal& keys(std::initializer_list<int> codes);
@@ -40,7 +40,9 @@ public:
     std::string printer;
     std::vector<Screen> snapshots;  // the screen as presented at each key read
     int presents = 0;
-    bool mono = false;  // report a monochrome display
+    bool record_frames = false;  // keep every presented screen in frames
+    std::vector<Screen> frames;
+    bool mono = false;        // report a monochrome display
     int error_tones() const;  // tones of 1200 Hz (the error tone)
 
     // Device.
@@ -53,7 +55,7 @@ public:
     void print(const char* bytes, size_t n) override { printer.append(bytes, n); }
     bool monochrome() override { return mono; }
 
-private:
+  private:
     struct Step {
         int code;  // key code, or -1 for an idle period
         int ms;
@@ -64,9 +66,9 @@ private:
 };
 
 // The console's screen as it stands now (not only as last presented).
-std::string screen_row(int y);                  // the 80 characters of row y (1-based)
+std::string screen_row(int y);                   // the 80 characters of row y (1-based)
 std::string screen_text(int x, int y, int len);  // len characters from column x of row y
-int screen_attr(int x, int y);                  // attribute of the cell
+int screen_attr(int x, int y);                   // attribute of the cell
 uint8_t screen_char(int x, int y);
 // Rows of a snapshot, for checking what was shown while the program waited.
 std::string snapshot_row(const Screen& s, int y);
@@ -86,12 +88,12 @@ bool run_script(Fn&& fn) {
 // installed, the console and the key reader at their start state and the colour table built
 // (colour mode unless term.mono is set before calling SetColorTable again).
 class ConsoleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     ScriptedTerminal term;
     std::string dir;  // the temporary current directory
-private:
+  private:
     std::string old_dir_;
 };
 

@@ -1,0 +1,119 @@
+// The emulated screen: window-relative cursor, control characters, wrap and scroll, clearing
+// in the current attribute, saved rectangles and output through standard output.
+#include "console/conio.h"
+
+#include <cstring>
+
+#include "tests/support/scripted_terminal.h"
+
+class ConioTest : public ConsoleTest {};
+
+TEST_F(ConioTest, CursorIsRelativeToTheWindow) {
+    window(10, 5, 20, 8);
+    EXPECT_EQ(wherex(), 1);
+    EXPECT_EQ(wherey(), 1);
+    gotoxy(3, 2);
+    textattr(0x1E);
+    cputs("ab");
+    EXPECT_EQ(screen_text(12, 6, 2), "ab");
+    EXPECT_EQ(screen_attr(12, 6), 0x1E);
+    EXPECT_EQ(wherex(), 5);
+    gotoxy(12, 1);  // outside the window: ignored
+    EXPECT_EQ(wherex(), 5);
+    EXPECT_EQ(wherey(), 2);
+}
+
+TEST_F(ConioTest, ControlCharacters) {
+    gotoxy(5, 3);
+    cputs("ab\ncd");
+    EXPECT_EQ(screen_text(5, 3, 2), "ab");
+    EXPECT_EQ(screen_text(7, 4, 2), "cd");  // "\n" keeps the column
+    cputs("\rX");
+    EXPECT_EQ(screen_char(1, 4), 'X');
+    cputs("\b\bY");  // one step left, and never past the window's left edge
+    EXPECT_EQ(screen_char(1, 4), 'Y');
+    cputs("\a");
+    ASSERT_EQ(term.tones.size(), 1u);
+}
+
+TEST_F(ConioTest, WrapsAtTheRightEdgeAndScrollsAtTheBottom) {
+    window(1, 1, 10, 3);
+    textattr(0x20);
+    cputs("0123456789abcdefghij");
+    EXPECT_EQ(screen_text(1, 1, 10), "0123456789");
+    EXPECT_EQ(screen_text(1, 2, 10), "abcdefghij");
+    EXPECT_EQ(wherey(), 3);
+    EXPECT_EQ(wherex(), 1);
+    cputs("klmnopqrstu");  // fills row 3, wraps past the bottom: the window scrolls
+    EXPECT_EQ(screen_text(1, 1, 10), "abcdefghij");
+    EXPECT_EQ(screen_text(1, 2, 10), "klmnopqrst");
+    EXPECT_EQ(screen_text(1, 3, 10), "u         ");
+    EXPECT_EQ(screen_attr(5, 3), 0x20);  // the new row is blank in the current attribute
+    EXPECT_EQ(screen_char(11, 1), ' ');  // outside the window nothing moved
+}
+
+TEST_F(ConioTest, ClearingUsesTheCurrentAttribute) {
+    textattr(0x47);
+    gotoxy(70, 2);
+    clreol();
+    EXPECT_EQ(screen_attr(69, 2), 7);
+    EXPECT_EQ(screen_attr(70, 2), 0x47);
+    EXPECT_EQ(screen_attr(80, 2), 0x47);
+    window(3, 3, 4, 4);
+    textattr(0x10);
+    gotoxy(2, 2);
+    clrscr();
+    EXPECT_EQ(screen_attr(3, 3), 0x10);
+    EXPECT_EQ(screen_attr(4, 4), 0x10);
+    EXPECT_EQ(screen_attr(5, 4), 7);
+    EXPECT_EQ(wherex(), 1);
+    EXPECT_EQ(wherey(), 1);
+}
+
+TEST_F(ConioTest, SavedRectangleRoundTrip) {
+    gotoxy(1, 1);
+    textattr(0x1F);
+    cputs("hello");
+    uint8_t buffer[10];
+    gettext(1, 1, 5, 1, buffer);
+    EXPECT_EQ(buffer[0], 'h');
+    EXPECT_EQ(buffer[1], 0x1F);
+    puttext(11, 20, 15, 20, buffer);
+    EXPECT_EQ(screen_text(11, 20, 5), "hello");
+    EXPECT_EQ(screen_attr(15, 20), 0x1F);
+}
+
+TEST_F(ConioTest, StandardOutputKeepsCellColoursAndReturnsToColumnOne) {
+    textattr(0x4E);
+    gotoxy(29, 5);
+    clreol();
+    textattr(0x07);
+    tty_printf("%2d\n", 7);
+    EXPECT_EQ(screen_text(29, 5, 2), " 7");
+    EXPECT_EQ(screen_attr(30, 5), 0x4E);
+    EXPECT_EQ(wherex(), 1);
+    EXPECT_EQ(wherey(), 6);
+}
+
+TEST_F(ConioTest, ExtendedKeysArriveAsZeroAndScanCode) {
+    term.keys({300, 'a'});
+    EXPECT_EQ(getch(), 0);
+    EXPECT_EQ(getch(), 45);
+    EXPECT_EQ(getch(), 'a');
+}
+
+TEST_F(ConioTest, RandomNumbersAreRepeatableAndInRange) {
+    con_srand(42);
+    int first[5];
+    for (int& v : first) v = con_rand();
+    con_srand(42);
+    for (int v : first) EXPECT_EQ(con_rand(), v);
+    for (int i = 0; i < 1000; ++i) {
+        int r = con_rand();
+        ASSERT_GE(r, 0);
+        ASSERT_LE(r, 32767);
+        int n = con_random(8);
+        ASSERT_GE(n, 0);
+        ASSERT_LT(n, 8);
+    }
+}

@@ -1,0 +1,163 @@
+// The key reader, the idle screen saver and the field editor.
+#include "console/keys.h"
+
+#include <string>
+#include <vector>
+
+#include "console/conio.h"
+#include "normal/normal.h"
+#include "tests/support/scripted_terminal.h"
+
+class KeysTest : public ConsoleTest {};
+
+TEST_F(KeysTest, IsKeyHitFoldsExtendedKeys) {
+    term.keys({'a', kUp, kAltX});
+    EXPECT_EQ(IsKeyHit(), 'a');
+    EXPECT_EQ(IsKeyHit(), kUp);
+    EXPECT_EQ(IsKeyHit(), 300);
+    EXPECT_EQ(key, 300);
+}
+
+// The saver starts when the clock's minute reads five more than at the start of the wait.
+TEST_F(KeysTest, SaverStartsAtTheFifthMinuteModulo60) {
+    struct Case {
+        int hour, minute, second;
+        int64_t ms_to_saver;
+    } cases[] = {
+        {10, 57, 0, 5 * 60000},          // 57 -> 2
+        {10, 10, 59, 4 * 60000 + 1000},  // 10:10:59 -> 10:15:00
+    };
+    for (const Case& c : cases) {
+        term = ScriptedTerminal{};
+        install_device(&term);
+        term.set_time(c.hour, c.minute, c.second);
+        int64_t start = term.clock_ms;
+        term.idle(c.ms_to_saver - 1).idle(1000).key('x').key('k');
+        EXPECT_EQ(IsKeyHit(), 'k');  // the key that ends the saver is not delivered
+        // The first snapshot is the saver's key read; before it the screen went black.
+        ASSERT_GE(term.snapshots.size(), 1u);
+        EXPECT_GE(term.clock_ms - start, c.ms_to_saver);
+        EXPECT_EQ(idle_timer.Start, (c.minute + 5) % 60);
+    }
+}
+
+TEST_F(KeysTest, NoSaverBeforeTheFifthMinute) {
+    term.set_time(10, 10, 0);
+    Write(1, 1, 14, "menu");
+    term.idle(5 * 60000 - 1).key('q');
+    EXPECT_EQ(IsKeyHit(), 'q');
+    ASSERT_EQ(term.snapshots.size(), 1u);
+    EXPECT_EQ(snapshot_row(term.snapshots[0], 1).substr(0, 4), "menu");
+}
+
+TEST_F(KeysTest, SaverShowsTheBannerAndGivesTheScreenBack) {
+    term.set_time(10, 10, 0);
+    Write(5, 7, 113, "under the saver");
+    term.record_frames = true;
+    term.idle(5 * 60000 + 700).key(kAltE).key('k');
+    EXPECT_EQ(IsKeyHit(), 'k');
+    // The banner was shown once, on a black screen, in its two colours.
+    const Screen* with_banner = nullptr;
+    for (const Screen& f : term.frames)
+        for (int y = 1; y <= 25; ++y)
+            if (snapshot_row(f, y).find("Quib Marlott Vensoria") != std::string::npos)
+                with_banner = &f;
+    ASSERT_NE(with_banner, nullptr);
+    const Screen& during = *with_banner;
+    int found = 0;
+    for (int y = 1; y <= 25; ++y) {
+        std::string row = snapshot_row(during, y);
+        size_t at = row.find("Quib Marlott Vensoria");
+        if (at == std::string::npos) continue;
+        ++found;
+        EXPECT_EQ(during.cells[y - 1][at].attr, 4);      // the initials in red
+        EXPECT_EQ(during.cells[y - 1][at + 1].attr, 1);  // the rest in blue
+        EXPECT_EQ(during.cells[y - 1][at + 5].attr, 4);
+        EXPECT_EQ(during.cells[y - 1][at + 13].attr, 4);
+    }
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(during.cells[0][0].attr, 4);  // black elsewhere
+    EXPECT_EQ(screen_text(5, 7, 15), "under the saver");
+    EXPECT_EQ(screen_attr(5, 7), 113);
+    EXPECT_EQ(con_screen().cursor, kCursorHidden);
+}
+
+struct EditCase {
+    const char* name;
+    int type;
+    const char* start;
+    std::vector<int> keys;  // the first is left pending in `key`
+    const char* result;     // "\x1b" first means abandoned
+    int error_tones;
+};
+
+class FieldEditorTest : public ConsoleTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(FieldEditorTest, Edits) {
+    const EditCase& c = GetParam();
+    char field[32];
+    snprintf(field, sizeof field, "%s", c.start);
+    key = c.keys[0];
+    for (size_t i = 1; i < c.keys.size(); ++i) term.key(c.keys[i]);
+    gotoxy(10, 5);
+    bool returned = run_script([&] { InPutString(c.type, field); });
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(std::string(field), c.result);
+    EXPECT_EQ(term.error_tones(), c.error_tones);
+    EXPECT_EQ(con_screen().cursor, kCursorHidden);
+}
+
+const EditCase kEdits[] = {
+    {"PendingDigitThenEnter", 2, "  ", {'7', 13}, "7 ", 0},
+    {"TabFromZeroGoesToEight", 0, "            ", {9, 'x', 13}, "        x   ", 0},
+    {"TabFromEightRefused", 0, "            ", {9, 9, 'x', 13}, "        x   ", 1},
+    {"TabInNarrowFieldRefused", 0, "         ", {9, 'a', 13}, "a        ", 1},
+    {"ShiftTabBack", 0, "            ", {9, 270, 'a', 13}, "a           ", 0},
+    {"ShiftTabAtStartRefused", 0, "   ", {270, 13}, "   ", 1},
+    {"FillThenFourthRefusedThenBackspace", 0, "   ", {'a', 'b', 'c', 'd', 8, 13}, "ab ", 1},
+    {"BackspaceAtStartRefused", 0, "ab", {8, 13}, "ab", 1},
+    {"InsertAtStart", 0, "ABC", {337, 'X', 13}, "XAB", 0},
+    {"DeleteAtStart", 0, "ABC", {338, 13}, "BC ", 0},
+    {"DeleteAfterLastRefused", 0, "AB", {'x', 'y', 338, 13}, "xy", 1},
+    {"LetterFirstAbandonsDigits", 2, "  ", {'a'}, "\x1b ", 1},
+    {"LetterAfterDigitOnlyRefused", 2, "  ", {'1', 'a', 13}, "1 ", 1},
+    {"PointAnywhereInRate", 3, "    ", {'.', '5', '.', 13}, ".5. ", 0},
+    {"LetterFirstAbandonsRate", 3, "    ", {'x'}, "\x1b   ", 1},
+    {"BlankInNameBecomesUnderscore", 5, "        ", {'J', ' ', 'O', 13}, "J_O     ", 0},
+    {"SlashRefusedInName", 5, "        ", {'A', '/', 'B', 13}, "AB      ", 1},
+    {"EndIsOnTheLastCharacter", 0, "abc", {334, 'z', 13}, "abz", 0},
+    {"HomeThenType", 0, "abc", {'x', 326, 'y', 13}, "ybc", 0},
+    {"LeftAtStartRefused", 0, "abc", {330, 13}, "abc", 1},
+    {"RightAtLastRefused", 0, "ab", {332, 332, 13}, "ab", 1},
+    {"AltLBlanksToTheEnd", 0, "abcd", {332, 293, 13}, "a   ", 0},
+    {"EscAbandons",
+     0,
+     "abc",
+     {'x', 27},
+     "\x1b"
+     "bc",
+     0},
+    {"NoKeyPendingDoesNothing", 0, "abc", {3, 13}, "abc", 0},
+    {"ControlCodeRefused", 0, "abc", {1, 13}, "abc", 1},
+    {"ExtendedKeyRefused", 0, "abc", {kAltX, 13}, "abc", 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, FieldEditorTest, ::testing::ValuesIn(kEdits),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeysTest, EditorDrawsInTheModeColourAtTheOriginAndLeavesTheEndingKey) {
+    char field[] = "abc";
+    key = kNoKey;
+    term.keys({'x', kIns, 'y', kEnter});
+    gotoxy(20, 7);
+    InPutString(0, field);
+    EXPECT_EQ(key, kEnter);
+    EXPECT_EQ(std::string(field), "xyb");
+    EXPECT_EQ(screen_text(20, 7, 3), "xyb");
+    EXPECT_EQ(screen_attr(20, 7), 48);  // insert mode colour
+    // The screen at the read of 'y': overwrite colour, cursor after x, tall cursor after Ins.
+    EXPECT_EQ(term.snapshots[1].cells[6][19].attr, 32);
+    EXPECT_EQ(term.snapshots[2].cursor, kCursorTall);
+    EXPECT_EQ(term.snapshots[2].cells[6][19].attr, 48);
+    EXPECT_EQ(term.snapshots[2].cursor_x, 21);
+}
