@@ -1,0 +1,113 @@
+// The score history printout of the open player's latest game lines, and the Auto/Manual
+// column prompt that the skins sheet shares.
+#include "reports/printout.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/conio.h"
+#include "console/keys.h"
+#include "menu/players.h"
+#include "normal/normal.h"
+#include "records/game.h"
+
+namespace {
+
+constexpr int kLinesPerPage = 55;
+constexpr int kStarOffset = 9;  // the star stands above the tenth line from the end
+
+void put(const char* text) {
+    prn_write(text, strlen(text));
+}
+
+// The column heading is sent as it stands: its "N.H.%" is no format conversion.
+void print_heading() {
+    put("        Date           Weather           Place         ");
+    put("Par    Rate    Pl   Scr   Ov   O.P.H   N.H.%      +-    ");
+    put("NH   BW   DEBP.bdto\n\n");
+}
+
+// The line before the first one without a course name; 119 when every line names one.
+int last_printed_line() {
+    for (int i = 0; i < kGameLines; ++i)
+        if (field[i].pla[0] == ' ') return i - 1;
+    return kGameLines - 1;
+}
+
+void print_game_line(const ga& g, float best, float worst) {
+    prn_printf("        %.12s   %.15s   %.14s ", g.dat, g.wea, g.pla);
+    prn_printf("%2.0f    %4.1f    %2.0f   ", g.par, g.rat, g.ply);
+    prn_printf("%3.0f  %3.0f  %6.3f  ", g.scr, g.ovr, g.oph);
+    prn_printf("%7.3f    %4.0f   %2.0f   ", g.hpc, g.p_m, g.nh);
+    if (g.hpc == best) put("BG   ");
+    if (g.hpc == worst) put("WG   ");
+    if (g.hpc != best && g.hpc != worst) put("     ");
+    prn_printf(" %8.4f\n", g.ebp);
+}
+
+// Reads the count of lines to print; 0 when nothing is to be printed.
+int ask_count() {
+    char string[4] = "   ";
+    ClearVell();
+    Write(12, 12, 14, "Input lines to print. 120 for all : ");
+    gotoxy(48, 12);
+    InPutString(kFieldDigits, string);
+    if (string[0] == ' ') return 0;
+    int count = atoi(string);
+    return count < 2 ? 0 : count;
+}
+
+void print_lines(const char* name, int first, int last) {
+    float best = 0, worst = 0;
+    if (last >= 0) best = worst = field[last].hpc;
+    for (int i = first; i <= last; ++i) {
+        if (field[i].hpc < best) best = field[i].hpc;
+        if (field[i].hpc > worst) worst = field[i].hpc;
+    }
+    int pageline = 0;
+    for (int i = first; i <= last; ++i) {
+        if (i == last - kStarOffset) put("      *\n");
+        print_game_line(field[i], best, worst);
+        if (++pageline == kLinesPerPage) {
+            pageline = 0;
+            put("\x0C");
+            prn_printf("        %.8s page 2\n", name);
+            print_heading();
+        }
+    }
+}
+
+}  // namespace
+
+int Get96() {
+    ClearVell();
+    Write(81, 12, 14, "Auto 96 column or Manual. A/M");
+    do {
+        IsKeyHit();
+        if (key < 127) key = toupper(key);
+    } while (key != 'A' && key != 'M');
+    int manual = 0;
+    if (key == 'M') {
+        Write(81, 12, 15, "Set printer to 96 column  (17 cpi) and press any key");
+        IsKeyHit();
+        manual = 1;
+    }
+    ClearVell();
+    return manual;
+}
+
+void do_printout(int name_mark) {
+    if (field[0].dat[0] == ' ') return;
+    int count = ask_count();
+    if (count == 0) return;
+    int manual = Get96();
+    int last = last_printed_line();
+    int first = last - count + 1 < 0 ? 0 : last - count + 1;
+    const char* name = p_name[name_mark];
+    if (manual == 0) put("\x1B\x0F");
+    prn_printf("        %.8s\n", name);
+    print_heading();
+    print_lines(name, first, last);
+    put(manual == 0 ? "\x12\x0C" : "\x0C");
+}

@@ -1,0 +1,297 @@
+// The score history printout and the Auto/Manual prompt: the printer bytes of whole runs,
+// page breaks, the star line, the best/worst marks, and the cases that print nothing.
+#include "reports/printout.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/keys.h"
+#include "menu/players.h"
+#include "records/game.h"
+#include "tests/support/scripted_terminal.h"
+
+namespace {
+
+const std::string kEscSi = "\x1B\x0F";
+const std::string kHeading =
+    "        Date           Weather           Place         "
+    "Par    Rate    Pl   Scr   Ov   O.P.H   N.H.%      +-    NH   BW   DEBP.bdto\n\n";
+const std::string kNameLine = "        JOHN    \n";
+const std::string kPage2 = "\x0C        JOHN     page 2\n" + kHeading;
+const std::string kAutoEnd = "\x12\x0C";
+const std::string kManualEnd = "\x0C";
+const std::string kStar = "      *\n";
+
+void set_text(char* dst, const char* text, int width) {
+    memset(dst, ' ', width);
+    memcpy(dst, text, strlen(text));
+    dst[width] = '\0';
+}
+
+void blank_line(ga& g) {
+    memset(&g, 0, sizeof g);
+    set_text(g.dat, "", 12);
+    set_text(g.wea, "", 15);
+    set_text(g.pla, "", 14);
+}
+
+// A used game line whose figures follow from its index, so neighbouring lines differ.
+ga numbered_line(int i, float hpc) {
+    ga g;
+    blank_line(g);
+    char text[16];
+    snprintf(text, sizeof text, "%02d/01/1993", i % 28 + 1);
+    set_text(g.dat, text, 12);
+    set_text(g.wea, "Fair", 15);
+    set_text(g.pla, "Oak Hills", 14);
+    g.par = 72;
+    g.rat = 70.5f;
+    g.ply = 18;
+    g.scr = static_cast<float>(80 + i % 10);
+    g.ovr = g.scr - 72;
+    g.oph = g.ovr / 18;
+    g.hpc = hpc;
+    g.p_m = static_cast<float>(i % 5 - 2);
+    g.nh = 12.25f;
+    g.ebp = 1.1201f;
+    return g;
+}
+
+// One printed game line as the line layout lists it, with the BW column given.
+std::string printed(const ga& g, const std::string& bw) {
+    char text[256];
+    snprintf(text, sizeof text,
+             "        %s   %s   %s "
+             "%2.0f    %4.1f    %2.0f   "
+             "%3.0f  %3.0f  %6.3f  "
+             "%7.3f    %4.0f   %2.0f   ",
+             g.dat, g.wea, g.pla, g.par, g.rat, g.ply, g.scr, g.ovr, g.oph, g.hpc, g.p_m, g.nh);
+    char ebp[32];
+    snprintf(ebp, sizeof ebp, " %8.4f\n", g.ebp);
+    return text + bw + ebp;
+}
+
+const std::string kNoMark = "     ";
+const std::string kBest = "BG   ";
+const std::string kWorst = "WG   ";
+
+class PrintoutTest : public ConsoleTest {
+  protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        for (ga& g : field) blank_line(g);
+        for (auto& name : p_name) set_text(name, "", 8);
+        set_text(p_name[3], "JOHN", 8);
+    }
+    // Lines 0..n-1 in use; line i has the handicap percentage 10 + i unless given.
+    void fill(int n) {
+        for (int i = 0; i < n; ++i) field[i] = numbered_line(i, 10.0f + i);
+    }
+    // Runs the printout as the score sheet does (its Alt-P still in key), count and answer typed.
+    void print(const std::string& count, int answer) {
+        key = kAltP;
+        term.type(count).key(kEnter).key(answer);
+        if (answer == 'M' || answer == 'm') term.key(kEnter);
+        EXPECT_TRUE(run_script([] { do_printout(3); }));
+    }
+    // The game lines first..last as printed, with marks on the lowest and highest hpc.
+    std::string lines(int first, int last, int best, int worst) {
+        std::string out;
+        for (int i = first; i <= last; ++i)
+            out += printed(field[i], i == best ? kBest : i == worst ? kWorst : kNoMark);
+        return out;
+    }
+};
+
+TEST_F(PrintoutTest, GameLineLayoutColumnByColumn) {
+    ga& g = field[0];
+    set_text(g.dat, "12/05/1993", 12);
+    set_text(g.wea, "Sunny windy", 15);
+    set_text(g.pla, "Oak Hills", 14);
+    g.par = 72;
+    g.rat = 70.5f;
+    g.ply = 18;
+    g.scr = 85;
+    g.ovr = 13;
+    g.oph = 13.0f / 18;
+    g.hpc = 18.055f;
+    g.p_m = -2;
+    g.nh = 14.2f;
+    g.ebp = 1.1214f;
+    field[1] = g;
+    print("2", 'a');
+    const std::string line =
+        "        12/05/1993     Sunny windy       Oak Hills      "
+        "72    70.5    18   "
+        " 85   13   0.722  "
+        " 18.055      -2   14   "
+        "BG   WG   "
+        "   1.1214\n";
+    EXPECT_EQ(term.printer, kEscSi + kNameLine + kHeading + line + line + kAutoEnd);
+}
+
+TEST_F(PrintoutTest, AutoPrintsTheLatestLinesWithBestAndWorst) {
+    fill(6);
+    field[3].hpc = 2.5f;   // best among the printed lines
+    field[0].hpc = 1.0f;   // lower still, but not printed
+    field[4].hpc = 40.0f;  // worst
+    print("4", 'A');
+    EXPECT_EQ(term.printer, kEscSi + kNameLine + kHeading + lines(2, 5, 3, 4) + kAutoEnd);
+}
+
+TEST_F(PrintoutTest, ManualSendsOnlyTheClosingFormFeed) {
+    fill(3);
+    print("120", 'm');
+    EXPECT_EQ(term.printer, kNameLine + kHeading + lines(0, 2, 0, 2) + kManualEnd);
+}
+
+TEST_F(PrintoutTest, CountBeyondTheBookPrintsFromLineZero) {
+    fill(4);
+    print("999", 'a');
+    EXPECT_EQ(term.printer, kEscSi + kNameLine + kHeading + lines(0, 3, 0, 3) + kAutoEnd);
+}
+
+TEST_F(PrintoutTest, StarLineStandsAboveTheTenthLineFromTheEnd) {
+    struct Case {
+        const char* count;
+        int first;
+        bool star;
+    };
+    const Case cases[] = {{"120", 0, true}, {"10", 2, true}, {"9", 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        term.printer.clear();
+        fill(12);
+        print(c.count, 'a');
+        std::string body;
+        if (c.star)
+            body = lines(c.first, 1, c.first, 11) + kStar + lines(2, 11, c.first, 11);
+        else
+            body = lines(c.first, 11, c.first, 11);
+        EXPECT_EQ(term.printer, kEscSi + kNameLine + kHeading + body + kAutoEnd);
+    }
+}
+
+TEST_F(PrintoutTest, EqualPercentagesCarryBothMarks) {
+    fill(3);
+    for (int i = 0; i < 3; ++i) field[i].hpc = 12.5f;
+    print("3", 'a');
+    std::string body;
+    for (int i = 0; i < 3; ++i) body += printed(field[i], kBest + kWorst);
+    EXPECT_EQ(term.printer, kEscSi + kNameLine + kHeading + body + kAutoEnd);
+}
+
+TEST_F(PrintoutTest, ExactlyFiftyFiveLinesEndWithAnEmptySecondPage) {
+    fill(55);
+    print("120", 'a');
+    std::string body = lines(0, 44, 0, 54) + kStar + lines(45, 54, 0, 54) + kPage2;
+    EXPECT_EQ(term.printer, kEscSi + kNameLine + kHeading + body + kAutoEnd);
+}
+
+TEST_F(PrintoutTest, EveryContinuationPageIsHeadedPageTwo) {
+    fill(115);
+    print("120", 'm');
+    std::string body = lines(0, 54, 0, 114) + kPage2 + lines(55, 104, 0, 114) + kStar +
+                       lines(105, 109, 0, 114) + kPage2 + lines(110, 114, 0, 114);
+    EXPECT_EQ(term.printer, kNameLine + kHeading + body + kManualEnd);
+}
+
+TEST_F(PrintoutTest, FullBookPrintsThroughLineOneHundredNineteen) {
+    fill(120);
+    print("120", 'a');
+    std::string body = lines(0, 54, 0, 119) + kPage2 + lines(55, 109, 0, 119) + kPage2 + kStar +
+                       lines(110, 119, 0, 119);
+    EXPECT_EQ(term.printer, kEscSi + kNameLine + kHeading + body + kAutoEnd);
+}
+
+TEST_F(PrintoutTest, DatedFirstLineWithoutCourseGivesHeadingOnly) {
+    set_text(field[0].dat, "12/05/1993", 12);
+    print("5", 'a');
+    EXPECT_EQ(term.printer, kEscSi + kNameLine + kHeading + kAutoEnd);
+}
+
+TEST_F(PrintoutTest, NothingIsPrintedOrAskedWithoutAUsableCount) {
+    struct Case {
+        const char* what;
+        std::string keys;
+    };
+    const Case cases[] = {
+        {"nothing typed", "\r"}, {"Esc", "\x1B"},       {"one line", "1\r"},
+        {"zero", "0\r"},         {"letter first", "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fill(5);
+        term.printer.clear();
+        term.snapshots.clear();
+        key = kAltP;
+        term.type(c.keys).key('a');  // an answer that must never be asked for
+        run_script([] { do_printout(3); });
+        EXPECT_EQ(term.printer, "");
+        EXPECT_FALSE(term.script_empty()) << "the column prompt read a key";
+        while (!term.script_empty()) run_script([] { IsKeyHit(); });
+    }
+}
+
+TEST_F(PrintoutTest, PlayerWithoutGamesSeesNoPrompt) {
+    term.key('5');
+    EXPECT_TRUE(run_script([] { do_printout(3); }));
+    EXPECT_EQ(term.printer, "");
+    EXPECT_TRUE(term.snapshots.empty());
+    EXPECT_EQ(screen_row(12), std::string(80, ' '));
+}
+
+TEST_F(PrintoutTest, CountPromptSitsOnRowTwelve) {
+    fill(2);
+    term.type("2").key(kEnter).key('a');
+    run_script([] { do_printout(3); });
+    ASSERT_GE(term.snapshots.size(), 1u);
+    const Screen& s = term.snapshots[0];
+    EXPECT_EQ(snapshot_row(s, 12).substr(11, 36), "Input lines to print. 120 for all : ");
+    EXPECT_EQ(s.cells[11][11].attr, 14);
+    EXPECT_EQ(s.cursor_x, 48);
+    EXPECT_EQ(s.cursor_y, 12);
+}
+
+class Get96Test : public ConsoleTest {};
+
+TEST_F(Get96Test, AnswersAndPrompts) {
+    struct Case {
+        std::vector<int> keys;
+        int result;
+    };
+    const Case cases[] = {
+        {{'a'}, 0}, {{'A'}, 0}, {{'x', kEnter, kUp, 'a'}, 0}, {{'M', 'q'}, 1}, {{'m', kEsc}, 1},
+    };
+    for (const Case& c : cases) {
+        term.snapshots.clear();
+        term.tones.clear();
+        for (int k : c.keys) term.key(k);
+        int result = -1;
+        EXPECT_TRUE(run_script([&] { result = Get96(); }));
+        EXPECT_EQ(result, c.result);
+        EXPECT_TRUE(term.tones.empty()) << "ignored keys make no sound";
+        const Screen& first = term.snapshots.front();
+        EXPECT_EQ(snapshot_row(first, 12).substr(24, 29), "Auto 96 column or Manual. A/M");
+        EXPECT_EQ(first.cells[11][24].attr, 14);
+        if (c.result == 1) {
+            const Screen& last = term.snapshots.back();
+            EXPECT_EQ(snapshot_row(last, 12).substr(13, 52),
+                      "Set printer to 96 column  (17 cpi) and press any key");
+            EXPECT_EQ(last.cells[11][13].attr, 15);
+        }
+        EXPECT_EQ(screen_row(12), std::string(80, ' ')) << "the screen is left wiped";
+    }
+}
+
+TEST_F(Get96Test, LeavesTheAnyKeyInKey) {
+    term.keys({'m', kEsc});
+    run_script([] { Get96(); });
+    EXPECT_EQ(key, kEsc);
+}
+
+}  // namespace

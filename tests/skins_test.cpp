@@ -1,0 +1,377 @@
+// The skins sheet: the selection screen and its keys, the printed sheet byte for byte, and the
+// handicap strokes per hole.
+#include "reports/skins.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/keys.h"
+#include "courses/picker.h"
+#include "menu/players.h"
+#include "records/course.h"
+#include "records/game.h"
+#include "tests/support/scripted_terminal.h"
+
+namespace {
+
+// Columns of the sheet grid, counted from 1 on the printed line.
+int hole_column(int hole) {
+    return hole <= 9 ? 11 + (hole - 1) * 5 : 64 + (hole - 10) * 5;
+}
+const int kSumColumns[4] = {56, 109, 115, 121};
+const int kEdges[] = {10, 55, 61, 63, 108, 114, 120, 127};
+const int kShortEdges[] = {10, 55, 63, 108};
+const int kDoubleTees[] = {55, 108, 114, 120};
+
+bool single_separator(int col) {
+    return (col >= 15 && col <= 50 && (col - 15) % 5 == 0) ||
+           (col >= 68 && col <= 103 && (col - 68) % 5 == 0);
+}
+
+void at(std::string& row, int col, const std::string& text) {
+    row.replace(col - 1, text.size(), text);
+}
+
+// A frame line over the full boxes: top (true) or bottom.
+std::string frame(bool top) {
+    std::string r(127, ' ');
+    for (int c = 11; c <= 126; ++c)
+        if (c != 61 && c != 62 && c != 63) r[c - 1] = '\xCD';
+    for (int c = 11; c <= 126; ++c)
+        if (single_separator(c)) r[c - 1] = top ? '\xD1' : '\xCF';
+    for (int c : kDoubleTees) r[c - 1] = top ? '\xCB' : '\xCA';
+    for (int c : {10, 63}) r[c - 1] = top ? '\xC9' : '\xC8';
+    for (int c : {61, 127}) r[c - 1] = top ? '\xBB' : '\xBC';
+    return r + "\n";
+}
+
+std::string short_frame(bool top) {
+    std::string r(108, ' ');
+    for (int c = 11; c <= 107; ++c)
+        if (c < 55 || c > 63) r[c - 1] = single_separator(c) ? (top ? '\xD1' : '\xCF') : '\xCD';
+    for (int c : {10, 63}) r[c - 1] = top ? '\xC9' : '\xC8';
+    for (int c : {55, 108}) r[c - 1] = top ? '\xBB' : '\xBC';
+    return r + "\n";
+}
+
+using Cells = std::array<std::string, 19>;  // index 1..18
+using Sums = std::array<std::string, 4>;
+
+std::string text_row(const std::string& label, const Cells& cells, const Sums& sums) {
+    std::string r(127, ' ');
+    at(r, 1, label);
+    for (int c = 1; c <= 127; ++c)
+        if (single_separator(c)) r[c - 1] = '\xB3';
+    for (int c : kEdges) r[c - 1] = '\xBA';
+    for (int h = 1; h <= 18; ++h) at(r, hole_column(h), cells[h]);
+    for (int i = 0; i < 4; ++i) at(r, kSumColumns[i], sums[i]);
+    return r + "\n";
+}
+
+std::string blank_row(const std::string& label) {
+    return text_row(label, Cells{}, Sums{});
+}
+
+std::string short_blank_row() {
+    std::string r(108, ' ');
+    for (int c = 1; c <= 108; ++c)
+        if (single_separator(c)) r[c - 1] = '\xB3';
+    for (int c : kShortEdges) r[c - 1] = '\xBA';
+    return r + "\n";
+}
+
+std::string empty_box() {
+    return short_frame(true) + short_blank_row() + short_blank_row() + short_blank_row() +
+           short_frame(false);
+}
+
+std::string two_wide(int v) {
+    return v < 10 && v >= 0 ? " " + std::to_string(v) : std::to_string(v);
+}
+
+// The strokes row of a player from the strokes on holes 1..18.
+std::string strokes_row(const std::string& label, const std::array<int, 19>& strokes) {
+    Cells cells;
+    int front = 0, back = 0;
+    for (int h = 1; h <= 18; ++h) {
+        cells[h] = " -" + std::to_string(strokes[h]) + " ";
+        (h <= 9 ? front : back) += strokes[h];
+    }
+    Sums sums = {" -" + two_wide(front) + " ", " -" + two_wide(back) + " ",
+                 " -" + two_wide(front) + " ", "  -" + two_wide(front + back) + " "};
+    return text_row(label, cells, sums);
+}
+
+// Ranks with the odd ones on the front nine, as clubs usually give them.
+const int kRanks[19] = {0, 7, 15, 1, 11, 3, 17, 9, 13, 5, 8, 16, 2, 12, 4, 18, 10, 14, 6};
+const int kPars[19] = {0, 4, 4, 3, 5, 4, 4, 3, 4, 5, 4, 4, 3, 5, 4, 4, 3, 4, 5};
+
+void set_text(char* dst, const char* text, int width) {
+    memset(dst, ' ', width);
+    memcpy(dst, text, strlen(text));
+    dst[width] = '\0';
+}
+
+void blank_line(ga& g) {
+    memset(&g, 0, sizeof g);
+    set_text(g.dat, "", 12);
+    set_text(g.wea, "", 15);
+    set_text(g.pla, "", 14);
+}
+
+co course(const char* name, int parc, bool ranked) {
+    co c;
+    memset(&c, 0, sizeof c);
+    set_text(c.cname, name, 14);
+    c.parc = static_cast<int16_t>(parc);
+    c.low = 250;
+    for (int h = 1; h <= 18; ++h) {
+        c.par[h] = static_cast<int16_t>(kPars[h]);
+        c.hc[h] = static_cast<int16_t>(ranked ? kRanks[h] : 0);
+    }
+    return c;
+}
+
+// The course box of a course with kPars and the given ranks (0 when none were entered).
+std::string course_box(bool ranked) {
+    Cells holes, ranks, pars;
+    for (int h = 1; h <= 18; ++h) {
+        holes[h] = " " + two_wide(h) + " ";
+        ranks[h] = " " + two_wide(ranked ? kRanks[h] : 0) + " ";
+        pars[h] = " " + two_wide(kPars[h]) + " ";
+    }
+    return frame(true) + text_row("    Hole ", holes, {" F9T ", " B9T ", " F9T ", " Total"}) +
+           text_row("    H.C. ", ranks, {}) +
+           text_row("    Par  ", pars, {"  36 ", "  36 ", "  36 ", "  72  "}) + frame(false);
+}
+
+std::string player_box(const std::string& name, const std::array<int, 19>& strokes) {
+    return frame(true) + blank_row("   Score ") + strokes_row(name + " ", strokes) +
+           blank_row("   Skins ") + frame(false);
+}
+
+// Strokes per hole, index 1..18.
+using Strokes = std::array<int, 19>;
+const Strokes kHc12 = {0, 1, 0, 1, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 1, 0, 1, 0, 1};  // ranks 1..13
+const Strokes kHc18 = {0, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};  // rank 1 twice
+const Strokes kRank1 = {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+Strokes all(int n) {
+    Strokes s{};
+    for (int h = 1; h <= 18; ++h) s[h] = n;
+    return s;
+}
+
+class SkinsTest : public ConsoleTest {
+  protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        for (int& flag : skin) flag = 0;
+        for (auto& name : p_name) set_text(name, "", 8);
+        for (ga& g : field) blank_line(g);
+        for (auto& name : c_name) set_text(name, "", 14);
+        for (auto& n : c_numb) n = 0;
+        memset(&corse, 0, sizeof corse);
+        place_ptr = 120;
+        picker = PickerState{};
+    }
+    // Course record 0, named in directory slot 0, so Enter in the picker loads it.
+    void put_course(const co& c) {
+        std::string file(120 * sizeof(co), '\0');
+        memcpy(file.data(), &c, sizeof c);
+        write_whole("places.rnd", file);
+        memcpy(c_name[0], c.cname, 15);
+        c_numb[0] = 0;
+    }
+    // A player in slot with a score file whose last scored line has the running handicap nh.
+    void put_player(int slot, const char* name, float nh) {
+        set_text(p_name[slot], name, 8);
+        ga lines[kGameLines];
+        for (ga& g : lines) blank_line(g);
+        for (int i = 0; i < 3; ++i) {
+            set_text(lines[i].pla, "Oak Hills", 14);
+            lines[i].nh = i == 2 ? nh : 30.0f;
+        }
+        std::string file(sizeof lines, '\0');
+        memcpy(file.data(), lines, sizeof lines);
+        write_whole(std::string(name) + ".seq", file);
+    }
+    // The highlighted slot, read from the screen.
+    int highlighted() {
+        int found = -1;
+        for (int slot = 0; slot < kPlayers; ++slot)
+            if (screen_attr(slot < 20 ? 10 : 50, 3 + slot % 20) == 113) found = slot;
+        return found;
+    }
+};
+
+TEST_F(SkinsTest, SheetPrintsMarkedPlayersInSlotOrder) {
+    put_course(course("Oak Hills", 72, true));
+    put_player(2, "ANN", 18.0f);
+    put_player(7, "JOHN", 12.4f);
+    for (int i = 0; i < 7; ++i) term.key(kDown);
+    term.key(kSpace);  // JOHN first
+    for (int i = 0; i < 5; ++i) term.key(kUp);
+    term.keys({kSpace, kEnter, kEnter, 'a', kEsc});
+    EXPECT_TRUE(run_script(doskins));
+    const std::string expected =
+        "\x1B\x0F"
+        "    Oak Hills      72\n" +
+        course_box(true) + player_box("ANN     ", kHc18) + player_box("JOHN    ", kHc12) +
+        empty_box() + "\x12\x0C";
+    EXPECT_EQ(term.printer, expected);
+    EXPECT_EQ(field[2].nh, 12.4f) << "the last marked player's lines stay in the table";
+}
+
+TEST_F(SkinsTest, NoPlayerMarkedManualAndEscAsTheAnyKey) {
+    put_course(course("Oak Hills", 72, true));
+    put_player(0, "ANN", 18.0f);
+    term.keys({kEnter, kEnter, 'm', kEsc});
+    EXPECT_TRUE(run_script(doskins)) << "Esc after Manual leaves the selection screen";
+    EXPECT_EQ(term.printer, "    Oak Hills      72\n" + course_box(true) + empty_box() + "\x0C");
+}
+
+TEST_F(SkinsTest, EscInThePickerPrintsTheCourseHeldWithoutRanks) {
+    put_course(course("Oak Hills", 72, true));
+    corse = course("Pine Ridge", 70, false);
+    put_player(4, "KEN", 5.0f);
+    term.keys({kDown, kDown, kDown, kDown, kSpace, kEnter, kEsc, 'a', kEsc});
+    EXPECT_TRUE(run_script(doskins));
+    const std::string expected =
+        "\x1B\x0F"
+        "    Pine Ridge     70\n" +
+        course_box(false) + player_box("KEN     ", all(1)) + empty_box() + "\x12\x0C";
+    EXPECT_EQ(term.printer, expected);
+}
+
+TEST_F(SkinsTest, StrokesFollowTheHandicap) {
+    struct Case {
+        const char* what;
+        float nh;
+        bool ranked;
+        Strokes strokes;
+    };
+    const Case cases[] = {
+        {"12.4: ranks 1 to 13", 12.4f, true, kHc12},
+        {"12.9 truncates", 12.9f, true, kHc12},
+        {"17.9: every hole", 17.9f, true, all(1)},
+        {"18.0: every hole, rank 1 twice", 18.0f, true, kHc18},
+        {"36.0: two on every hole, rank 1 three", 36.0f, true,
+         [] {
+             Strokes s = all(2);
+             s[3] = 3;
+             return s;
+         }()},
+        {"0.5: rank 1 only", 0.5f, true, kRank1},
+        {"-2.0: none", -2.0f, true, all(0)},
+        {"no ranks, 5.0", 5.0f, false, all(1)},
+        {"no ranks, 20.0", 20.0f, false, all(2)},
+    };
+    set_text(p_name[9], "JOHN", 8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        term.printer.clear();
+        corse = course("Oak Hills", 72, c.ranked);
+        for (ga& g : field) blank_line(g);
+        field[0].nh = 30;
+        field[1].nh = c.nh;
+        field[3].nh = 30;  // after the first free line: not the latest game
+        doplayerline(9);
+        EXPECT_EQ(term.printer, strokes_row("JOHN     ", c.strokes));
+    }
+}
+
+TEST_F(SkinsTest, HandicapLineAtTheEdgesOfTheBook) {
+    set_text(p_name[0], "ANN", 8);
+    corse = course("Oak Hills", 72, true);
+    doplayerline(0);  // no game yet: given strokes as a scratch player
+    EXPECT_EQ(term.printer, strokes_row("ANN      ", kRank1));
+    term.printer.clear();
+    for (ga& g : field) g.nh = 5;
+    field[119].nh = 18;  // a full book takes its last line
+    doplayerline(0);
+    EXPECT_EQ(term.printer, strokes_row("ANN      ", kHc18));
+}
+
+TEST_F(SkinsTest, MarkingKeysAndTheFivePlayerLimit) {
+    const char* names[] = {"ANN", "BOB", "CY", "DI", "ED", "FAY", "GUS"};
+    for (int i = 0; i < 7; ++i) set_text(p_name[i], names[i], 8);
+    term.key(kSpace);
+    for (int i = 0; i < 5; ++i) term.keys({kDown, kSpace});  // slots 1..4, then 5 refused
+    term.keys({kUp, kUp, kSpace});                           // unmark 3
+    term.keys({kDown, kDown, kSpace});                       // now 5 fits
+    term.keys({kDown, kDown, kSpace});                       // empty slot 7 refused
+    EXPECT_FALSE(run_script(doskins));
+    const int expected[kPlayers] = {1, 1, 1, 0, 1, 1};
+    for (int i = 0; i < kPlayers; ++i) EXPECT_EQ(skin[i], expected[i]) << "slot " << i;
+    EXPECT_EQ(term.error_tones(), 2);
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(screen_text(7, 3 + i, 3), expected[i] ? "\xC4\xC4>" : "   ");
+        EXPECT_EQ(screen_attr(7, 3 + i), 15);
+    }
+}
+
+TEST_F(SkinsTest, MarksAreClearedOnEntryAndKeptAfterLeaving) {
+    set_text(p_name[0], "ANN", 8);
+    term.keys({kSpace, kEsc});
+    EXPECT_TRUE(run_script(doskins));
+    EXPECT_EQ(skin[0], 1);
+    EXPECT_FALSE(run_script(doskins));
+    EXPECT_EQ(skin[0], 0);
+    EXPECT_EQ(screen_text(7, 3, 3), "   ");
+}
+
+TEST_F(SkinsTest, CursorMovesAndWraps) {
+    struct Case {
+        std::vector<int> keys;
+        int mark;
+    };
+    const Case cases[] = {
+        {{kUp}, 39},
+        {{kUp, kDown}, 0},
+        {{kUp, kDown, kDown}, 1},
+        {std::vector<int>(19, kDown), 19},
+        {std::vector<int>(20, kDown), 20},
+        {{kRight}, 20},
+        {{kRight, kRight}, 20},
+        {{kRight, kLeft}, 0},
+        {{kLeft}, 0},
+        {{kUp, kLeft}, 19},
+    };
+    for (const Case& c : cases) {
+        for (int k : c.keys) term.key(k);
+        run_script(doskins);
+        EXPECT_EQ(highlighted(), c.mark);
+    }
+}
+
+TEST_F(SkinsTest, SelectionScreenCells) {
+    set_text(p_name[0], "ANN", 8);
+    set_text(p_name[19], "TOM", 8);
+    set_text(p_name[21], "VIC", 8);
+    term.keys({kRight, kDown, kSpace, kUp});
+    run_script(doskins);
+    EXPECT_EQ(screen_row(1),
+              " Press Space bar to select up to 5 players.     Enter to Print     Esc to exit  ");
+    for (int x = 1; x <= 80; ++x) {
+        bool hot = (x >= 8 && x <= 12) || (x >= 49 && x <= 53) || (x >= 68 && x <= 70);
+        EXPECT_EQ(screen_attr(x, 1), hot ? 116 : 113) << "column " << x;
+    }
+    EXPECT_EQ(screen_text(10, 3, 8), "ANN     ");
+    EXPECT_EQ(screen_attr(10, 3), 14);
+    EXPECT_EQ(screen_text(10, 22, 8), "TOM     ");
+    EXPECT_EQ(screen_text(50, 3, 8), std::string(8, ' '));
+    EXPECT_EQ(screen_attr(50, 3), 113) << "slot 20 is highlighted";
+    EXPECT_EQ(screen_text(50, 4, 8), "VIC     ");
+    EXPECT_EQ(screen_attr(50, 4), 14);
+    EXPECT_EQ(screen_text(47, 4, 3), "\xC4\xC4>");
+    EXPECT_EQ(screen_attr(47, 4), 15);
+    EXPECT_EQ(screen_text(1, 2, 80), std::string(80, ' '));
+}
+
+}  // namespace
