@@ -1,0 +1,210 @@
+// The two score-sheet screens: the menu bar, a 20-row page of either screen and the redraw of
+// one row, plain or highlighted, with the cell under the editing cursor.
+#include "scoresheet/display.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "console/conio.h"
+#include "menu/players.h"
+#include "normal/normal.h"
+#include "records/game.h"
+
+namespace {
+
+constexpr int kFirstRow = 4;  // screen row of the page's first line
+constexpr int kPageRows = 20;
+// Columns of the separators, where the frames carry their tees.
+constexpr int kTees1[] = {16, 34, 54, 61, 66, 72, 77};
+constexpr int kTees2[] = {1, 21, 28, 33, 39, 47, 56, 63, 68};
+
+// Every field is written at its own column, so a value wider than its field can only cover
+// the blank behind it (the next separator is drawn over it) and never shifts the row.
+// The text is cut at column 80 so that nothing runs on into the next row.
+__attribute__((format(printf, 3, 4))) void put(int x, int y, const char* format, ...) {
+    if (x < 1 || x > kScreenWidth) return;
+    char text[96];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    text[kScreenWidth - x + 1] = '\0';
+    gotoxy(x, y);
+    cputs(text);
+}
+
+void separator(int x, int y, int colour) {
+    gotoxy(x, y);
+    PrintLine(colour);
+}
+
+// An 80-character frame row: corner at one end, double line, tees at the given columns.
+void frame(int y, int colour, char corner, int corner_x, char tee, const int* tees, int n) {
+    char row[kScreenWidth + 1];
+    for (int x = 1; x <= kScreenWidth; ++x) row[x - 1] = '\xCD';
+    for (int k = 0; k < n; ++k) row[tees[k] - 1] = tee;
+    row[corner_x - 1] = corner;
+    row[kScreenWidth] = '\0';
+    Write(1, y, colour, row);
+}
+
+void blank_row(int y, int colour) {
+    Color(colour);
+    put(1, y, "%80s", "");
+}
+
+// The fields of a screen-1 row from column 3 to 78; SetColor1(aa, bb) picks each value colour.
+void fields1(const ga& g, int y, int aa, int bb) {
+    SetColor1(aa, bb);
+    put(3, y, "%-12.12s ", g.dat);
+    separator(16, y, 10);
+    SetColor1(aa, bb);
+    put(18, y, "%-15.15s ", g.wea);
+    separator(34, y, 10);
+    SetColor1(aa, bb);
+    put(36, y, "%-14.14s %2.0f ", g.pla, g.par);
+    separator(54, y, 10);
+    SetColor1(aa, bb);
+    put(56, y, "%4.1f ", g.rat);
+    separator(61, y, 10);
+    SetColor1(aa, bb);
+    put(63, y, "%2.0f ", g.ply);
+    separator(66, y, 10);
+    SetColor1(aa, bb);
+    put(68, y, "%3.0f ", g.scr);
+    separator(72, y, 10);
+    SetColor1(aa, bb);
+    put(74, y, "%2.0f ", g.nh);
+    separator(77, y, 10);
+}
+
+// The fields of a screen-2 row from column 3 to 80. The value colour is selected by the
+// caller and again by each separator: PrintLine(4) selects 12, PrintLine(12) selects 15.
+void fields2(const ga& g, int y, int sep) {
+    put(3, y, "%-14.14s %2.0f ", g.pla, g.par);
+    separator(21, y, sep);
+    put(23, y, "%4.0f ", g.ovr);
+    separator(28, y, sep);
+    put(30, y, "%2.0f ", g.ply);
+    separator(33, y, sep);
+    put(35, y, "%3.0f ", g.scr);
+    separator(39, y, sep);
+    put(40, y, "%6.3f ", g.oph);
+    separator(47, y, sep);
+    put(48, y, "%7.3f ", g.hpc);
+    separator(56, y, sep);
+    put(58, y, "%4.0f ", g.p_m);
+    separator(63, y, sep);
+    put(65, y, "%2.0f ", g.nh);
+    separator(68, y, sep);
+    put(70, y, "%9.4f ", g.ebp);
+    Color(4);
+    put(80, y, "\xBA");
+}
+
+// The border and the "*" on the first line of the ten from which the latest handicap came.
+void border(int i, int y, int frame_colour, const char* bar, int marker_colour) {
+    Color(frame_colour);
+    put(1, y, "%s", bar);
+    Color(marker_colour);
+    put(2, y, "%s", i == line_max - 10 ? "*" : " ");
+}
+
+// The cell under the editing cursor, drawn once more in 113.
+void cursor_cell(int cc, int y, const ga& g) {
+    Color(113);
+    switch (cc) {
+        case 3: put(cc, y, "%.12s", g.dat); break;
+        case 18: put(cc, y, "%.15s", g.wea); break;
+        case 36: put(cc, y, "%.14s", g.pla); break;
+        case 51: put(cc, y, "%2.0f", g.par); break;
+        case 56: put(cc, y, "%4.1f ", g.rat); break;
+        case 63: put(cc, y, "%2.0f ", g.ply); break;
+        case 68: put(cc, y, "%3.0f ", g.scr); break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+void Menu1(int mark) {
+    gotoxy(1, 1);
+    Color(112);
+    clreol();
+    char name[9];
+    snprintf(name, sizeof name, "%.8s", p_name[mark]);
+    Write(1, 1, 176, name);
+    Write(9, 1, 113, "  Esc Home End Page Arrows    Scr1  Scr2  Selection  Print  Delete");
+    Write(42, 1, 116, "1");
+    Write(48, 1, 116, "2");
+    Write(51, 1, 116, "S");
+    Write(62, 1, 116, "P");
+    Write(69, 1, 116, "D");
+}
+
+void SetColor1(int aa, int bb) {
+    Color(aa == bb ? 14 : 15);
+}
+
+void PrintLine(int color) {
+    Color(color);
+    cputs("\xB3 ");
+    if (color == 12) Color(15);
+    if (color == 4) Color(12);
+}
+
+int draw_scr1(int start) {
+    MakeCursor(0);
+    Write(1, 2, 9,
+          "      Date           Weather       Place         Par   Rate Play  Shot   NHC    ");
+    frame(3, 10, '\xC9', 1, '\xD1', kTees1, 7);
+    frame(24, 10, '\xC8', 1, '\xCF', kTees1, 7);
+    for (int r = 0; r < kPageRows; ++r) {
+        int i = start + r, y = kFirstRow + r;
+        if (i >= kGameLines) {
+            blank_row(y, 10);
+            continue;
+        }
+        border(i, y, 10, "\xBA", 4);
+        fields1(field[i], y, i, line);
+        Color(10);
+        put(79, y, "  ");
+    }
+    return kFirstRow + line - start;
+}
+
+int draw_scr2(int start) {
+    MakeCursor(0);
+    Write(1, 2, 9,
+          "  Place         Par   Over  Play Shot   O.P.H   H.C.%     +-   NHC   DEBP.bdto  ");
+    frame(3, 4, '\xBB', 80, '\xD1', kTees2, 9);
+    frame(24, 4, '\xBC', 80, '\xCF', kTees2, 9);
+    for (int r = 0; r < kPageRows; ++r) {
+        int i = start + r, y = kFirstRow + r;
+        if (i >= kGameLines) {
+            blank_row(y, 4);
+            continue;
+        }
+        border(i, y, 4, "\xB3", 15);
+        Color(12);
+        fields2(field[i], y, 4);
+    }
+    return kFirstRow + line - start;
+}
+
+int Screen1or2(int scrn, int top) {
+    return scrn ? draw_scr2(top) : draw_scr1(top);
+}
+
+void HighLightLine(int cc, int rr, int data, int scr, int onoff) {
+    if (data < 0 || data >= kGameLines) return;
+    const ga& g = field[data];
+    if (scr) {
+        Color(onoff ? 15 : 12);
+        fields2(g, rr, onoff ? 12 : 4);
+        return;
+    }
+    // SetColor1 gives the highlighted colour exactly when its two arguments are equal.
+    fields1(g, rr, onoff ? data : -1, data);
+    if (onoff) cursor_cell(cc, rr, g);
+}
