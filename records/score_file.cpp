@@ -1,0 +1,60 @@
+// The player's score file: named after the player, read into the game lines and saved whole.
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "console/files.h"
+#include "menu/players.h"
+#include "normal/normal.h"
+#include "records/game.h"
+
+namespace {
+
+constexpr size_t kNameChars = sizeof p_name[0] - 1;
+
+// The player's name without its trailing blanks, then ".seq"; it fits in 13 bytes.
+void name_with_extension(int mark, char* out, size_t size) {
+    size_t n = strnlen(p_name[mark], kNameChars);
+    while (n > 0 && p_name[mark][n - 1] == ' ') --n;
+    snprintf(out, size, "%.*s.seq", static_cast<int>(n), p_name[mark]);
+}
+
+}  // namespace
+
+bool score_file_name(int mark, char* out, size_t size) {
+    if (mark < 0 || mark >= kPlayers || size == 0) return false;
+    const char* name = p_name[mark];
+    // An entry that begins with a blank is an empty slot.
+    if (name[0] == ' ' || name[0] == '\0') return false;
+    if (memchr(name, '/', strnlen(name, kNameChars)) != nullptr) return false;
+    char full[kNameChars + 8];
+    name_with_extension(mark, full, sizeof full);
+    if (strcasecmp(full, "pl_names.seq") == 0 || strcasecmp(full, "co_names.seq") == 0) {
+        return false;
+    }
+    if (strlen(full) >= size) return false;
+    strcpy(out, full);
+    return true;
+}
+
+void load_file(int mark) {
+    // Blank first: a short file leaves the rest of the book empty, never another player's.
+    for (ga& g : field) blank_game_line(g);
+    char name[kMaxFileName];
+    if (score_file_name(mark, name, sizeof name)) file_read(name, field, sizeof field);
+}
+
+bool save_file(int mark) {
+    char name[kMaxFileName];
+    if (score_file_name(mark, name, sizeof name) && file_save(name, field, sizeof field)) {
+        return true;
+    }
+    if (mark >= 0 && mark < kPlayers) {
+        name_with_extension(mark, name, sizeof name);
+    } else {
+        strcpy(name, ".seq");
+    }
+    ReportSaveError(name);
+    return false;
+}

@@ -1,0 +1,296 @@
+// The scoring of a game line: the worked three-line book, the trigger, the ten-line handicap,
+// the rating rule, the packed score types, the course looked up by name and the insertion line.
+#include "scoresheet/scoring.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "records/course.h"
+#include "records/game.h"
+#include "tests/support/scripted_terminal.h"
+
+namespace {
+
+// Hole pars 4 4 3 5 4 4 3 5 4 on both nines: 72.
+constexpr int kPars[19] = {0, 4, 4, 3, 5, 4, 4, 3, 5, 4, 4, 4, 3, 5, 4, 4, 3, 5, 4};
+
+std::string fmt(const char* format, float value) {
+    char text[64];
+    snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+void set_text(char* field, size_t size, const char* text) {
+    memset(field, ' ', size - 1);
+    memcpy(field, text, strlen(text));
+    field[size - 1] = '\0';
+}
+
+}  // namespace
+
+class ScoringTest : public ConsoleTest {
+  protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        for (ga& g : field) blank_game_line(g);
+        line = 0;
+        line_max = 0;
+        for (int i = 0; i < kCourses; ++i) {
+            set_text(c_name[i], sizeof c_name[i], "");
+            c_numb[i] = 0;
+        }
+        // The line's course is the loaded one, so no lookup reaches the disk.
+        blank_course(corse);
+        set_text(corse.cname, sizeof corse.cname, "Oak");
+        for (int h = 1; h <= 18; ++h) corse.par[h] = static_cast<int16_t>(kPars[h]);
+        place_ptr = 0;
+    }
+
+    // Puts the inputs on line i and runs one pass of scoring with a change pending.
+    ga& score(int i, float par, float rat, float ply, float scr) {
+        line = i;
+        ga& g = field[i];
+        set_text(g.pla, sizeof g.pla, "Oak");
+        g.par = par;
+        g.rat = rat;
+        g.ply = ply;
+        g.scr = scr;
+        int do_math = 1;
+        score_line(do_math);
+        EXPECT_EQ(do_math, 0);
+        return g;
+    }
+
+    // Strokes on each hole: the hole's par plus the difference given.
+    void holes(int i, const int (&over)[19]) {
+        for (int h = 1; h <= 18; ++h) field[i].hole[h] = static_cast<int16_t>(kPars[h] + over[h]);
+    }
+};
+
+TEST_F(ScoringTest, WorkedBookOfThreeLines) {
+    // One birdie, eight pars, six bogeys, two double bogeys and one four over: 85.
+    holes(0, {0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2, 2, 4});
+    const ga& g0 = score(0, 72, 70.5f, 18, 85);
+    const ga& g1 = score(1, 72, 70.5f, 9, 44);
+    const ga& g2 = score(2, 70, 0, 18, 80);
+
+    struct Row {
+        const ga& g;
+        const char *oph, *ovr, *hpc, *nh, *p_m, *ebp;
+    } rows[] = {
+        {g0, "0.7222222", "13.000000", "19.333332", "13.726665", "-0.726666", "18.6201"},
+        {g1, "0.8888889", "16.000000", "23.333334", "15.146666", "2.273335", "0.0000"},
+        {g2, "0.5555556", "10.000000", "14.285715", "13.478729", "-5.146665", "0.0000"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(fmt("%.7f", r.g.oph), r.oph);
+        EXPECT_EQ(fmt("%f", r.g.ovr), r.ovr);
+        EXPECT_EQ(fmt("%f", r.g.hpc), r.hpc);
+        EXPECT_EQ(fmt("%f", r.g.nh), r.nh);
+        EXPECT_EQ(fmt("%f", r.g.p_m), r.p_m);
+        EXPECT_EQ(fmt("%.4f", r.g.ebp), r.ebp);
+    }
+    // Line 0 as the second screen of the sheet prints it.
+    EXPECT_EQ(fmt("%4.0f", g0.ovr), "  13");
+    EXPECT_EQ(fmt("%6.3f", g0.oph), " 0.722");
+    EXPECT_EQ(fmt("%7.3f", g0.hpc), " 19.333");
+    EXPECT_EQ(fmt("%4.0f", g0.p_m), "  -1");
+    EXPECT_EQ(fmt("%2.0f", g0.nh), "14");
+    EXPECT_EQ(fmt("%9.4f", g0.ebp), "  18.6201");
+    EXPECT_EQ(line_max, 3);
+}
+
+TEST_F(ScoringTest, IncompleteLinesAreNotScoredAndTheChangeStaysPending) {
+    struct Case {
+        float par, ply, scr;
+        int do_math;
+    } cases[] = {{50, 18, 85, 1}, {72, 0, 85, 1}, {72, 18, 3, 1}, {72, 18, 85, 0}};
+    for (const Case& c : cases) {
+        blank_game_line(field[0]);
+        field[0].par = c.par;
+        field[0].ply = c.ply;
+        field[0].scr = c.scr;
+        int do_math = c.do_math;
+        score_line(do_math);
+        EXPECT_EQ(do_math, c.do_math);
+        EXPECT_EQ(field[0].nh, 0);
+        EXPECT_EQ(field[0].oph, 0);
+        EXPECT_EQ(line_max, 0);
+    }
+    // Just inside every bound: par 50.1, 1 hole, 3.1 strokes.
+    field[0].par = 50.1f;
+    field[0].ply = 1;
+    field[0].scr = 3.1f;
+    int do_math = 1;
+    score_line(do_math);
+    EXPECT_EQ(do_math, 0);
+    EXPECT_EQ(line_max, 1);
+}
+
+TEST_F(ScoringTest, FirstLineMeasuresAgainstItsOwnHandicap) {
+    const ga& g = score(0, 72, 0, 18, 85);
+    EXPECT_EQ(fmt("%.4f", g.p_m), fmt("%.4f", 13 * (1 - 71.0f / 72)));  // 0.1806
+    EXPECT_EQ(fmt("%4.0f", g.p_m), "   0");
+}
+
+TEST_F(ScoringTest, RatingOfFiftyOrLessCountsAsNone) {
+    struct Case {
+        float rat;
+        const char* hpc;
+    } cases[] = {
+        {0, "18.056"},      // 13 / 72 * 100
+        {50.0f, "18.056"},  // still no rating
+        {50.1f, "46.533"},  // (13 + 72 - 50.1) * 0.96 / 72 * 100
+        {70.5f, "19.333"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fmt("%.3f", score(0, 72, c.rat, 18, 85).hpc), c.hpc);
+}
+
+TEST_F(ScoringTest, UnderParGivesNegativeFigures) {
+    const ga& g = score(0, 72, 0, 18, 68);
+    EXPECT_EQ(fmt("%.4f", g.oph), "-0.2222");
+    EXPECT_EQ(fmt("%.4f", g.ovr), "-4.0000");
+    EXPECT_EQ(fmt("%.4f", g.hpc), "-5.5556");  // -4 / 72 * 100
+    EXPECT_EQ(fmt("%.4f", g.nh), "-3.9444");   // * 71 / 100
+}
+
+TEST_F(ScoringTest, HandicapAveragesUpToTheLastTenLines) {
+    // Line 0 stands out; every later line is 18 over on a par 72 without rating: 25 %.
+    field[0].hpc = 1000;
+    field[0].nh = 1;
+    for (int i = 1; i <= 10; ++i) {
+        field[i].hpc = 25;
+        field[i].nh = 1;
+    }
+    line_max = 11;
+    struct Case {
+        int line;
+        double mean;
+    } cases[] = {
+        {1, (1000 + 25) / 2.0},
+        {8, (1000 + 8 * 25) / 9.0},
+        {9, (1000 + 9 * 25) / 10.0},
+        {10, 25.0},  // lines 1..10: line 0 has left the window
+    };
+    for (const Case& c : cases) {
+        const ga& g = score(c.line, 72, 0, 18, 90);
+        EXPECT_EQ(g.hpc, 25);
+        EXPECT_EQ(fmt("%.4f", g.nh), fmt("%.4f", static_cast<float>(c.mean / 100 * 71)))
+            << "line " << c.line;
+    }
+    EXPECT_EQ(line_max, 11);  // older lines rescored: the insertion line stays
+}
+
+TEST_F(ScoringTest, EachHoleAddsTheWeightOfItsScoreType) {
+    struct Case {
+        int strokes, par;
+        const char* ebp;
+    } cases[] = {
+        {1, 4, "1000.0000"}, {2, 4, "100.0000"}, {3, 4, "10.0000"},
+        {4, 4, "1.0000"},    {5, 4, "0.1000"},   {6, 4, "0.0100"},
+        {7, 4, "0.0010"},    {8, 4, "0.0001"},   {1, 5, "0.0001"},  // four under
+        {11, 3, "0.0001"},
+    };
+    for (const Case& c : cases) {
+        memset(field[0].hole, 0, sizeof field[0].hole);
+        corse.par[7] = static_cast<int16_t>(c.par);
+        field[0].hole[7] = static_cast<int16_t>(c.strokes);
+        EXPECT_EQ(fmt("%.4f", score(0, 72, 0, 18, 80).ebp), c.ebp)
+            << c.strokes << " on a par " << c.par;
+    }
+}
+
+TEST_F(ScoringTest, TenOfAKindCarryIntoTheNextDigit) {
+    // Ten pars and eight bogeys, whatever the number of holes played says.
+    holes(0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1});
+    EXPECT_EQ(fmt("%9.4f", score(0, 72, 0, 9, 40).ebp), "  10.8000");
+}
+
+TEST_F(ScoringTest, ALevelGameWithoutRatingLeavesTheLineLookingEmpty) {
+    const ga& g = score(0, 72, 0, 18, 72);
+    EXPECT_EQ(g.nh, 0);
+    EXPECT_EQ(line_max, 1);
+    EXPECT_EQ(get_last_line(), 0);
+}
+
+TEST_F(ScoringTest, RescoringAnOlderLineChangesThatLineOnly) {
+    score(0, 72, 70.5f, 18, 85);
+    score(1, 72, 70.5f, 9, 44);
+    const ga before = score(2, 70, 0, 18, 80);
+    const ga& g1 = score(1, 72, 70.5f, 9, 50);
+    EXPECT_EQ(fmt("%.4f", g1.oph), "1.5556");  // (50 - 36) / 9
+    EXPECT_EQ(memcmp(&field[2], &before, sizeof before), 0);
+    EXPECT_EQ(line_max, 3);
+}
+
+TEST_F(ScoringTest, PendingChangeScoresWhicheverLineIsCurrent) {
+    score(0, 72, 0, 18, 85);
+    const ga scored = score(1, 72, 0, 18, 90);
+    // A par typed on the empty line 2, which has no strokes yet.
+    line = 2;
+    set_text(field[2].pla, sizeof field[2].pla, "Oak");
+    field[2].par = 70;
+    int do_math = 1;
+    score_line(do_math);
+    EXPECT_EQ(do_math, 1);
+    EXPECT_EQ(line_max, 2);
+    // Up onto line 1: the same pass scores line 1 again.
+    field[1].scr = 80;
+    line = 1;
+    score_line(do_math);
+    EXPECT_EQ(do_math, 0);
+    EXPECT_NE(field[1].oph, scored.oph);
+    EXPECT_EQ(field[2].nh, 0);
+    EXPECT_EQ(line_max, 2);
+}
+
+TEST_F(ScoringTest, TheLastSlotCanBeScoredAgainAndAgain) {
+    line_max = 119;
+    score(119, 72, 0, 18, 85);
+    EXPECT_EQ(line_max, 119);
+    score(119, 72, 0, 18, 86);
+    EXPECT_EQ(line_max, 119);
+    EXPECT_EQ(fmt("%.4f", field[119].oph), "0.7778");
+}
+
+TEST_F(ScoringTest, TheCourseIsLookedUpByNameBeforeScoring) {
+    // "places.rnd" with "Pine" as record 5 (pars 3) and again as record 7 (pars 5).
+    std::string places;
+    for (int k = 0; k < kCourses; ++k) {
+        std::string rec(489, '\0');
+        if (k == 5 || k == 7) {
+            rec.replace(0, 15, std::string("Pine          ") + '\0');
+            for (int h = 1; h <= 18; ++h) rec[71 + 2 * h] = k == 5 ? 3 : 5;
+        }
+        places += rec;
+    }
+    write_whole("places.rnd", places);
+    set_text(c_name[2], 15, "Pine");
+    c_numb[2] = 5;
+    set_text(c_name[4], 15, "Pine");
+    c_numb[4] = 7;
+
+    line = 0;
+    set_text(field[0].pla, sizeof field[0].pla, "Pine");
+    for (int h = 1; h <= 18; ++h) field[0].hole[h] = 4;
+    field[0].par = 72;
+    int do_math = 1;
+    score_line(do_math);  // not complete yet, but the course is already looked up
+    EXPECT_EQ(do_math, 1);
+    EXPECT_EQ(place_ptr, 7);  // the last entry of that name wins
+    EXPECT_EQ(std::string(corse.cname), "Pine          ");
+
+    field[0].ply = 18;
+    field[0].scr = 72;
+    score_line(do_math);
+    EXPECT_EQ(fmt("%.4f", field[0].ebp), "180.0000");  // eighteen birdies on par 5s
+
+    // A place missing from the directory keeps the course that is loaded.
+    set_text(field[0].pla, sizeof field[0].pla, "Nowhere");
+    do_math = 1;
+    score_line(do_math);
+    EXPECT_EQ(place_ptr, 7);
+    EXPECT_EQ(fmt("%.4f", field[0].ebp), "180.0000");
+    EXPECT_EQ(read_whole("places.rnd"), places);  // scoring never writes the course file
+}
