@@ -19,6 +19,17 @@ struct ConsoleState {
 };
 ConsoleState con;
 
+// The print job being sent: its name and every byte so far (a printout of a whole book is
+// about 20 KB).
+struct PrintJob {
+    bool open = false;
+    bool overflow = false;
+    char name[64] = "";
+    size_t n = 0;
+    char bytes[1 << 18];
+};
+PrintJob job;
+
 Cell& cell(int x, int y) {
     return con.screen.cells[y - 1][x - 1];
 }

@@ -2,6 +2,8 @@
 // console call before start-up (or after a test) does nothing harmful.
 #include "console/device.h"
 
+#include "console/printer_pdf.h"
+
 namespace {
 
 class SilentDevice : public Device {
@@ -14,12 +16,20 @@ class SilentDevice : public Device {
     int64_t now_ms() override { return 0; }
     void print(const char*, size_t) override {}
     bool monochrome() override { return false; }
+    bool finish_job(const char*, const char*, size_t, char* written, size_t size) override {
+        if (size) written[0] = '\0';
+        return true;
+    }
 };
 
 SilentDevice silent;
 Device* current = &silent;
 
 }  // namespace
+
+bool Device::finish_job(const char* job, const char* bytes, size_t n, char* written, size_t size) {
+    return save_job_pdf(job, bytes, n, now_ms(), written, size);
+}
 
 Device& device() {
     return *current;

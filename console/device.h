@@ -7,7 +7,7 @@
 #include "console/screen.h"
 
 class Device {
-public:
+  public:
     virtual ~Device() = default;
     // Shows the screen (cells, cursor position and shape). Called before every wait.
     virtual void present(const Screen& screen) = 0;
@@ -25,6 +25,11 @@ public:
     virtual int64_t now_ms() = 0;
     // Bytes sent to the printer.
     virtual void print(const char* bytes, size_t n) = 0;
+    // A print job has ended; bytes are all it sent. The program keeps every job as a PDF
+    // file of its own as well; false when that could not be written. The file's name goes
+    // into written.
+    virtual bool finish_job(const char* job, const char* bytes, size_t n, char* written,
+                            size_t size);
     // True on a display without colours: the colour table then maps onto mono attributes.
     virtual bool monochrome() = 0;
 };

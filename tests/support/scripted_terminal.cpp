@@ -86,6 +86,14 @@ void ScriptedTerminal::tone(int hz) {
     tone_start_ = clock_ms;
 }
 
+bool ScriptedTerminal::finish_job(const char* job, const char* bytes, size_t n, char* written,
+                                  size_t size) {
+    jobs.push_back({job, std::string(bytes, n)});
+    if (make_pdfs) return Device::finish_job(job, bytes, n, written, size);
+    if (size) written[0] = '\0';
+    return true;
+}
+
 void ScriptedTerminal::sleep_ms(int ms) {
     clock_ms += ms;
 }

@@ -53,6 +53,14 @@ class ScriptedTerminal : public Device {
     void sleep_ms(int ms) override;
     int64_t now_ms() override { return clock_ms; }
     void print(const char* bytes, size_t n) override { printer.append(bytes, n); }
+    // Print jobs are recorded; with make_pdfs they also become PDF files as in the program.
+    bool finish_job(const char* job, const char* bytes, size_t n, char* written,
+                    size_t size) override;
+    struct Job {
+        std::string name, bytes;
+    };
+    std::vector<Job> jobs;
+    bool make_pdfs = false;
     bool monochrome() override { return mono; }
 
   private:

@@ -1,0 +1,32 @@
+// What a print job puts on paper: the printer's control bytes interpreted (condensed print
+// and its cancel, form feed, line feeds at 6 lines per inch on 66-line continuous paper, a
+// line longer than the carriage wrapping), and the pages drawn as a PDF file.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct PrintRun {
+    double column_in;  // inches from the left margin
+    bool condensed;    // 17.14 characters per inch, else 10
+    std::string text;  // code page 437 bytes
+};
+struct PrintLine {
+    std::vector<PrintRun> runs;
+};
+struct PrintPage {
+    std::vector<PrintLine> lines;  // at most 66
+};
+
+inline constexpr int kPrintLinesPerPage = 66;
+inline constexpr double kCarriageInches = 8.0;
+
+std::vector<PrintPage> interpret_printer(const char* bytes, size_t n);
+// Draws the pages on US letter in DejaVu Sans Mono (selectable text). False on failure; no
+// file is then left at path.
+bool render_pdf(const std::vector<PrintPage>& pages, const char* path);
+// Makes the job a new PDF file in the current directory named
+// "<job>-YYYYMMDD-HHMM.pdf" from the local time now_ms (with "-2", "-3" ... when that name
+// is taken: an existing file is never overwritten). The chosen name goes into written.
+bool save_job_pdf(const char* job, const char* bytes, size_t n, long long now_ms, char* written,
+                  size_t size);
