@@ -1,0 +1,259 @@
+// Course records in "places.rnd" and the directory in "co_names.seq", checked byte for byte
+// against files built here; the sort of the directory.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "console/conio.h"
+#include "records/course.h"
+#include "tests/support/scripted_terminal.h"
+
+namespace {
+
+constexpr size_t kRecord = 489;
+
+void put16(std::string& bytes, size_t offset, int value) {
+    bytes[offset] = static_cast<char>(value & 0xFF);
+    bytes[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+// The record a new "places.rnd" holds in every slot: 14 blanks, NUL, low 250, all else 0.
+std::string blank_record() {
+    std::string rec(kRecord, '\0');
+    rec.replace(0, 14, 14, ' ');
+    put16(rec, 17, 250);
+    return rec;
+}
+
+// A record whose every part holds something of its own.
+std::string oak_ridge() {
+    std::string rec(kRecord, '\0');
+    rec.replace(0, 15, std::string("Oak Ridge     ") + '\0');
+    put16(rec, 15, 72);                           // parc
+    put16(rec, 17, 0x1234);                       // low
+    put16(rec, 19, 0x00FF);                       // high
+    rec.replace(25, 4, "\x00\x00\x8D\x42", 4);    // rate[1] = 70.5
+    put16(rec, 33 + 2 * 1, 410);                  // yards[1]
+    put16(rec, 71 + 2 * 1, 4);                    // par[1]
+    put16(rec, 109 + 2 * 1, 7);                   // hc[1]
+    put16(rec, 147, 1);                           // ebp[0][0]
+    put16(rec, 147 + (8 * 19 + 18) * 2, 0x7777);  // ebp[8][18]
+    return rec;
+}
+
+// "places.rnd" of blank records with Oak Ridge as record 4.
+std::string places_fixture() {
+    std::string places;
+    for (int k = 0; k < kCourses; ++k) places += k == 4 ? oak_ridge() : blank_record();
+    return places;
+}
+
+std::string bytes_of(const co& c) {
+    return std::string(reinterpret_cast<const char*>(&c), kRecord);
+}
+
+std::set<std::string> listing() {
+    std::set<std::string> names;
+    DIR* dir = opendir(".");
+    while (const dirent* e = readdir(dir)) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..") names.insert(n);
+    }
+    closedir(dir);
+    return names;
+}
+
+void set_name(int slot, const char* text) {
+    memset(c_name[slot], ' ', 14);
+    memcpy(c_name[slot], text, strlen(text));
+    c_name[slot][14] = '\0';
+}
+
+std::string name_of(int slot) {
+    return std::string(c_name[slot], 14);
+}
+
+}  // namespace
+
+class CourseFileTest : public ConsoleTest {
+  protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        memset(&corse, 0, sizeof corse);
+        place_ptr = kCourses;
+        for (int i = 0; i < kCourses; ++i) {
+            set_name(i, "");
+            c_numb[i] = 0;
+        }
+    }
+};
+
+TEST_F(CourseFileTest, FirstLoadCreatesACourseFileOfBlankRecords) {
+    place_ptr = 3;
+    memset(&corse, 0xAB, sizeof corse);
+    load_rec();
+    std::string expected;
+    for (int k = 0; k < kCourses; ++k) expected += blank_record();
+    EXPECT_EQ(read_whole("places.rnd").size(), 58680u);
+    EXPECT_EQ(read_whole("places.rnd"), expected);
+    EXPECT_EQ(bytes_of(corse), blank_record());
+}
+
+TEST_F(CourseFileTest, LoadReadsOneRecordAndNothingOutOfRange) {
+    const std::string places = places_fixture();
+    write_whole("places.rnd", places);
+    place_ptr = 4;
+    load_rec();
+    EXPECT_EQ(bytes_of(corse), oak_ridge());
+    EXPECT_EQ(std::string(corse.cname), "Oak Ridge     ");
+    EXPECT_EQ(corse.parc, 72);
+    EXPECT_EQ(corse.rate[1], 70.5f);
+    EXPECT_EQ(corse.yards[1], 410);
+    EXPECT_EQ(corse.ebp[8][18], 0x7777);
+
+    for (int32_t out_of_range : {120, 500, -1}) {
+        place_ptr = out_of_range;
+        load_rec();
+        EXPECT_EQ(bytes_of(corse), oak_ridge()) << out_of_range;
+    }
+    EXPECT_EQ(read_whole("places.rnd"), places);
+}
+
+TEST_F(CourseFileTest, ShortReadKeepsTheBytesThatWereNotRead) {
+    std::string places = places_fixture();
+    places.resize(119 * kRecord + 100);
+    write_whole("places.rnd", places);
+    place_ptr = 4;
+    load_rec();
+    place_ptr = 119;
+    load_rec();
+    EXPECT_EQ(bytes_of(corse), blank_record().substr(0, 100) + oak_ridge().substr(100));
+}
+
+TEST_F(CourseFileTest, SaveWritesTheRecordBackWithItsOtherBytesUnchanged) {
+    write_whole("places.rnd", places_fixture());
+    place_ptr = 4;
+    load_rec();
+    corse.yards[1] = 420;
+    save_rec();
+    std::string expected = places_fixture();
+    put16(expected, 4 * kRecord + 35, 420);
+    EXPECT_EQ(read_whole("places.rnd"), expected);
+}
+
+TEST_F(CourseFileTest, SaveOutOfRangeWritesNothing) {
+    write_whole("places.rnd", places_fixture());
+    memset(&corse, 0x55, sizeof corse);
+    place_ptr = 120;
+    save_rec();
+    place_ptr = -1;
+    save_rec();
+    EXPECT_EQ(read_whole("places.rnd"), places_fixture());
+    EXPECT_EQ(screen_row(1), std::string(80, ' '));
+}
+
+TEST_F(CourseFileTest, SaveWithoutACourseFileSaysCantPrintAtTheCursor) {
+    place_ptr = 2;
+    gotoxy(10, 5);
+    textattr(0x1E);
+    save_rec();
+    EXPECT_EQ(screen_text(10, 5, 11), "Can't print");
+    EXPECT_EQ(screen_attr(10, 5), 0x1E);
+    EXPECT_EQ(screen_attr(20, 5), 0x1E);
+    EXPECT_EQ(wherex(), 21);
+    EXPECT_EQ(listing(), std::set<std::string>{});
+}
+
+TEST_F(CourseFileTest, DirectorySavesAsNamesThenLittleEndianNumbers) {
+    set_name(0, "Oak");
+    set_name(1, "Pine Hills");
+    c_numb[0] = 1;
+    c_numb[1] = 0x01020304;
+    c_numb[119] = 119;
+    ASSERT_TRUE(save_co_names());
+
+    std::string expected;
+    for (int i = 0; i < kCourses; ++i) {
+        std::string slot = i == 0 ? "Oak" : i == 1 ? "Pine Hills" : "";
+        expected += slot + std::string(14 - slot.size(), ' ') + '\0';
+    }
+    std::string numbers(480, '\0');
+    numbers[0] = 1;
+    numbers.replace(4, 4, "\x04\x03\x02\x01");
+    numbers[119 * 4] = 119;
+    expected += numbers;
+    EXPECT_EQ(read_whole("co_names.seq"), expected);
+    EXPECT_EQ(expected.size(), 2280u);
+}
+
+TEST_F(CourseFileTest, FilesWithUpperCaseNamesAreUsedUnderTheirOwnNames) {
+    write_whole("PLACES.RND", places_fixture());
+    write_whole("CO_NAMES.SEQ", "old");
+    place_ptr = 4;
+    load_rec();
+    EXPECT_EQ(bytes_of(corse), oak_ridge());
+    corse.parc = 71;
+    save_rec();
+    ASSERT_TRUE(save_co_names());
+    EXPECT_EQ(listing(), (std::set<std::string>{"CO_NAMES.SEQ", "PLACES.RND"}));
+    EXPECT_EQ(read_whole("PLACES.RND")[4 * kRecord + 15], 71);
+    EXPECT_EQ(read_whole("CO_NAMES.SEQ").size(), 2280u);
+}
+
+TEST_F(CourseFileTest, DirectoryThatCannotBeSavedIsReportedAndKept) {
+    mkdir("co_names.seq", 0755);
+    term.key('x');
+    EXPECT_FALSE(save_co_names());
+    EXPECT_EQ(term.error_tones(), 1);
+    struct stat st;
+    ASSERT_EQ(stat("co_names.seq", &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(listing(), std::set<std::string>{"co_names.seq"});
+}
+
+TEST_F(CourseFileTest, SortOrdersTheNamesInUseAndCarriesTheirNumbers) {
+    struct Case {
+        std::vector<std::string> names;  // slots from 0; "" is a blank slot
+        std::vector<std::string> sorted;
+        std::vector<int> numbers;  // c_numb after the sort; before it, slot i holds 10 + i
+    } cases[] = {
+        {{}, {}, {}},
+        {{"Pine"}, {"Pine"}, {10}},
+        {{"Pine Hills", "Oak", "Pine"}, {"Oak", "Pine", "Pine Hills"}, {11, 12, 10}},
+        {{"oak", "Zebra", "Alder"}, {"Alder", "Zebra", "oak"}, {12, 11, 10}},
+        // Three names in use, counted over all slots: slots 0..2 are sorted, slot 3 stays.
+        {{"Pine", "Oak", "", "Birch"}, {"", "Oak", "Pine", "Birch"}, {12, 11, 10, 13}},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < kCourses; ++i) {
+            set_name(i, "");
+            c_numb[i] = 10 + i;
+        }
+        for (size_t i = 0; i < c.names.size(); ++i)
+            set_name(static_cast<int>(i), c.names[i].c_str());
+        sort_c_names();
+        for (size_t i = 0; i < c.sorted.size(); ++i) {
+            std::string want = c.sorted[i] + std::string(14 - c.sorted[i].size(), ' ');
+            EXPECT_EQ(name_of(static_cast<int>(i)), want) << i;
+            EXPECT_EQ(c_numb[i], c.numbers[i]) << i;
+        }
+        for (size_t i = c.sorted.size(); i < kCourses; ++i)
+            EXPECT_EQ(c_numb[i], 10 + static_cast<int>(i));
+    }
+}
+
+TEST_F(CourseFileTest, SortStaysWithinNamesThatLackTheirZero) {
+    // A damaged directory: fifteen letters and no terminating zero.
+    memset(c_name[0], 'b', 15);
+    memset(c_name[1], 'a', 15);
+    c_numb[0] = 5;
+    c_numb[1] = 6;
+    sort_c_names();
+    EXPECT_EQ(std::string(c_name[0], 15), std::string(15, 'a'));
+    EXPECT_EQ(std::string(c_name[1], 15), std::string(15, 'b'));
+    EXPECT_EQ(c_numb[0], 6);
+}
