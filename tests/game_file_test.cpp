@@ -1,0 +1,225 @@
+// The player's score file: its name, its image checked byte for byte against a file built
+// here, blank books, short files, the end of the book, and saves that fail.
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "menu/players.h"
+#include "records/game.h"
+#include "tests/support/scripted_terminal.h"
+
+namespace {
+
+constexpr size_t kLine = 124;
+
+// 12 blanks, 15 blanks and 14 blanks, each with its zero, then zeros.
+std::string blank_line() {
+    std::string g(kLine, '\0');
+    g.replace(0, 12, 12, ' ');
+    g.replace(13, 15, 15, ' ');
+    g.replace(29, 14, 14, ' ');
+    return g;
+}
+
+// A book of two games: a full line 0 and a line 1 that only has a handicap.
+std::string john_book() {
+    std::string g = blank_line();
+    g.replace(0, 8, "12/05/92");
+    g.replace(13, 5, "Sunny");
+    g.replace(29, 3, "Oak");
+    g.replace(44, 4, "\x00\x00\x90\x42", 4);  // par 72
+    g.replace(48, 4, "\x00\x00\x8D\x42", 4);  // rating 70.5
+    g.replace(52, 4, "\x00\x00\x90\x41", 4);  // 18 holes
+    g.replace(56, 4, "\x00\x00\xAA\x42", 4);  // 85 strokes
+    g.replace(76, 4, "\x00\x00\x58\x41", 4);  // handicap 13.5
+    g[84 + 2 * 1] = 5;                        // 5 on hole 1
+    std::string g1 = blank_line();
+    g1.replace(76, 4, "\x00\x00\x80\x3F", 4);  // handicap 1
+    std::string book = g + g1;
+    for (int i = 2; i < kGameLines; ++i) book += blank_line();
+    return book;
+}
+
+std::string line_bytes(int i) {
+    return std::string(reinterpret_cast<const char*>(&field[i]), kLine);
+}
+
+void set_player(int slot, const char* name) {
+    memset(p_name[slot], ' ', 8);
+    memcpy(p_name[slot], name, strnlen(name, 8));
+    p_name[slot][8] = '\0';
+}
+
+std::set<std::string> listing() {
+    std::set<std::string> names;
+    DIR* dir = opendir(".");
+    while (const dirent* e = readdir(dir)) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..") names.insert(n);
+    }
+    closedir(dir);
+    return names;
+}
+
+}  // namespace
+
+class GameFileTest : public ConsoleTest {
+  protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        for (int i = 0; i < kPlayers; ++i) set_player(i, "");
+        for (ga& g : field) blank_game_line(g);
+        line = 0;
+        line_max = 0;
+    }
+};
+
+TEST_F(GameFileTest, ScoreFileIsNamedAfterThePlayerWithoutTrailingBlanks) {
+    struct Case {
+        const char* name;  // the 8 characters of the entry
+        const char* file;  // nullptr: the name may not be a file
+    } cases[] = {
+        {"JOHN    ", "JOHN.seq"},    {"JO HN   ", "JO HN.seq"}, {"ABCDEFGH", "ABCDEFGH.seq"},
+        {"        ", nullptr},       {" JOHN   ", nullptr},     {"A/B     ", nullptr},
+        {"PL_NAMES", nullptr},       {"co_names", nullptr},     {"Co_NaMeS", nullptr},
+        {"PL_NAME ", "PL_NAME.seq"}, {"..      ", "...seq"},
+    };
+    for (const Case& c : cases) {
+        memcpy(p_name[0], c.name, 8);
+        char out[32] = "untouched";
+        bool ok = score_file_name(0, out, sizeof out);
+        EXPECT_EQ(ok, c.file != nullptr) << c.name;
+        if (c.file != nullptr) {
+            EXPECT_STREQ(out, c.file);
+        }
+    }
+    // A damaged name file: nine letters and no zero; the name is still its 8 characters.
+    memset(p_name[1], 'Z', 9);
+    char out[32];
+    ASSERT_TRUE(score_file_name(1, out, sizeof out));
+    EXPECT_STREQ(out, "ZZZZZZZZ.seq");
+    EXPECT_FALSE(score_file_name(40, out, sizeof out));
+    EXPECT_FALSE(score_file_name(-1, out, sizeof out));
+}
+
+TEST_F(GameFileTest, LoadReadsTheImageAndSaveWritesItBackByteForByte) {
+    write_whole("JOHN.seq", john_book());
+    set_player(3, "JOHN");
+    load_file(3);
+    EXPECT_EQ(std::string(field[0].dat), "12/05/92    ");
+    EXPECT_EQ(std::string(field[0].pla), "Oak           ");
+    EXPECT_EQ(field[0].par, 72);
+    EXPECT_EQ(field[0].rat, 70.5f);
+    EXPECT_EQ(field[0].ply, 18);
+    EXPECT_EQ(field[0].scr, 85);
+    EXPECT_EQ(field[0].nh, 13.5f);
+    EXPECT_EQ(field[0].hole[1], 5);
+    EXPECT_EQ(field[1].nh, 1);
+    EXPECT_EQ(line_bytes(2), blank_line());
+    EXPECT_EQ(get_last_line(), 2);
+
+    std::remove("JOHN.seq");
+    ASSERT_TRUE(save_file(3));
+    EXPECT_EQ(read_whole("JOHN.seq"), john_book());
+    EXPECT_EQ(read_whole("JOHN.seq").size(), 14880u);
+}
+
+TEST_F(GameFileTest, PlayerWithoutAFileGetsABlankBookEvenAfterAnother) {
+    write_whole("JOHN.seq", john_book());
+    set_player(0, "JOHN");
+    set_player(1, "MARY");
+    load_file(0);
+    load_file(1);
+    for (int i = 0; i < kGameLines; ++i) ASSERT_EQ(line_bytes(i), blank_line()) << i;
+    EXPECT_EQ(get_last_line(), 0);
+}
+
+TEST_F(GameFileTest, ShortFileIsReadAsFarAsItGoesAndTheRestIsBlank) {
+    write_whole("JOHN.seq", john_book());
+    write_whole("MARY.seq", john_book().substr(0, kLine + 80));
+    set_player(0, "JOHN");
+    set_player(1, "MARY");
+    load_file(0);
+    load_file(1);
+    EXPECT_EQ(line_bytes(0), john_book().substr(0, kLine));
+    EXPECT_EQ(line_bytes(1), john_book().substr(kLine, 80) + blank_line().substr(80));
+    for (int i = 2; i < kGameLines; ++i) ASSERT_EQ(line_bytes(i), blank_line()) << i;
+}
+
+TEST_F(GameFileTest, EndOfTheBookIsTheFirstLineWithoutHandicap) {
+    EXPECT_EQ(get_last_line(), 0);  // new book
+    for (ga& g : field) g.nh = 1;
+    EXPECT_EQ(get_last_line(), 120);  // full book
+    field[5].nh = 0;
+    EXPECT_EQ(get_last_line(), 5);  // games after the gap do not count
+    field[2].nh = -0.5f;
+    EXPECT_EQ(get_last_line(), 5);  // a negative handicap is a game
+}
+
+TEST_F(GameFileTest, UpperCaseScoreFileOpensAndIsSavedUnderItsOwnName) {
+    write_whole("JOHN.SEQ", john_book());
+    set_player(0, "John");
+    load_file(0);
+    EXPECT_EQ(field[0].nh, 13.5f);
+    field[1].nh = 2;
+    ASSERT_TRUE(save_file(0));
+    EXPECT_EQ(listing(), std::set<std::string>{"JOHN.SEQ"});
+    std::string expected = john_book();
+    expected.replace(kLine + 76, 4, "\x00\x00\x00\x40", 4);  // handicap 2
+    EXPECT_EQ(read_whole("JOHN.SEQ"), expected);
+}
+
+TEST_F(GameFileTest, NamesThatMayNotBeFilesGiveABlankBookAndAReportedSave) {
+    const std::string names(360, 'n');
+    write_whole("pl_names.seq", names);
+    set_player(0, "PL_NAMES");
+    set_player(1, " JOHN");
+    load_file(0);
+    EXPECT_EQ(line_bytes(0), blank_line());
+    field[0].nh = 1;
+    term.keys({'x', 'x'});
+    EXPECT_FALSE(save_file(0));
+    EXPECT_FALSE(save_file(1));
+    EXPECT_EQ(term.error_tones(), 2);
+    EXPECT_EQ(read_whole("pl_names.seq"), names);
+    EXPECT_EQ(listing(), std::set<std::string>{"pl_names.seq"});
+}
+
+TEST_F(GameFileTest, FailedSaveIsReportedAndKeepsTheOldFile) {
+    write_whole("JOHN.seq", john_book());
+    set_player(0, "JOHN");
+    for (ga& g : field) g.nh = 9;
+    term.key('x');
+    bool saved;
+    {
+        // A disk with room for only 1000 bytes of a new file.
+        sighandler_t old_handler = signal(SIGXFSZ, SIG_IGN);
+        rlimit old;
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit full = old;
+        full.rlim_cur = 1000;
+        setrlimit(RLIMIT_FSIZE, &full);
+        saved = save_file(0);
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, old_handler);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(term.error_tones(), 1);
+    ASSERT_EQ(term.snapshots.size(), 1u);
+    EXPECT_NE(snapshot_row(term.snapshots[0], 25).find("JOHN.seq"), std::string::npos);
+    EXPECT_EQ(read_whole("JOHN.seq"), john_book());
+    EXPECT_EQ(listing(), std::set<std::string>{"JOHN.seq"});
+
+    // A directory under the file's name.
+    set_player(1, "MARY");
+    mkdir("MARY.seq", 0755);
+    term.key('x');
+    EXPECT_FALSE(save_file(1));
+    EXPECT_EQ(term.error_tones(), 2);
+    EXPECT_EQ(listing(), (std::set<std::string>{"JOHN.seq", "MARY.seq"}));
+}
