@@ -1,0 +1,149 @@
+// The key parser: terminal byte strings against the PC key codes they stand for.
+#include "console/key_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Feeds the bytes as one read, then a pause long enough to end any half-read sequence.
+std::vector<int> parse(const std::string& bytes, bool utf8 = true) {
+    KeyParser p;
+    key_parser_reset(p, utf8);
+    std::vector<int> keys;
+    for (unsigned char b : bytes) {
+        key_feed(p, b);
+        while (key_ready(p)) keys.push_back(key_take(p));
+    }
+    key_quiet(p, 1000);
+    while (key_ready(p)) keys.push_back(key_take(p));
+    return keys;
+}
+
+struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<int> keys;
+};
+
+const int Up = 327, Down = 335, Left = 330, Right = 332, Home = 326, End = 334;
+const int PgUp = 328, PgDn = 336, Ins = 337, Del = 338, ShiftTab = 270;
+
+}  // namespace
+
+TEST(KeyParser, DecodesTheKeysOfTheTable) {
+    const Case cases[] = {
+        {"plain text", "aZ5 ~", {'a', 'Z', '5', ' ', '~'}},
+        {"CSI cursor keys", "\x1b[A\x1b[B\x1b[C\x1b[D", {Up, Down, Right, Left}},
+        {"SS3 cursor keys", "\x1bOA\x1bOB\x1bOC\x1bOD", {Up, Down, Right, Left}},
+        {"Home and End, CSI", "\x1b[H\x1b[F", {Home, End}},
+        {"Home and End, SS3", "\x1bOH\x1bOF", {Home, End}},
+        {"Home and End, tilde", "\x1b[1~\x1b[4~\x1b[7~\x1b[8~", {Home, End, Home, End}},
+        {"editing keys", "\x1b[5~\x1b[6~\x1b[2~\x1b[3~", {PgUp, PgDn, Ins, Del}},
+        {"Shift-Tab, xterm", "\x1b[Z", {ShiftTab}},
+        {"Shift-Tab, Linux console", "\x1b\t", {ShiftTab}},
+        {"Alt letters, both cases",
+         "\x1b"
+         "e\x1b"
+         "E\x1bx\x1bX\x1b"
+         "a\x1bq\x1bm",
+         {273, 273, 300, 300, 285, 271, 305}},
+        {"Alt digits",
+         "\x1b"
+         "1\x1b"
+         "2\x1b"
+         "9\x1b"
+         "0",
+         {375, 376, 383, 384}},
+        {"xterm modifiers ignored", "\x1b[1;5A\x1b[1;2H\x1b[3;5~\x1b[1;3D", {Up, Home, Del, Left}},
+        {"function keys swallowed", "\x1bOP\x1b[15~\x1b[24;2~\x1b[1;5Px", {'x'}},
+        {"Linux console F1 swallowed", "\x1b[[Ay", {'y'}},
+        {"reports swallowed", "\x1b[?1;2c\x1b[12;40R\x1b[<0;5;5Mz", {'z'}},
+        {"OSC to BEL and to ST", "\x1b]11;rgb:0/0/0\x07q\x1b]0;t\x1b\\w", {'q', 'w'}},
+        {"DCS to ST", "\x1bP1$r0m\x1b\\k", {'k'}},
+        {"unknown CSI swallowed", "\x1b[200~\x1b[E\x1b[9999Xa", {'a'}},
+        {"Backspace as DEL and BS", "\x7f\x08", {8, 8}},
+        {"Enter as CR and LF", "\r\n", {13, 13}},
+        {"control keys are keys", "\x03\x01\t", {3, 1, 9}},
+        {"Esc Esc is two Esc keys", "\x1b\x1b", {27, 27}},
+        {"Esc then a sequence", "\x1b\x1b[A", {27, Up}},
+        {"unmapped Alt keys swallowed", "\x1b-\x1b\r\x1b\x7fn", {'n'}},
+        {"UTF-8 onto code page 437", "\xc3\xa9\xc3\x84\xc2\xbd", {0x82, 0x8E, 0xAB}},
+        {"UTF-8 without a CP437 byte",
+         "\xe2\x82\xac"
+         "e",
+         {'e'}},
+        {"Alt with a UTF-8 character",
+         "\x1b\xc3\xa9"
+         "e",
+         {'e'}},
+        {"broken UTF-8 resyncs",
+         "\xc3"
+         "a\xa9"
+         "b",
+         {'a', 'b'}},
+        {"zero byte is no key", std::string("\0c", 2), {'c'}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse(c.bytes), c.keys) << c.name;
+}
+
+TEST(KeyParser, WithoutUtf8HighBytesAreDropped) {
+    EXPECT_EQ(parse("\xc3\xa9"
+                    "a\x82",
+                    false),
+              std::vector<int>({'a'}));
+}
+
+// What a pause means: a lone Esc, and the introducers that are also Alt-O and Alt-P.
+TEST(KeyParser, PausesEndHalfReadSequences) {
+    const Case cases[] = {
+        {"lone Esc", "\x1b", {27}},
+        {"ESC O alone is Alt-O", "\x1bO", {279}},
+        {"ESC P alone is Alt-P", "\x1bP", {280}},
+        {"half a CSI is dropped", "\x1b[1;", {}},
+        {"half an OSC is dropped", "\x1b]0;title", {}},
+        {"half a UTF-8 character is dropped", "\xe2\x94", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse(c.bytes), c.keys) << c.name;
+}
+
+TEST(KeyParser, LoneEscActsOnlyAfterTheTimeout) {
+    KeyParser p;
+    key_parser_reset(p, true);
+    key_feed(p, 0x1b);
+    EXPECT_TRUE(key_partial(p));
+    key_quiet(p, kKeyTimeoutMs - 1);
+    EXPECT_FALSE(key_ready(p));
+    key_quiet(p, kKeyTimeoutMs);
+    ASSERT_TRUE(key_ready(p));
+    EXPECT_EQ(key_take(p), 27);
+    EXPECT_FALSE(key_partial(p));
+    EXPECT_LE(kKeyTimeoutMs, 30);
+}
+
+// A sequence split across reads, with short pauses between the parts, is one key.
+TEST(KeyParser, SplitSequenceIsOneKey) {
+    KeyParser p;
+    key_parser_reset(p, true);
+    const char* parts[] = {"\x1b", "[", "1;5", "A"};
+    std::vector<int> keys;
+    for (const char* part : parts) {
+        for (const char* b = part; *b; ++b) key_feed(p, static_cast<uint8_t>(*b));
+        key_quiet(p, kKeyTimeoutMs - 5);
+        while (key_ready(p)) keys.push_back(key_take(p));
+    }
+    EXPECT_EQ(keys, std::vector<int>({Up}));
+}
+
+TEST(KeyParser, KeyAfterATimedOutEscIsItself) {
+    KeyParser p;
+    key_parser_reset(p, true);
+    key_feed(p, 0x1b);
+    key_quiet(p, kKeyTimeoutMs);
+    key_feed(p, 'x');
+    std::vector<int> keys;
+    while (key_ready(p)) keys.push_back(key_take(p));
+    EXPECT_EQ(keys, std::vector<int>({27, 'x'}));
+}
