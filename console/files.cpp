@@ -112,11 +112,14 @@ long file_read(const char* name, void* buffer, size_t size) {
 bool file_save(const char* name, const void* data, size_t size) {
     char actual[kMaxFileName];
     if (!resolve_name(name, actual, sizeof actual)) return false;
+    // A file that may not be written keeps its contents, as it would with an open for writing.
+    struct stat old;
+    bool replacing = stat(actual, &old) == 0;
+    if (replacing && access(actual, W_OK) != 0) return false;
     char temp[kMaxFileName + 32];
     int fd = create_temp(actual, temp, sizeof temp);
     if (fd < 0) return false;
-    struct stat old;
-    if (stat(actual, &old) == 0 && S_ISREG(old.st_mode)) fchmod(fd, old.st_mode & 07777);
+    if (replacing && S_ISREG(old.st_mode)) fchmod(fd, old.st_mode & 07777);
     bool ok = write_all(fd, data, size) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     ok = ok && rename(temp, actual) == 0;

@@ -2,6 +2,8 @@
 // directory in "co_names.seq", saved whole.
 #include "records/course.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -29,9 +31,13 @@ bool in_range(int32_t record) {
     return record >= 0 && record < kCourses;
 }
 
-// Creates "places.rnd" with 120 blank records, whole or not at all.
+// Creates a missing "places.rnd" with 120 blank records, whole or not at all. One that
+// exists but does not open is left alone.
 void create_places() {
     blank_course(corse);
+    char actual[kMaxFileName];
+    struct stat st;
+    if (!resolve_name(kPlacesFile, actual, sizeof actual) || lstat(actual, &st) == 0) return;
     for (co& c : new_places.records) c = corse;
     file_save(kPlacesFile, new_places.records, sizeof new_places.records);
 }

@@ -103,6 +103,17 @@ TEST_F(CourseFileTest, FirstLoadCreatesACourseFileOfBlankRecords) {
     EXPECT_EQ(bytes_of(corse), blank_record());
 }
 
+TEST_F(CourseFileTest, CourseFileThatExistsButDoesNotOpenIsNotReplaced) {
+    mkdir("places.rnd", 0755);
+    write_whole("places.rnd/inside", "kept");
+    place_ptr = 3;
+    memset(&corse, 0xAB, sizeof corse);
+    load_rec();
+    EXPECT_EQ(bytes_of(corse), blank_record());
+    EXPECT_EQ(read_whole("places.rnd/inside"), "kept");
+    EXPECT_EQ(listing(), std::set<std::string>{"places.rnd"});
+}
+
 TEST_F(CourseFileTest, LoadReadsOneRecordAndNothingOutOfRange) {
     const std::string places = places_fixture();
     write_whole("places.rnd", places);
@@ -110,10 +121,10 @@ TEST_F(CourseFileTest, LoadReadsOneRecordAndNothingOutOfRange) {
     load_rec();
     EXPECT_EQ(bytes_of(corse), oak_ridge());
     EXPECT_EQ(std::string(corse.cname), "Oak Ridge     ");
-    EXPECT_EQ(corse.parc, 72);
-    EXPECT_EQ(corse.rate[1], 70.5f);
-    EXPECT_EQ(corse.yards[1], 410);
-    EXPECT_EQ(corse.ebp[8][18], 0x7777);
+    EXPECT_EQ(int{corse.parc}, 72);
+    EXPECT_EQ(float{corse.rate[1]}, 70.5f);
+    EXPECT_EQ(int{corse.yards[1]}, 410);
+    EXPECT_EQ(int{corse.ebp[8][18]}, 0x7777);
 
     for (int32_t out_of_range : {120, 500, -1}) {
         place_ptr = out_of_range;

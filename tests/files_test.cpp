@@ -140,3 +140,12 @@ TEST_F(FilesTest, SaveInAReadOnlyDirectoryFails) {
     EXPECT_EQ(read_whole("co_names.seq"), "old");
     EXPECT_EQ(listing(), std::set<std::string>{"co_names.seq"});
 }
+
+TEST_F(FilesTest, SaveOverAFileThatMayNotBeWrittenFails) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    write_whole("JOHN.seq", "old");
+    chmod("JOHN.seq", 0444);
+    EXPECT_FALSE(file_save("john.seq", "new", 3));
+    EXPECT_EQ(read_whole("JOHN.seq"), "old");
+    EXPECT_EQ(listing(), std::set<std::string>{"JOHN.seq"});
+}
