@@ -1,0 +1,407 @@
+// The escape-sequence writer: exact bytes where the shortest form matters, and a small model
+// terminal that plays the bytes back to check that they draw the frame asked for.
+#include "console/ansi_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/cp437.h"
+
+namespace {
+
+// A model of an ECMA-48 terminal with autowrap off: enough to replay what the writer sends.
+struct ModelTerminal {
+    struct ModelCell {
+        uint32_t ch = ' ';
+        Pen pen;
+    };
+    ModelCell cells[25][80];
+    Pen pen;
+    int x = 1, y = 1;
+    bool autowrap = true;
+    bool cursor_visible = true;
+    int shape = 0;
+    std::vector<std::string> errors;
+
+    void play(const std::string& bytes) {
+        size_t i = 0;
+        while (i < bytes.size()) i = step(bytes, i);
+    }
+
+    size_t step(const std::string& b, size_t i) {
+        unsigned char c = b[i];
+        if (c == 0x1b) return escape(b, i + 1);
+        if (c == '\r')
+            x = 1;
+        else if (c == '\n')
+            y = y < 25 ? y + 1 : (errors.push_back("scroll"), 25);
+        else if (c == '\b')
+            x = x > 1 ? x - 1 : 1;
+        else if (c < 0x20)
+            errors.push_back("control " + std::to_string(c));
+        else
+            return print(b, i);
+        return i + 1;
+    }
+
+    size_t print(const std::string& b, size_t i) {
+        unsigned char c = b[i];
+        uint32_t cp = c;
+        size_t len = 1;
+        if (c >= 0xE0)
+            cp = c & 0x0F, len = 3;
+        else if (c >= 0xC0)
+            cp = c & 0x1F, len = 2;
+        for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (b[i + k] & 0x3F);
+        if (autowrap) errors.push_back("printed with autowrap on");
+        cells[y - 1][x - 1] = {cp, pen};
+        if (x < 80) ++x;
+        return i + len;
+    }
+
+    size_t escape(const std::string& b, size_t i) {
+        if (b[i] == 'M') {
+            y = y > 1 ? y - 1 : (errors.push_back("reverse scroll"), 1);
+            return i + 1;
+        }
+        if (b[i] != '[') {
+            errors.push_back("unknown escape");
+            return i + 1;
+        }
+        ++i;
+        bool priv = b[i] == '?';
+        if (priv) ++i;
+        std::vector<int> params{0};
+        bool space = false;
+        for (; i < b.size(); ++i) {
+            char c = b[i];
+            if (c >= '0' && c <= '9')
+                params.back() = params.back() * 10 + (c - '0');
+            else if (c == ';')
+                params.push_back(0);
+            else if (c == ' ')
+                space = true;
+            else
+                break;
+        }
+        control(b[i], params, priv, space);
+        return i + 1;
+    }
+
+    void control(char final, const std::vector<int>& p, bool priv, bool space) {
+        int n = p[0] ? p[0] : 1;
+        if (priv && (final == 'h' || final == 'l')) {
+            if (p[0] == 25) cursor_visible = final == 'h';
+            if (p[0] == 7) autowrap = final == 'h';
+            return;
+        }
+        switch (final) {
+            case 'H': y = n, x = p.size() > 1 && p[1] ? p[1] : 1; break;
+            case 'G': x = n; break;
+            case 'A': y -= n; break;
+            case 'B': y += n; break;
+            case 'C': x += n; break;
+            case 'D': x -= n; break;
+            case 'J': clear(); break;
+            case 'm': sgr(p); break;
+            case 'q':
+                if (space) shape = p[0];
+                break;
+            default: errors.push_back(std::string("unknown CSI ") + final);
+        }
+        if (x < 1 || x > 80 || y < 1 || y > 25) errors.push_back("cursor off the screen");
+    }
+
+    void clear() {
+        for (auto& row : cells)
+            for (auto& cell : row) cell = {' ', pen};
+    }
+
+    void sgr(const std::vector<int>& p) {
+        for (int v : p) {
+            if (v == 0)
+                pen = Pen{};
+            else if (v == 1)
+                pen.bold = true;
+            else if (v == 22)
+                pen.bold = false;
+            else if (v == 5)
+                pen.blink = true;
+            else if (v == 25)
+                pen.blink = false;
+            else if (v == 7)
+                pen.reverse = true;
+            else if (v == 27)
+                pen.reverse = false;
+            else if (v >= 30 && v <= 37)
+                pen.fg = v - 30, pen.bright = false;
+            else if (v >= 90 && v <= 97)
+                pen.fg = v - 90, pen.bright = true;
+            else if (v == 39)
+                pen.fg = 0xFF, pen.bright = false;
+            else if (v >= 40 && v <= 47)
+                pen.bg = v - 40;
+            else if (v == 49)
+                pen.bg = 0xFF;
+            else
+                errors.push_back("unknown SGR " + std::to_string(v));
+        }
+    }
+};
+
+std::string frame(TermView& view, const Screen& next, const TermCaps& caps) {
+    static char out[kFrameBytesMax];
+    size_t n = ansi_frame(view, next, caps, out, sizeof out);
+    EXPECT_LT(n, sizeof out);
+    return std::string(out, n);
+}
+
+Screen blank_screen(uint8_t attr = 7) {
+    Screen s;
+    for (auto& row : s.cells)
+        for (auto& cell : row) cell = {' ', attr};
+    s.cursor = kCursorHidden;
+    return s;
+}
+
+void put_text(Screen& s, int x, int y, const char* text, uint8_t attr) {
+    for (int i = 0; text[i]; ++i) s.cells[y - 1][x - 1 + i] = {uint8_t(text[i]), attr};
+}
+
+// The model shows every cell of the screen with its character and pen.
+void expect_shows(const ModelTerminal& model, const Screen& s, const TermCaps& caps) {
+    EXPECT_EQ(model.errors, std::vector<std::string>{});
+    int wrong = 0;
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 80; ++x) {
+            const Cell& want = s.cells[y][x];
+            const auto& got = model.cells[y][x];
+            uint32_t ch = caps.utf8 ? cp437_unicode[want.ch] : uint8_t(cp437_ascii[want.ch]);
+            if ((got.ch != ch || !(got.pen == pen_for(want.attr, caps))) && wrong++ < 3)
+                ADD_FAILURE() << "cell " << x + 1 << "," << y + 1;
+        }
+    if (s.cursor != kCursorHidden) {
+        EXPECT_EQ(model.x, s.cursor_x);
+        EXPECT_EQ(model.y, s.cursor_y);
+    }
+    EXPECT_EQ(model.cursor_visible, s.cursor != kCursorHidden);
+}
+
+}  // namespace
+
+TEST(AnsiWriter, DosColoursSwapRedAndBlue) {
+    struct Case {
+        uint8_t attr;
+        ColourMode mode;
+        Pen pen;
+    } cases[] = {
+        {0x14, kColour16, {.fg = 1, .bg = 4}},  // red on blue
+        {0x1E, kColour16, {.fg = 3, .bg = 4, .bright = true}},
+        {0x63, kColour16, {.fg = 6, .bg = 3}},  // cyan on brown
+        {0x95, kColour16, {.fg = 5, .bg = 4, .blink = true}},
+        {0x1E, kColour8, {.fg = 3, .bg = 4, .bold = true}},
+        {0x07, kColourNone, {}},
+        {0x0F, kColourNone, {.bold = true}},
+        {0x70, kColourNone, {.reverse = true}},
+        {0xF0, kColourNone, {.blink = true, .reverse = true}},
+    };
+    for (const Case& c : cases) {
+        TermCaps caps{.colours = c.mode};
+        EXPECT_EQ(pen_for(c.attr, caps), c.pen) << int(c.attr) << " in mode " << int(c.mode);
+    }
+}
+
+TEST(AnsiWriter, SendsOnlyChangedCellsWithShortMoves) {
+    TermCaps caps;
+    TermView view;
+    Screen s = blank_screen();
+    frame(view, s, caps);  // whole frame; ends after the last cell, column unknown
+
+    put_text(s, 10, 5, "A", 7);
+    put_text(s, 12, 5, "B", 7);
+    // An absolute move, then one unchanged blank resent in place of a 3-byte move.
+    EXPECT_EQ(frame(view, s, caps), "\x1b[5;10HA B");
+    EXPECT_EQ(frame(view, s, caps), "");  // nothing changed: nothing sent
+
+    put_text(s, 11, 6, "C", 7);
+    put_text(s, 3, 7, "D", 7);
+    EXPECT_EQ(frame(view, s, caps), "\n\b\bC\n\x1b[3GD");
+    put_text(s, 2, 7, "E", 7);
+    EXPECT_EQ(frame(view, s, caps), "\b\bE");
+    put_text(s, 3, 6, "F", 7);
+    EXPECT_EQ(frame(view, s, caps), "\x1bMF");
+}
+
+// One Down key in the player menu: two 8-cell names swap their colours.
+TEST(AnsiWriter, MenuSelectionMoveIsOneShortBurst) {
+    TermCaps caps;
+    TermView view;
+    Screen s = blank_screen();
+    put_text(s, 10, 3, "ADAM    ", 113);
+    put_text(s, 10, 4, "BOB     ", 14);
+    frame(view, s, caps);
+    put_text(s, 10, 3, "ADAM    ", 14);
+    put_text(s, 10, 4, "BOB     ", 113);
+    EXPECT_EQ(frame(view, s, caps), "\x1b[3;10H\x1b[93mADAM    \n\x1b[8D\x1b[34;47mBOB     ");
+}
+
+TEST(AnsiWriter, CombinesAttributeChangesInOneSgr) {
+    TermCaps caps;
+    TermView view;
+    Screen s = blank_screen();
+    frame(view, s, caps);
+    put_text(s, 1, 1, "a", 0x71);  // blue on light grey
+    put_text(s, 2, 1, "b", 0x74);  // red on light grey: only the foreground changes
+    put_text(s, 3, 1, "c", 0xF4);  // and now it blinks
+    put_text(s, 4, 1, "d", 0x07);  // back to light grey on black, no blink
+    EXPECT_EQ(frame(view, s, caps), "\x1b[H\x1b[34;47ma\x1b[31mb\x1b[5mc\x1b[0;37;40md");
+}
+
+TEST(AnsiWriter, WholeFrameTurnsAutowrapOffBeforeTheLastCell) {
+    TermCaps caps;
+    TermView view;
+    Screen s = blank_screen(0x1F);
+    s.cells[24][79] = {'Z', 0x4E};
+    std::string bytes = frame(view, s, caps);
+    EXPECT_EQ(bytes.rfind("\x1b[0m\x1b[?7l\x1b[H\x1b[2J", 0), 0u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 9), "\x1b[93;41mZ");
+    ModelTerminal model;
+    model.play(bytes);
+    expect_shows(model, s, caps);
+}
+
+TEST(AnsiWriter, CursorShapesAndVisibility) {
+    TermCaps caps;
+    TermView view;
+    Screen s = blank_screen();
+    frame(view, s, caps);
+    EXPECT_EQ(view.visible, 0);
+    s.cursor = kCursorThin;
+    s.cursor_x = 5, s.cursor_y = 7;
+    EXPECT_EQ(frame(view, s, caps), "\x1b[7;5H\x1b[?25h\x1b[3 q");
+    s.cursor = kCursorTall;
+    EXPECT_EQ(frame(view, s, caps), "\x1b[1 q");
+    s.cursor = kCursorHidden;
+    EXPECT_EQ(frame(view, s, caps), "\x1b[?25l");
+
+    TermCaps linux_console{.colours = kColour8, .cursor_shapes = false};
+    TermView plain;
+    s.cursor = kCursorTall;
+    std::string bytes = frame(plain, s, linux_console);
+    EXPECT_EQ(bytes.find(" q"), std::string::npos);
+    EXPECT_NE(bytes.find("\x1b[?25h"), std::string::npos);
+}
+
+TEST(AnsiWriter, CharactersAsUtf8OrPlainAscii) {
+    Screen s = blank_screen();
+    const char line[] = "\xC9\xCD\xBB\xB3\xC4\xC5\xB0\xB1\xB2\xDB\x82";
+    put_text(s, 1, 1, line, 7);
+    TermView utf8_view, ascii_view;
+    std::string utf8 = frame(utf8_view, s, TermCaps{});
+    EXPECT_NE(utf8.find("\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\xe2\x94\x82\xe2\x94\x80\xe2\x94\xbc"
+                        "\xe2\x96\x91\xe2\x96\x92\xe2\x96\x93\xe2\x96\x88\xc3\xa9"),
+              std::string::npos);
+    std::string ascii = frame(ascii_view, s, TermCaps{.utf8 = false});
+    EXPECT_NE(ascii.find("+-+|-+####e"), std::string::npos);
+    for (unsigned char c : ascii) EXPECT_LT(c, 0x80);
+}
+
+TEST(AnsiWriter, MonochromeSendsNoColour) {
+    TermCaps mono{.colours = kColourNone};
+    TermView view;
+    Screen s = blank_screen();
+    put_text(s, 1, 2, "normal", 7);
+    put_text(s, 1, 3, "bright", 15);
+    put_text(s, 1, 4, "reverse", 112);
+    put_text(s, 1, 5, "blink", 135);
+    std::string bytes = frame(view, s, mono);
+    ModelTerminal model;
+    model.play(bytes);
+    expect_shows(model, s, mono);
+    for (auto& row : model.cells)
+        for (auto& cell : row) {
+            EXPECT_EQ(cell.pen.fg, 0xFF);
+            EXPECT_EQ(cell.pen.bg, 0xFF);
+        }
+    EXPECT_TRUE(model.cells[3][0].pen.reverse);
+    EXPECT_TRUE(model.cells[2][0].pen.bold);
+}
+
+// Frames of random changes, in every kind of terminal, always draw the screen asked for.
+TEST(AnsiWriter, ReplayedFramesShowTheScreen) {
+    const TermCaps kinds[] = {{},
+                              {.colours = kColour8},
+                              {.colours = kColourNone},
+                              {.utf8 = false, .cursor_shapes = false}};
+    for (const TermCaps& caps : kinds) {
+        uint32_t seed = 12345;
+        auto next = [&](int n) {
+            seed = seed * 1103515245u + 12345u;
+            return int((seed >> 16) % n);
+        };
+        TermView view;
+        ModelTerminal model;
+        Screen s = blank_screen();
+        for (int round = 0; round < 40; ++round) {
+            int count = next(4) == 0 ? 300 : next(12) + 1;
+            for (int k = 0; k < count; ++k) {
+                int x = next(80), y = next(25), len = next(12) + 1;
+                uint8_t attr = uint8_t(next(256)), ch = uint8_t(next(256));
+                for (int i = 0; i < len && x + i < 80; ++i) s.cells[y][x + i] = {ch, attr};
+            }
+            s.cursor = CursorShape(next(3));
+            s.cursor_x = next(80) + 1, s.cursor_y = next(25) + 1;
+            if (round == 20) view.screen_known = false;  // as after a resize
+            model.play(frame(view, s, caps));
+            expect_shows(model, s, caps);
+        }
+    }
+}
+
+TEST(AnsiWriter, TooSmallMessageNamesTheSize) {
+    char out[256];
+    std::string text(out, ansi_too_small(80, 24, out, sizeof out));
+    EXPECT_NE(text.find("VARLO needs a window"), std::string::npos);
+    EXPECT_NE(text.find("this one is 80 x 24."), std::string::npos);
+}
+
+TEST(AnsiWriter, ColourModeFromTerminfoAndEnvironment) {
+    struct Case {
+        const char* term;
+        int colours;
+        const char* no_color;
+        const char* colorterm;
+        ColourMode mode;
+    } cases[] = {
+        {"xterm-256color", 256, nullptr, nullptr, kColour16},
+        {"xterm", 8, nullptr, nullptr, kColour16},  // xterm shows 90..97 whatever terminfo says
+        {"screen", 8, nullptr, nullptr, kColour16},
+        {"tmux-256color", 256, nullptr, nullptr, kColour16},
+        {"rxvt-unicode", 88, nullptr, nullptr, kColour16},
+        {"xterm-kitty", -2, nullptr, nullptr, kColour16},  // not in terminfo here
+        {"linux", 8, nullptr, nullptr, kColour8},
+        {"ansi", 8, nullptr, nullptr, kColour8},
+        {"vt100", -1, nullptr, nullptr, kColourNone},
+        {"xterm-mono", -1, nullptr, nullptr, kColourNone},
+        {"dumb", -1, nullptr, nullptr, kColourNone},
+        {nullptr, -2, nullptr, nullptr, kColourNone},
+        {"xterm-256color", 256, "1", nullptr, kColourNone},
+        {"xterm-256color", 256, "", nullptr, kColour16},  // an empty NO_COLOR does not count
+        {"strange", -2, nullptr, "truecolor", kColour16},
+        {"strange", -2, nullptr, nullptr, kColourNone},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(colour_mode(c.term, c.colours, c.no_color, c.colorterm), c.mode)
+            << (c.term ? c.term : "(unset)") << " " << c.colours;
+}
+
+TEST(AnsiWriter, RestorePutsTheTerminalBack) {
+    char out[128];
+    std::string restore(out, ansi_restore(TermCaps{}, out, sizeof out));
+    EXPECT_EQ(restore, "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l");
+    std::string plain(out, ansi_restore(TermCaps{.cursor_shapes = false}, out, sizeof out));
+    EXPECT_EQ(plain, "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l");
+}
