@@ -1,2 +1,27 @@
-// Entry point: opens the terminal and runs the start-up sequence.
-int main() { return 0; }
+// Entry point: opens the terminal, runs the start-up sequence and the player menu, and puts
+// the terminal back when the menu is left.
+#include <cstdio>
+
+#include "console/device.h"
+#include "console/terminal.h"
+#include "console/title.h"
+#include "menu/players.h"
+#include "normal/normal.h"
+
+int main() {
+    Device* terminal = open_terminal();
+    if (terminal == nullptr) {
+        fputs("varlo: standard input and output must be a terminal\n", stderr);
+        return 1;
+    }
+    install_device(terminal);
+    SetColorTable();
+    MakeCursor(0);
+    ClearVell();
+    vell();
+    blank_names();
+    load_pl_names();
+    getting_file();
+    close_terminal();
+    return 0;
+}

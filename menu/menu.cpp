@@ -1,0 +1,146 @@
+// The player menu: the 40 name slots in two columns, the name editor, the sort, the save
+// questions, and the doors to a player's score sheet and to the skins sheet.
+#include <cstring>
+
+#include "console/conio.h"
+#include "console/keys.h"
+#include "menu/players.h"
+#include "normal/normal.h"
+#include "records/game.h"
+#include "reports/skins.h"
+#include "scoresheet/sheet.h"
+
+namespace {
+
+constexpr int kNameWidth = 8;
+constexpr int kColumn = 20;  // slots per column
+
+struct MenuState {
+    int mark = 0;
+    bool changed = false;
+    char buffer[kNameWidth + 1];
+};
+
+// The entry as exactly 8 characters: a damaged name that ends early is shown and edited
+// padded with blanks, so the field keeps its width.
+void padded(char* out, const char* entry) {
+    size_t n = strnlen(entry, kNameWidth);
+    memcpy(out, entry, n);
+    memset(out + n, ' ', kNameWidth - n);
+    out[kNameWidth] = '\0';
+}
+
+// A command word in 113 with its key letter over it in 116.
+void command(int x, const char* word, int hot) {
+    Write(x, 1, 113, word);
+    char letter[2] = {word[hot], '\0'};
+    Write(x + hot, 1, 116, letter);
+}
+
+void ask_to_save_names(MenuState& m) {
+    if (m.changed) {
+        Write(23, 24, 64, " Save Names File Y/N : ");
+        MakeCursor(1);
+        int answer = GetYesNo();
+        MakeCursor(0);
+        if (answer == 'Y') save_pl_names();
+    }
+    m.changed = false;
+}
+
+void open_player(MenuState& m) {
+    if (p_name[m.mark][0] == ' ') return;
+    char file_name[kNameWidth + 8];
+    if (!score_file_name(m.mark, file_name, sizeof file_name)) return ErrorSound();
+    ask_to_save_names(m);
+    ClearVell();
+    load_file(m.mark);
+    file_to_work(m.mark);
+    MakeCursor(0);
+    ClearVell();
+    DrawHeader();
+}
+
+void edit_name(MenuState& m) {
+    padded(m.buffer, p_name[m.mark]);
+    key = kNoKey;
+    InPutString(kFieldName, m.buffer);
+    if (m.buffer[0] == kEsc) return;
+    memcpy(p_name[m.mark], m.buffer, sizeof m.buffer);
+    m.changed = true;
+}
+
+void act(MenuState& m) {
+    switch (key) {
+        case kEnter: open_player(m); break;
+        case kAltE: edit_name(m); break;
+        case kAltS:
+            m.changed = true;
+            sort_pl_names();
+            break;
+        case kAltA:
+            ClearVell();
+            save_pl_names();
+            m.changed = false;
+            DrawHeader();
+            break;
+        case kAltK:
+            doskins();
+            DrawHeader();
+            break;
+        case kUp: m.mark = m.mark == 0 ? kPlayers - 1 : m.mark - 1; break;
+        case kDown: m.mark = m.mark == kPlayers - 1 ? 0 : m.mark + 1; break;
+        case kLeft:
+            if (m.mark - kColumn >= 0) m.mark -= kColumn;
+            break;
+        case kRight:
+            if (m.mark + kColumn <= kPlayers - 1) m.mark += kColumn;
+            break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+void DrawHeader() {
+    Color(112);
+    gotoxy(1, 1);
+    clreol();
+    Write(1, 1, 120, "Alt");
+    command(24, "Edit", 0);
+    command(31, "Sort", 0);
+    command(38, "sAve", 1);
+    command(45, "sKins", 1);
+    command(53, "eXit", 1);
+    Write(60, 1, 116, "Enter");
+    Write(1, 2, 8, "Player names:");
+}
+
+void listp_name(int mark) {
+    MakeCursor(0);
+    char name[kNameWidth + 1];
+    for (int i = 0; i < kPlayers; ++i) {
+        padded(name, p_name[i]);
+        Write(i < kColumn ? 10 : 50, 3 + i % kColumn, i == mark ? 113 : 14, name);
+    }
+    gotoxy(mark < kColumn ? 10 : 50, 3 + mark % kColumn);
+}
+
+void getting_file() {
+    MenuState m;
+    memset(m.buffer, ' ', kNameWidth);
+    m.buffer[kNameWidth] = '\0';
+    ClearVell();
+    key = kEnter;
+    DrawHeader();
+    while (key != kAltX) {
+        listp_name(m.mark);
+        IsKeyHit();
+        act(m);
+    }
+    if (m.changed) {
+        draw_save();
+        if (GetYesNo() == 'Y') save_pl_names();
+    }
+    ClearVell();
+}
