@@ -1,0 +1,159 @@
+// The player name table: blanking, loading both name files (missing, short and damaged ones
+// included), saving the 360-byte image, and the sort by character code.
+#include "menu/players.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "records/course.h"
+#include "tests/support/scripted_terminal.h"
+
+namespace {
+
+// A name as its 8-character entry.
+std::string entry(const std::string& name) {
+    return name + std::string(8 - name.size(), ' ');
+}
+
+void put_name(int slot, const std::string& name) {
+    memcpy(p_name[slot], entry(name).c_str(), 9);
+}
+
+// The name file as it should be on disk: 9 bytes a slot, each 8 characters and a zero.
+std::string names_image(const std::vector<std::string>& names) {
+    std::string image;
+    for (int slot = 0; slot < kPlayers; ++slot) {
+        image += entry(slot < static_cast<int>(names.size()) ? names[slot] : "");
+        image += '\0';
+    }
+    return image;
+}
+
+std::string le32(int32_t n) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+    return s;
+}
+
+}  // namespace
+
+class PlayersTest : public ConsoleTest {
+  protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        blank_names();
+    }
+};
+
+TEST_F(PlayersTest, BlankNamesBlanksThePlayersAndTheCourseDirectory) {
+    memset(p_name, 'X', sizeof p_name);
+    memset(c_name, 'Y', sizeof c_name);
+    for (auto& n : c_numb) n = 77;
+    blank_names();
+    for (const auto& name : p_name) ASSERT_EQ(std::string(name, 9), std::string("        \0", 9));
+    for (const auto& name : c_name)
+        ASSERT_EQ(std::string(name, 15), std::string("              \0", 15));
+    for (int32_t n : c_numb) ASSERT_EQ(n, 0);
+}
+
+TEST_F(PlayersTest, LoadReadsTheNamesAndTheCourseDirectory) {
+    std::vector<std::string> names(kPlayers);
+    names[0] = "ANN";
+    names[39] = "ZOE_B";
+    write_whole("pl_names.seq", names_image(names));
+    std::string courses;
+    for (int i = 0; i < kCourses; ++i)
+        courses += (i == 0 ? std::string("Oak Hills     ") : std::string(14, ' ')) + '\0';
+    for (int i = 0; i < kCourses; ++i) courses += le32(i == 0 ? 7 : i == 119 ? 3 : 0);
+    ASSERT_EQ(courses.size(), 2280u);
+    write_whole("co_names.seq", courses);
+
+    load_pl_names();
+    EXPECT_STREQ(p_name[0], "ANN     ");
+    EXPECT_STREQ(p_name[39], "ZOE_B   ");
+    EXPECT_STREQ(p_name[1], "        ");
+    EXPECT_STREQ(c_name[0], "Oak Hills     ");
+    EXPECT_STREQ(c_name[1], "              ");
+    EXPECT_EQ(c_numb[0], 7);
+    EXPECT_EQ(c_numb[119], 3);
+}
+
+TEST_F(PlayersTest, MissingFilesLeaveTheBlankTables) {
+    load_pl_names();
+    for (const auto& name : p_name) ASSERT_STREQ(name, "        ");
+    for (const auto& name : c_name) ASSERT_STREQ(name, "              ");
+    for (int32_t n : c_numb) ASSERT_EQ(n, 0);
+}
+
+TEST_F(PlayersTest, AShortNameFileFillsOnlyTheSlotsItHolds) {
+    write_whole("pl_names.seq", names_image({"ANN", "BOB"}).substr(0, 18));
+    load_pl_names();
+    EXPECT_STREQ(p_name[0], "ANN     ");
+    EXPECT_STREQ(p_name[1], "BOB     ");
+    for (int slot = 2; slot < kPlayers; ++slot) ASSERT_STREQ(p_name[slot], "        ");
+}
+
+TEST_F(PlayersTest, TextsOfADamagedFileEndWithinTheirFields) {
+    write_whole("pl_names.seq", std::string(360, 'A'));
+    write_whole("co_names.seq", std::string(1800, 'B') + std::string(480, '\0'));
+    load_pl_names();
+    for (const auto& name : p_name) ASSERT_STREQ(name, "AAAAAAAA");
+    for (const auto& name : c_name) ASSERT_STREQ(name, "BBBBBBBBBBBBBB");
+}
+
+TEST_F(PlayersTest, SaveWritesThe360ByteImageInSlotOrder) {
+    put_name(0, "ANN");
+    put_name(21, "JO_HN");
+    std::vector<std::string> names(kPlayers);
+    names[0] = "ANN";
+    names[21] = "JO_HN";
+    EXPECT_TRUE(save_pl_names());
+    EXPECT_EQ(read_whole("pl_names.seq"), names_image(names));
+
+    blank_names();
+    EXPECT_TRUE(save_pl_names());
+    EXPECT_EQ(read_whole("pl_names.seq").size(), 360u);
+}
+
+TEST_F(PlayersTest, AFailedSaveIsReportedAndReturnsFalse) {
+    // A directory in the file's place cannot be replaced by the saved file.
+    ASSERT_EQ(mkdir("pl_names.seq", 0755), 0);
+    term.key('x');  // read by the message line
+    bool saved = true;
+    EXPECT_TRUE(run_script([&] { saved = save_pl_names(); }));
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(term.error_tones(), 1);
+    EXPECT_NE(snapshot_row(term.snapshots.at(0), 25).find("pl_names.seq"), std::string::npos);
+}
+
+TEST_F(PlayersTest, SortOrdersTheNamedSlotsByCharacterCode) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> before, after;
+    } cases[] = {
+        {"capitals before small letters", {"Zed", "adam", "Ken"}, {"Ken", "Zed", "adam"}},
+        {"blank, digits, capitals, shorter first, _, small",
+         {"jo", "JO_N", "JOHN", "JO", "9LIVES", "J_"},
+         {"9LIVES", "JO", "JOHN", "JO_N", "J_", "jo"}},
+        // Three names count three slots: the blank in slot 2 sorts first, slot 3 stays.
+        {"a blank slot among the names", {"TOM", "ANN", "", "BOB"}, {"", "ANN", "TOM", "BOB"}},
+        {"an entry that starts with a blank is not counted",
+         {"MAX", " X", "AL"},
+         {" X", "MAX", "AL"}},
+        {"one name stays where it is", {"", "", "ZED"}, {"", "", "ZED"}},
+        {"no names", {}, {}},
+    };
+    for (const Case& c : cases) {
+        blank_names();
+        for (size_t i = 0; i < c.before.size(); ++i) put_name(static_cast<int>(i), c.before[i]);
+        sort_pl_names();
+        for (int slot = 0; slot < kPlayers; ++slot) {
+            std::string want = entry(slot < static_cast<int>(c.after.size()) ? c.after[slot] : "");
+            ASSERT_EQ(std::string(p_name[slot]), want) << c.what << ", slot " << slot;
+            ASSERT_EQ(p_name[slot][8], '\0');
+        }
+    }
+}
