@@ -1,0 +1,131 @@
+// The pseudo-terminal session of the benchmarks.
+#include "bench/pty_session.h"
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+int64_t monotonic_ns() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+PtySession::~PtySession() {
+    if (pid > 0 && !reaped_) finish(0);
+    if (master_ >= 0) close(master_);
+}
+
+bool PtySession::start(const std::string& binary, const std::string& dir, int cols, int rows) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    pid = forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid < 0) return false;
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        setenv("TERM", "xterm-256color", 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        unsetenv("NO_COLOR");
+        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return true;
+}
+
+void PtySession::send(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += size_t(n);
+    }
+}
+
+size_t PtySession::pump(int ms) {
+    size_t got = 0;
+    int64_t deadline = monotonic_ns() + int64_t(ms) * 1000000;
+    for (;;) {
+        int64_t left = (deadline - monotonic_ns()) / 1000000;
+        if (left <= 0) return got;
+        pollfd fd = {master_, POLLIN, 0};
+        if (poll(&fd, 1, int(left)) <= 0) continue;
+        char buf[65536];
+        ssize_t n = read(master_, buf, sizeof buf);
+        if (n <= 0) return got;  // the program has ended
+        output.append(buf, size_t(n));
+        got += size_t(n);
+    }
+}
+
+size_t PtySession::settle(int quiet_ms, int timeout_ms) {
+    size_t got = 0;
+    int64_t deadline = monotonic_ns() + int64_t(timeout_ms) * 1000000;
+    while (monotonic_ns() < deadline) {
+        size_t n = pump(quiet_ms);
+        got += n;
+        if (n == 0) break;
+    }
+    return got;
+}
+
+int64_t PtySession::cpu_ns() const {
+    std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
+    int64_t ns = -1;
+    if (sched >> ns) return ns;
+    // Without scheduler statistics: user and system time in clock ticks.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    size_t close_paren = line.rfind(')');
+    if (close_paren == std::string::npos) return -1;
+    std::istringstream fields(line.substr(close_paren + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::stol(field);
+        if (i == 15) stime = std::stol(field);
+    }
+    return (int64_t(utime) + stime) * 1000000000 / sysconf(_SC_CLK_TCK);
+}
+
+long PtySession::peak_rss_kb() const {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            long kb = -1;
+            status >> kb;
+            return kb;
+        }
+    }
+    return -1;
+}
+
+int PtySession::finish(int timeout_ms) {
+    if (reaped_) return status_;
+    int64_t deadline = monotonic_ns() + int64_t(timeout_ms) * 1000000;
+    for (;;) {
+        pid_t done = waitpid(pid, &status_, WNOHANG);
+        if (done == pid) break;
+        if (monotonic_ns() >= deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status_, 0);
+            break;
+        }
+        pump(20);
+    }
+    reaped_ = true;
+    return status_;
+}
