@@ -1,0 +1,253 @@
+// The score-sheet screens drawn cell by cell: menu bar, both pages, the marker, the highlight
+// and the cell under the editing cursor.
+#include "scoresheet/display.h"
+
+#include <cstring>
+#include <string>
+
+#include "console/conio.h"
+#include "menu/players.h"
+#include "normal/normal.h"
+#include "records/game.h"
+#include "tests/support/scripted_terminal.h"
+
+namespace {
+
+const std::string V = "\xB3 ";  // a separator: single vertical line and a blank
+
+void set_text(char* to, const char* text, size_t width) {
+    memset(to, ' ', width);
+    memcpy(to, text, strlen(text));
+    to[width] = '\0';
+}
+
+// Line 0 of the worked example of the scoring, on the course Oak Hills.
+ga worked_line() {
+    ga g;
+    blank_game_line(g);
+    set_text(g.dat, "12/05/1993", 12);
+    set_text(g.wea, "Sunny", 15);
+    set_text(g.pla, "Oak Hills", 14);
+    g.par = 72;
+    g.rat = 70.5f;
+    g.ply = 18;
+    g.scr = 85;
+    g.ovr = 13;
+    g.oph = 0.7222222f;
+    g.hpc = 19.333332f;
+    g.nh = 13.726665f;
+    g.p_m = -0.726666f;
+    g.ebp = 18.6201f;
+    return g;
+}
+
+// An 80-character frame row built from its corner, tees and double line.
+std::string frame(char corner, int corner_x, char tee, std::initializer_list<int> tees) {
+    std::string row(80, '\xCD');
+    for (int x : tees) row[x - 1] = tee;
+    row[corner_x - 1] = corner;
+    return row;
+}
+
+const std::string kRow1Worked = "\xBA 12/05/1993   " + V + "Sunny           " + V +
+                                "Oak Hills      72 " + V + "70.5 " + V + "18 " + V + " 85 " + V +
+                                "14 " + V + "  ";
+const std::string kRow1Empty = "\xBA " + std::string(13, ' ') + V + std::string(16, ' ') + V +
+                               std::string(15, ' ') + " 0 " + V + " 0.0 " + V + " 0 " + V + "  0 " +
+                               V + " 0 " + V + "  ";
+const std::string kRow2Worked = "\xB3 Oak Hills      72 " + V + "  13 " + V + "18 " + V + " 85 " +
+                                "\xB3 0.722 " + "\xB3 19.333 " + V + "  -1 " + V + "14 " + V +
+                                "  18.6201 \xBA";
+
+class DisplayTest : public ConsoleTest {
+  protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        for (ga& g : field) blank_game_line(g);
+        for (auto& name : p_name) set_text(name, "", 8);
+        set_text(p_name[3], "JOHN", 8);
+        line = line_max = 0;
+    }
+    // n scored lines: the worked line with a date telling them apart.
+    void book(int n) {
+        for (int i = 0; i < n; ++i) {
+            field[i] = worked_line();
+            char date[13];
+            snprintf(date, sizeof date, "L%03d", i);
+            set_text(field[i].dat, date, 12);
+        }
+        line = line_max = n;
+    }
+};
+
+TEST_F(DisplayTest, MenuBarNamesThePlayerAndTheHotKeys) {
+    Menu1(3);
+    EXPECT_EQ(screen_row(1),
+              "JOHN      Esc Home End Page Arrows    Scr1  Scr2  Selection  Print  Delete"
+              "      ");
+    for (int x = 1; x <= 80; ++x) {
+        int want = x <= 8 ? 176 : x <= 74 ? 113 : 112;
+        if (x == 42 || x == 48 || x == 51 || x == 62 || x == 69) want = 116;
+        EXPECT_EQ(screen_attr(x, 1), want) << "column " << x;
+    }
+}
+
+TEST_F(DisplayTest, ScreenOneHeadingFramesAndRows) {
+    field[0] = worked_line();
+    line = 1;
+    line_max = 1;
+    EXPECT_EQ(draw_scr1(0), 5);
+    EXPECT_EQ(screen_row(2),
+              "      Date           Weather       Place         Par   Rate Play  Shot   NHC    ");
+    EXPECT_EQ(screen_row(3), frame('\xC9', 1, '\xD1', {16, 34, 54, 61, 66, 72, 77}));
+    EXPECT_EQ(screen_row(24), frame('\xC8', 1, '\xCF', {16, 34, 54, 61, 66, 72, 77}));
+    for (int x = 1; x <= 80; ++x) {
+        EXPECT_EQ(screen_attr(x, 2), 9);
+        EXPECT_EQ(screen_attr(x, 3), 10);
+        EXPECT_EQ(screen_attr(x, 24), 10);
+    }
+    ASSERT_EQ(kRow1Worked.size(), 80u);
+    ASSERT_EQ(kRow1Empty.size(), 80u);
+    EXPECT_EQ(screen_row(4), kRow1Worked);
+    for (int y = 5; y <= 23; ++y) EXPECT_EQ(screen_row(y), kRow1Empty) << "row " << y;
+    // Colours: border and separators 10, marker 4, values (with the blank after them) 15 on
+    // other lines and 14 on the current line.
+    for (int y : {4, 5}) {
+        int value = y == 5 ? 14 : 15;
+        for (int x = 1; x <= 80; ++x) {
+            int want = value;
+            if (x == 1 || x >= 77 || x == 16 || x == 17 || x == 34 || x == 35 || x == 54 ||
+                x == 55 || x == 61 || x == 62 || x == 66 || x == 67 || x == 72 || x == 73)
+                want = 10;
+            if (x == 2) want = 4;
+            EXPECT_EQ(screen_attr(x, y), want) << "column " << x << " row " << y;
+        }
+    }
+    EXPECT_EQ(con_screen().cursor, kCursorHidden);
+}
+
+TEST_F(DisplayTest, ScreenTwoHeadingFramesAndRows) {
+    field[0] = worked_line();
+    line = 0;
+    line_max = 1;
+    EXPECT_EQ(draw_scr2(0), 4);
+    EXPECT_EQ(screen_row(2),
+              "  Place         Par   Over  Play Shot   O.P.H   H.C.%     +-   NHC   DEBP.bdto  ");
+    EXPECT_EQ(screen_row(3), frame('\xBB', 80, '\xD1', {1, 21, 28, 33, 39, 47, 56, 63, 68}));
+    EXPECT_EQ(screen_row(24), frame('\xBC', 80, '\xCF', {1, 21, 28, 33, 39, 47, 56, 63, 68}));
+    EXPECT_EQ(screen_attr(40, 3), 4);
+    EXPECT_EQ(screen_attr(80, 24), 4);
+    ASSERT_EQ(kRow2Worked.size(), 80u);
+    EXPECT_EQ(screen_row(4), kRow2Worked);
+    EXPECT_EQ(screen_row(5), "\xB3 " + std::string(15, ' ') + " 0 " + V + "   0 " + V + " 0 " + V +
+                                 "  0 " + "\xB3 0.000 " + "\xB3  0.000 " + V + "   0 " + V + " 0 " +
+                                 V + "   0.0000 \xBA");
+    // Every row alike: values 12 (the step back puts a value on 40 and 48), separators 4.
+    for (int x = 1; x <= 80; ++x) {
+        int want = 12;
+        for (int sep : {1, 21, 22, 28, 29, 33, 34, 39, 47, 56, 57, 63, 64, 68, 69, 80})
+            if (x == sep) want = 4;
+        if (x == 2) want = 15;
+        EXPECT_EQ(screen_attr(x, 4), want) << "column " << x;
+    }
+}
+
+TEST_F(DisplayTest, MarkerStandsOnTheFirstOfTheLastTenScoredLines) {
+    struct Case {
+        int scored;
+        int marked_row;  // 0: no marker on the page
+    } cases[] = {{9, 0}, {10, 4}, {11, 5}, {25, 19}};
+    for (const Case& c : cases) {
+        for (ga& g : field) blank_game_line(g);
+        book(c.scored);
+        for (int scr = 0; scr < 2; ++scr) {
+            int top = line - 19 < 0 ? 0 : line - 19;
+            Screen1or2(scr, top);
+            for (int y = 4; y <= 23; ++y) {
+                bool marked = c.marked_row && y == c.marked_row - top;
+                EXPECT_EQ(screen_text(2, y, 1), marked ? "*" : " ")
+                    << c.scored << " lines, row " << y << ", screen " << scr + 1;
+                if (marked) {
+                    EXPECT_EQ(screen_attr(2, y), scr ? 15 : 4);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(DisplayTest, HighlightOnScreenOneMarksTheCellUnderTheCursor) {
+    struct Case {
+        int cc, from, len;
+    } cases[] = {{3, 3, 12},  {18, 18, 15}, {36, 36, 14}, {51, 51, 2},
+                 {56, 56, 5}, {63, 63, 3},  {68, 68, 4},  {99, 0, 0}};
+    field[7] = worked_line();
+    for (const Case& c : cases) {
+        draw_scr1(0);
+        Write(1, 11, 14, "XY");
+        Write(79, 11, 14, "ZW");
+        HighLightLine(c.cc, 11, 7, 0, 1);
+        EXPECT_EQ(screen_text(3, 11, 76), kRow1Worked.substr(2, 76));
+        EXPECT_EQ(screen_text(1, 11, 2), "XY");   // border and marker are left alone
+        EXPECT_EQ(screen_text(79, 11, 2), "ZW");  // and so are the two trailing blanks
+        for (int x = 3; x <= 78; ++x) {
+            bool sep = x == 16 || x == 17 || x == 34 || x == 35 || x == 54 || x == 55 || x == 61 ||
+                       x == 62 || x == 66 || x == 67 || x == 72 || x == 73 || x >= 77;
+            int want = sep ? 10 : 14;
+            if (x >= c.from && x < c.from + c.len) want = 113;
+            EXPECT_EQ(screen_attr(x, 11), want) << "cc " << c.cc << " column " << x;
+        }
+    }
+    // Plain: white values, no cursor cell.
+    HighLightLine(68, 11, 7, 0, 0);
+    EXPECT_EQ(screen_attr(3, 11), 15);
+    EXPECT_EQ(screen_attr(68, 11), 15);
+    EXPECT_EQ(screen_attr(16, 11), 10);
+}
+
+TEST_F(DisplayTest, HighlightOnScreenTwoTurnsValuesWhiteAndSeparatorsLightRed) {
+    field[0] = worked_line();
+    line_max = 1;
+    draw_scr2(0);
+    HighLightLine(68, 4, 0, 1, 1);
+    EXPECT_EQ(screen_row(4), kRow2Worked);
+    for (int x = 3; x <= 80; ++x) {
+        int want = 15;
+        for (int sep : {21, 22, 28, 29, 33, 34, 39, 47, 56, 57, 63, 64, 68, 69})
+            if (x == sep) want = 12;
+        if (x == 80) want = 4;
+        EXPECT_EQ(screen_attr(x, 4), want) << "column " << x;
+    }
+    HighLightLine(68, 4, 0, 1, 0);
+    EXPECT_EQ(screen_attr(3, 4), 12);
+    EXPECT_EQ(screen_attr(21, 4), 4);
+    EXPECT_EQ(screen_attr(40, 4), 12);
+}
+
+TEST_F(DisplayTest, RowsPastTheEndOfTheTableAreBlank) {
+    book(119);
+    line = 115;
+    for (int scr = 0; scr < 2; ++scr) {
+        EXPECT_EQ(Screen1or2(scr, 110), 9);
+        EXPECT_EQ(screen_text(3, 12, 4), scr ? "Oak " : "L118");
+        EXPECT_EQ(screen_text(1, 13, 7), scr ? "\xB3      " : "\xBA      ");  // the empty line 119
+        for (int y = 14; y <= 23; ++y) EXPECT_EQ(screen_row(y), std::string(80, ' ')) << y;
+        EXPECT_EQ(screen_row(24)[39], '\xCD');
+    }
+}
+
+// Each field stands at its own column: a value wider than its field covers only the blank
+// behind it, and the separators and the rows below stay in place.
+TEST_F(DisplayTest, WideValueKeepsTheRowInPlace) {
+    field[0] = worked_line();
+    field[0].nh = 123;
+    field[0].p_m = -1234;
+    line_max = 1;
+    draw_scr1(0);
+    EXPECT_EQ(screen_text(72, 4, 9), V + "123" + V + "  ");
+    EXPECT_EQ(screen_row(5), kRow1Empty);
+    draw_scr2(0);
+    EXPECT_EQ(screen_text(56, 4, 13), V + "-1234" + V + "123\xB3");
+    EXPECT_EQ(screen_text(80, 4, 1), "\xBA");
+}
+
+}  // namespace
