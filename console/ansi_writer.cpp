@@ -78,8 +78,8 @@ const Seq& shorter(const Seq& a, const Seq& b) {
 }
 
 int glyph(uint8_t c, const TermCaps& caps, char* out) {
-    if (caps.utf8) return cp437_utf8(c, out);
-    out[0] = cp437_ascii[c];
+    if (caps.utf8) return static_cast<int>(cp437_utf8(c, out));
+    out[0] = cp437_ascii(c);
     return 1;
 }
 

@@ -16,6 +16,13 @@ constexpr int kScanShiftTab = 15;
 constexpr int kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanLeft = 75, kScanRight = 77;
 constexpr int kScanEnd = 79, kScanDown = 80, kScanPgDn = 81, kScanIns = 82, kScanDel = 83;
 
+// The code page 437 byte (128..255) of a typed Unicode character, 0 when it has none.
+uint8_t from_unicode(uint32_t code_point) {
+    for (int c = 128; c < 256; ++c)
+        if (cp437_unicode(static_cast<uint8_t>(c)) == code_point) return static_cast<uint8_t>(c);
+    return 0;
+}
+
 void emit(KeyParser& p, int code) {
     if (p.count == 4) return;
     p.queue[(p.head + p.count) % 4] = code;
@@ -169,7 +176,7 @@ void utf8_byte(KeyParser& p, uint8_t b) {
     p.code_point = (p.code_point << 6) | (b & 0x3F);
     if (--p.utf8_need > 0) return;
     to_ground(p);
-    uint8_t c = cp437_from_unicode(p.code_point);
+    uint8_t c = from_unicode(p.code_point);
     if (c && !p.drop_char) emit(p, c);
 }
 

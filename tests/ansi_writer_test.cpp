@@ -179,7 +179,7 @@ void expect_shows(const ModelTerminal& model, const Screen& s, const TermCaps& c
         for (int x = 0; x < 80; ++x) {
             const Cell& want = s.cells[y][x];
             const auto& got = model.cells[y][x];
-            uint32_t ch = caps.utf8 ? cp437_unicode[want.ch] : uint8_t(cp437_ascii[want.ch]);
+            uint32_t ch = caps.utf8 ? cp437_unicode(want.ch) : uint8_t(cp437_ascii(want.ch));
             if ((got.ch != ch || !(got.pen == pen_for(want.attr, caps))) && wrong++ < 3)
                 ADD_FAILURE() << "cell " << x + 1 << "," << y + 1;
         }
