@@ -254,6 +254,27 @@ int con_random(int n) {
 
 void prn_write(const char* bytes, size_t n) {
     device().print(bytes, n);
+    if (!job.open) return;
+    if (n > sizeof job.bytes - job.n) {
+        job.overflow = true;
+        n = sizeof job.bytes - job.n;
+    }
+    memcpy(job.bytes + job.n, bytes, n);
+    job.n += n;
+}
+
+void prn_job_begin(const char* job_name) {
+    job.open = true;
+    job.overflow = false;
+    job.n = 0;
+    snprintf(job.name, sizeof job.name, "%s", job_name);
+}
+
+bool prn_job_end(char* written, size_t size) {
+    if (!job.open) return true;
+    job.open = false;
+    bool saved = device().finish_job(job.name, job.bytes, job.n, written, size);
+    return saved && !job.overflow;
 }
 
 int prn_printf(const char* format, ...) {

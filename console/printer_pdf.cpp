@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -142,8 +143,15 @@ bool save_job_pdf(const char* job, const char* bytes, size_t n, long long now_ms
     long long minutes = now_ms / 60000;
     int y, m, d;
     civil_date(minutes / 1440, y, m, d);
+    // The job's name comes from a player's name: only letters, digits, "-" and "_" go into
+    // the file name, so it always names a plain file of the current directory.
+    char safe[41];
+    size_t k = 0;
+    for (; job[k] && k < sizeof safe - 1; ++k)
+        safe[k] = isalnum(static_cast<unsigned char>(job[k])) || job[k] == '-' ? job[k] : '_';
+    safe[k] = '\0';
     char stem[96];
-    snprintf(stem, sizeof stem, "%.40s-%04d%02d%02d-%02d%02d", job, y, m, d,
+    snprintf(stem, sizeof stem, "%s-%04d%02d%02d-%02d%02d", safe, y, m, d,
              static_cast<int>(minutes / 60 % 24), static_cast<int>(minutes % 60));
     snprintf(written, size, "%s.pdf", stem);
 
@@ -160,5 +168,6 @@ bool save_job_pdf(const char* job, const char* bytes, size_t n, long long now_ms
         if (errno != EEXIST) break;
     }
     unlink(temp);
+    snprintf(written, size, "%s.pdf", stem);
     return false;
 }

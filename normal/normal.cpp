@@ -100,8 +100,7 @@ void ReportSaveError(const char* file_name) {
     window(1, 1, 80, 25);
 
     char text[81];
-    snprintf(text, sizeof text, " Can't save %.20s - the old file is kept. Press a key ",
-             file_name);
+    snprintf(text, sizeof text, " Can't save %.44s - press a key ", file_name);
     gotoxy(1, 25);
     Color(79);
     clreol();

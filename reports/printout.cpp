@@ -3,6 +3,7 @@
 #include "reports/printout.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -49,6 +50,8 @@ void print_game_line(const ga& g, float best, float worst) {
 // Reads the count of lines to print; 0 when nothing is to be printed.
 int ask_count() {
     char string[4] = "   ";
+    // The Alt-P that opened the printout is still in key; the prompt starts with none.
+    key = kNoKey;
     ClearVell();
     Write(12, 12, 14, "Input lines to print. 120 for all : ");
     gotoxy(48, 12);
@@ -80,6 +83,22 @@ void print_lines(const char* name, int first, int last) {
 
 }  // namespace
 
+void begin_print_job(const char* name, const char* what) {
+    char job[32];
+    int n = 0;
+    while (name && n < 8 && name[n] && name[n] != ' ') ++n;
+    if (n > 0)
+        snprintf(job, sizeof job, "%.*s-%s", n, name, what);
+    else
+        snprintf(job, sizeof job, "%s", what);
+    prn_job_begin(job);
+}
+
+void end_print_job() {
+    char pdf[96];
+    if (!prn_job_end(pdf, sizeof pdf)) ReportSaveError(pdf);
+}
+
 int Get96() {
     ClearVell();
     Write(81, 12, 14, "Auto 96 column or Manual. A/M");
@@ -105,9 +124,11 @@ void do_printout(int name_mark) {
     int last = last_printed_line();
     int first = last - count + 1 < 0 ? 0 : last - count + 1;
     const char* name = p_name[name_mark];
+    begin_print_job(name, "history");
     if (manual == 0) put("\x1B\x0F");
     prn_printf("        %.8s\n", name);
     print_heading();
     print_lines(name, first, last);
     put(manual == 0 ? "\x12\x0C" : "\x0C");
+    end_print_job();
 }

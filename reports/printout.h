@@ -4,3 +4,8 @@
 // 0 for "Auto" (the program sends condensed print), 1 for "Manual".
 int Get96();
 void do_printout(int name_mark);
+
+// Every print job also becomes a PDF file of its own: begin names the job, end reports a PDF
+// that could not be written as a failed save (the printer stream has the job regardless).
+void begin_print_job(const char* name, const char* what);
+void end_print_job();

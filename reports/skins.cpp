@@ -264,6 +264,7 @@ void listp_skin(int mark) {
 }
 
 void doskinprint(int dd) {
+    begin_print_job(nullptr, "skins");
     if (dd == 0) put("\x1B\x0F");
     prn_printf("    %.14s %d\n", corse.cname, corse.parc);
     course_box();
@@ -278,6 +279,7 @@ void doskinprint(int dd) {
     }
     empty_box();
     put(dd == 0 ? "\x12\x0C" : "\x0C");
+    end_print_job();
 }
 
 void doplayerline(int name) {

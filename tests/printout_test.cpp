@@ -295,3 +295,37 @@ TEST_F(Get96Test, LeavesTheAnyKeyInKey) {
 }
 
 }  // namespace
+
+// Every printout is one print job: its bytes are the printer's, its PDF is named after the
+// player, and the count prompt opens without an error tone.
+TEST_F(PrintoutTest, PrintoutIsOneJobKeptAsAPdf) {
+    fill(3);
+    term.make_pdfs = true;
+    term.set_time(15, 30);
+    print("3", 'a');
+    EXPECT_EQ(term.error_tones(), 0);
+    ASSERT_EQ(term.jobs.size(), 1u);
+    EXPECT_EQ(term.jobs[0].name, "JOHN-history");
+    EXPECT_EQ(term.jobs[0].bytes, term.printer);
+    EXPECT_EQ(read_whole("JOHN-history-20251222-1530.pdf").substr(0, 5), "%PDF-");
+}
+
+TEST_F(PrintoutTest, AFailedPdfIsReportedAndThePrinterStillHasTheJob) {
+    fill(2);
+    term.make_pdfs = true;
+    term.set_time(9, 5);
+    // A directory already holds every name the PDF could take.
+    write_whole("JOHN-history-20251222-0905.pdf", "");
+    for (int k = 2; k < 100; ++k)
+        write_whole("JOHN-history-20251222-0905-" + std::to_string(k) + ".pdf", "");
+    key = kAltP;
+    term.type("2").keys({kEnter, 'a', 'x'});  // 'x' closes the message
+    EXPECT_TRUE(run_script([] { do_printout(3); }));
+    EXPECT_EQ(term.error_tones(), 1);
+    bool shown = false;
+    for (const Screen& s : term.snapshots)
+        shown |= snapshot_row(s, 25).find("JOHN-history-20251222-0905") != std::string::npos;
+    EXPECT_TRUE(shown);
+    EXPECT_NE(term.printer.find("JOHN"), std::string::npos);
+    EXPECT_EQ(read_whole("JOHN-history-20251222-0905.pdf"), "");
+}
