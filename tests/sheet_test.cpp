@@ -1,0 +1,524 @@
+// The score-sheet editing loop driven by whole key scripts: entering games,
+// carry-forward, moving and paging with their limits, Delete, the sub-screens
+// and the save question.
+#include "scoresheet/sheet.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/conio.h"
+#include "console/keys.h"
+#include "courses/picker.h"
+#include "menu/players.h"
+#include "records/course.h"
+#include "records/game.h"
+#include "tests/support/scripted_terminal.h"
+
+namespace {
+
+void set_text(char *to, const char *text, size_t width) {
+    memset(to, ' ', width);
+    memcpy(to, text, strlen(text));
+    to[width] = '\0';
+}
+
+std::string text_of(const char *field_text) {
+    return std::string(field_text);
+}
+
+class SheetTest : public ConsoleTest {
+  protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        for (ga &g : field) blank_game_line(g);
+        line = line_max = 0;
+        carry = CarryForward{};
+        picker = PickerState{};
+        for (int i = 0; i < kCourses; ++i) {
+            set_text(c_name[i], "", 14);
+            c_numb[i] = 0;
+        }
+        corse = co{};
+        place_ptr = 120;
+        for (auto &name : p_name) set_text(name, "", 8);
+        set_text(p_name[0], "JOHN", 8);
+        set_text(p_name[1], "MARY", 8);
+    }
+
+    // The course Oak Hills in directory slot 0, record 0 of the course file: hole
+    // pars 4 4 3 5 4 4 3 5 4 on both nines, no pro rating, men's 70.5,
+    // women's 68.0.
+    void add_course() {
+        set_text(c_name[0], "Oak Hills", 14);
+        c_numb[0] = 0;
+        std::string file;
+        for (int k = 0; k < kCourses; ++k) {
+            co c{};
+            set_text(c.cname, "", 14);
+            c.low = 250;
+            if (k == 0) {
+                set_text(c.cname, "Oak Hills", 14);
+                const int pars[9] = {4, 4, 3, 5, 4, 4, 3, 5, 4};
+                for (int h = 1; h <= 18; ++h) c.par[h] = static_cast<int16_t>(pars[(h - 1) % 9]);
+                c.parc = 72;
+                c.rate[1] = 70.5f;
+                c.rate[2] = 68.0f;
+            }
+            file.append(reinterpret_cast<const char *>(&c), sizeof c);
+        }
+        write_whole("places.rnd", file);
+    }
+
+    // n scored lines, told apart by their dates L000, L001, ...
+    void book(int n) {
+        for (ga &g : field) blank_game_line(g);
+        for (int i = 0; i < n; ++i) {
+            char date[13];
+            snprintf(date, sizeof date, "L%03d", i);
+            set_text(field[i].dat, date, 12);
+            set_text(field[i].wea, "Dry", 15);
+            set_text(field[i].pla, "Oak Hills", 14);
+            field[i].par = 72;
+            field[i].rat = 70.5f;
+            field[i].ply = 18;
+            field[i].scr = 80 + i % 10;
+            field[i].nh = 10 + i % 7;
+        }
+    }
+
+    // Runs the sheet of player mark; true when it closed by itself.
+    bool sheet(int mark) {
+        return run_script([mark] { file_to_work(mark); });
+    }
+
+    // Opens the player as the menu does: the score file first.
+    bool open_player(int mark) {
+        return run_script([mark] {
+            load_file(mark);
+            file_to_work(mark);
+        });
+    }
+
+    const Screen &at_key(size_t n) { return term.snapshots.at(n); }
+
+    void restart() {
+        term = ScriptedTerminal{};
+        install_device(&term);
+        con_reset();
+    }
+};
+
+bool asks_to_save(const Screen &s) {
+    return snapshot_row(s, 12).substr(26, 25) == "   Save this File  Y/N   ";
+}
+
+// The worked example of the scoring typed in full: par, rating, holes and
+// strokes typed, the strokes of the first game hole by hole, the rating of the
+// third chosen on the course.
+TEST_F(SheetTest, WorkedExampleEnteredThroughTheKeyboard) {
+    add_course();
+    term.type("12/05/1993").key(kEnter).type("Sunny").key(kEnter);
+    term.type("Oak Hills").key(kEnter).type("72").key(kEnter).type("70.5").key(kEnter);
+    term.type("18").key(kEnter);
+    term.key(kAltS).type("343544354").type("554655578").key('Y');
+    term.key(kEnter).key(kDown);
+    // Line 1: date, weather, place, par and rating offered; 9 holes and 44
+    // strokes typed.
+    term.keys({kEnter, kEnter, kEnter, kEnter, kEnter}).type("9").key(kEnter);
+    term.type("44").key(kEnter).key(kDown);
+    // Line 2: par 70 typed, the course's missing pro rating chosen, 80 strokes.
+    term.keys({kEnter, kEnter, kEnter}).type("70").key(kEnter);
+    term.keys({kAltS, kLeft, kEnter}).keys({kEnter, kEnter}).type("80").key(kEnter);
+    term.keys({kAlt2, kEsc, 'Y'});
+    ASSERT_TRUE(open_player(0));
+    EXPECT_TRUE(term.script_empty());
+    EXPECT_EQ(line, 2);
+    EXPECT_EQ(line_max, 3);
+
+    std::string file = read_whole("JOHN.seq");
+    ASSERT_EQ(file.size(), 14880u);
+    ga stored[3];
+    memcpy(stored, file.data(), sizeof stored);
+    struct Want {
+        const char *wea;
+        float par, rat, ply, scr, oph, ovr, hpc, nh, p_m, ebp;
+    } want[3] = {
+        {"Sunny", 72, 70.5f, 18, 85, 0.7222222f, 13, 19.333332f, 13.726665f, -0.726666f, 18.6201f},
+        {"Sunny", 72, 70.5f, 9, 44, 0.8888889f, 16, 23.333334f, 15.146666f, 2.273335f, 0},
+        {"Sunny", 70, 0, 18, 80, 0.5555556f, 10, 14.285715f, 13.478729f, -5.146665f, 0},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const ga &g = stored[i];
+        const Want &w = want[i];
+        SCOPED_TRACE("line " + std::to_string(i));
+        EXPECT_EQ(text_of(g.dat), "12/05/1993  ");
+        EXPECT_EQ(text_of(g.wea), "Sunny          ");
+        EXPECT_EQ(text_of(g.pla), "Oak Hills     ");
+        EXPECT_FLOAT_EQ(g.par, w.par);
+        EXPECT_FLOAT_EQ(g.rat, w.rat);
+        EXPECT_FLOAT_EQ(g.ply, w.ply);
+        EXPECT_FLOAT_EQ(g.scr, w.scr);
+        EXPECT_NEAR(g.oph, w.oph, 1e-6);
+        EXPECT_NEAR(g.ovr, w.ovr, 1e-5);
+        EXPECT_NEAR(g.hpc, w.hpc, 1e-5);
+        EXPECT_NEAR(g.nh, w.nh, 1e-5);
+        EXPECT_NEAR(g.p_m, w.p_m, 1e-5);
+        EXPECT_NEAR(g.ebp, w.ebp, 1e-4);
+    }
+    const int holes[19] = {0, 3, 4, 3, 5, 4, 4, 3, 5, 4, 5, 5, 4, 6, 5, 5, 5, 7, 8};
+    for (int h = 1; h <= 18; ++h) EXPECT_EQ(stored[0].hole[h], holes[h]) << "hole " << h;
+    for (int h = 1; h <= 18; ++h) EXPECT_EQ(stored[1].hole[h], 0);
+    EXPECT_EQ(stored[0].hole[0], 0);
+    // The second screen as it stood when Esc was pressed.
+    const Screen &two = term.snapshots[term.snapshots.size() - 2];
+    EXPECT_EQ(snapshot_row(two, 4),
+              "\xB3 Oak Hills      72 \xB3   13 \xB3 18 "
+              "\xB3  85 \xB3 0.722 \xB3 19.333 "
+              "\xB3   -1 \xB3 14 \xB3   18.6201 \xBA");
+    EXPECT_TRUE(asks_to_save(term.snapshots.back()));
+}
+
+TEST_F(SheetTest, EnteringAGameMovesTheInsertionLineAndEnterReturnsToTheDate) {
+    add_course();
+    term.type("1/1").key(kEnter).type("Dry").key(kEnter).type("Oak Hills").key(kEnter);
+    term.type("72").key(kEnter).key(kEnter).key(kEnter).type("90").key(kEnter);
+    term.key(kEsc).key('N');
+    ASSERT_TRUE(open_player(0));
+    EXPECT_EQ(line, 0);
+    EXPECT_EQ(line_max, 1);
+    EXPECT_FLOAT_EQ(field[0].ply, 18);  // offered when the cursor reached Play
+    EXPECT_NE(field[0].nh, 0);
+    // After the strokes the cursor stood on the Date column of the same line.
+    const Screen &after = term.snapshots[term.snapshots.size() - 2];
+    EXPECT_EQ(after.cursor_x, 3);
+    EXPECT_EQ(after.cursor_y, 4);
+    EXPECT_EQ(after.cursor, kCursorThin);
+    EXPECT_EQ(read_whole("JOHN.seq"), "");  // answered N
+}
+
+TEST_F(SheetTest, TypedValuesOutsideTheirRangeAreDropped) {
+    struct Case {
+        int enters;         // Enter presses from the Date column
+        const char *typed;  // ends with Enter unless the first key abandons the field
+        float ga::*number;
+        float kept;
+        int tones;
+    } cases[] = {
+        {3, "50\r", &ga::par, 0, 0}, {3, "51\r", &ga::par, 51, 0},
+        {4, "50\r", &ga::rat, 0, 0}, {4, "50.1\r", &ga::rat, 50.1f, 0},
+        {5, "0\r", &ga::ply, 18, 0}, {5, "19\r", &ga::ply, 18, 0},
+        {5, "1\r", &ga::ply, 1, 0},  {6, "0\r", &ga::scr, 0, 0},
+        {3, "a", &ga::par, 0, 1},    {6, "7x\r", &ga::scr, 7, 1},
+    };
+    const int columns[] = {3, 18, 36, 51, 56, 63, 68, 3};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("typed ") + c.typed);
+        restart();
+        book(0);
+        carry = CarryForward{};
+        for (int i = 0; i < c.enters; ++i) term.key(kEnter);
+        term.type(c.typed).key(kEsc).key('N');
+        ASSERT_TRUE(sheet(0));
+        EXPECT_FLOAT_EQ(field[0].*c.number, c.kept);
+        EXPECT_EQ(term.error_tones(), c.tones);
+        // Kept or not, the cursor went on to the next column; the save question
+        // followed.
+        const Screen &next = term.snapshots[term.snapshots.size() - 2];
+        EXPECT_EQ(next.cursor_x, columns[c.enters + 1]);
+        EXPECT_TRUE(asks_to_save(term.snapshots.back()));
+    }
+}
+
+TEST_F(SheetTest, EscInTheFieldEditorKeepsTheFieldAndTheColumn) {
+    book(1);
+    term.key(kUp).type("XYZ").key(kEsc).key(kEsc).key('N');
+    ASSERT_TRUE(sheet(0));
+    EXPECT_EQ(text_of(field[0].dat), "L000        ");
+    const Screen &back = term.snapshots[term.snapshots.size() - 2];
+    EXPECT_EQ(back.cursor_x, 3);
+    EXPECT_EQ(back.cursor_y, 4);
+    EXPECT_TRUE(asks_to_save(term.snapshots.back()));  // a key was typed on screen 1
+}
+
+TEST_F(SheetTest, RefusedKeysSoundTheErrorToneAndChangeNothing) {
+    struct Case {
+        int lines;
+        std::vector<int> keys;
+        int tones;
+        int line;
+    } cases[] = {
+        {0, {kUp}, 1, 0},
+        {0, {kDown}, 1, 0},
+        {0, {kPgUp}, 1, 0},
+        {0, {kAlt1}, 1, 0},
+        {0, {kAlt2, kAlt2}, 1, 0},
+        {0, {kAlt2, 'x', '7'}, 2, 0},
+        {0, {kAlt2, kBackspace, kAltS, kLeft, kRight}, 0, 0},
+        {3, {kAltD}, 1, 3},
+        {3, {kHome, kUp, kDown, kDown, kDown, kDown}, 2, 3},
+        {3, {kPgDn, kPgDn, kEnd}, 0, 3},
+        {25, {kHome, kPgUp, kEnd, kPgUp}, 1, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.lines) + " lines, " + std::to_string(c.keys.size()) +
+                     " keys");
+        restart();
+        book(c.lines);
+        for (int k : c.keys) term.key(k);
+        term.key(kEsc);
+        ASSERT_TRUE(sheet(0));
+        EXPECT_TRUE(term.script_empty());  // no save question
+        EXPECT_EQ(term.error_tones(), c.tones);
+        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(line_max, c.lines);
+    }
+}
+
+// The last values typed on one player's sheet are offered column by column on
+// the next player's empty line, and offering them alone asks nothing on
+// leaving.
+TEST_F(SheetTest, CarryForwardReachesTheNextPlayerWithoutTheSaveQuestion) {
+    term.type("01/02/2024").key(kEnter).type("Windy").key(kEnter).type("Pine").key(kEnter);
+    term.type("71").key(kEnter).type("69.5").key(kEnter).key(kEsc).key('N');
+    ASSERT_TRUE(open_player(0));
+    EXPECT_TRUE(asks_to_save(term.snapshots.back()));
+
+    restart();
+    term.keys({kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEsc});
+    ASSERT_TRUE(open_player(1));
+    EXPECT_TRUE(term.script_empty());
+    EXPECT_EQ(read_whole("MARY.seq"), "");
+    // The date shows at once, highlighted under the cursor.
+    EXPECT_EQ(snapshot_row(at_key(0), 4).substr(2, 12), "01/02/2024  ");
+    EXPECT_EQ(at_key(0).cells[3][2].attr, 113);
+    EXPECT_EQ(snapshot_row(at_key(0), 4).substr(17, 5),
+              "     ");  // weather not yet
+    EXPECT_EQ(snapshot_row(at_key(1), 4).substr(17, 5), "Windy");
+    EXPECT_EQ(snapshot_row(at_key(2), 4).substr(35, 4), "Pine");
+    EXPECT_EQ(snapshot_row(at_key(3), 4).substr(50, 2), "71");
+    EXPECT_EQ(snapshot_row(at_key(4), 4).substr(55, 4), "69.5");
+    EXPECT_EQ(snapshot_row(at_key(5), 4).substr(62, 2), "18");
+    EXPECT_EQ(text_of(field[0].wea), "Windy          ");
+    EXPECT_FLOAT_EQ(field[0].rat, 69.5f);
+    EXPECT_EQ(field[0].nh, 0);  // offered values are not scored
+}
+
+TEST_F(SheetTest, DownOntoTheInsertionLineOffersTheLastParAboveFifty) {
+    struct Case {
+        float paar, offered;
+    } cases[] = {{68, 68}, {50, 0}};
+    for (const Case &c : cases) {
+        restart();
+        book(2);
+        carry.paar = c.paar;
+        term.keys({kUp, kEnter, kEnter, kEnter, kDown, kEsc});
+        ASSERT_TRUE(sheet(0));
+        EXPECT_TRUE(term.script_empty());
+        EXPECT_FLOAT_EQ(field[1].par, 72);
+        EXPECT_FLOAT_EQ(field[2].par, c.offered);
+    }
+}
+
+TEST_F(SheetTest, PageDownStopsAtTheInsertionLine) {
+    book(30);
+    term.keys({kUp, kUp, kUp, kUp, kUp, kPgDn, kUp, kEsc});
+    ASSERT_TRUE(sheet(0));
+    // line 25, top 11 -> line 30, top 30: the page begins with the insertion
+    // line.
+    const Screen &paged = at_key(6);
+    EXPECT_EQ(paged.cursor_y, 4);
+    EXPECT_EQ(snapshot_row(paged, 4).substr(2, 12), std::string(12, ' '));
+    EXPECT_EQ(paged.cells[3][2].attr, 113);
+    // Up from the top row scrolls the page by one line.
+    const Screen &up = at_key(7);
+    EXPECT_EQ(up.cursor_y, 4);
+    EXPECT_EQ(snapshot_row(up, 4).substr(2, 4), "L029");
+    EXPECT_EQ(line, 29);
+}
+
+TEST_F(SheetTest, PageUpFromAPartPageGoesToTheFirstLine) {
+    book(24);
+    for (int i = 0; i < 12; ++i) term.key(kUp);
+    term.keys({kPgUp, kPgUp, kEsc});
+    ASSERT_TRUE(sheet(0));
+    // line 12, top 5 -> both 0; the second Page Up is refused.
+    const Screen &paged = at_key(13);
+    EXPECT_EQ(paged.cursor_y, 4);
+    EXPECT_EQ(snapshot_row(paged, 4).substr(2, 4), "L000");
+    EXPECT_EQ(snapshot_row(paged, 23).substr(2, 4), "L019");
+    EXPECT_EQ(term.error_tones(), 1);
+    EXPECT_EQ(line, 0);
+}
+
+TEST_F(SheetTest, PageDownInAFullBookShowsBlankRowsPastTheTable) {
+    book(120);
+    term.keys({kPgDn, kDown, kEsc});
+    ASSERT_TRUE(sheet(0));
+    const Screen &paged = at_key(1);
+    EXPECT_EQ(paged.cursor_y, 4);
+    EXPECT_EQ(snapshot_row(paged, 4).substr(0, 6), "\xBA L119");
+    for (int y = 5; y <= 23; ++y) EXPECT_EQ(snapshot_row(paged, y), std::string(80, ' '));
+    EXPECT_EQ(term.error_tones(), 1);  // Down on the last line
+    EXPECT_EQ(line, 119);
+    EXPECT_EQ(line_max, 119);
+}
+
+TEST_F(SheetTest, UpAndDownScrollThePageAtItsEdges) {
+    book(25);
+    // Opened on line 25 with top 6 (row 23); Down is refused, Up 19 times reaches
+    // row 4, once more scrolls.
+    term.key(kDown);
+    for (int i = 0; i < 20; ++i) term.key(kUp);
+    term.keys({kDown, kEsc});
+    ASSERT_TRUE(sheet(0));
+    EXPECT_EQ(at_key(0).cursor_y, 23);
+    EXPECT_EQ(at_key(20).cursor_y, 4);
+    EXPECT_EQ(snapshot_row(at_key(20), 4).substr(2, 4), "L006");
+    EXPECT_EQ(snapshot_row(at_key(21), 4).substr(2, 4), "L005");
+    EXPECT_EQ(at_key(22).cursor_y, 5);
+    EXPECT_EQ(snapshot_row(at_key(22), 4).substr(2, 4), "L005");
+}
+
+TEST_F(SheetTest, DeleteMovesEveryLineUpAndTheMarkerWithThem) {
+    book(11);
+    term.keys({kAlt2, kHome, kAltD, kEsc, 'N'});
+    ASSERT_TRUE(sheet(0));
+    EXPECT_EQ(text_of(field[0].dat).substr(0, 4), "L001");
+    EXPECT_EQ(text_of(field[9].dat).substr(0, 4), "L010");
+    EXPECT_EQ(field[10].dat[0], ' ');
+    EXPECT_FLOAT_EQ(field[0].scr, 81);  // moved, not rescored
+    EXPECT_EQ(line_max, 10);
+    EXPECT_EQ(line, 0);
+    // Back on screen 1; the "*" moved from line 1 to line 0.
+    EXPECT_EQ(snapshot_row(at_key(2), 5).substr(0, 2), "\xB3*");
+    const Screen &deleted = at_key(3);
+    EXPECT_EQ(snapshot_row(deleted, 2).substr(6, 4), "Date");
+    EXPECT_EQ(snapshot_row(deleted, 4).substr(0, 6), "\xBA*L001");
+    EXPECT_EQ(snapshot_row(deleted, 5).substr(1, 1), " ");
+    EXPECT_TRUE(asks_to_save(term.snapshots.back()));
+    EXPECT_EQ(term.error_tones(), 0);
+}
+
+TEST_F(SheetTest, DeleteInAFullBookEmptiesTheLastSlot) {
+    book(120);
+    term.keys({kHome, kAltD, kEsc, 'Y'});
+    ASSERT_TRUE(sheet(0));
+    EXPECT_EQ(text_of(field[118].dat).substr(0, 4), "L119");
+    EXPECT_EQ(text_of(field[119].dat), std::string(12, ' '));
+    EXPECT_EQ(text_of(field[119].pla), std::string(14, ' '));
+    EXPECT_EQ(field[119].nh, 0);
+    EXPECT_EQ(field[119].scr, 0);
+    EXPECT_EQ(line_max, 119);
+    std::string file = read_whole("JOHN.seq");
+    ASSERT_EQ(file.size(), 14880u);
+    ga last;
+    memcpy(&last, file.data() + 119 * 124, sizeof last);
+    EXPECT_EQ(text_of(last.wea), std::string(15, ' '));
+    EXPECT_EQ(last.par, 0);
+}
+
+TEST_F(SheetTest, OnlyAChangeLeadsToTheSaveQuestion) {
+    struct Case {
+        const char *what;
+        std::vector<int> keys;
+        bool asked;
+    } cases[] = {
+        {"nothing", {}, false},
+        {"moving", {kUp, kHome, kEnd, kPgDn, kEnter, kBackspace, kBackspace}, false},
+        {"switching screens", {kAlt2, kAlt1}, false},
+        {"refused Delete", {kAltD}, false},
+        {"abandoned number", {kEnter, kEnter, kEnter, 'x'}, true},
+        {"abandoned text", {'Q', kEsc}, true},
+        {"Delete", {kHome, kAltD}, true},
+        {"strokes hole by hole, Esc", {kBackspace, kAltS, kEsc}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        book(3);
+        for (int k : c.keys) term.key(k);
+        term.key(kEsc).key('N');
+        ASSERT_TRUE(sheet(0));
+        EXPECT_EQ(term.script_empty(), c.asked);
+        EXPECT_EQ(asks_to_save(term.snapshots.back()), c.asked);
+        EXPECT_EQ(read_whole("JOHN.seq"), "");
+    }
+}
+
+TEST_F(SheetTest, CourseChosenInThePickerSetsPlaceParAndMensRating) {
+    add_course();
+    term.keys({kEnter, kEnter, kAltS, kEnter, kEsc, 'N'});
+    ASSERT_TRUE(open_player(0));
+    EXPECT_EQ(snapshot_row(at_key(3), 2).substr(0, 13), "Course Names:");
+    EXPECT_EQ(text_of(field[0].pla), "Oak Hills     ");
+    EXPECT_FLOAT_EQ(field[0].par, 72);
+    EXPECT_FLOAT_EQ(field[0].rat, 70.5f);
+    EXPECT_EQ(text_of(carry.place), "Oak Hills     ");
+    EXPECT_FLOAT_EQ(carry.paar, 72);
+    EXPECT_FLOAT_EQ(carry.ratte, 70.5f);
+    // Back on the sheet with the menu bar and the chosen course on the line.
+    const Screen &back = at_key(4);
+    EXPECT_EQ(snapshot_row(back, 1).substr(0, 4), "JOHN");
+    EXPECT_EQ(snapshot_row(back, 4).substr(35, 17), "Oak Hills      72");
+    EXPECT_TRUE(asks_to_save(term.snapshots.back()));
+}
+
+TEST_F(SheetTest, EscInThePickerChangesNothingButStillAsksToSave) {
+    add_course();
+    term.keys({kEnter, kEnter, kAltS, kEsc, kEsc, 'N'});
+    ASSERT_TRUE(open_player(0));
+    EXPECT_EQ(text_of(field[0].pla), std::string(14, ' '));
+    EXPECT_FLOAT_EQ(field[0].par, 0);
+    EXPECT_TRUE(asks_to_save(term.snapshots.back()));
+}
+
+TEST_F(SheetTest, CardOfTheLinesCourseOpensFromTheDateColumn) {
+    add_course();
+    book(1);
+    term.keys({kUp, kAltS, kEsc, kDown, kEnter, kEnter, kEnter, kEsc});
+    ASSERT_TRUE(sheet(0));
+    EXPECT_EQ(snapshot_row(at_key(2), 2).substr(0, 20), "  Oak Hills      72 ");
+    EXPECT_EQ(place_ptr, 0);
+    // The card's par is offered on the next empty line; nothing asks to be saved.
+    EXPECT_FLOAT_EQ(carry.paar, 72);
+    EXPECT_FLOAT_EQ(field[1].par, 72);
+    EXPECT_TRUE(term.script_empty());
+}
+
+TEST_F(SheetTest, RatingChoiceNeedsALoadedCourse) {
+    add_course();
+    book(1);
+    set_text(field[1].pla, "Nowhere", 14);
+    // On a course outside the directory nothing opens; on Oak Hills the chooser
+    // does.
+    term.keys({kEnter, kEnter, kEnter, kEnter, kAltS, kEsc});
+    ASSERT_TRUE(sheet(0));
+    EXPECT_TRUE(term.script_empty());
+    EXPECT_EQ(snapshot_row(at_key(5), 1).substr(0, 4), "JOHN");
+
+    restart();
+    set_text(field[1].pla, "Oak Hills", 14);
+    field[1].rat = 0;
+    term.keys({kEnter, kEnter, kEnter, kEnter, kAltS, kRight, kEnter, kEsc, 'N'});
+    ASSERT_TRUE(sheet(0));
+    EXPECT_EQ(snapshot_row(at_key(5), 1).substr(39, 23), "<\xC4\xC4\xC4 Select Course Rate");
+    EXPECT_FLOAT_EQ(field[1].rat, 68.0f);
+    EXPECT_FLOAT_EQ(carry.ratte, 68.0f);
+    EXPECT_EQ(snapshot_row(at_key(7), 1).substr(0, 4),
+              "JOHN");  // the menu bar is back
+    EXPECT_TRUE(asks_to_save(term.snapshots.back()));
+}
+
+TEST_F(SheetTest, PrintSendsTheBookAndRedrawsTheSheet) {
+    book(3);
+    term.key(kAltP).type("3").key(kEnter).key('a').keys({kEsc});
+    ASSERT_TRUE(sheet(0));
+    EXPECT_NE(term.printer.find("L002"), std::string::npos);
+    const Screen &back = term.snapshots.back();
+    EXPECT_EQ(snapshot_row(back, 1).substr(0, 4), "JOHN");
+    EXPECT_EQ(snapshot_row(back, 4).substr(2, 4), "L000");
+    EXPECT_EQ(back.cursor_y, 7);
+}
+
+}  // namespace
