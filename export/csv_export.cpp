@@ -48,7 +48,10 @@ struct Exporter {
             f && fseek(f, static_cast<long>(size), SEEK_SET) == 0 && fread(&probe, 1, 1, f) == 1;
         if (f) fclose(f);
         if (static_cast<size_t>(n) != size || longer) {
-            problem(name, "damaged or short file, skipped");
+            char actual[kMaxFileName];
+            if (!resolve_name(name, actual, sizeof actual))
+                snprintf(actual, sizeof actual, "%s", name);
+            problem(actual, "damaged or short file, skipped");
             return Read::kDamaged;
         }
         return Read::kWhole;
