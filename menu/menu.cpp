@@ -133,14 +133,20 @@ void getting_file() {
     ClearVell();
     key = kEnter;
     DrawHeader();
-    while (key != kAltX) {
-        listp_name(m.mark);
-        IsKeyHit();
-        act(m);
-    }
-    if (m.changed) {
+    for (;;) {
+        while (key != kAltX) {
+            listp_name(m.mark);
+            IsKeyHit();
+            act(m);
+        }
+        if (!m.changed) break;
         draw_save();
-        if (GetYesNo() == 'Y') save_pl_names();
+        if (GetYesNo() != 'Y' || save_pl_names()) break;
+        // The names could not be saved (reported already): stay in the menu rather than
+        // lose them, so the user can try again or leave without saving.
+        key = kNoKey;
+        ClearVell();
+        DrawHeader();
     }
     ClearVell();
 }

@@ -1,5 +1,7 @@
 // The player menu: its header and list, the keys that move the selection, the name editor,
 // the sort and save commands, the save questions, and opening a player or the skins sheet.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -327,4 +329,18 @@ TEST_F(MenuTest, AltKOpensTheSkinsSheetAndTheMenuComesBack) {
     EXPECT_NE(snapshot_row(term.snapshots.at(1), 1).find("Press Space bar"), std::string::npos);
     EXPECT_EQ(snapshot_row(term.snapshots.at(2), 1).substr(0, 3), "Alt");
     EXPECT_EQ(snapshot_row(term.snapshots.at(2), 2).substr(0, 13), "Player names:");
+}
+
+TEST_F(MenuTest, ANameFileThatCannotBeSavedKeepsTheMenuOpen) {
+    put_name(0, "ANN");
+    ASSERT_EQ(mkdir("pl_names.seq", 0755), 0);  // a directory stands where the file goes
+    // Alt-S changes the names; Y fails and is reported ('x' closes the message); the menu
+    // goes on, and the second Alt-X answered N leaves.
+    queue({kAltS, kAltX, 'Y', 'x', kDown, kAltX, 'N'});
+    EXPECT_TRUE(run_menu());
+    EXPECT_EQ(warnings(term), 2);
+    EXPECT_GE(term.error_tones(), 1);
+    const Screen& after = term.snapshots[term.snapshots.size() - 2];  // at the second Alt-X
+    EXPECT_EQ(snapshot_row(after, 1).substr(0, 3), "Alt");
+    EXPECT_EQ(after.cells[3][9].attr, 113) << "slot 1 selected after Down";
 }
