@@ -46,19 +46,19 @@ void edge_row(int y, char left, char joint, char right) {
 }
 
 // A row of 18 cells between the box edges: each value with "%3d" (or the hole number) and a
-// single divider, the dividers after holes 9 and 18 being the double box edges.
+// single divider; a backspace turns the dividers after holes 9 and 18 into the box edges.
 void value_row(int y, const int16_t* values, const char* label) {
-    char text[200];
-    int n = snprintf(text, sizeof text, "\xBA");
+    gotoxy(1, y);
+    Color(14);
+    cprintf("\xBA");
     for (int h = 1; h <= kHoles; ++h) {
         if (values != nullptr)
-            n += snprintf(text + n, sizeof text - n, "%3d\xB3", values[h]);
+            cprintf("%3d\xB3", values[h]);
         else
-            n += snprintf(text + n, sizeof text - n, h < 10 ? " %d \xB3" : "%3d\xB3", h);
-        if (h == 9) n += snprintf(text + n - 1, sizeof text - n + 1, "\xBA\xBA") - 1;
+            cprintf(h < 10 ? " %d \xB3" : "%3d\xB3", h);
+        if (h == 9) cprintf("\b\xBA\xBA");
     }
-    text[n - 1] = '\xBA';
-    Write(1, y, 14, text);
+    cprintf("\b\xBA");
     if (label != nullptr) Write(75, y, 9, label);
 }
 

@@ -25,7 +25,7 @@ struct PickerRun {
     bool esc = false;
 };
 
-// Slot numbers past the directory count as blank, so the paging tests need no bounds.
+// Slot numbers past the directory count as blank, so the paging rules need no bounds.
 bool blank_slot(int i) {
     return i >= kCourses || c_name[i][0] == ' ';
 }
