@@ -62,7 +62,8 @@ class SheetEndToEnd : public ::testing::Test {
         std::filesystem::remove_all(dir_, ignored);
     }
 
-    std::string tmux() const { return "tmux -L " + socket_; }
+    // The server's socket lives in the temporary directory, so nothing is left behind.
+    std::string tmux() const { return "TMUX_TMPDIR='" + dir_ + "' tmux -L " + socket_; }
     std::string screen() const { return run(tmux() + " capture-pane -p -t main"); }
 
     // Waits until the screen shows text; false after a few seconds.
@@ -151,7 +152,7 @@ TEST_F(SheetEndToEnd, GameOnANewCourseReachesTheThreeFiles) {
     key("Enter");  // Par to Rate
     key("Enter");  // Rate to Play, which becomes 18
     key("Enter");  // Play to Shot
-    key("M-s");  // Shot: hole by hole
+    key("M-s");    // Shot: hole by hole
     ASSERT_TRUE(wait_for("Shots on Hole")) << screen();
     each("343544354");
     each("554655578");
