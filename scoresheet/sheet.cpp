@@ -323,16 +323,8 @@ void act(Sheet& s) {
     }
 }
 
-}  // namespace
-
-void file_to_work(int mark) {
-    Sheet s;
-    s.mark = mark;
-    ClearVell();
-    line = line_max = at_most(get_last_line(), kLastLine);
-    s.top = at_least_0(line - (kPage - 1));
-    Menu1(mark);
-    redraw(s);
+// The loop of key passes, until Esc.
+void edit(Sheet& s) {
     while (!s.quit) {
         gotoxy(s.c_col, s.w_line);
         carry_forward(s);
@@ -353,8 +345,30 @@ void file_to_work(int mark) {
         score_line(s.do_math);
         HighLightLine(s.c_col, s.w_line, line, s.screen, 1);
     }
-    if (!s.save) return;
-    draw_save();
-    key = GetYesNo();
-    if (key == 'Y') save_file(mark);
+}
+
+}  // namespace
+
+void file_to_work(int mark) {
+    Sheet s;
+    s.mark = mark;
+    ClearVell();
+    line = line_max = at_most(get_last_line(), kLastLine);
+    s.top = at_least_0(line - (kPage - 1));
+    Menu1(mark);
+    redraw(s);
+    for (;;) {
+        edit(s);
+        if (!s.save) return;
+        draw_save();
+        key = GetYesNo();
+        if (key != 'Y' || save_file(mark)) return;
+        // The book could not be saved (reported already): the sheet stays open rather than
+        // lose the games, so the user can try again or leave without saving.
+        s.quit = 0;
+        key = kNoKey;
+        ClearVell();
+        Menu1(mark);
+        redraw(s);
+    }
 }

@@ -3,6 +3,8 @@
 // and the save question.
 #include "scoresheet/sheet.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -522,3 +524,19 @@ TEST_F(SheetTest, PrintSendsTheBookAndRedrawsTheSheet) {
 }
 
 }  // namespace
+
+// A book that cannot be saved keeps the sheet open with its games, so nothing typed is lost.
+TEST_F(SheetTest, ABookThatCannotBeSavedKeepsTheSheetOpen) {
+    book(2);
+    ASSERT_EQ(mkdir("JOHN.seq", 0755), 0);  // a directory stands where the file goes
+    // A date typed on the empty line; Esc, Y fails ('x' closes the message); the sheet is
+    // still there; Esc again and N leaves.
+    term.type("5/5").key(kEnter).key(kEsc).key('Y').key('x').key(kEsc).key('N');
+    EXPECT_TRUE(sheet(0));
+    ASSERT_GE(term.snapshots.size(), 2u);
+    const Screen &after = term.snapshots[term.snapshots.size() - 2];  // at the second Esc
+    EXPECT_EQ(snapshot_row(after, 1).substr(0, 4), "JOHN");
+    EXPECT_EQ(snapshot_row(after, 6).substr(2, 3), "5/5");
+    EXPECT_GE(term.error_tones(), 1);
+    EXPECT_EQ(std::string(field[2].dat, 3), "5/5");
+}
