@@ -45,17 +45,27 @@ void edge_row(int y, char left, char joint, char right) {
     Write(1, y, 14, edge);
 }
 
-// A row of 18 cells between the box edges: each value with "%3d" (or the hole number) and a
-// single divider; a backspace turns the dividers after holes 9 and 18 into the box edges.
-void value_row(int y, const int16_t* values, const char* label) {
+// The cell values of a card row: 0 the hole numbers, 1 yards, 2 handicap ranks, 3 pars,
+// 4 the game line's strokes. The course record is packed, so its fields are read by value.
+int cell_value(int what, int h) {
+    switch (what) {
+        case 1: return corse.yards[h];
+        case 2: return corse.hc[h];
+        case 3: return corse.par[h];
+        case 4: return field[line].hole[h];
+        default: return h;
+    }
+}
+
+// A row of 18 cells between the box edges: each value with "%3d" (a one-digit hole number in
+// the middle) and a single divider; a backspace turns the dividers after holes 9 and 18 into
+// the box edges.
+void value_row(int y, int what, const char* label) {
     gotoxy(1, y);
     Color(14);
     cprintf("\xBA");
     for (int h = 1; h <= kHoles; ++h) {
-        if (values != nullptr)
-            cprintf("%3d\xB3", values[h]);
-        else
-            cprintf(h < 10 ? " %d \xB3" : "%3d\xB3", h);
+        cprintf(what == 0 && h < 10 ? " %d \xB3" : "%3d\xB3", cell_value(what, h));
         if (h == 9) cprintf("\b\xBA\xBA");
     }
     cprintf("\b\xBA");
@@ -129,12 +139,12 @@ void menu_bar() {
     Write(65, 1, 116, "A");
 }
 
-int16_t* values_of(int what) {
+void store_value(int what, int h, int16_t value) {
     switch (what) {
-        case 1: return corse.yards;
-        case 2: return corse.hc;
-        case 3: return corse.par;
-        default: return nullptr;
+        case 1: corse.yards[h] = value; break;
+        case 2: corse.hc[h] = value; break;
+        case 3: corse.par[h] = value; break;
+        default: break;
     }
 }
 
@@ -183,7 +193,7 @@ bool type_value(int what, const HoleCursor& c) {
     gotoxy(c.bb, what + 4);
     InPutString(kFieldDigits, pass);
     if (pass[0] == 27) return false;
-    values_of(what)[c.aa] = field_number(pass);
+    store_value(what, c.aa, field_number(pass));
     show_value(what, c, 15);
     return true;
 }
@@ -265,12 +275,12 @@ void top_half() {
     cprintf("  %.14s %d ", c.cname, c.parc);
     cprintf("    Rates  %4.1f  %4.1f  %4.1f", c.rate[0], c.rate[1], c.rate[2]);
     edge_row(3, '\xC9', '\xD1', '\xBB');
-    value_row(4, nullptr, nullptr);
-    value_row(5, c.yards, "Yards");
-    value_row(6, c.hc, "HC");
-    value_row(7, c.par, "Par");
+    value_row(4, 0, nullptr);
+    value_row(5, 1, "Yards");
+    value_row(6, 2, "HC");
+    value_row(7, 3, "Par");
     edge_row(8, '\xCC', '\xD8', '\xB9');
-    value_row(9, field[line].hole, nullptr);
+    value_row(9, 4, nullptr);
     edge_row(10, '\xC8', '\xCF', '\xBC');
     strokes_sums();
     edge_row(12, '\xC9', '\xD1', '\xBB');
@@ -312,8 +322,7 @@ void change(int what) {
 }
 
 void PrintChange(int what, int data) {
-    const int16_t* values = values_of(what);
-    if (values != nullptr) cprintf("%3d", values[data]);
+    if (what >= 1 && what <= 3) cprintf("%3d", cell_value(what, data));
 }
 
 void change_rate() {

@@ -45,11 +45,13 @@ std::string cells(const std::vector<std::string>& c) {
     return r;
 }
 
-std::vector<std::string> numbers(const int16_t* values) {
+// "%3d" of each hole's value; value(h) reads it by value, as the course record is packed.
+template <typename Value>
+std::vector<std::string> numbers(Value value) {
     std::vector<std::string> c;
     char text[8];
     for (int h = 1; h <= 18; ++h) {
-        snprintf(text, sizeof text, "%3d", values[h]);
+        snprintf(text, sizeof text, "%3d", value(h));
         c.push_back(text);
     }
     return c;
@@ -140,11 +142,15 @@ TEST_F(CardTest, CardShowsTheCourseTheGameAndItsScoreTypes) {
         holes.push_back(h < 10 ? " " + std::to_string(h) + " " : " " + std::to_string(h));
     EXPECT_EQ(screen_row(3), row({{1, edge('\xC9', '\xD1', '\xBB')}}));
     EXPECT_EQ(screen_row(4), row({{1, cells(holes)}}));
-    EXPECT_EQ(screen_row(5), row({{1, cells(numbers(corse.yards))}, {75, "Yards"}}));
-    EXPECT_EQ(screen_row(6), row({{1, cells(numbers(corse.hc))}, {75, "HC"}}));
-    EXPECT_EQ(screen_row(7), row({{1, cells(numbers(corse.par))}, {75, "Par"}}));
+    EXPECT_EQ(screen_row(5),
+              row({{1, cells(numbers([](int h) { return int{corse.yards[h]}; }))}, {75, "Yards"}}));
+    EXPECT_EQ(screen_row(6),
+              row({{1, cells(numbers([](int h) { return int{corse.hc[h]}; }))}, {75, "HC"}}));
+    EXPECT_EQ(screen_row(7),
+              row({{1, cells(numbers([](int h) { return int{corse.par[h]}; }))}, {75, "Par"}}));
     EXPECT_EQ(screen_row(8), row({{1, edge('\xCC', '\xD8', '\xB9')}}));
-    EXPECT_EQ(screen_row(9), row({{1, cells(numbers(field[3].hole))}}));
+    EXPECT_EQ(screen_row(9),
+              row({{1, cells(numbers([](int h) { return int{field[3].hole[h]}; }))}}));
     EXPECT_EQ(screen_row(10), row({{1, edge('\xC8', '\xCF', '\xBC')}}));
     EXPECT_EQ(screen_row(11), row({{34, " 37"}, {71, " 36   73"}}));
     EXPECT_EQ(screen_row(12), row({{1, edge('\xC9', '\xD1', '\xBB')}}));
@@ -213,7 +219,7 @@ TEST_F(CardTest, ParEditorSumsTheParsAndTheSaveWritesRecordAndDirectory) {
     for (int p : kPars) term.keys({'0' + p, kEnter});
     term.keys({kEsc, 'Y'});
     ASSERT_TRUE(run());
-    EXPECT_EQ(corse.parc, 72);
+    EXPECT_EQ(int{corse.parc}, 72);
     EXPECT_EQ(key, 'Y');
 
     // While hole 1's field held "4": the digit in the editor's colour, the cursor on the
@@ -227,7 +233,8 @@ TEST_F(CardTest, ParEditorSumsTheParsAndTheSaveWritesRecordAndDirectory) {
 
     const Screen& card = term.snapshots[37];  // the Esc that ends the card
     EXPECT_EQ(snapshot_row(card, 2).substr(0, 20), "  " + padded("Oak") + " 72 ");
-    EXPECT_EQ(snapshot_row(card, 7), row({{1, cells(numbers(corse.par))}, {75, "Par"}}));
+    EXPECT_EQ(snapshot_row(card, 7),
+              row({{1, cells(numbers([](int h) { return int{corse.par[h]}; }))}, {75, "Par"}}));
     EXPECT_TRUE(save_box_shown(term.snapshots.back()));
 
     const std::string places = read_whole("places.rnd");
@@ -244,7 +251,7 @@ TEST_F(CardTest, ParEditorLeftEarlyStillSumsThePars) {
     corse.parc = 0;
     term.keys({kAltP, '3', kEnter, '3', kEnter, '3', kEnter, '3', kEnter, kEsc, kEsc, 'N'});
     ASSERT_TRUE(run());
-    EXPECT_EQ(corse.parc, 68);  // 72 with holes 1-4 at par 3 instead of 4, 4, 3, 5
+    EXPECT_EQ(int{corse.parc}, 68);  // 72 with holes 1-4 at par 3 instead of 4, 4, 3, 5
     EXPECT_EQ(snapshot_row(term.snapshots[10], 2).substr(16, 4), " 68 ");
     EXPECT_EQ(key, 'N');
 }
@@ -259,9 +266,9 @@ TEST_F(CardTest, YardsEditorWalksTheHolesAndStoresTypedValues) {
     for (int i = 0; i < 9; ++i) term.key(kBackspace);
     term.keys({kBackspace, kEsc, 'N'});
     ASSERT_TRUE(run());
-    EXPECT_EQ(corse.yards[1], 385);
-    EXPECT_EQ(corse.yards[2], 29);
-    EXPECT_EQ(corse.yards[3], 303);
+    EXPECT_EQ(int{corse.yards[1]}, 385);
+    EXPECT_EQ(int{corse.yards[2]}, 29);
+    EXPECT_EQ(int{corse.yards[3]}, 303);
     EXPECT_EQ(term.error_tones(), 2);
     EXPECT_EQ(read_whole("co_names.seq"), "");
 
@@ -276,7 +283,8 @@ TEST_F(CardTest, YardsEditorWalksTheHolesAndStoresTypedValues) {
     EXPECT_EQ(open.cells[4][1].attr, 113);
     EXPECT_EQ(open.cells[4][5].attr, 15);
     EXPECT_EQ(open.cells[4][71].attr, 15);
-    EXPECT_EQ(snapshot_row(open, 6), row({{1, cells(numbers(corse.hc))}, {75, "HC"}}));
+    EXPECT_EQ(snapshot_row(open, 6),
+              row({{1, cells(numbers([](int h) { return int{corse.hc[h]}; }))}, {75, "HC"}}));
     EXPECT_EQ(open.cursor_x, 2);
     EXPECT_EQ(open.cursor_y, 5);
     EXPECT_EQ(open.cursor, kCursorThin);
@@ -304,8 +312,8 @@ TEST_F(CardTest, EntryOnHole18EndsTheEditor) {
     for (int i = 0; i < 17; ++i) term.key(kEnter);
     term.keys({'1', '2', kEnter, kEsc, 'N'});
     ASSERT_TRUE(run());
-    EXPECT_EQ(corse.hc[18], 12);
-    EXPECT_EQ(corse.hc[17], 2);
+    EXPECT_EQ(int{corse.hc[18]}, 12);
+    EXPECT_EQ(int{corse.hc[17]}, 2);
     EXPECT_EQ(snapshot_row(term.snapshots[21], 1).substr(6, 11), "Esc to exit");
 }
 
@@ -334,7 +342,7 @@ TEST_F(CardTest, RatingsEditorStoresEachConfirmedField) {
         for (int k : c.keys) term.key(k);
         term.keys({kEsc, 'N'});
         ASSERT_TRUE(run());
-        for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(corse.rate[i], c.rate[i]) << i;
+        for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(float{corse.rate[i]}, c.rate[i]) << i;
         EXPECT_EQ(term.error_tones(), c.error_tones);
         // After the ratings editor the card goes on.
         const Screen& after = term.snapshots[term.snapshots.size() - 2];
@@ -421,9 +429,9 @@ TEST_F(CardTest, AveragesScreenEndsTheCardAndTheSaveKeepsTheEditedCourse) {
     co oak;
     memcpy(&oak, saved.data(), sizeof oak);
     EXPECT_EQ(std::string(oak.cname), padded("Oak"));
-    EXPECT_EQ(oak.yards[1], 400);
-    EXPECT_EQ(oak.yards[2], 302);
-    EXPECT_EQ(oak.parc, 72);
+    EXPECT_EQ(int{oak.yards[1]}, 400);
+    EXPECT_EQ(int{oak.yards[2]}, 302);
+    EXPECT_EQ(int{oak.parc}, 72);
     EXPECT_EQ(record_of(saved, 1), record_of(places, 1));
 }
 

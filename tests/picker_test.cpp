@@ -188,7 +188,7 @@ TEST_F(PickerTest, EnterLoadsTheRecordOfTheMarkedCourse) {
     term.keys({kDown, kEnter});
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(place_ptr, 2);
-    EXPECT_EQ(corse.parc, 62);
+    EXPECT_EQ(int{corse.parc}, 62);
     EXPECT_EQ(key, kEnter);
 }
 
@@ -214,7 +214,7 @@ TEST_F(PickerTest, BlankSlotEndsThePickerWithoutLoading) {
         term.keys(c.keys);
         EXPECT_EQ(run(), c.result);
         EXPECT_EQ(place_ptr, 7);
-        EXPECT_EQ(corse.parc, 99);
+        EXPECT_EQ(int{corse.parc}, 99);
         EXPECT_EQ(c_name[2][0], ' ');
         EXPECT_EQ(term.tones.size(), 0u);  // no save question
         EXPECT_EQ(key, kEnter);
@@ -296,7 +296,7 @@ TEST_F(PickerTest, NewCourseAfterASortGetsItsSlotNumberAndRenameKeepsTheRecord) 
     EXPECT_EQ(std::string(c_name[0], 14), slot("Ash"));
     EXPECT_EQ(c_numb[0], 1);
     EXPECT_EQ(place_ptr, 1);
-    EXPECT_EQ(corse.parc, 61);
+    EXPECT_EQ(int{corse.parc}, 61);
     EXPECT_EQ(std::string(corse.cname), slot("Ash"));
     EXPECT_EQ(read_whole("co_names.seq"), "");
 }
