@@ -182,7 +182,12 @@ void export_courses(Exporter& ex) {
                 const co& c = records[k];
                 next(row), add_number(row, c.parc);
                 for (float r : {c.rate[0], c.rate[1], c.rate[2]}) next(row), add_float(row, r);
-                for (const int16_t* a : {c.yards, c.par, c.hc})
+                // The packed record's arrays are not aligned: copy them out before reading.
+                int16_t holes[3][19];
+                memcpy(holes[0], c.yards, sizeof holes[0]);
+                memcpy(holes[1], c.par, sizeof holes[1]);
+                memcpy(holes[2], c.hc, sizeof holes[2]);
+                for (const auto& a : holes)
                     for (int h = 1; h <= kHoles; ++h) next(row), add_number(row, a[h]);
             }
             text += row + "\r\n";
