@@ -166,6 +166,16 @@ struct FieldEdit {
     }
 };
 
+// Draws the field at its origin, each position in its own cell: a control character (the
+// par field's line feed, the Esc marker) shows nothing and never moves the drawing off the row.
+void draw_field(int x, int y, int colour, const char* field) {
+    Color(colour);
+    for (int i = 0; field[i]; ++i) {
+        gotoxy(x + i, y);
+        if (static_cast<unsigned char>(field[i]) >= 32) putch(field[i]);
+    }
+}
+
 }  // namespace
 
 void InPutString(int type, char* field) {
@@ -175,7 +185,7 @@ void InPutString(int type, char* field) {
     while (!edit.done) {
         MakeCursor(edit.insert ? 2 : 1);
         edit.act(key);
-        Write(x, y, edit.insert ? 48 : 32, field);
+        draw_field(x, y, edit.insert ? 48 : 32, field);
         gotoxy(x + edit.pos, y);
         if (!edit.done) IsKeyHit();
     }

@@ -161,3 +161,24 @@ TEST_F(KeysTest, EditorDrawsInTheModeColourAtTheOriginAndLeavesTheEndingKey) {
     EXPECT_EQ(term.snapshots[2].cells[6][19].attr, 48);
     EXPECT_EQ(term.snapshots[2].cursor_x, 21);
 }
+
+// A control character in a field (the par field's line feed) shows nothing in its cell, and
+// the drawing never leaves the field's row, wherever the editing moves it.
+TEST_F(KeysTest, ControlCharactersInAFieldStayInTheirCell) {
+    Write(10, 8, 14, "row below");
+    Write(11, 7, 14, "~");
+    char field[] = " \n";
+    key = kNoKey;
+    term.keys({kDel, '4', kEnter});  // the line feed moves to the first place, then a digit
+    gotoxy(10, 7);
+    InPutString(kFieldDigits, field);
+    EXPECT_EQ(screen_text(10, 8, 9), "row below");
+    EXPECT_EQ(screen_attr(10, 8), 14);
+    EXPECT_EQ(std::string(field), "4 ");
+    EXPECT_EQ(screen_text(10, 7, 2), "4 ");
+    // After Del the line feed stood first: the row below was untouched and the blank
+    // after it was drawn in its own cell, over the "~".
+    EXPECT_EQ(snapshot_row(term.snapshots[1], 8).substr(9, 9), "row below");
+    EXPECT_EQ(term.snapshots[1].cells[6][10].ch, ' ');
+    EXPECT_EQ(term.snapshots[1].cells[6][10].attr, 32);
+}
