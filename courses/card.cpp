@@ -248,21 +248,23 @@ void on_card_key(int& save) {
 
 void adjust_c() {
     int save = 0;
-    key = kEnter;
     MakeCursor(0);
-    while (key != kEsc) {
-        top_half();
-        grid();
-        IsKeyHit();
-        on_card_key(save);
-    }
-    if (save == 1) {
+    for (;;) {
+        key = kEnter;
+        while (key != kEsc) {
+            top_half();
+            grid();
+            IsKeyHit();
+            on_card_key(save);
+        }
+        if (save != 1) return;
         draw_save();
         key = GetYesNo();
-        if (key == 'Y') {
-            save_rec();
-            save_co_names();
-        }
+        if (key != 'Y') return;
+        bool saved = save_rec();
+        if (save_co_names() && saved) return;
+        // The course could not be saved (reported already): the card stays open with its
+        // edits rather than lose them at the next course load.
     }
 }
 

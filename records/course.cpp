@@ -64,17 +64,19 @@ void load_rec() {
     fclose(f);
 }
 
-void save_rec() {
-    if (!in_range(place_ptr)) return;
+bool save_rec() {
+    if (!in_range(place_ptr)) return true;
     FILE* f = file_open(kPlacesFile, "r+b");
     if (f == nullptr) {
         cprintf("Can't print");
-        return;
+        ReportSaveError(kPlacesFile);
+        return false;
     }
     bool ok = fseek(f, static_cast<long>(place_ptr) * sizeof(co), SEEK_SET) == 0 &&
               fwrite(&corse, sizeof corse, 1, f) == 1;
     ok = fclose(f) == 0 && ok;
     if (!ok) ReportSaveError(kPlacesFile);
+    return ok;
 }
 
 bool save_co_names() {

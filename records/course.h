@@ -16,8 +16,8 @@ struct co {
     float rate[3];      // pro, men's, women's or intermediate rating
     int16_t yards[19];  // per hole, index 1..18
     int16_t par[19];
-    int16_t hc[19];         // handicap rank per hole
-    int16_t ebp[9][19];     // zero in a new record; carried unchanged
+    int16_t hc[19];      // handicap rank per hole
+    int16_t ebp[9][19];  // zero in a new record; carried unchanged
 };
 #pragma pack(pop)
 static_assert(sizeof(co) == 489);
@@ -34,8 +34,9 @@ extern int32_t c_numb[kCourses];
 
 void blank_course(co& c);
 void load_rec();
-// Writes corse over record place_ptr; "Can't print" at the cursor when the file won't open.
-void save_rec();
+// Writes corse over record place_ptr (nothing when none is loaded); "Can't print" at the
+// cursor when the file won't open. A failed write is reported (ReportSaveError): false.
+bool save_rec();
 // On a failed write it reports the file (ReportSaveError) and returns false.
 bool save_co_names();
 void sort_c_names();

@@ -3,6 +3,8 @@
 // course kept through the history and averages screens.
 #include "courses/card.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -436,3 +438,21 @@ TEST_F(CardTest, AveragesScreenEndsTheCardAndTheSaveKeepsTheEditedCourse) {
 }
 
 }  // namespace
+
+// A course that cannot be saved keeps the card open with its edits: nothing is lost at the
+// next course load.
+TEST_F(CardTest, ACourseThatCannotBeSavedKeepsTheCardOpen) {
+    remove("places.rnd");
+    ASSERT_EQ(mkdir("places.rnd", 0755), 0);  // a directory stands where the file goes
+    term.keys({kAltY, '9', kEnter, kEsc, kEsc, 'Y', 'x', kEsc, 'N'});
+    ASSERT_TRUE(run());
+    EXPECT_EQ(key, 'N');
+    EXPECT_EQ(int{corse.yards[1]}, 9);
+    EXPECT_GE(term.error_tones(), 1);
+    // After the report the card was drawn again and asked once more.
+    int asked = 0;
+    for (const Screen& s : term.snapshots) asked += save_box_shown(s);
+    EXPECT_GE(asked, 2);
+    EXPECT_EQ(snapshot_row(term.snapshots[term.snapshots.size() - 2], 2).substr(0, 20),
+              "  " + padded("Oak") + " 72 ");
+}

@@ -171,7 +171,10 @@ TEST_F(CourseFileTest, SaveWithoutACourseFileSaysCantPrintAtTheCursor) {
     place_ptr = 2;
     gotoxy(10, 5);
     textattr(0x1E);
-    save_rec();
+    term.key('x');  // closes the report of the failed save
+    EXPECT_FALSE(save_rec());
+    EXPECT_EQ(term.error_tones(), 1);
+    EXPECT_NE(snapshot_row(term.snapshots.at(0), 25).find("places.rnd"), std::string::npos);
     EXPECT_EQ(screen_text(10, 5, 11), "Can't print");
     EXPECT_EQ(screen_attr(10, 5), 0x1E);
     EXPECT_EQ(screen_attr(20, 5), 0x1E);
