@@ -24,6 +24,7 @@ ConsoleState con;
 struct PrintJob {
     bool open = false;
     bool overflow = false;
+    bool condensed = false;
     char name[64] = "";
     size_t n = 0;
     char bytes[1 << 18];
@@ -263,8 +264,9 @@ void prn_write(const char* bytes, size_t n) {
     job.n += n;
 }
 
-void prn_job_begin(const char* job_name) {
+void prn_job_begin(const char* job_name, bool condensed) {
     job.open = true;
+    job.condensed = condensed;
     job.overflow = false;
     job.n = 0;
     snprintf(job.name, sizeof job.name, "%s", job_name);
@@ -273,7 +275,7 @@ void prn_job_begin(const char* job_name) {
 bool prn_job_end(char* written, size_t size) {
     if (!job.open) return true;
     job.open = false;
-    bool saved = device().finish_job(job.name, job.bytes, job.n, written, size);
+    bool saved = device().finish_job(job.name, job.bytes, job.n, job.condensed, written, size);
     return saved && !job.overflow;
 }
 

@@ -66,11 +66,12 @@ int con_rand();
 int con_random(int n);  // con_rand() * n / 32768
 
 // The printer stream. Everything sent between prn_job_begin and prn_job_end is one print
-// job, which the device also keeps as a PDF named after job; prn_job_end is false when that
-// could not be written, with the file's name in written.
+// job, which the device also keeps as a PDF named after job (condensed: the user set the
+// printer to condensed print by hand); prn_job_end is false when that could not be
+// written, with the file's name in written.
 void prn_write(const char* bytes, size_t n);
 int prn_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void prn_job_begin(const char* job);
+void prn_job_begin(const char* job, bool condensed);
 bool prn_job_end(char* written, size_t size);
 
 // Sends the screen to the device now (waits do this on their own).

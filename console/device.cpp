@@ -16,7 +16,7 @@ class SilentDevice : public Device {
     int64_t now_ms() override { return 0; }
     void print(const char*, size_t) override {}
     bool monochrome() override { return false; }
-    bool finish_job(const char*, const char*, size_t, char* written, size_t size) override {
+    bool finish_job(const char*, const char*, size_t, bool, char* written, size_t size) override {
         if (size) written[0] = '\0';
         return true;
     }
@@ -27,8 +27,9 @@ Device* current = &silent;
 
 }  // namespace
 
-bool Device::finish_job(const char* job, const char* bytes, size_t n, char* written, size_t size) {
-    return save_job_pdf(job, bytes, n, now_ms(), written, size);
+bool Device::finish_job(const char* job, const char* bytes, size_t n, bool condensed, char* written,
+                        size_t size) {
+    return save_job_pdf(job, bytes, n, condensed, now_ms(), written, size);
 }
 
 Device& device() {

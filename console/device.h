@@ -28,8 +28,8 @@ class Device {
     // A print job has ended; bytes are all it sent. The program keeps every job as a PDF
     // file of its own as well; false when that could not be written. The file's name goes
     // into written.
-    virtual bool finish_job(const char* job, const char* bytes, size_t n, char* written,
-                            size_t size);
+    virtual bool finish_job(const char* job, const char* bytes, size_t n, bool condensed,
+                            char* written, size_t size);
     // True on a display without colours: the colour table then maps onto mono attributes.
     virtual bool monochrome() = 0;
 };

@@ -53,8 +53,9 @@ struct Carriage {
 
 }  // namespace
 
-std::vector<PrintPage> interpret_printer(const char* bytes, size_t n) {
+std::vector<PrintPage> interpret_printer(const char* bytes, size_t n, bool condensed) {
     Carriage c;
+    c.condensed = condensed;
     for (size_t i = 0; i < n; ++i) {
         char b = bytes[i];
         switch (b) {
@@ -138,8 +139,8 @@ void civil_date(long long days, int& y, int& m, int& d) {
 
 }  // namespace
 
-bool save_job_pdf(const char* job, const char* bytes, size_t n, long long now_ms, char* written,
-                  size_t size) {
+bool save_job_pdf(const char* job, const char* bytes, size_t n, bool condensed, long long now_ms,
+                  char* written, size_t size) {
     long long minutes = now_ms / 60000;
     int y, m, d;
     civil_date(minutes / 1440, y, m, d);
@@ -157,7 +158,7 @@ bool save_job_pdf(const char* job, const char* bytes, size_t n, long long now_ms
 
     char temp[112];
     snprintf(temp, sizeof temp, ".%s.%d.tmp", stem, static_cast<int>(getpid()));
-    if (!render_pdf(interpret_printer(bytes, n), temp)) return false;
+    if (!render_pdf(interpret_printer(bytes, n, condensed), temp)) return false;
     // link() refuses an existing name, so a PDF already there is never overwritten.
     for (int k = 1; k < 100; ++k) {
         if (k > 1) snprintf(written, size, "%s-%d.pdf", stem, k);

@@ -21,12 +21,13 @@ struct PrintPage {
 inline constexpr int kPrintLinesPerPage = 66;
 inline constexpr double kCarriageInches = 8.0;
 
-std::vector<PrintPage> interpret_printer(const char* bytes, size_t n);
+// condensed: the printer was set to condensed print by hand before the job.
+std::vector<PrintPage> interpret_printer(const char* bytes, size_t n, bool condensed = false);
 // Draws the pages on US letter in DejaVu Sans Mono (selectable text). False on failure; no
 // file is then left at path.
 bool render_pdf(const std::vector<PrintPage>& pages, const char* path);
 // Makes the job a new PDF file in the current directory named
 // "<job>-YYYYMMDD-HHMM.pdf" from the local time now_ms (with "-2", "-3" ... when that name
 // is taken: an existing file is never overwritten). The chosen name goes into written.
-bool save_job_pdf(const char* job, const char* bytes, size_t n, long long now_ms, char* written,
-                  size_t size);
+bool save_job_pdf(const char* job, const char* bytes, size_t n, bool condensed, long long now_ms,
+                  char* written, size_t size);

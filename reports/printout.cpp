@@ -83,7 +83,7 @@ void print_lines(const char* name, int first, int last) {
 
 }  // namespace
 
-void begin_print_job(const char* name, const char* what) {
+void begin_print_job(const char* name, const char* what, bool manual) {
     char job[32];
     int n = 0;
     while (name && n < 8 && name[n] && name[n] != ' ') ++n;
@@ -91,7 +91,7 @@ void begin_print_job(const char* name, const char* what) {
         snprintf(job, sizeof job, "%.*s-%s", n, name, what);
     else
         snprintf(job, sizeof job, "%s", what);
-    prn_job_begin(job);
+    prn_job_begin(job, manual);
 }
 
 void end_print_job() {
@@ -124,7 +124,7 @@ void do_printout(int name_mark) {
     int last = last_printed_line();
     int first = last - count + 1 < 0 ? 0 : last - count + 1;
     const char* name = p_name[name_mark];
-    begin_print_job(name, "history");
+    begin_print_job(name, "history", manual == 1);
     if (manual == 0) put("\x1B\x0F");
     prn_printf("        %.8s\n", name);
     print_heading();

@@ -7,5 +7,6 @@ void do_printout(int name_mark);
 
 // Every print job also becomes a PDF file of its own: begin names the job, end reports a PDF
 // that could not be written as a failed save (the printer stream has the job regardless).
-void begin_print_job(const char* name, const char* what);
+// manual: the user set the printer to condensed print by hand (Get96 answered Manual).
+void begin_print_job(const char* name, const char* what, bool manual);
 void end_print_job();

@@ -264,7 +264,7 @@ void listp_skin(int mark) {
 }
 
 void doskinprint(int dd) {
-    begin_print_job(nullptr, "skins");
+    begin_print_job(nullptr, "skins", dd == 1);
     if (dd == 0) put("\x1B\x0F");
     prn_printf("    %.14s %d\n", corse.cname, corse.parc);
     course_box();

@@ -102,11 +102,11 @@ TEST_F(PrinterPdf, JobFilesAreNamedByTimeAndNeverOverwritten) {
     const long long at_1530 = (20809LL * 1440 + 15 * 60 + 30) * 60000;  // 2026-12-22 15:30
     char name[128];
     write_whole("JOHN-history-20261222-1530.pdf", "keep me");
-    ASSERT_TRUE(save_job_pdf("JOHN-history", "x\n", 2, at_1530, name, sizeof name));
+    ASSERT_TRUE(save_job_pdf("JOHN-history", "x\n", 2, false, at_1530, name, sizeof name));
     EXPECT_STREQ(name, "JOHN-history-20261222-1530-2.pdf");
     EXPECT_EQ(read_whole("JOHN-history-20261222-1530.pdf"), "keep me");
     EXPECT_EQ(read_whole(name).substr(0, 5), "%PDF-");
-    ASSERT_TRUE(save_job_pdf("skins", "x\n", 2, at_1530 + 120000, name, sizeof name));
+    ASSERT_TRUE(save_job_pdf("skins", "x\n", 2, false, at_1530 + 120000, name, sizeof name));
     EXPECT_STREQ(name, "skins-20261222-1532.pdf");
 }
 
@@ -116,6 +116,6 @@ TEST_F(PrinterPdf, AFailedPdfIsReportedAndLeavesNothing) {
     // A directory where the PDF's temporary file would go: it cannot be written.
     std::string temp = ".skins-20261222-0000." + std::to_string(getpid()) + ".tmp";
     ASSERT_EQ(mkdir(temp.c_str(), 0755), 0);
-    EXPECT_FALSE(save_job_pdf("skins", "x\n", 2, at, name, sizeof name));
+    EXPECT_FALSE(save_job_pdf("skins", "x\n", 2, false, at, name, sizeof name));
     EXPECT_FALSE(std::ifstream("skins-20261222-0000.pdf").good());
 }

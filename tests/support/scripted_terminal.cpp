@@ -86,10 +86,10 @@ void ScriptedTerminal::tone(int hz) {
     tone_start_ = clock_ms;
 }
 
-bool ScriptedTerminal::finish_job(const char* job, const char* bytes, size_t n, char* written,
-                                  size_t size) {
+bool ScriptedTerminal::finish_job(const char* job, const char* bytes, size_t n, bool condensed,
+                                  char* written, size_t size) {
     jobs.push_back({job, std::string(bytes, n)});
-    if (make_pdfs) return Device::finish_job(job, bytes, n, written, size);
+    if (make_pdfs) return Device::finish_job(job, bytes, n, condensed, written, size);
     if (size) written[0] = '\0';
     return true;
 }

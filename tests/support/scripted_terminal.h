@@ -54,7 +54,7 @@ class ScriptedTerminal : public Device {
     int64_t now_ms() override { return clock_ms; }
     void print(const char* bytes, size_t n) override { printer.append(bytes, n); }
     // Print jobs are recorded; with make_pdfs they also become PDF files as in the program.
-    bool finish_job(const char* job, const char* bytes, size_t n, char* written,
+    bool finish_job(const char* job, const char* bytes, size_t n, bool condensed, char* written,
                     size_t size) override;
     struct Job {
         std::string name, bytes;
