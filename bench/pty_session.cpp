@@ -34,8 +34,8 @@ bool PtySession::start(const std::string& binary, const std::string& dir, int co
     if (pid < 0) return false;
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(126);
-        setenv("TERM", "xterm-256color", 1);
-        setenv("LC_ALL", "C.UTF-8", 1);
+        setenv("TERM", term.c_str(), 1);
+        setenv("LC_ALL", locale.c_str(), 1);
         unsetenv("NO_COLOR");
         execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -53,6 +53,53 @@ void PtySession::send(const std::string& bytes) {
     }
 }
 
+Response PtySession::respond(const std::string& bytes, int quiet_ms, int timeout_ms) {
+    Response r;
+    int64_t t0 = monotonic_ns();
+    send(bytes);
+    for (;;) {
+        int64_t now = monotonic_ns();
+        int64_t wait_ns = r.bytes == 0 ? t0 + int64_t(timeout_ms) * 1000000 - now
+                                       : t0 + r.last_ns + int64_t(quiet_ms) * 1000000 - now;
+        if (wait_ns <= 0) return r;
+        pollfd fd = {master_, POLLIN, 0};
+        timespec limit = {time_t(wait_ns / 1000000000), long(wait_ns % 1000000000)};
+        if (ppoll(&fd, 1, &limit, nullptr) <= 0) continue;
+        char buf[65536];
+        ssize_t n = read(master_, buf, sizeof buf);
+        if (n <= 0) return r;
+        take(buf, size_t(n));
+        int64_t at = arrivals_.back().ns - t0;
+        if (r.bytes == 0) r.first_ns = at;
+        r.last_ns = at;
+        r.bytes += size_t(n);
+    }
+}
+
+bool PtySession::wait_for(const char* text, size_t from, int timeout_ms) {
+    int64_t deadline = monotonic_ns() + int64_t(timeout_ms) * 1000000;
+    while (output.find(text, from) == std::string::npos) {
+        if (monotonic_ns() >= deadline) return false;
+        pump(5);
+    }
+    return true;
+}
+
+void PtySession::take(const char* bytes, size_t n) {
+    output.append(bytes, n);
+    arrivals_.push_back({output.size(), monotonic_ns()});
+}
+
+int64_t PtySession::arrival_ns(size_t offset) const {
+    for (const Arrival& a : arrivals_)
+        if (offset < a.end) return a.ns;
+    return -1;
+}
+
+void PtySession::signal(int sig) {
+    if (pid > 0 && !reaped_) kill(pid, sig);
+}
+
 size_t PtySession::pump(int ms) {
     size_t got = 0;
     int64_t deadline = monotonic_ns() + int64_t(ms) * 1000000;
@@ -64,7 +111,7 @@ size_t PtySession::pump(int ms) {
         char buf[65536];
         ssize_t n = read(master_, buf, sizeof buf);
         if (n <= 0) return got;  // the program has ended
-        output.append(buf, size_t(n));
+        take(buf, size_t(n));
         got += size_t(n);
     }
 }

@@ -1,11 +1,13 @@
-// Benchmarks of the real program on a pseudo-terminal: CPU while the title shimmers and while
-// the player menu waits, and the bytes one key sends to the terminal. Each step of the table
+// Benchmarks of the real program on a pseudo-terminal, over a seeded book: start-up, CPU while
+// the title shimmers and while the menu waits, and on the player menu, the score sheet and the
+// course picker the bytes and the time of each key's screen update. Each step of the table
 // runs in order on one session; a later benchmark is one more step.
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,8 +15,14 @@
 #include <vector>
 
 #include "bench/pty_session.h"
+#include "bench/seed_data.h"
 
 namespace {
+
+constexpr int kQuietMs = 10;  // no byte for this long ends a key's screen update
+constexpr int kStarts = 10;   // start-up is timed over this many starts
+constexpr int kEscTries = 20;
+constexpr double kWipePausesMs = 120;  // the start-up wipe's twelve 10 ms pauses
 
 struct Figure {
     std::string name;
@@ -24,14 +32,60 @@ struct Figure {
 };
 
 struct Run {
+    std::string binary, dir;
     PtySession session;
     int seconds = 10;
+    int keys = 1000;
     std::vector<Figure> figures;
-    size_t menu_from = 0;  // where the menu's output begins
 };
 
-bool contains_from(const std::string& s, size_t from, const char* text) {
-    return s.find(text, from) != std::string::npos;
+void figure(Run& run, const std::string& name, double value, const char* unit, double goal = -1) {
+    run.figures.push_back({name, value, unit, goal});
+}
+
+double ms(int64_t ns) {
+    return double(ns) / 1e6;
+}
+
+// The value below which the given fraction of the sorted values lie.
+double percentile(std::vector<double> v, double fraction) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    size_t i = size_t(fraction * double(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+// The start-up of a fresh program: the first byte, the first frame (the blank screen the wipe
+// starts from), and the last byte of the first complete title screen.
+bool one_start(Run& run, std::vector<double> (&times)[3]) {
+    PtySession s;
+    int64_t t0 = monotonic_ns();
+    if (!s.start(run.binary, run.dir)) return false;
+    if (!s.wait_for("Press any key", 0, 5000)) return false;
+    s.settle(5, 1000);
+    size_t blank = s.output.find("\x1b[2J");
+    if (blank == std::string::npos) return false;
+    times[0].push_back(ms(s.arrival_ns(0) - t0));
+    times[1].push_back(ms(s.arrival_ns(blank + 3) - t0));
+    times[2].push_back(ms(s.arrival_ns(s.output.size() - 1) - t0));
+    s.signal(SIGTERM);
+    s.finish(2000);
+    return true;
+}
+
+bool startup(Run& run) {
+    std::vector<double> times[3];
+    for (int i = 0; i < kStarts; ++i)
+        if (!one_start(run, times)) {
+            fprintf(stderr, "the title screen did not appear\n");
+            return false;
+        }
+    double title = percentile(times[2], 0.5);
+    figure(run, "start-up to the first byte (median)", percentile(times[0], 0.5), "ms", 50);
+    figure(run, "start-up to the first frame (median)", percentile(times[1], 0.5), "ms", 50);
+    figure(run, "start-up to the complete title (median)", title, "ms");
+    figure(run, "  the same less the wipe's 120 ms pauses", title - kWipePausesMs, "ms", 50);
+    return true;
 }
 
 // Percent of one core the program uses while the session is pumped for the run's seconds.
@@ -43,62 +97,165 @@ double cpu_percent(Run& run, size_t* bytes) {
     return 100.0 * double(cpu1 - cpu0) / double(t1 - t0);
 }
 
-bool title_shown(Run& run) {
-    int64_t t0 = monotonic_ns();
-    for (int waited = 0; waited < 10000; waited += 10) {
-        run.session.pump(10);
-        if (contains_from(run.session.output, 0, "Press any key")) {
-            run.figures.push_back({"start-up to the title", (monotonic_ns() - t0) / 1e6, "ms", -1});
-            return true;
-        }
+bool wait_for(Run& run, size_t from, const char* text, const char* screen) {
+    if (run.session.wait_for(text, from, 10000)) {
+        run.session.settle(200, 5000);
+        return true;
     }
-    fprintf(stderr, "the title screen did not appear\n");
+    fprintf(stderr, "the %s did not appear\n", screen);
     return false;
 }
 
+bool start_session(Run& run) {
+    return run.session.start(run.binary, run.dir) &&
+           wait_for(run, 0, "Press any key", "title screen");
+}
+
 bool title_cpu(Run& run) {
-    run.session.pump(500);
     size_t bytes = 0;
     double cpu = cpu_percent(run, &bytes);
-    run.figures.push_back({"CPU while the title shimmers", cpu, "% of one core", 5.0});
-    run.figures.push_back({"  bytes sent meanwhile", double(bytes), "bytes", -1});
+    figure(run, "CPU while the title shimmers", cpu, "% of one core", 5.0);
+    figure(run, "  bytes sent meanwhile", double(bytes), "bytes");
     return true;
 }
 
 bool to_menu(Run& run) {
-    run.menu_from = run.session.output.size();
+    size_t from = run.session.output.size();
     run.session.send("x");
-    run.session.settle(700, 15000);
-    if (contains_from(run.session.output, run.menu_from, "Player names:")) return true;
-    fprintf(stderr, "the player menu did not appear\n");
-    return false;
+    return wait_for(run, from, "Player names:", "player menu");
 }
 
 bool menu_idle_cpu(Run& run) {
     size_t bytes = 0;
     double cpu = cpu_percent(run, &bytes);
-    run.figures.push_back({"CPU idle at the player menu", cpu, "% of one core", 0.5});
-    run.figures.push_back({"  bytes sent meanwhile", double(bytes), "bytes", -1});
+    figure(run, "CPU idle at the player menu", cpu, "% of one core", 0.5);
+    figure(run, "  bytes sent meanwhile", double(bytes), "bytes");
     return true;
 }
 
-bool down_key_bytes(Run& run) {
-    size_t from = run.session.output.size();
-    run.session.send("\x1b[B");
-    size_t n = run.session.settle(300, 3000);
-    run.figures.push_back({"bytes for one Down key in the menu", double(n), "bytes", 60});
-    std::string shown;
-    for (unsigned char c : run.session.output.substr(from)) {
-        char esc[8];
-        snprintf(esc, sizeof esc, c < 0x20 || c >= 0x7F ? "\\x%02x" : "%c", c);
-        shown += esc;
+// The run's count of cursor keys, taken from keys in turn, each sent once the update of the
+// one before it is complete.
+bool cursor_keys(Run& run, const char* screen, std::vector<const char*> keys) {
+    std::vector<double> latency, bytes;
+    int silent = 0;
+    for (int i = 0; i < run.keys; ++i) {
+        Response r = run.session.respond(keys[size_t(i) % keys.size()], kQuietMs, 1000);
+        if (r.bytes == 0) {
+            ++silent;
+            continue;
+        }
+        latency.push_back(ms(r.last_ns));
+        bytes.push_back(double(r.bytes));
     }
-    printf("  Down key sent: %s\n", shown.c_str());
+    std::string s = screen;
+    figure(run, s + ": cursor move, bytes (median)", percentile(bytes, 0.5), "bytes");
+    figure(run, s + ": cursor move, bytes (largest)", percentile(bytes, 1), "bytes", 150);
+    figure(run, s + ": key to screen (median)", percentile(latency, 0.5), "ms", 2);
+    figure(run, s + ": key to screen (99th percentile)", percentile(latency, 0.99), "ms");
+    if (silent > 0) figure(run, s + ": keys with no update", silent, "keys", 0);
     return true;
+}
+
+// The whole screen sent again, as after a resize.
+bool full_redraw(Run& run, const char* screen) {
+    run.session.signal(SIGWINCH);
+    Response r = run.session.respond("", 50, 2000);
+    figure(run, std::string(screen) + ": full redraw", double(r.bytes), "bytes");
+    return r.bytes > 0;
+}
+
+// Keys that move a page: the bytes of each (a page of the table drawn anew).
+bool page_keys(Run& run, const char* screen, const char* there, const char* back) {
+    std::vector<double> bytes;
+    for (int i = 0; i < 20; ++i) {
+        Response r = run.session.respond(i % 2 ? back : there, 50, 2000);
+        bytes.push_back(double(r.bytes));
+    }
+    figure(run, std::string(screen) + ": page key, bytes (median)", percentile(bytes, 0.5),
+           "bytes");
+    return true;
+}
+
+bool menu_cursor(Run& run) {
+    return cursor_keys(run, "player menu", {"\x1b[B", "\x1b[A"});
+}
+bool menu_redraw(Run& run) {
+    return full_redraw(run, "player menu");
+}
+
+// Esc alone can only be told from the start of a sequence by the pause after it: the time
+// from the Esc that abandons a name's editing to the first byte of the menu drawn again.
+bool lone_esc(Run& run) {
+    std::vector<double> acted;
+    for (int i = 0; i < kEscTries; ++i) {
+        if (run.session
+                .respond("\x1b"
+                         "e",
+                         kQuietMs, 1000)
+                .bytes == 0)
+            break;
+        Response r = run.session.respond("\x1b", kQuietMs, 1000);
+        if (r.bytes > 0) acted.push_back(ms(r.first_ns));
+    }
+    if (acted.size() != size_t(kEscTries)) {
+        fprintf(stderr, "Esc did not end the name editor\n");
+        return false;
+    }
+    figure(run, "lone Esc acting (median)", percentile(acted, 0.5), "ms");
+    figure(run, "lone Esc acting (slowest)", percentile(acted, 1), "ms", 30);
+    return true;
+}
+
+bool open_sheet(Run& run) {
+    size_t from = run.session.output.size();
+    run.session.send("\r");
+    return wait_for(run, from, "Shot", "score sheet");
+}
+bool sheet_cursor(Run& run) {
+    return cursor_keys(run, "score sheet", {"\x1b[A", "\x1b[B"});
+}
+bool sheet_page(Run& run) {
+    return page_keys(run, "score sheet", "\x1b[5~", "\x1b[6~");
+}
+bool sheet_redraw(Run& run) {
+    return full_redraw(run, "score sheet");
+}
+
+// From the Date column of the insertion line: Enter twice to Place, Alt-S.
+bool open_picker(Run& run) {
+    size_t from = run.session.output.size();
+    run.session.send("\r");
+    run.session.settle(50, 1000);
+    run.session.send("\r");
+    run.session.settle(50, 1000);
+    run.session.send("\x1bs");
+    return wait_for(run, from, "Course Names:", "course picker");
+}
+bool picker_cursor(Run& run) {
+    return cursor_keys(run, "course picker", {"\x1b[B", "\x1b[A"});
+}
+bool picker_page(Run& run) {
+    return page_keys(run, "course picker", "\x1b[6~", "\x1b[5~");
+}
+bool picker_redraw(Run& run) {
+    return full_redraw(run, "course picker");
+}
+
+// Esc out of the picker and the sheet; the sheet asks to save (the picker was opened), N.
+bool back_to_menu(Run& run) {
+    size_t from = run.session.output.size();
+    run.session.send("\x1b");
+    if (!wait_for(run, from, "Shot", "score sheet")) return false;
+    from = run.session.output.size();
+    run.session.send("\x1b");
+    if (!wait_for(run, from, "Save", "save question")) return false;
+    from = run.session.output.size();
+    run.session.send("n");
+    return wait_for(run, from, "Player names:", "player menu");
 }
 
 bool memory(Run& run) {
-    run.figures.push_back({"peak resident memory", double(run.session.peak_rss_kb()), "kB", -1});
+    figure(run, "peak resident memory", double(run.session.peak_rss_kb()) / 1024, "MB", 8);
     return true;
 }
 
@@ -116,11 +273,23 @@ struct Step {
 };
 
 const Step kSteps[] = {
-    {"title", title_shown},
+    {"startup", startup},
+    {"title", start_session},
     {"title-cpu", title_cpu},
     {"menu", to_menu},
     {"menu-idle-cpu", menu_idle_cpu},
-    {"down-key", down_key_bytes},
+    {"menu-cursor", menu_cursor},
+    {"menu-redraw", menu_redraw},
+    {"lone-esc", lone_esc},
+    {"sheet", open_sheet},
+    {"sheet-cursor", sheet_cursor},
+    {"sheet-page", sheet_page},
+    {"sheet-redraw", sheet_redraw},
+    {"picker", open_picker},
+    {"picker-cursor", picker_cursor},
+    {"picker-page", picker_page},
+    {"picker-redraw", picker_redraw},
+    {"back-to-menu", back_to_menu},
     {"memory", memory},
     {"exit", leave},
 };
@@ -128,10 +297,10 @@ const Step kSteps[] = {
 void report(const std::vector<Figure>& figures) {
     for (const Figure& f : figures) {
         if (f.goal < 0) {
-            printf("%-38s %10.2f %s\n", f.name.c_str(), f.value, f.unit);
+            printf("%-46s %9.2f %s\n", f.name.c_str(), f.value, f.unit);
             continue;
         }
-        printf("%-38s %10.2f %-14s goal <= %-5g %s\n", f.name.c_str(), f.value, f.unit, f.goal,
+        printf("%-46s %9.2f %-14s goal <= %-5g %s\n", f.name.c_str(), f.value, f.unit, f.goal,
                f.value <= f.goal ? "met" : "MISSED");
     }
 }
@@ -139,20 +308,25 @@ void report(const std::vector<Figure>& figures) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string binary = VARLO_BIN_DEFAULT;
     Run run;
+    run.binary = VARLO_BIN_DEFAULT;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
             run.seconds = atoi(argv[++i]);
+        else if (strcmp(argv[i], "--keys") == 0 && i + 1 < argc)
+            run.keys = atoi(argv[++i]);
         else
-            binary = argv[i];
+            run.binary = argv[i];
     }
     char dir_template[] = "/tmp/varlo-bench-XXXXXX";
     if (!mkdtemp(dir_template)) return 1;
-    std::string dir = dir_template;
-    printf("%s on an 80 x 25 pseudo-terminal in %s, %d s per CPU figure\n", binary.c_str(),
-           dir.c_str(), run.seconds);
-    bool ok = run.session.start(binary, dir);
+    run.dir = dir_template;
+    printf(
+        "%s on an 80 x 25 pseudo-terminal in %s (%d players' slots, %d games, %d courses),\n"
+        "%d s per CPU figure, %d keys per screen\n",
+        run.binary.c_str(), run.dir.c_str(), 40, kBenchGames, kBenchCourses, run.seconds, run.keys);
+    bool ok = seed_book(run.dir);
+    if (!ok) fprintf(stderr, "the book could not be written\n");
     for (const Step& step : kSteps) {
         if (!ok) break;
         ok = step.run(run);
@@ -160,7 +334,7 @@ int main(int argc, char** argv) {
     }
     report(run.figures);
     run.session.finish(1000);
-    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(run.dir);
     bool met = ok;
     for (const Figure& f : run.figures)
         if (f.goal >= 0 && f.value > f.goal) met = false;

@@ -25,6 +25,7 @@ struct Out {
 struct Seq {
     char s[32];
     int n = 0;
+    bool gap = false;  // the move resends the cells it passes over
     void add(const char* t) {
         while (*t && n < 31) s[n++] = *t++;
     }
@@ -112,7 +113,10 @@ Seq horizontal(const TermView& view, const Screen& next, int x, bool same_row,
     if (dx < 0) return shorter(best, -dx <= 3 ? repeat("\b", -dx) : csi_n(-dx, "D"));
     best = shorter(best, csi_n(dx, "C"));
     Seq gap;
-    if (same_row && gap_rewrite(view, next, x, caps, gap)) best = shorter(best, gap);
+    if (same_row && gap_rewrite(view, next, x, caps, gap)) {
+        gap.gap = true;
+        best = shorter(best, gap);
+    }
     return best;
 }
 
@@ -121,10 +125,15 @@ void move_to(TermView& view, const Screen& next, int x, int y, const TermCaps& c
     Seq best = cup(x, y);
     if (view.y != 0) {
         Seq rel = vertical(view.y, y);
-        rel.add(horizontal(view, next, x, view.y == y, caps));
+        Seq across = horizontal(view, next, x, view.y == y, caps);
+        rel.add(across);
+        rel.gap = across.gap;
         best = shorter(best, rel);
     }
     o.put(best.s, best.n);
+    if (best.gap)
+        for (int cx = view.x; cx < x; ++cx)
+            view.screen.cells[y - 1][cx - 1] = next.cells[y - 1][cx - 1];
     view.x = x;
     view.y = y;
 }
@@ -166,12 +175,23 @@ void set_pen(TermView& view, const Pen& to, Out& o) {
     view.pen_known = true;
 }
 
+// True when the terminal shows the two cells alike: the same character in the same pen, or
+// two blanks on the same background (a blank's foreground is never seen).
+bool looks_same(const Cell& a, const Cell& b, const TermCaps& caps) {
+    if (a == b) return true;
+    if (a.ch != b.ch) return false;
+    Pen p = pen_for(a.attr, caps), q = pen_for(b.attr, caps);
+    if (a.ch != ' ' || p.reverse || q.reverse) return p == q;
+    return p.bg == q.bg;
+}
+
 void put_cell(TermView& view, const Screen& next, int x, int y, const TermCaps& caps, Out& o) {
     const Cell& cell = next.cells[y - 1][x - 1];
     move_to(view, next, x, y, caps, o);
     set_pen(view, pen_for(cell.attr, caps), o);
     char g[4];
     o.put(g, glyph(cell.ch, caps, g));
+    view.screen.cells[y - 1][x - 1] = cell;
     // Past the last column the cursor's place depends on the terminal: treat it as unknown.
     view.x = x < kScreenWidth ? x + 1 : 0;
 }
@@ -239,12 +259,16 @@ size_t ansi_frame(TermView& view, const Screen& next, const TermCaps& caps, char
         o.put("\x1b[?25l");
         view.visible = 0;
     }
+    // The view keeps what each cell was last sent as; a cell skipped as looking the same
+    // keeps its old attribute there.
     for (int y = 1; y <= kScreenHeight; ++y)
         for (int x = 1; x <= kScreenWidth; ++x)
-            if (all || !(next.cells[y - 1][x - 1] == view.screen.cells[y - 1][x - 1]))
+            if (all || !looks_same(next.cells[y - 1][x - 1], view.screen.cells[y - 1][x - 1], caps))
                 put_cell(view, next, x, y, caps, o);
     put_cursor(view, next, caps, o);
-    view.screen = next;
+    view.screen.cursor_x = next.cursor_x;
+    view.screen.cursor_y = next.cursor_y;
+    view.screen.cursor = next.cursor;
     view.screen_known = true;
     return o.n;
 }

@@ -171,7 +171,13 @@ void put_text(Screen& s, int x, int y, const char* text, uint8_t attr) {
     for (int i = 0; text[i]; ++i) s.cells[y - 1][x - 1 + i] = {uint8_t(text[i]), attr};
 }
 
-// The model shows every cell of the screen with its character and pen.
+// What a viewer sees of a cell in a pen: a blank shows only its background, unless reversed.
+bool seen_alike(uint32_t ch, const Pen& a, const Pen& b) {
+    if (ch != ' ' || a.reverse || b.reverse) return a == b;
+    return a.bg == b.bg;
+}
+
+// The model shows every cell of the screen with its character and pen, as far as it is seen.
 void expect_shows(const ModelTerminal& model, const Screen& s, const TermCaps& caps) {
     EXPECT_EQ(model.errors, std::vector<std::string>{});
     int wrong = 0;
@@ -180,7 +186,7 @@ void expect_shows(const ModelTerminal& model, const Screen& s, const TermCaps& c
             const Cell& want = s.cells[y][x];
             const auto& got = model.cells[y][x];
             uint32_t ch = caps.utf8 ? cp437_unicode(want.ch) : uint8_t(cp437_ascii(want.ch));
-            if ((got.ch != ch || !(got.pen == pen_for(want.attr, caps))) && wrong++ < 3)
+            if ((got.ch != ch || !seen_alike(ch, got.pen, pen_for(want.attr, caps))) && wrong++ < 3)
                 ADD_FAILURE() << "cell " << x + 1 << "," << y + 1;
         }
     if (s.cursor != kCursorHidden) {
@@ -246,6 +252,35 @@ TEST(AnsiWriter, MenuSelectionMoveIsOneShortBurst) {
     put_text(s, 10, 3, "ADAM    ", 14);
     put_text(s, 10, 4, "BOB     ", 113);
     EXPECT_EQ(frame(view, s, caps), "\x1b[3;10H\x1b[93mADAM    \n\x1b[8D\x1b[34;47mBOB     ");
+}
+
+// A score sheet row losing its highlight: its blanks change only their (unseen) foreground
+// and are passed over; a blank whose background changes is sent.
+TEST(AnsiWriter, BlanksThatOnlyChangeForegroundAreNotSent) {
+    TermCaps caps;
+    TermView view;
+    Screen s = blank_screen(0x0F);
+    put_text(s, 3, 5, "12/04   SUNNY     72", 0x0E);
+    frame(view, s, caps);
+    put_text(s, 3, 5, "12/04   SUNNY     72", 0x0F);
+    put_text(s, 3, 6, "  ", 0x70);
+    // Three blanks resent in the pen in use are shorter than a move over them.
+    EXPECT_EQ(frame(view, s, caps), "\x1b[5;3H12/04   SUNNY\x1b[5C72\n\x1b[3G\x1b[30;47m  ");
+    // The passed-over blanks are still known as yellow: a yellow letter there is sent, and
+    // the blanks turning yellow again send nothing.
+    put_text(s, 3, 5, "12/04   SUNNY     72", 0x0E);
+    put_text(s, 9, 5, "X", 0x0E);
+    std::string bytes = frame(view, s, caps);
+    EXPECT_NE(bytes.find("X"), std::string::npos);
+    EXPECT_EQ(bytes.find("  "), std::string::npos);
+
+    TermCaps mono{.colours = kColourNone};
+    TermView plain;
+    Screen m = blank_screen(0x07);
+    frame(plain, m, mono);
+    put_text(m, 1, 1, " ", 0x70);  // a reversed blank is seen
+    put_text(m, 2, 1, " ", 0x0F);  // bold on a blank is not
+    EXPECT_EQ(frame(plain, m, mono), "\x1b[H\x1b[7m ");
 }
 
 TEST(AnsiWriter, CombinesAttributeChangesInOneSgr) {
@@ -349,7 +384,7 @@ TEST(AnsiWriter, ReplayedFramesShowTheScreen) {
             int count = next(4) == 0 ? 300 : next(12) + 1;
             for (int k = 0; k < count; ++k) {
                 int x = next(80), y = next(25), len = next(12) + 1;
-                uint8_t attr = uint8_t(next(256)), ch = uint8_t(next(256));
+                uint8_t attr = uint8_t(next(256)), ch = next(3) ? uint8_t(next(256)) : ' ';
                 for (int i = 0; i < len && x + i < 80; ++i) s.cells[y][x + i] = {ch, attr};
             }
             s.cursor = CursorShape(next(3));

@@ -1,0 +1,107 @@
+// The benchmarks' book, built record by record from the layouts in records/.
+#include "bench/seed_data.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "menu/players.h"
+#include "records/course.h"
+#include "records/game.h"
+
+namespace {
+
+constexpr int kPar[19] = {0, 4, 4, 3, 5, 4, 4, 3, 4, 5, 4, 4, 3, 5, 4, 4, 3, 4, 5};
+
+struct Images {
+    co records[kCourses];
+    ga book[kGameLines];
+};
+Images images;
+
+bool write_file(const std::string& dir, const char* name, const void* bytes, size_t n) {
+    FILE* f = fopen((dir + "/" + name).c_str(), "wb");
+    if (!f) return false;
+    bool ok = fwrite(bytes, 1, n, f) == n;
+    return fclose(f) == 0 && ok;
+}
+
+// Blank-padded to width characters, then a zero byte.
+void padded(char* out, int width, const char* text) {
+    memset(out, ' ', size_t(width));
+    memcpy(out, text, strnlen(text, size_t(width)));
+    out[width] = 0;
+}
+
+void course_name(int i, char* out) {
+    char text[16];
+    snprintf(text, sizeof text, "COURSE %02d", i + 1);
+    padded(out, 14, text);
+}
+
+bool write_names(const std::string& dir) {
+    char names[kPlayers][9];
+    const char* players[] = {"JOHN", "MARY", "PETE"};
+    for (int i = 0; i < kPlayers; ++i) padded(names[i], 8, i < 3 ? players[i] : "");
+    return write_file(dir, "pl_names.seq", names, sizeof names);
+}
+
+bool write_courses(const std::string& dir) {
+    co* records = images.records;
+    struct {
+        char names[kCourses][15];
+        int32_t numbers[kCourses];
+    } directory;
+    static_assert(sizeof directory == 2280);
+    for (int i = 0; i < kCourses; ++i) {
+        co& c = records[i];
+        memset(&c, 0, sizeof c);
+        padded(directory.names[i], 14, "");
+        directory.numbers[i] = 0;
+        padded(c.cname, 14, "");
+        c.low = 250;
+        if (i >= kBenchCourses) continue;
+        course_name(i, directory.names[i]);
+        course_name(i, c.cname);
+        directory.numbers[i] = i;
+        c.rate[0] = 72.5f, c.rate[1] = 70.5f + float(i % 5) / 10, c.rate[2] = 73.1f;
+        for (int h = 1; h <= kHoles; ++h) {
+            c.par[h] = int16_t(kPar[h]);
+            c.parc = int16_t(c.parc + kPar[h]);
+            c.yards[h] = int16_t(kPar[h] * 90 + (h * 37 + i) % 60);
+            c.hc[h] = int16_t((h * 7 + i) % 18 + 1);
+        }
+    }
+    return write_file(dir, "co_names.seq", &directory, sizeof directory) &&
+           write_file(dir, "places.rnd", images.records, sizeof images.records);
+}
+
+bool write_book(const std::string& dir) {
+    ga* book = images.book;
+    for (int i = 0; i < kGameLines; ++i) {
+        ga& g = book[i];
+        memset(&g, 0, sizeof g);
+        padded(g.dat, 12, "");
+        padded(g.wea, 15, "");
+        padded(g.pla, 14, "");
+        if (i >= kBenchGames) continue;
+        char date[16];
+        snprintf(date, sizeof date, "%02d/%02d/2025", i % 12 + 1, i % 28 + 1);
+        padded(g.dat, 12, date);
+        padded(g.wea, 15, i % 2 ? "SUNNY" : "WINDY");
+        course_name(i % kBenchCourses, g.pla);
+        g.par = 72, g.rat = 70.5f, g.ply = 18;
+        for (int h = 1; h <= kHoles; ++h) {
+            g.hole[h] = int16_t(kPar[h] + (h + i) % 3);
+            g.scr += g.hole[h];
+        }
+        g.ovr = g.scr - g.par, g.oph = g.ovr / 18, g.hpc = 90;
+        g.nh = 12 + float(i % 7), g.p_m = g.ovr - g.nh, g.ebp = 1042.0f;
+    }
+    return write_file(dir, "JOHN.seq", images.book, sizeof images.book);
+}
+
+}  // namespace
+
+bool seed_book(const std::string& dir) {
+    return write_names(dir) && write_courses(dir) && write_book(dir);
+}
