@@ -322,9 +322,9 @@ int main(int argc, char** argv) {
     if (!mkdtemp(dir_template)) return 1;
     run.dir = dir_template;
     printf(
-        "%s on an 80 x 25 pseudo-terminal in %s (%d players' slots, %d games, %d courses),\n"
+        "%s on an 80 x 25 pseudo-terminal in %s, over a book of %d games and %d courses;\n"
         "%d s per CPU figure, %d keys per screen\n",
-        run.binary.c_str(), run.dir.c_str(), 40, kBenchGames, kBenchCourses, run.seconds, run.keys);
+        run.binary.c_str(), run.dir.c_str(), kBenchGames, kBenchCourses, run.seconds, run.keys);
     bool ok = seed_book(run.dir);
     if (!ok) fprintf(stderr, "the book could not be written\n");
     for (const Step& step : kSteps) {
