@@ -54,6 +54,11 @@ int cursor_scan(uint8_t final) {
         case 'D': return kScanLeft;
         case 'H': return kScanHome;
         case 'F': return kScanEnd;
+        // rxvt's Shift (CSI) and Ctrl (SS3) arrows; xterm's modifiers are ignored too.
+        case 'a': return kScanUp;
+        case 'b': return kScanDown;
+        case 'c': return kScanRight;
+        case 'd': return kScanLeft;
         default: return 0;
     }
 }
@@ -79,7 +84,8 @@ void finish_csi(KeyParser& p, uint8_t final) {
     to_ground(p);
     if (p.odd) return;
     int scan = 0;
-    if (final == '~')
+    // rxvt ends the editing keys with $ for Shift, ^ for Ctrl and @ for both.
+    if (final == '~' || final == '$' || final == '^' || final == '@')
         scan = tilde_scan(p.param);
     else if (final == 'Z')
         scan = kScanShiftTab;
@@ -105,6 +111,8 @@ void csi(KeyParser& p, uint8_t b) {
         p.state = KeyParser::kCsiLinux;  // Linux console F1..F5: ESC [ [ A..E
     } else if (b >= 0x30 && b <= 0x3F) {
         parameter_byte(p, b);
+    } else if (b == '$' && p.param >= 0 && p.in_first && !p.odd) {
+        finish_csi(p, b);  // rxvt's Shift: a final byte, where ECMA-48 has an intermediate
     } else if (b >= 0x20 && b <= 0x2F) {
         p.odd = true;
     } else if (b >= 0x40 && b <= 0x7E) {

@@ -89,6 +89,31 @@ TEST(KeyParser, DecodesTheKeysOfTheTable) {
     for (const Case& c : cases) EXPECT_EQ(parse(c.bytes), c.keys) << c.name;
 }
 
+// The Linux console's and rxvt's own sequences, each followed at once by a plain key that
+// must come through as itself: a sequence is mapped or swallowed, never runs into the next key.
+TEST(KeyParser, LinuxConsoleAndRxvtSequences) {
+    const Case cases[] = {
+        {"Linux F1..F5", "\x1b[[Ax\x1b[[Bx\x1b[[Cx\x1b[[Dx\x1b[[Ex", {'x', 'x', 'x', 'x', 'x'}},
+        {"Linux F6..F12", "\x1b[17~x\x1b[21~x\x1b[24~x", {'x', 'x', 'x'}},
+        {"Linux Shift-F1, keypad 5", "\x1b[25~x\x1b[Gx", {'x', 'x'}},
+        {"Linux Home, End, Ins, Del",
+         "\x1b[1~x\x1b[4~x\x1b[2~\x1b[3~",
+         {Home, 'x', End, 'x', Ins, Del}},
+        {"rxvt Home and End", "\x1b[7~x\x1b[8~x", {Home, 'x', End, 'x'}},
+        {"rxvt F1..F4", "\x1b[11~x\x1b[14~x", {'x', 'x'}},
+        {"rxvt Shift arrows", "\x1b[ax\x1b[b\x1b[c\x1b[d", {Up, 'x', Down, Right, Left}},
+        {"rxvt Ctrl arrows", "\x1bOax\x1bOb\x1bOc\x1bOd", {Up, 'x', Down, Right, Left}},
+        {"rxvt Shift editing keys",
+         "\x1b[2$x\x1b[3$x\x1b[5$\x1b[6$\x1b[7$\x1b[8$x",
+         {Ins, 'x', Del, 'x', PgUp, PgDn, Home, End, 'x'}},
+        {"rxvt Ctrl editing keys", "\x1b[5^x\x1b[7^\x1b[8^", {PgUp, 'x', Home, End}},
+        {"rxvt Ctrl-Shift editing keys", "\x1b[3@x\x1b[7@", {Del, 'x', Home}},
+        {"rxvt Shift, Ctrl, Ctrl-Shift F-keys", "\x1b[23$x\x1b[11^x\x1b[23@x", {'x', 'x', 'x'}},
+        {"a mode report is no Shift key", "\x1b[?1;2$yx\x1b[1;2$yx", {'x', 'x'}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse(c.bytes), c.keys) << c.name;
+}
+
 TEST(KeyParser, WithoutUtf8HighBytesAreDropped) {
     EXPECT_EQ(parse("\xc3\xa9"
                     "a\x82",
