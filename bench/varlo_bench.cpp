@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench/pty_session.h"
-#include "bench/seed_data.h"
+#include "tests/support/seed_book.h"
 
 namespace {
 
@@ -324,7 +324,7 @@ int main(int argc, char** argv) {
     printf(
         "%s on an 80 x 25 pseudo-terminal in %s, over a book of %d games and %d courses;\n"
         "%d s per CPU figure, %d keys per screen\n",
-        run.binary.c_str(), run.dir.c_str(), kBenchGames, kBenchCourses, run.seconds, run.keys);
+        run.binary.c_str(), run.dir.c_str(), kSeedGames, kSeedCourses, run.seconds, run.keys);
     bool ok = seed_book(run.dir);
     if (!ok) fprintf(stderr, "the book could not be written\n");
     for (const Step& step : kSteps) {

@@ -1,7 +1,9 @@
-// The real program in a real terminal: tmux at 80 x 25 in a fresh directory, driven by keys
-// and signals, with the pane's terminal modes compared before and after.
+// The real program in a real terminal: tmux in a fresh directory, driven by keys, signals and
+// resizes, in terminals of every colour depth and locale, with the pane's terminal modes
+// compared before and after.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,9 +11,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "tests/support/seed_book.h"
 
 namespace fs = std::filesystem;
 
@@ -46,32 +52,48 @@ std::string trimmed(std::string s) {
     return s;
 }
 
-// One tmux server of its own (so tests run side by side), one pane running the program
-// between two readings of its terminal modes.
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(trimmed(line));
+    return out;
+}
+
+// Every SGR parameter in a pane captured with its attributes (tmux capture-pane -e).
+std::set<int> sgr_params(const std::string& captured) {
+    std::set<int> params;
+    for (size_t at = captured.find("\x1b["); at != std::string::npos;
+         at = captured.find("\x1b[", at + 2)) {
+        size_t end = captured.find_first_not_of("0123456789;", at + 2);
+        if (end == std::string::npos || captured[end] != 'm') continue;
+        std::stringstream list(captured.substr(at + 2, end - at - 2));
+        for (std::string p; std::getline(list, p, ';');)
+            params.insert(p.empty() ? 0 : std::stoi(p));
+    }
+    return params;
+}
+
+bool any_in(const std::set<int>& params, int low, int high) {
+    auto it = params.lower_bound(low);
+    return it != params.end() && *it <= high;
+}
+
+// One tmux server of its own (so tests run side by side, its socket in the test's directory),
+// one pane running the program between two readings of its terminal modes.
 class TerminalE2E : public ::testing::Test {
   protected:
     fs::path dir;
-    std::string tmux;
+    std::string tmux, bin;
 
     void SetUp() override {
-        const char* bin = getenv("VARLO_BIN");
+        const char* path = getenv("VARLO_BIN");
         if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-        if (!bin || access(bin, X_OK) != 0) GTEST_SKIP() << "VARLO_BIN names no program";
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::string id = "varlo-e2e-" + std::to_string(getpid()) + "-" + name;
-        dir = fs::temp_directory_path() / id;
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        tmux = "tmux -L " + id + " -f /dev/null";
-        std::ofstream script(dir / "run.sh");
-        script << "stty -g > before.txt\n"
-               << "sh -c 'echo $$ > pid.txt; exec " << quote(bin) << "'\n"
-               << "echo $? > status.txt\n"
-               << "stty -g > after.txt\n"
-               << "sleep 600\n";
-        script.close();
-        run(tmux + " new-session -d -s varlo -x 80 -y 25 -c " + quote(dir.string()) +
-            " 'sh run.sh'");
+        if (!path || access(path, X_OK) != 0) GTEST_SKIP() << "VARLO_BIN names no program";
+        bin = fs::absolute(path).string();
+        char pattern[] = "/tmp/varlo-term-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        tmux = "TMUX_TMPDIR=" + quote(dir.string()) + " tmux -L varlo -f /dev/null";
     }
 
     void TearDown() override {
@@ -80,11 +102,35 @@ class TerminalE2E : public ::testing::Test {
         fs::remove_all(dir);
     }
 
+    // Starts the program in a cols x rows pane, env (NAME=value ...) set for it alone.
+    void start(const std::string& env = "", int cols = 80, int rows = 25) {
+        std::ofstream script(dir / "run.sh");
+        script << "stty -g > before.txt\n"
+               << "ulimit -c 0\n"
+               << "sh -c 'echo $$ > pid.txt; exec env " << env << " " << quote(bin) << "'\n"
+               << "echo $? > status.txt\n"
+               << "stty -g > after.txt\n"
+               << "sleep 600\n";
+        script.close();
+        run(tmux + " new-session -d -s varlo -x " + std::to_string(cols) + " -y " +
+            std::to_string(rows) + " -c " + quote(dir.string()) + " 'sh run.sh'");
+    }
+    void seed() { ASSERT_TRUE(seed_book(dir.string())); }
+
     std::string screen() { return run(tmux + " capture-pane -p -t varlo"); }
+    std::string screen_with_attributes() { return run(tmux + " capture-pane -e -p -t varlo"); }
     std::string pane(const char* format) {
         return trimmed(run(tmux + " display -p -t varlo '" + format + "'"));
     }
-    void keys(const std::string& args) { run(tmux + " send-keys -t varlo " + args); }
+    // Keys as tmux names them, then a pause longer than the key parser's Esc timeout.
+    void keys(const std::string& args) {
+        run(tmux + " send-keys -t varlo " + args);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    void resize(int cols, int rows) {
+        run(tmux + " resize-window -t varlo -x " + std::to_string(cols) + " -y " +
+            std::to_string(rows));
+    }
     std::string pane_modes() { return trimmed(run("stty -g -F " + pane("#{pane_tty}"))); }
 
     template <class Done>
@@ -98,10 +144,22 @@ class TerminalE2E : public ::testing::Test {
     bool shows(const std::string& text) {
         return eventually([&] { return screen().find(text) != std::string::npos; });
     }
+    // The screen once it has stopped changing.
+    std::string settled() {
+        std::string last = screen();
+        for (int i = 0; i < 40; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::string now = screen();
+            if (now == last) return now;
+            last = now;
+        }
+        return last;
+    }
     bool has_file(const char* name) {
         return eventually([&] { return !trimmed(read_text(dir / name)).empty(); });
     }
     int pid() { return std::stoi(read_text(dir / "pid.txt")); }
+    void signal(int sig) { kill(pid(), sig); }
 
     // The title, then any key, then the player menu.
     void reach_menu() {
@@ -118,11 +176,29 @@ class TerminalE2E : public ::testing::Test {
         EXPECT_EQ(read_text(dir / "after.txt"), read_text(dir / "before.txt"));
         EXPECT_EQ(pane("#{alternate_on} #{cursor_flag} #{wrap_flag}"), "0 1 1");
     }
+
+    // The screen shown now survives a larger window, a window too small and the way back.
+    void expect_survives_resizes(const char* where) {
+        SCOPED_TRACE(where);
+        std::vector<std::string> before = lines(settled());
+        ASSERT_EQ(before.size(), 25u);
+        resize(100, 30);
+        ASSERT_TRUE(eventually([&] { return pane("#{window_width}") == "100"; }));
+        std::vector<std::string> larger = lines(settled());
+        ASSERT_EQ(larger.size(), 30u);
+        for (int y = 0; y < 25; ++y) EXPECT_EQ(larger[y], before[y]) << "row " << y + 1;
+        for (int y = 25; y < 30; ++y) EXPECT_EQ(larger[y], "") << "row " << y + 1;
+        resize(79, 25);
+        EXPECT_TRUE(shows("this one is 79 x 25.")) << screen();
+        resize(80, 25);
+        EXPECT_TRUE(eventually([&] { return lines(screen()) == before; })) << screen();
+    }
 };
 
 }  // namespace
 
 TEST_F(TerminalE2E, NameTypedSavedAndTerminalRestoredOnAltX) {
+    start();
     reach_menu();
     EXPECT_NE(pane_modes(), trimmed(read_text(dir / "before.txt")));  // raw mode while it runs
     keys("M-e");
@@ -139,29 +215,193 @@ TEST_F(TerminalE2E, NameTypedSavedAndTerminalRestoredOnAltX) {
     EXPECT_EQ(names.substr(9, 9), std::string("        \0", 9));
 }
 
-TEST_F(TerminalE2E, SigtermRestoresTheTerminal) {
-    reach_menu();
-    run("kill -TERM " + std::to_string(pid()));
-    expect_restored("143");  // the shell's status for a death by SIGTERM
+// Every signal that ends the program, and the crashes, at the menu and while the title
+// shimmers: the shell sees the death by that signal, and the terminal is as it was.
+struct Ending {
+    const char* name;
+    int sig;
+    bool at_title;
+};
+
+class TerminalRestore : public TerminalE2E, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(TerminalRestore, ModesComeBack) {
+    const Ending& e = GetParam();
+    start();
+    if (e.at_title)
+        ASSERT_TRUE(shows("Press any key")) << screen();
+    else
+        reach_menu();
+    signal(e.sig);
+    expect_restored(std::to_string(128 + e.sig));
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Signals, TerminalRestore,
+    ::testing::Values(Ending{"SIGTERM", SIGTERM, false}, Ending{"SIGHUP", SIGHUP, false},
+                      Ending{"SIGINT", SIGINT, false}, Ending{"SIGQUIT", SIGQUIT, false},
+                      Ending{"SIGSEGV", SIGSEGV, false}, Ending{"SIGABRT", SIGABRT, false},
+                      Ending{"SIGSEGV_at_title", SIGSEGV, true},
+                      Ending{"SIGTERM_at_title", SIGTERM, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TerminalE2E, StopContinueAndResize) {
+    start();
     reach_menu();
     std::string before = trimmed(read_text(dir / "before.txt"));
-    run("kill -TSTP " + std::to_string(pid()));
+    signal(SIGTSTP);
     EXPECT_TRUE(eventually([&] { return pane_modes() == before; }));
     EXPECT_EQ(pane("#{alternate_on}"), "0");
 
-    run("kill -CONT " + std::to_string(pid()));
+    signal(SIGCONT);
     EXPECT_TRUE(eventually([&] { return pane("#{alternate_on}") == "1"; }));
     EXPECT_NE(pane_modes(), before);
     ASSERT_TRUE(shows("Player names:")) << screen();
 
-    run(tmux + " resize-window -t varlo -x 80 -y 24");
+    resize(80, 24);
     EXPECT_TRUE(shows("this one is 80 x 24.")) << screen();
-    run(tmux + " resize-window -t varlo -x 80 -y 25");
+    resize(80, 25);
     EXPECT_TRUE(shows("Player names:")) << screen();
 
     keys("M-x");
     expect_restored("0");
 }
+
+// The player menu, the score sheet, the course picker and the course card each drawn again
+// whole after the window changes size.
+TEST_F(TerminalE2E, EveryScreenSurvivesResizes) {
+    seed();
+    start("LC_ALL=C.UTF-8");
+    reach_menu();
+    expect_survives_resizes("player menu");
+    keys("Enter");
+    ASSERT_TRUE(shows("Shot")) << screen();
+    expect_survives_resizes("score sheet");
+    keys("Up M-s");  // Date column of the last game: its course card
+    ASSERT_TRUE(shows("Handi Cap")) << screen();
+    expect_survives_resizes("course card");
+    keys("Escape");
+    ASSERT_TRUE(shows("Shot")) << screen();
+    keys("Enter Enter M-s");  // Place column: the course picker
+    ASSERT_TRUE(shows("Course Names:")) << screen();
+    expect_survives_resizes("course picker");
+    keys("Escape");
+    ASSERT_TRUE(shows("Shot")) << screen();
+    keys("Escape");
+    ASSERT_TRUE(shows("Save this File")) << screen();
+    keys("n");
+    ASSERT_TRUE(shows("Player names:")) << screen();
+    keys("M-x");
+    expect_restored("0");
+}
+
+// Started in a window too small, the program asks for a larger one, keys typed meanwhile are
+// dropped (they would act unseen), and a window of a few cells shows what fits.
+TEST_F(TerminalE2E, WindowTooSmallAtStart) {
+    start("", 80, 24);
+    ASSERT_TRUE(shows("this one is 80 x 24.")) << screen();
+    EXPECT_NE(screen().find("VARLO needs a window"), std::string::npos);
+    keys("x");
+    resize(30, 2);
+    EXPECT_TRUE(eventually([&] {
+        return lines(screen()) ==
+               std::vector<std::string>{"VARLO needs a window", "of 80 x 25 or more;"};
+    })) << screen();
+    resize(80, 25);
+    ASSERT_TRUE(shows("Press any key")) << screen();  // the x did not end the title
+    keys("x");
+    ASSERT_TRUE(shows("Player names:")) << screen();
+    keys("M-x");
+    expect_restored("0");
+}
+
+// Colours as the terminal can show them: 16 (bright as SGR 90..97), 8 (bright as bold), and
+// none (TERM without colours, or NO_COLOR), where only bold, blink and reverse are used.
+struct ColourCase {
+    const char* name;
+    const char* env;
+    int colours;
+};
+
+class TerminalColours : public TerminalE2E, public ::testing::WithParamInterface<ColourCase> {};
+
+TEST_P(TerminalColours, MenuUsesOnlyWhatTheTerminalShows) {
+    const ColourCase& c = GetParam();
+    start(c.env);
+    reach_menu();
+    settled();
+    std::set<int> p = sgr_params(screen_with_attributes());
+    bool colours = any_in(p, 30, 37) || any_in(p, 40, 47);
+    bool bright = any_in(p, 90, 97) || any_in(p, 100, 107);
+    EXPECT_FALSE(any_in(p, 38, 38) || any_in(p, 48, 48));  // no 256-colour or RGB
+    if (c.colours == 16) {
+        EXPECT_TRUE(colours);
+        EXPECT_TRUE(bright);  // the yellow names
+    } else if (c.colours == 8) {
+        EXPECT_TRUE(colours);
+        EXPECT_FALSE(bright);
+        EXPECT_TRUE(p.count(1));  // the yellow names, as bold brown
+    } else {
+        EXPECT_FALSE(colours);
+        EXPECT_FALSE(bright);
+        EXPECT_TRUE(p.count(7));  // the menu bar
+    }
+    keys("M-x");
+    expect_restored("0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalColours,
+                         ::testing::Values(ColourCase{"xterm", "TERM=xterm-256color", 16},
+                                           ColourCase{"tmux", "TERM=tmux-256color", 16},
+                                           ColourCase{"linux_console", "TERM=linux", 8},
+                                           ColourCase{"vt100", "TERM=vt100", 0},
+                                           ColourCase{"xterm_mono", "TERM=xterm-mono", 0},
+                                           ColourCase{"NO_COLOR", "TERM=xterm-256color NO_COLOR=1",
+                                                      0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Outside a UTF-8 locale the frames and shades are plain ASCII, never stray bytes.
+struct LocaleCase {
+    const char* name;
+    const char* env;
+    bool utf8;
+};
+
+class TerminalLocale : public TerminalE2E, public ::testing::WithParamInterface<LocaleCase> {};
+
+TEST_P(TerminalLocale, FramesInTheLocalesCharacters) {
+    const LocaleCase& c = GetParam();
+    seed();
+    start(c.env);
+    ASSERT_TRUE(shows("Press any key")) << screen();
+    std::string title = settled();
+    keys("x");
+    ASSERT_TRUE(shows("Player names:")) << screen();
+    keys("Enter");
+    ASSERT_TRUE(shows("Shot")) << screen();
+    std::vector<std::string> sheet = lines(settled());
+    ASSERT_EQ(sheet.size(), 25u);
+    if (c.utf8) {
+        EXPECT_EQ(sheet[2].rfind("\u2554\u2550", 0), 0u) << sheet[2];  // double corner, line
+        EXPECT_EQ(sheet[3].rfind("\u2551 ", 0), 0u) << sheet[3];       // double vertical
+        EXPECT_NE(title.find("\u2591\u2592\u2593\u2588"), std::string::npos);  // the bands
+    } else {
+        EXPECT_EQ(sheet[2].rfind("+--", 0), 0u) << sheet[2];
+        EXPECT_EQ(sheet[3].rfind("| ", 0), 0u) << sheet[3];
+        EXPECT_NE(title.find("#######"), std::string::npos);
+        for (const std::string& text : {title, screen()})
+            for (unsigned char ch : text) ASSERT_LT(ch, 0x80) << text;
+    }
+    keys("Escape");
+    ASSERT_TRUE(shows("Player names:")) << screen();
+    keys("M-x");
+    expect_restored("0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, TerminalLocale,
+                         ::testing::Values(LocaleCase{"C", "LC_ALL=C", false},
+                                           LocaleCase{"POSIX", "LC_ALL=POSIX", false},
+                                           LocaleCase{"LANG_C", "-u LC_ALL -u LC_CTYPE LANG=C",
+                                                      false},
+                                           LocaleCase{"C_UTF8", "LC_ALL=C.UTF-8", true}),
+                         [](const auto& info) { return std::string(info.param.name); });

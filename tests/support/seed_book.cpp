@@ -1,5 +1,5 @@
-// The benchmarks' book, built record by record from the layouts in records/.
-#include "bench/seed_data.h"
+// The seeded book, built record by record from the layouts in records/.
+#include "tests/support/seed_book.h"
 
 #include <cstdio>
 #include <cstring>
@@ -59,7 +59,7 @@ bool write_courses(const std::string& dir) {
         directory.numbers[i] = 0;
         padded(c.cname, 14, "");
         c.low = 250;
-        if (i >= kBenchCourses) continue;
+        if (i >= kSeedCourses) continue;
         course_name(i, directory.names[i]);
         course_name(i, c.cname);
         directory.numbers[i] = i;
@@ -83,12 +83,12 @@ bool write_book(const std::string& dir) {
         padded(g.dat, 12, "");
         padded(g.wea, 15, "");
         padded(g.pla, 14, "");
-        if (i >= kBenchGames) continue;
+        if (i >= kSeedGames) continue;
         char date[16];
         snprintf(date, sizeof date, "%02d/%02d/2025", i % 12 + 1, i % 28 + 1);
         padded(g.dat, 12, date);
         padded(g.wea, 15, i % 2 ? "SUNNY" : "WINDY");
-        course_name(i % kBenchCourses, g.pla);
+        course_name(i % kSeedCourses, g.pla);
         g.par = 72, g.rat = 70.5f, g.ply = 18;
         for (int h = 1; h <= kHoles; ++h) {
             g.hole[h] = int16_t(kPar[h] + (h + i) % 3);
