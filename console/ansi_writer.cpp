@@ -312,6 +312,7 @@ bool has_cursor_shapes(const char* term) {
 size_t ansi_restore(const TermCaps& caps, char* out, size_t cap) {
     Out o{out, cap};
     o.put("\x1b[0m\x1b[?7h");
+    if (!caps.alternate_screen) o.put("\x1b[H\x1b[2J");
     if (caps.cursor_shapes) o.put("\x1b[0 q");
     o.put("\x1b[?25h\x1b[?1049l");
     return o.n;

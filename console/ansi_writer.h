@@ -10,8 +10,9 @@ enum ColourMode : uint8_t { kColourNone = 0, kColour8 = 8, kColour16 = 16 };
 
 struct TermCaps {
     ColourMode colours = kColour16;
-    bool utf8 = true;           // characters go out as UTF-8, else through a plain ASCII table
-    bool cursor_shapes = true;  // the terminal understands DECSCUSR (the Linux console does not)
+    bool utf8 = true;              // characters go out as UTF-8, else through a plain ASCII table
+    bool cursor_shapes = true;     // the terminal understands DECSCUSR (the Linux console does not)
+    bool alternate_screen = true;  // the terminal keeps the shell's screen while the program runs
 };
 
 // The drawing state of the terminal: ANSI colours (0..7, 0xFF the terminal's default) and
@@ -54,7 +55,8 @@ ColourMode colour_mode(const char* term, int terminfo_colours, const char* no_co
                        const char* colorterm);
 bool has_cursor_shapes(const char* term);
 // The fixed bytes that put the terminal back at the end: default colours, autowrap on,
-// the default cursor shown, the normal screen.
+// the default cursor shown, the normal screen. A terminal without an alternate screen is
+// cleared instead, so the shell does not start in the middle of the program's last screen.
 size_t ansi_restore(const TermCaps& caps, char* out, size_t cap);
 // The bytes that take the terminal over: the alternate screen, autowrap off.
 size_t ansi_enter(char* out, size_t cap);

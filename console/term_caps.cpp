@@ -1,4 +1,5 @@
-// terminfo, asked only for the colour count, and the locale's character set. <term.h> defines
+// terminfo, asked for the colour count and the alternate screen, and the locale's character
+// set. <term.h> defines
 // many macros, so it is included here and nowhere else.
 #include "console/term_caps.h"
 
@@ -10,14 +11,18 @@
 #include <cstdlib>
 #include <cstring>
 
-int terminfo_colours() {
+TerminfoFacts terminfo_facts() {
+    TerminfoFacts facts;
     const char* name = getenv("TERM");
-    if (!name || !*name) return -2;
+    if (!name || !*name) return facts;
     int status = 0;
-    if (setupterm(name, STDOUT_FILENO, &status) != 0 || status != 1) return -2;
+    if (setupterm(name, STDOUT_FILENO, &status) != 0 || status != 1) return facts;
     int colours = tigetnum(const_cast<char*>("colors"));
+    facts.colours = colours < 0 ? -1 : colours;
+    char* smcup = tigetstr(const_cast<char*>("smcup"));
+    facts.alternate_screen = smcup != nullptr && smcup != reinterpret_cast<char*>(-1);
     del_curterm(cur_term);
-    return colours < 0 ? -1 : colours;
+    return facts;
 }
 
 bool locale_is_utf8() {

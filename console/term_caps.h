@@ -1,9 +1,12 @@
 // What the terminal and the locale can show, asked once when the terminal opens.
 #pragma once
 
-// terminfo's colour count for TERM: -1 when the entry names none, -2 when TERM is unset or
-// unknown to terminfo.
-int terminfo_colours();
+struct TerminfoFacts {
+    int colours = -2;  // -1 when the entry names no count, -2 when TERM is unset or unknown
+    bool alternate_screen = true;  // false when the entry has no smcup (the Linux console)
+};
+// What terminfo says of TERM.
+TerminfoFacts terminfo_facts();
 // True when the character set of the user's locale (LC_CTYPE from the environment) is UTF-8.
 // The program's own locale is left as it was.
 bool locale_is_utf8();

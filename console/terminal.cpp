@@ -333,8 +333,9 @@ Device* open_terminal() {
     if (pipe2(tty.wake, O_NONBLOCK | O_CLOEXEC) != 0) return nullptr;
     const char* name = getenv("TERM");
     tty.caps.utf8 = locale_is_utf8();
-    tty.caps.colours =
-        colour_mode(name, terminfo_colours(), getenv("NO_COLOR"), getenv("COLORTERM"));
+    TerminfoFacts facts = terminfo_facts();
+    tty.caps.colours = colour_mode(name, facts.colours, getenv("NO_COLOR"), getenv("COLORTERM"));
+    tty.caps.alternate_screen = facts.alternate_screen;
     tty.caps.cursor_shapes = has_cursor_shapes(name);
     tty.restore_len = ansi_restore(tty.caps, tty.restore, sizeof tty.restore);
     key_parser_reset(tty.parser, tty.caps.utf8);

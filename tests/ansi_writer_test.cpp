@@ -439,4 +439,8 @@ TEST(AnsiWriter, RestorePutsTheTerminalBack) {
     EXPECT_EQ(restore, "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l");
     std::string plain(out, ansi_restore(TermCaps{.cursor_shapes = false}, out, sizeof out));
     EXPECT_EQ(plain, "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l");
+    // The Linux console has no alternate screen: the program's screen is cleared at the end.
+    TermCaps linux_console{.colours = kColour8, .cursor_shapes = false, .alternate_screen = false};
+    std::string console(out, ansi_restore(linux_console, out, sizeof out));
+    EXPECT_EQ(console, "\x1b[0m\x1b[?7h\x1b[H\x1b[2J\x1b[?25h\x1b[?1049l");
 }

@@ -1,0 +1,79 @@
+// What terminfo and the locale say of the terminal, for entries of the system's terminfo
+// database and locales that every system has.
+#include "console/term_caps.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <clocale>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Sets an environment variable for the life of the object, then puts the old value back.
+class EnvVar {
+  public:
+    EnvVar(const char* name, const char* value) : name_(name) {
+        if (const char* old = getenv(name)) old_ = old, had_ = true;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvVar() {
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+}  // namespace
+
+TEST(TermCaps, TerminfoColoursAndAlternateScreen) {
+    struct Case {
+        const char* term;
+        int colours;
+        bool alternate_screen;
+    } cases[] = {
+        {"xterm-256color", 256, true},
+        {"linux", 8, false},   // the Linux console keeps no second screen
+        {"vt100", -1, false},  // no colours named
+        {"no-such-terminal", -2, true},
+        {"", -2, true},
+    };
+    for (const Case& c : cases) {
+        EnvVar term("TERM", c.term);
+        TerminfoFacts facts = terminfo_facts();
+        EXPECT_EQ(facts.colours, c.colours) << c.term;
+        EXPECT_EQ(facts.alternate_screen, c.alternate_screen) << c.term;
+    }
+    EnvVar unset("TERM", nullptr);
+    EXPECT_EQ(terminfo_facts().colours, -2);
+}
+
+// The user's locale is read from the environment; the program's own locale stays as it was.
+TEST(TermCaps, Utf8OnlyInAUtf8Locale) {
+    struct Case {
+        const char* lc_all;
+        const char* lang;
+        bool utf8;
+    } cases[] = {
+        {"C.UTF-8", nullptr, true}, {"C", nullptr, false},      {"POSIX", nullptr, false},
+        {nullptr, "C", false},      {nullptr, "C.UTF-8", true},
+    };
+    EnvVar no_ctype("LC_CTYPE", nullptr);
+    for (const Case& c : cases) {
+        EnvVar all("LC_ALL", c.lc_all), lang("LANG", c.lang);
+        const char* before = setlocale(LC_CTYPE, nullptr);
+        std::string saved = before ? before : "";
+        EXPECT_EQ(locale_is_utf8(), c.utf8) << (c.lc_all ? c.lc_all : c.lang);
+        EXPECT_EQ(std::string(setlocale(LC_CTYPE, nullptr)), saved);
+    }
+}
