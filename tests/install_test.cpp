@@ -1,0 +1,72 @@
+// The installed program: cmake --install of the build into a staging directory puts both
+// commands and both manual pages in place, and the pages render without a warning.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The command's standard output and error, and its exit status.
+struct Ran {
+    std::string out;
+    int status;
+};
+
+Ran run(const std::string& command) {
+    Ran r{"", -1};
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    r.status = pclose(p);
+    return r;
+}
+
+const fs::path kDocs = fs::path(__FILE__).parent_path().parent_path() / "docs";
+
+}  // namespace
+
+TEST(Install, ManualPagesRenderWithoutWarnings) {
+    if (run("command -v groff").status != 0) GTEST_SKIP() << "groff is not installed";
+    for (const char* page : {"varlo.6", "varlo-export.1"}) {
+        Ran r = run("groff -ww -man -z " + (kDocs / page).string());
+        EXPECT_EQ(r.status, 0) << page;
+        EXPECT_EQ(r.out, "") << page;
+    }
+    // The page names the files the program keeps and writes.
+    Ran text = run("groff -man -Tascii -P-cbou " + (kDocs / "varlo.6").string());
+    for (const char* file :
+         {"pl_names.seq", "NAME.seq", "co_names.seq", "places.rnd", "printer.prn",
+          "NAME-history-YYYYMMDD-HHMM.pdf", "skins-YYYYMMDD-HHMM.pdf", "varlo-export(1)"})
+        EXPECT_NE(text.out.find(file), std::string::npos) << file;
+}
+
+// Run from the build directory (the tests' working directory) once the commands are built.
+TEST(Install, StagedInstallHoldsCommandsAndPages) {
+    if (!fs::exists("cmake_install.cmake")) GTEST_SKIP() << "not run in a build directory";
+    if (!fs::exists("varlo") || !fs::exists("varlo-export")) GTEST_SKIP() << "not built yet";
+    char pattern[] = "/tmp/varlo-install-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    fs::path stage = pattern;
+    Ran r = run("DESTDIR=" + stage.string() + " cmake --install . --prefix /opt/varlo");
+    EXPECT_EQ(r.status, 0) << r.out;
+    fs::path root = stage / "opt/varlo";
+    for (const char* command : {"bin/varlo", "bin/varlo-export"}) {
+        EXPECT_TRUE(fs::is_regular_file(root / command)) << command;
+        EXPECT_EQ(access((root / command).c_str(), X_OK), 0) << command;
+    }
+    EXPECT_TRUE(fs::is_regular_file(root / "share/man/man6/varlo.6"));
+    EXPECT_TRUE(fs::is_regular_file(root / "share/man/man1/varlo-export.1"));
+    Ran help = run((root / "bin/varlo-export").string() + " --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("varlo-export"), std::string::npos);
+    fs::remove_all(stage);
+}
