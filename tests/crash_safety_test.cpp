@@ -1,0 +1,153 @@
+// Saves killed midway: a child process saves the score file, the two directory files and a
+// raw whole-file save over and over, alternating two known versions, and is killed with
+// SIGKILL at random moments. Every file must then be one version or the other, whole.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "console/files.h"
+#include "menu/players.h"
+#include "records/course.h"
+#include "records/game.h"
+#include "tests/support/data_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kKills = 150;
+
+// Fills the tables with version v (0 or 1) of everything: the player JOHN keeps slot 0 so
+// his score file keeps its name.
+void set_tables(int v) {
+    for (int i = 0; i < kPlayers; ++i) {
+        snprintf(p_name[i], sizeof p_name[i], "%c-%-6d", v ? 'B' : 'A', i);
+    }
+    memcpy(p_name[0], "JOHN    ", 9);
+    for (int i = 0; i < kGameLines; ++i) memset(&field[i], v ? 0x5B : 0x3A, sizeof field[i]);
+    for (int i = 0; i < kCourses; ++i) {
+        snprintf(c_name[i], sizeof c_name[i], "%c Course %-5d", v ? 'b' : 'a', i);
+        c_numb[i] = v ? kCourses - 1 - i : i;
+    }
+}
+
+std::string raw_version(int v) {
+    return std::string(20000, v ? 'y' : 'x');
+}
+
+// The two images of each file, built from the tables of each version.
+std::map<std::string, std::string> versions[2];
+
+void build_versions() {
+    for (int v = 0; v < 2; ++v) {
+        set_tables(v);
+        versions[v]["pl_names.seq"] = std::string(&p_name[0][0], sizeof p_name);
+        versions[v]["co_names.seq"] = std::string(&c_name[0][0], sizeof c_name) +
+                                      std::string(reinterpret_cast<char*>(c_numb), sizeof c_numb);
+        versions[v]["JOHN.seq"] = std::string(reinterpret_cast<char*>(field), sizeof field);
+        versions[v]["raw.dat"] = raw_version(v);
+    }
+}
+
+// The child: saves forever, one version after the other, until it is killed.
+[[noreturn]] void save_forever() {
+    for (int i = 0;; ++i) {
+        int v = i % 2;
+        set_tables(v);
+        std::string raw = raw_version(v);
+        file_save("raw.dat", raw.data(), raw.size());
+        save_file(0);
+        save_co_names();
+        save_pl_names();
+    }
+}
+
+class CrashSafety : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        old_ = fs::current_path();
+        dir_ = make_scratch_dir(false);  // a disk: its syncs make the saves take a while
+        fs::current_path(dir_);
+        build_versions();
+        for (const auto& [name, bytes] : versions[0]) {
+            FILE* f = fopen(name.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            fwrite(bytes.data(), 1, bytes.size(), f);
+            fclose(f);
+        }
+    }
+    void TearDown() override {
+        fs::current_path(old_);
+        fs::remove_all(dir_);
+    }
+    fs::path old_;
+    std::string dir_;
+};
+
+}  // namespace
+
+TEST_F(CrashSafety, EveryFileIsTheOldOrTheNewVersionAfterAKill) {
+    std::mt19937 rng(4242);
+    std::set<pid_t> children;
+    int changes = 0;
+    std::map<std::string, std::string> before = directory_files(".");
+    for (int kill_no = 0; kill_no < kKills; ++kill_no) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) save_forever();
+        children.insert(pid);
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 40000));
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        std::map<std::string, std::string> now = directory_files(".");
+        for (const auto& [name, old_bytes] : versions[0]) {
+            ASSERT_TRUE(now.count(name)) << name << " is gone after kill " << kill_no;
+            const std::string& bytes = now[name];
+            EXPECT_TRUE(bytes == versions[0].at(name) || bytes == versions[1].at(name))
+                << name << " is neither version after kill " << kill_no << " (" << bytes.size()
+                << " bytes)";
+            changes += bytes != before[name];
+        }
+        before = now;
+    }
+    // The kills must have landed while files were being replaced, or nothing was tested.
+    EXPECT_GT(changes, kKills / 4);
+
+    // What a kill can leave behind: at most the one temporary file of the save it cut short,
+    // named after the file and the process that was killed.
+    int temporaries = 0;
+    for (const auto& [name, bytes] : directory_files(".")) {
+        if (versions[0].count(name)) continue;
+        ASSERT_TRUE(is_save_temporary(name)) << "unexpected file " << name;
+        ++temporaries;
+        bool explained = false;
+        for (const auto& [file, unused] : versions[0]) {
+            for (pid_t pid : children) {
+                std::string prefix = "." + file + "." + std::to_string(pid) + ".";
+                explained = explained || name.compare(0, prefix.size(), prefix) == 0;
+            }
+        }
+        EXPECT_TRUE(explained) << name;
+    }
+    EXPECT_LE(temporaries, kKills);
+    printf("%d kills: %d files replaced, %d temporary files left behind\n", kKills, changes,
+           temporaries);
+
+    // The saves still work beside what was left.
+    set_tables(1);
+    EXPECT_TRUE(save_pl_names());
+    EXPECT_EQ(directory_files(".")["pl_names.seq"], versions[1]["pl_names.seq"]);
+}

@@ -1,0 +1,207 @@
+// Saves that cannot be made, through the screens: the player names from the menu, a book
+// from its score sheet and the course directory from the picker, in a directory that has
+// become read-only and on a full disk. Each is reported, the program goes on, and the old
+// files stay as they were.
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "console/conio.h"
+#include "console/keys.h"
+#include "courses/picker.h"
+#include "menu/players.h"
+#include "normal/normal.h"
+#include "records/course.h"
+#include "records/game.h"
+#include "reports/skins.h"
+#include "scoresheet/sheet.h"
+#include "tests/support/data_files.h"
+#include "tests/support/scripted_terminal.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string padded(const std::string& text, size_t width) {
+    return text + std::string(width - text.size(), ' ');
+}
+
+// Two players and one course; JOHN has a book of one game.
+std::map<std::string, std::string> seed_files() {
+    std::string names;
+    for (int i = 0; i < kPlayers; ++i) {
+        names += padded(i == 0 ? "JOHN" : i == 1 ? "ann" : "", 8) + '\0';
+    }
+    std::string directory;
+    for (int i = 0; i < kCourses; ++i) directory += padded(i == 0 ? "Oak" : "", 14) + '\0';
+    directory += std::string(4 * kCourses, '\0');
+    std::string line =
+        padded("12/05/92", 12) + '\0' + padded("Sunny", 15) + '\0' + padded("Oak", 14) + '\0';
+    line += std::string("\x00\x00\x90\x42", 4) + std::string("\x00\x00\x8D\x42", 4) +  // 72, 70.5
+            std::string("\x00\x00\x90\x41", 4) + std::string("\x00\x00\xAA\x42", 4);   // 18, 85
+    line += std::string(16, '\0') + std::string("\x00\x00\x58\x41", 4);  // handicap 13.5
+    line += std::string(124 - line.size(), '\0');
+    std::string blank = padded("", 12) + '\0' + padded("", 15) + '\0' + padded("", 14) + '\0';
+    blank += std::string(124 - blank.size(), '\0');
+    std::string book = line;
+    for (int i = 1; i < kGameLines; ++i) book += blank;
+    return {{"pl_names.seq", names}, {"co_names.seq", directory}, {"JOHN.seq", book}};
+}
+
+// The line on row 25 names the file (the rest of its wording may change).
+std::string report(const std::string& file) {
+    return " Can't save " + file + " ";
+}
+
+// One way of saving from the screens: the keys, and the file whose save fails.
+struct SavePath {
+    const char* what;
+    const char* file;
+    std::function<void(ScriptedTerminal&)> keys;
+};
+
+const SavePath kPaths[] = {
+    {"menu sAve", "pl_names.seq",
+     [](ScriptedTerminal& t) {
+         // The report waits for a key; then Down still moves the selection.
+         t.keys({kAltA, 'x', kDown, kAltX});
+     }},
+    {"score sheet save", "JOHN.seq",
+     [](ScriptedTerminal& t) {
+         // A date typed on the new line, Esc, Y: the save fails and the sheet stays open;
+         // Esc and N then leave it without saving.
+         t.key(kEnter).type("01/01/93").keys({kEnter, kEsc, 'Y', 'x', kEsc, 'N', kAltX});
+     }},
+    {"picker sAve", "co_names.seq",
+     [](ScriptedTerminal& t) {
+         // The picker from the skins sheet; after it the sheet asks Auto or Manual.
+         t.keys({kAltK, kEnter, kAltA, 'x', kEsc, 'A', kEsc, kAltX});
+     }},
+};
+
+class SaveFailureTest : public ConsoleTest {
+  protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        book_ = dir;
+    }
+    void TearDown() override {
+        chmod(book_.c_str(), 0755);
+        if (fsize_limited_) setrlimit(RLIMIT_FSIZE, &old_limit_);
+        fs::current_path(dir);
+        if (mounted_) umount2((dir + "/disk").c_str(), MNT_DETACH);
+        ConsoleTest::TearDown();
+    }
+
+    void write_seeds() {
+        for (const auto& [name, bytes] : seeds_) write_whole(name, bytes);
+    }
+
+    // A full disk: a tmpfs of 64 KB holding the data files and a filler that takes the rest.
+    // Where mounting is not permitted, a file size limit stands in for it.
+    void fill_the_disk() {
+        std::string disk = dir + "/disk";
+        fs::create_directories(disk);
+        mounted_ = mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") == 0;
+        if (!mounted_) {
+            fs::remove(disk);
+            write_seeds();
+            signal(SIGXFSZ, SIG_IGN);
+            getrlimit(RLIMIT_FSIZE, &old_limit_);
+            rlimit limit = old_limit_;
+            limit.rlim_cur = 100;
+            fsize_limited_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+            ASSERT_TRUE(fsize_limited_) << strerror(errno);
+            return;
+        }
+        book_ = disk + "/book";
+        fs::create_directories(book_);
+        fs::current_path(book_);
+        write_seeds();
+        FILE* filler = fopen((disk + "/filler").c_str(), "wb");
+        ASSERT_NE(filler, nullptr);
+        char page[4096] = {};
+        while (fwrite(page, 1, sizeof page, filler) == sizeof page && fflush(filler) == 0) {
+        }
+        fclose(filler);
+        struct statvfs st;
+        ASSERT_EQ(statvfs(disk.c_str(), &st), 0);
+        ASSERT_EQ(st.f_bavail, 0u) << "the disk is not full";
+    }
+
+    // Runs one way of saving from a fresh start and checks what the user saw and what is on
+    // the disk afterwards.
+    void save_fails(const SavePath& path) {
+        SCOPED_TRACE(path.what);
+        con_reset();
+        key = kNoKey;
+        term.tones.clear();
+        term.snapshots.clear();
+        for (ga& g : field) blank_game_line(g);
+        line = line_max = 0;
+        corse = co{};
+        place_ptr = kCourses;
+        carry = CarryForward{};
+        picker = PickerState{};
+        SetColorTable();
+        blank_names();
+        load_pl_names();
+        path.keys(term);
+
+        EXPECT_TRUE(run_script([] { getting_file(); })) << "the program did not go on to Alt-X";
+        int shown = -1;
+        for (size_t i = 0; i < term.snapshots.size(); ++i) {
+            if (snapshot_row(term.snapshots[i], 25).find(report(path.file)) != std::string::npos) {
+                EXPECT_EQ(shown, -1) << "reported twice";
+                shown = static_cast<int>(i);
+            }
+        }
+        ASSERT_GE(shown, 0) << "no report of " << path.file;
+        const Screen& at = term.snapshots[shown];
+        size_t x = snapshot_row(at, 25).find(report(path.file));
+        EXPECT_EQ(at.cells[24][x].attr, colortable[79]);
+        EXPECT_GE(term.error_tones(), 1);
+        // After its key the bottom row is put back.
+        ASSERT_LT(shown + 1, static_cast<int>(term.snapshots.size()));
+        EXPECT_EQ(snapshot_row(term.snapshots[shown + 1], 25).find("Can't save"),
+                  std::string::npos);
+
+        auto files = directory_files(".");
+        for (const auto& [name, bytes] : seeds_) EXPECT_EQ(files[name], bytes) << name;
+        for (const auto& [name, bytes] : files) {
+            EXPECT_TRUE(seeds_.count(name)) << "left behind: " << name;
+        }
+    }
+
+    std::map<std::string, std::string> seeds_ = seed_files();
+    std::string book_;
+    bool mounted_ = false;
+    bool fsize_limited_ = false;
+    rlimit old_limit_{};
+};
+
+}  // namespace
+
+TEST_F(SaveFailureTest, ReadOnlyDirectory) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write into a read-only directory";
+    write_seeds();
+    ASSERT_EQ(chmod(".", 0555), 0);
+    for (const SavePath& path : kPaths) save_fails(path);
+}
+
+TEST_F(SaveFailureTest, FullDisk) {
+    fill_the_disk();
+    if (HasFatalFailure()) return;
+    if (!mounted_) printf("no tmpfs could be mounted: a file size limit of 100 bytes instead\n");
+    for (const SavePath& path : kPaths) save_fails(path);
+}
