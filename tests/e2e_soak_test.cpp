@@ -1,0 +1,294 @@
+// The real program in tmux (80 x 25) over a seeded book, fed tens of thousands of random keys
+// in batches: afterwards it still answers, Alt-X still leaves, and every data file has its
+// exact size with no temporary file left behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "records/course.h"
+#include "records/game.h"
+#include "tests/support/data_files.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kKeys = 30000;
+constexpr auto kBudget = std::chrono::seconds(120);  // for sending the keys
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+void sleep_ms(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void write_file(const fs::path& path, const void* data, size_t size) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+void set_text(char* text, size_t width, const char* value) {
+    memset(text, ' ', width);
+    memcpy(text, value, strlen(value));
+    text[width] = '\0';
+}
+
+// Three players, two courses, and a book of 40 games for JOHN.
+void seed_files(const fs::path& dir) {
+    char names[40][9];
+    for (auto& n : names) set_text(n, 8, "");
+    set_text(names[0], 8, "JOHN");
+    set_text(names[1], 8, "ann");
+    set_text(names[20], 8, "Ken");
+    write_file(dir / "pl_names.seq", names, sizeof names);
+
+    struct {
+        char name[kCourses][15];
+        int32_t numb[kCourses];
+    } directory;
+    static co places[kCourses];
+    for (int i = 0; i < kCourses; ++i) {
+        set_text(directory.name[i], 14, "");
+        directory.numb[i] = 0;
+        blank_course(places[i]);
+    }
+    const char* courses[] = {"Oak", "Pine Hills"};
+    for (int i = 0; i < 2; ++i) {
+        set_text(directory.name[i], 14, courses[i]);
+        directory.numb[i] = i;
+        co& c = places[i];
+        set_text(c.cname, 14, courses[i]);
+        c.parc = 72;
+        c.rate[1] = 70.5f;
+        for (int h = 1; h <= kHoles; ++h) {
+            c.yards[h] = static_cast<int16_t>(150 + 20 * h);
+            c.par[h] = 4;
+            c.hc[h] = static_cast<int16_t>(h);
+        }
+    }
+    static_assert(sizeof directory == 2280);
+    write_file(dir / "co_names.seq", &directory, sizeof directory);
+    write_file(dir / "places.rnd", places, sizeof places);
+
+    static ga book[kGameLines];
+    for (int i = 0; i < kGameLines; ++i) {
+        ga& g = book[i];
+        blank_game_line(g);
+        if (i >= 40) continue;
+        set_text(g.dat, 12, "12/05/92");
+        set_text(g.wea, 15, "Sunny");
+        set_text(g.pla, 14, courses[i % 2]);
+        g.par = 72;
+        g.rat = 70.5f;
+        g.ply = 18;
+        g.scr = static_cast<float>(80 + i % 9);
+        g.nh = static_cast<float>(10 + i % 4);
+        for (int h = 1; h <= kHoles; ++h) g.hole[h] = static_cast<int16_t>(3 + (h + i) % 3);
+    }
+    write_file(dir / "JOHN.seq", book, sizeof book);
+}
+
+// Random keys as tmux names them, weighted toward what the screens read most: moves and
+// typing, then answers, commands and editing keys. An Esc ends a batch, so that no key
+// sent after it can join it into an Alt key or a sequence.
+class KeyStream {
+  public:
+    explicit KeyStream(unsigned seed) : rng_(seed) {}
+    std::string next() {
+        static const std::vector<const char*> moves = {"Up",   "Down", "Left",  "Right",
+                                                       "Home", "End",  "PPage", "NPage",
+                                                       "Tab",  "BTab", "Enter", "BSpace"};
+        static const std::vector<const char*> answers = {"y", "n", "Y", "N"};
+        static const std::vector<const char*> commands = {"M-e", "M-r", "M-y", "M-p", "M-a",
+                                                          "M-s", "M-d", "M-h", "M-k", "M-l",
+                                                          "M-c", "M-1", "M-2"};
+        static const std::vector<const char*> others = {"IC", "DC", "Space", "F1", "M-b"};
+        static const char typed[] =
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789./-_,";
+        int roll = pick(100);
+        if (roll < 35) return moves[pick(moves.size())];
+        if (roll < 70) return std::string(1, typed[pick(sizeof typed - 1)]);
+        if (roll < 80) return answers[pick(answers.size())];
+        if (roll < 88) return commands[pick(commands.size())];
+        if (roll < 95) return others[pick(others.size())];
+        return "Escape";
+    }
+
+  private:
+    int pick(size_t n) { return static_cast<int>(rng_() % n); }
+    std::mt19937 rng_;
+};
+
+// One program in a tmux session of its own, over its own seeded directory.
+struct Session {
+    std::string name;
+    fs::path dir;
+    std::string tty;
+    KeyStream stream;
+    int sent = 0;
+    Clock::time_point last_batch{};
+};
+
+// Several programs side by side share the keys: each spends most of its time in the tones
+// and wipes the screens ask for, so together they take many more keys in the same time.
+class SoakE2E : public ::testing::Test {
+  protected:
+    static constexpr int kSessions = 4;
+    fs::path root;
+    std::string tmux;
+    std::vector<Session> sessions;
+    unsigned seed = 20251222u;
+
+    void SetUp() override {
+        const char* bin = getenv("VARLO_BIN");
+        if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+        if (!bin || access(bin, X_OK) != 0) GTEST_SKIP() << "VARLO_BIN names no program";
+        if (const char* text = getenv("VARLO_SOAK_SEED")) seed = strtoul(text, nullptr, 10);
+        root = make_scratch_dir(false);
+        tmux = "TMUX_TMPDIR='" + root.string() + "' tmux -L varlo-soak-" +
+               std::to_string(getpid()) + " -f /dev/null";
+        for (int i = 0; i < kSessions; ++i) {
+            Session s{"soak" + std::to_string(i), root / ("book" + std::to_string(i)), "",
+                      KeyStream(seed + i)};
+            fs::create_directories(s.dir);
+            seed_files(s.dir);
+            std::string command = "cd '" + s.dir.string() + "' && LANG=C.UTF-8 '" +
+                                  fs::absolute(bin).string() + "'; echo $? > ../" + s.name +
+                                  ".status; sleep 600";
+            run(tmux + " new-session -d -s " + s.name + " -x 80 -y 25 \"" + command + "\"");
+            s.tty = run(tmux + " display -p -t " + s.name + " '#{pane_tty}'");
+            while (!s.tty.empty() && s.tty.back() == '\n') s.tty.pop_back();
+            sessions.push_back(std::move(s));
+        }
+    }
+
+    void TearDown() override {
+        if (tmux.empty()) return;
+        run(tmux + " kill-server 2>/dev/null");
+        fs::remove_all(root);
+    }
+
+    std::string screen(const Session& s) { return run(tmux + " capture-pane -p -t " + s.name); }
+    void send(const Session& s, const std::string& keys) {
+        run(tmux + " send-keys -t " + s.name + " " + keys);
+    }
+    fs::path status_file(const Session& s) { return root / (s.name + ".status"); }
+    bool ended(const Session& s) {
+        return fs::exists(status_file(s)) && fs::file_size(status_file(s)) > 0;
+    }
+
+    bool shows(const Session& s, const std::string& text, int ms = 10000) {
+        for (int waited = 0; waited < ms; waited += 50) {
+            if (screen(s).find(text) != std::string::npos) return true;
+            sleep_ms(50);
+        }
+        return false;
+    }
+
+    // Bytes typed into the pane that the program has not read yet.
+    int unread(const Session& s) {
+        int fd = open(s.tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) return 0;
+        int n = 0;
+        if (ioctl(fd, TIOCINQ, &n) != 0) n = 0;
+        close(fd);
+        return n;
+    }
+
+    // Back to the player menu from wherever the keys left it: Esc leaves screens and fields,
+    // N answers the save questions and A the printer's; at the menu Alt-X.
+    bool leave(const Session& s) {
+        for (int tries = 0; tries < 200 && !ended(s); ++tries) {
+            std::string text = screen(s);
+            if (text.find("A/M") != std::string::npos) {
+                send(s, "a");
+            } else if (text.find("Y/N") != std::string::npos) {
+                send(s, "n");
+            } else if (text.find("Player names:") != std::string::npos) {
+                send(s, "M-x");
+            } else {
+                send(s, "Escape");
+            }
+            sleep_ms(200);
+        }
+        return ended(s);
+    }
+};
+
+}  // namespace
+
+TEST_F(SoakE2E, RandomKeysLeaveAWorkingProgramAndWholeFiles) {
+    for (Session& s : sessions) {
+        ASSERT_TRUE(shows(s, "Press any key")) << screen(s);
+        send(s, "Space");
+        ASSERT_TRUE(shows(s, "Player names:")) << screen(s);
+    }
+
+    // A batch goes to each program as soon as it has read the one before.
+    int sent = 0;
+    auto start = Clock::now();
+    while (sent < kKeys && Clock::now() - start < kBudget) {
+        for (Session& s : sessions) {
+            if (unread(s) > 0) {
+                ASSERT_LT(Clock::now() - s.last_batch, std::chrono::seconds(20))
+                    << s.name << " stopped reading keys after " << s.sent << " (seed " << seed
+                    << ")\n"
+                    << screen(s);
+                continue;
+            }
+            if (Clock::now() - s.last_batch < std::chrono::milliseconds(30)) continue;
+            ASSERT_FALSE(ended(s)) << s.name << " ended during the random keys";
+            std::string batch;
+            for (int i = 0; i < 40; ++i) {
+                std::string k = s.stream.next();
+                batch += " '" + k + "'";
+                ++s.sent;
+                ++sent;
+                if (k == "Escape") break;  // then a pause longer than the Esc timeout
+            }
+            send(s, batch);
+            s.last_batch = Clock::now();
+        }
+        sleep_ms(2);
+    }
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    printf("%d random keys to %d programs in %.1f s (seed %u)\n", sent, kSessions, seconds, seed);
+    EXPECT_GE(sent, 20000) << "the keys took longer than the time allowed for them";
+
+    for (Session& s : sessions) {
+        ASSERT_TRUE(leave(s)) << s.name << ": Alt-X did not end the program\n" << screen(s);
+        std::ifstream status(status_file(s));
+        int code = -1;
+        status >> code;
+        EXPECT_EQ(code, 0) << s.name;
+        for (const auto& [name, bytes] : directory_files(s.dir.string())) {
+            EXPECT_FALSE(is_save_temporary(name)) << s.name << ": " << name;
+            // The printer's output: the printer stream and a PDF of each job.
+            if (name == "printer.prn") continue;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".pdf") == 0) continue;
+            EXPECT_EQ(bytes.size(), exact_size(name)) << s.name << ": " << name;
+        }
+    }
+}
