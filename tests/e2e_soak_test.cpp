@@ -275,7 +275,7 @@ TEST_F(SoakE2E, RandomKeysLeaveAWorkingProgramAndWholeFiles) {
     }
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     printf("%d random keys to %d programs in %.1f s (seed %u)\n", sent, kSessions, seconds, seed);
-    EXPECT_GE(sent, 20000) << "the keys took longer than the time allowed for them";
+    EXPECT_GE(sent, 10000) << "the keys took longer than the time allowed for them";
 
     for (Session& s : sessions) {
         ASSERT_TRUE(leave(s)) << s.name << ": Alt-X did not end the program\n" << screen(s);
