@@ -87,9 +87,20 @@ bool resolve_name(const char* name, char* actual, size_t size) {
     return true;
 }
 
-FILE* file_open(const char* name, const char* mode) {
+namespace {
+
+bool find_name(const char* name, NameMatch match, char* actual, size_t size) {
+    if (match == NameMatch::kAnyCase) return resolve_name(name, actual, size);
+    if (name == nullptr || !usable_name(name) || strlen(name) >= size) return false;
+    strcpy(actual, name);
+    return true;
+}
+
+}  // namespace
+
+FILE* file_open(const char* name, const char* mode, NameMatch match) {
     char actual[kMaxFileName];
-    if (!resolve_name(name, actual, sizeof actual)) return nullptr;
+    if (!find_name(name, match, actual, sizeof actual)) return nullptr;
     FILE* f = fopen(actual, mode);
     if (f == nullptr) return nullptr;
     // A directory (or a device) under a data file's name is no data file.
@@ -101,17 +112,17 @@ FILE* file_open(const char* name, const char* mode) {
     return f;
 }
 
-long file_read(const char* name, void* buffer, size_t size) {
-    FILE* f = file_open(name, "rb");
+long file_read(const char* name, void* buffer, size_t size, NameMatch match) {
+    FILE* f = file_open(name, "rb", match);
     if (f == nullptr) return -1;
     size_t n = fread(buffer, 1, size, f);
     fclose(f);
     return static_cast<long>(n);
 }
 
-bool file_save(const char* name, const void* data, size_t size) {
+bool file_save(const char* name, const void* data, size_t size, NameMatch match) {
     char actual[kMaxFileName];
-    if (!resolve_name(name, actual, sizeof actual)) return false;
+    if (!find_name(name, match, actual, sizeof actual)) return false;
     // A file that may not be written keeps its contents, as it would with an open for writing.
     struct stat old;
     bool replacing = stat(actual, &old) == 0;

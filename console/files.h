@@ -14,11 +14,16 @@ inline constexpr size_t kMaxFileName = 64;
 // name, else the one that matches ignoring case); name itself when there is none.
 // Refuses (false) a name that is empty, too long, or holds "/" or is "." or "..".
 bool resolve_name(const char* name, char* actual, size_t size);
-// Opens name (found as resolve_name finds it) with an fopen mode; nullptr when it does not.
-FILE* file_open(const char* name, const char* mode);
+// How a name is matched: regardless of letter case as resolve_name does, or exactly (for a
+// name already resolved by its caller).
+enum class NameMatch { kAnyCase, kExact };
+
+// Opens name with an fopen mode; nullptr when it does not open or is no regular file.
+FILE* file_open(const char* name, const char* mode, NameMatch match = NameMatch::kAnyCase);
 // Reads up to size bytes of the file into buffer. Returns the bytes read, or -1 when the
 // file does not open; the bytes past a short file are left as they were.
-long file_read(const char* name, void* buffer, size_t size);
+long file_read(const char* name, void* buffer, size_t size, NameMatch match = NameMatch::kAnyCase);
 // Writes size bytes as the whole file through a temporary file and a rename. False when it
 // could not be saved; the file on disk is then as it was.
-bool file_save(const char* name, const void* data, size_t size);
+bool file_save(const char* name, const void* data, size_t size,
+               NameMatch match = NameMatch::kAnyCase);

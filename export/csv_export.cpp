@@ -39,17 +39,18 @@ struct Exporter {
     // Reads a data file that must be exactly size bytes. Missing is not a problem (a book
     // starts without its files); a file of any other size is reported as damaged.
     enum class Read { kMissing, kDamaged, kWhole };
-    Read read_exact(const char* name, void* buffer, size_t size) {
+    Read read_exact(const char* name, void* buffer, size_t size,
+                    NameMatch match = NameMatch::kAnyCase) {
         char probe;
-        long n = file_read(name, buffer, size);
+        long n = file_read(name, buffer, size, match);
         if (n < 0) return Read::kMissing;
-        FILE* f = file_open(name, "rb");
+        FILE* f = file_open(name, "rb", match);
         bool longer =
             f && fseek(f, static_cast<long>(size), SEEK_SET) == 0 && fread(&probe, 1, 1, f) == 1;
         if (f) fclose(f);
         if (static_cast<size_t>(n) != size || longer) {
             char actual[kMaxFileName];
-            if (!resolve_name(name, actual, sizeof actual))
+            if (match == NameMatch::kExact || !resolve_name(name, actual, sizeof actual))
                 snprintf(actual, sizeof actual, "%s", name);
             problem(actual, "damaged or short file, skipped");
             return Read::kDamaged;
@@ -138,12 +139,13 @@ void export_players(Exporter& ex) {
         p_name[mark][8] = '\0';
         if (p_name[mark][0] == ' ') continue;
         char file[kMaxFileName];
-        if (!score_file_name(mark, file, sizeof file)) {
+        if (!score_file_on_disk(mark, file, sizeof file)) {
             ex.problem(p_name[mark], "player name cannot name a score file, skipped");
             continue;
         }
         memset(data.lines, 0, sizeof data.lines);
-        if (ex.read_exact(file, data.lines, sizeof data.lines) == Exporter::Read::kDamaged)
+        if (ex.read_exact(file, data.lines, sizeof data.lines, NameMatch::kExact) ==
+            Exporter::Read::kDamaged)
             continue;
         std::string base(file, strlen(file) - 4);  // without ".seq"
         ex.write_csv(base + "-games.csv", games_csv(data.lines));

@@ -9,19 +9,19 @@ inline constexpr int kHoles = 18;
 
 // One game line, 124 bytes, stored as it stands in the score file (little-endian).
 struct ga {
-    char dat[13];  // date as typed, 12 characters + NUL
-    char wea[16];  // weather, 15 characters + NUL
-    char pla[15];  // course name, 14 characters + NUL
-    float par;     // par for 18 holes
-    float rat;     // course rating; 50.0 or less means none
-    float ply;     // holes played, 1..18
-    float scr;     // strokes
-    float ovr;     // derived: over par for 18 holes
-    float oph;     // derived: over par per hole
-    float hpc;     // derived: handicap percentage
-    float p_m;     // derived: 18-hole over par less the handicap before
-    float nh;      // derived: running handicap; the line is in use exactly when it is not 0
-    float ebp;     // derived: packed count of score types ("DEBP.bdto")
+    char dat[13];      // date as typed, 12 characters + NUL
+    char wea[16];      // weather, 15 characters + NUL
+    char pla[15];      // course name, 14 characters + NUL
+    float par;         // par for 18 holes
+    float rat;         // course rating; 50.0 or less means none
+    float ply;         // holes played, 1..18
+    float scr;         // strokes
+    float ovr;         // derived: over par for 18 holes
+    float oph;         // derived: over par per hole
+    float hpc;         // derived: handicap percentage
+    float p_m;         // derived: 18-hole over par less the handicap before
+    float nh;          // derived: running handicap; the line is in use exactly when it is not 0
+    float ebp;         // derived: packed count of score types ("DEBP.bdto")
     int16_t hole[20];  // strokes on holes 1..18; 0 = not entered; 0 and 19 unused
 };
 static_assert(sizeof(ga) == 124);
@@ -43,6 +43,11 @@ void blank_game_line(ga& g);
 // then ".seq". False (and nothing usable in out) when the name may not be used as a file:
 // blank, holding "/", or naming one of the two directory files.
 bool score_file_name(int mark, char* out, size_t size);
+// The name on disk of the player's score file: the file of score_file_name found regardless
+// of letter case, unless that spelling belongs to another player whose name differs from
+// this one only in case (JOHN and john each keep a book of their own). False as for
+// score_file_name.
+bool score_file_on_disk(int mark, char* out, size_t size);
 void load_file(int mark);
 // On a failed write it reports the file (ReportSaveError) and returns false.
 bool save_file(int mark);

@@ -38,16 +38,42 @@ bool score_file_name(int mark, char* out, size_t size) {
     return true;
 }
 
+bool score_file_on_disk(int mark, char* out, size_t size) {
+    char own[kMaxFileName];
+    if (!score_file_name(mark, own, sizeof own)) return false;
+    char found[kMaxFileName];
+    if (!resolve_name(own, found, sizeof found)) return false;
+    // The spelling found is ours when its name before ".seq" is ours to the letter.
+    size_t stem = strlen(own) - 4;
+    bool ours = strlen(found) == strlen(own) && strncmp(found, own, stem) == 0;
+    if (!ours) {
+        for (int other = 0; other < kPlayers; ++other) {
+            char theirs[kMaxFileName];
+            if (other != mark && score_file_name(other, theirs, sizeof theirs) &&
+                strcasecmp(theirs, own) == 0) {
+                // A twin name: each of the two uses only its own spelling.
+                strcpy(found, own);
+                break;
+            }
+        }
+    }
+    if (strlen(found) >= size) return false;
+    strcpy(out, found);
+    return true;
+}
+
 void load_file(int mark) {
     // Blank first: a short file leaves the rest of the book empty, never another player's.
     for (ga& g : field) blank_game_line(g);
     char name[kMaxFileName];
-    if (score_file_name(mark, name, sizeof name)) file_read(name, field, sizeof field);
+    if (score_file_on_disk(mark, name, sizeof name))
+        file_read(name, field, sizeof field, NameMatch::kExact);
 }
 
 bool save_file(int mark) {
     char name[kMaxFileName];
-    if (score_file_name(mark, name, sizeof name) && file_save(name, field, sizeof field)) {
+    if (score_file_on_disk(mark, name, sizeof name) &&
+        file_save(name, field, sizeof field, NameMatch::kExact)) {
         return true;
     }
     if (mark >= 0 && mark < kPlayers) {

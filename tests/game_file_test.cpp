@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -105,6 +106,33 @@ TEST_F(GameFileTest, ScoreFileIsNamedAfterThePlayerWithoutTrailingBlanks) {
     EXPECT_STREQ(out, "ZZZZZZZZ.seq");
     EXPECT_FALSE(score_file_name(40, out, sizeof out));
     EXPECT_FALSE(score_file_name(-1, out, sizeof out));
+}
+
+// Which spelling on disk a player's book is: found regardless of case (a book from a system
+// with upper-case names), except where it belongs to a twin name that differs only in case.
+TEST_F(GameFileTest, ScoreFileOnDiskKeepsTwinNamesApart) {
+    struct Case {
+        const char* players[2];  // slots 0 and 1
+        const char* on_disk;     // the one score file there
+        const char* chosen[2];   // the file each player uses
+    } cases[] = {
+        {{"JOHN", ""}, "JOHN.SEQ", {"JOHN.SEQ", nullptr}},
+        {{"john", ""}, "JOHN.SEQ", {"JOHN.SEQ", nullptr}},
+        {{"JOHN", "john"}, "JOHN.SEQ", {"JOHN.SEQ", "john.seq"}},
+        {{"JOHN", "john"}, "john.seq", {"JOHN.seq", "john.seq"}},
+        {{"john", "John"}, "JOHN.SEQ", {"john.seq", "John.seq"}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove(e);
+        write_whole(c.on_disk, "x");
+        for (int slot = 0; slot < 2; ++slot) set_player(slot, c.players[slot]);
+        for (int slot = 0; slot < 2; ++slot) {
+            char out[32];
+            bool ok = score_file_on_disk(slot, out, sizeof out);
+            EXPECT_EQ(ok, c.chosen[slot] != nullptr) << c.players[slot];
+            if (ok) EXPECT_STREQ(out, c.chosen[slot]) << c.players[0] << "/" << c.players[1];
+        }
+    }
 }
 
 TEST_F(GameFileTest, LoadReadsTheImageAndSaveWritesItBackByteForByte) {

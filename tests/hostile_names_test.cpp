@@ -143,9 +143,6 @@ TEST_F(HostileNamesTest, NamesNeverReachOutsideTheDirectoryOrItsOwnFiles) {
 // JOHN and john are two players: each keeps his own book even when only one of them has a
 // file yet, whichever of the two spellings it has.
 TEST_F(HostileNamesTest, NamesThatDifferOnlyInCaseKeepTheirOwnBooks) {
-    GTEST_SKIP() << "known fault: the score file of a name is found regardless of case even "
-                    "when another player owns that spelling, so john opens and replaces JOHN's "
-                    "book; it needs a save and a read under the exact name from the file layer";
     struct Twin {
         const char* has_file;  // the player whose book exists
         const char* opens;     // the player opened and saved
