@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -49,7 +52,9 @@ bool find_ignoring_case(const char* name, char* actual, size_t size) {
     return found;
 }
 
-bool write_all(int fd, const void* data, size_t size) {
+}  // namespace
+
+bool file_write_all(int fd, const void* data, size_t size) {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
         ssize_t n = write(fd, p, size);
@@ -62,7 +67,7 @@ bool write_all(int fd, const void* data, size_t size) {
 }
 
 // Creates a new file beside the target that no other file or process holds.
-int create_temp(const char* actual, char* temp, size_t size) {
+int file_create_temp(const char* actual, char* temp, size_t size) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         snprintf(temp, size, ".%s.%ld.%u.tmp", actual, static_cast<long>(getpid()),
                  temp_names.next++);
@@ -71,6 +76,34 @@ int create_temp(const char* actual, char* temp, size_t size) {
     }
     return -1;
 }
+
+void remove_stale_temporaries() {
+    DIR* dir = opendir(".");
+    if (dir == nullptr) return;
+    while (const dirent* e = readdir(dir)) {
+        // ".<file>.<process>.<count>.tmp": take the process from the two numbers at the end.
+        const char* name = e->d_name;
+        size_t n = strlen(name);
+        if (name[0] != '.' || n < 9 || strcmp(name + n - 4, ".tmp") != 0) continue;
+        char head[kMaxFileName + 32];
+        snprintf(head, sizeof head, "%.*s", static_cast<int>(n - 4), name);
+        char* count = strrchr(head, '.');
+        if (count == nullptr || count == head) continue;
+        *count = '\0';
+        char* process = strrchr(head, '.');
+        if (process == nullptr || process == head) continue;
+        char* end = nullptr;
+        long pid = strtol(process + 1, &end, 10);
+        if (end == process + 1 || *end != '\0' || pid <= 0) continue;
+        struct stat st;
+        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH && lstat(name, &st) == 0 &&
+            S_ISREG(st.st_mode))
+            unlink(name);
+    }
+    closedir(dir);
+}
+
+namespace {
 
 void sync_directory() {
     int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -128,10 +161,10 @@ bool file_save(const char* name, const void* data, size_t size, NameMatch match)
     bool replacing = stat(actual, &old) == 0;
     if (replacing && access(actual, W_OK) != 0) return false;
     char temp[kMaxFileName + 32];
-    int fd = create_temp(actual, temp, sizeof temp);
+    int fd = file_create_temp(actual, temp, sizeof temp);
     if (fd < 0) return false;
     if (replacing && S_ISREG(old.st_mode)) fchmod(fd, old.st_mode & 07777);
-    bool ok = write_all(fd, data, size) && fsync(fd) == 0;
+    bool ok = file_write_all(fd, data, size) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     ok = ok && rename(temp, actual) == 0;
     if (!ok) {

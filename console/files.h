@@ -23,6 +23,14 @@ FILE* file_open(const char* name, const char* mode, NameMatch match = NameMatch:
 // Reads up to size bytes of the file into buffer. Returns the bytes read, or -1 when the
 // file does not open; the bytes past a short file are left as they were.
 long file_read(const char* name, void* buffer, size_t size, NameMatch match = NameMatch::kAnyCase);
+// Creates a new empty temporary file beside the file named target, named
+// ".<target>.<process>.<count>.tmp"; returns its descriptor (-1 on failure) and its name.
+int file_create_temp(const char* target, char* temp, size_t size);
+// Writes all size bytes to fd, going on after short writes; false when a write fails.
+bool file_write_all(int fd, const void* data, size_t size);
+// Removes the temporary files that a process killed in the middle of a save left behind
+// (those whose process no longer runs). Called once at start-up.
+void remove_stale_temporaries();
 // Writes size bytes as the whole file through a temporary file and a rename. False when it
 // could not be saved; the file on disk is then as it was.
 bool file_save(const char* name, const void* data, size_t size,

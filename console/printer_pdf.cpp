@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "console/cp437.h"
+#include "console/files.h"
 
 namespace {
 
@@ -94,10 +95,17 @@ std::string utf8(const std::string& cp437) {
     return out;
 }
 
+// cairo's own file output does not tell a full disk: every write is checked here instead.
+cairo_status_t write_to_fd(void* closure, const unsigned char* data, unsigned int length) {
+    return file_write_all(*static_cast<int*>(closure), data, length) ? CAIRO_STATUS_SUCCESS
+                                                                     : CAIRO_STATUS_WRITE_ERROR;
+}
+
 }  // namespace
 
-bool render_pdf(const std::vector<PrintPage>& pages, const char* path) {
-    cairo_surface_t* surface = cairo_pdf_surface_create(path, kPageWidth, kPageHeight);
+bool render_pdf(const std::vector<PrintPage>& pages, int fd) {
+    cairo_surface_t* surface =
+        cairo_pdf_surface_create_for_stream(write_to_fd, &fd, kPageWidth, kPageHeight);
     cairo_t* cr = cairo_create(surface);
     cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL,
                            CAIRO_FONT_WEIGHT_NORMAL);
@@ -118,8 +126,7 @@ bool render_pdf(const std::vector<PrintPage>& pages, const char* path) {
     cairo_surface_finish(surface);
     bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
-    if (!ok) unlink(path);
-    return ok;
+    return ok && fsync(fd) == 0;
 }
 
 namespace {
@@ -156,9 +163,16 @@ bool save_job_pdf(const char* job, const char* bytes, size_t n, bool condensed, 
              static_cast<int>(minutes / 60 % 24), static_cast<int>(minutes % 60));
     snprintf(written, size, "%s.pdf", stem);
 
-    char temp[112];
-    snprintf(temp, sizeof temp, ".%s.%d.tmp", stem, static_cast<int>(getpid()));
-    if (!render_pdf(interpret_printer(bytes, n, condensed), temp)) return false;
+    char temp[kMaxFileName + 32];
+    int fd = file_create_temp(written, temp, sizeof temp);
+    if (fd < 0) return false;
+    bool drawn = render_pdf(interpret_printer(bytes, n, condensed), fd);
+    drawn = close(fd) == 0 && drawn;
+    if (!drawn) {
+        unlink(temp);
+        snprintf(written, size, "%s.pdf", stem);
+        return false;
+    }
     // link() refuses an existing name, so a PDF already there is never overwritten.
     for (int k = 1; k < 100; ++k) {
         if (k > 1) snprintf(written, size, "%s-%d.pdf", stem, k);

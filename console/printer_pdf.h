@@ -23,9 +23,9 @@ inline constexpr double kCarriageInches = 8.0;
 
 // condensed: the printer was set to condensed print by hand before the job.
 std::vector<PrintPage> interpret_printer(const char* bytes, size_t n, bool condensed = false);
-// Draws the pages on US letter in DejaVu Sans Mono (selectable text). False on failure; no
-// file is then left at path.
-bool render_pdf(const std::vector<PrintPage>& pages, const char* path);
+// Draws the pages on US letter in DejaVu Sans Mono (selectable text) into the file fd is
+// open on, synced. False when anything could not be written.
+bool render_pdf(const std::vector<PrintPage>& pages, int fd);
 // Makes the job a new PDF file in the current directory named
 // "<job>-YYYYMMDD-HHMM.pdf" from the local time now_ms (with "-2", "-3" ... when that name
 // is taken: an existing file is never overwritten). The chosen name goes into written.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "console/device.h"
+#include "console/files.h"
 #include "console/terminal.h"
 #include "console/title.h"
 #include "menu/players.h"
@@ -15,6 +16,7 @@ int main() {
         return 1;
     }
     install_device(terminal);
+    remove_stale_temporaries();
     SetColorTable();
     MakeCursor(0);
     ClearVell();

@@ -5,9 +5,11 @@
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -148,4 +150,25 @@ TEST_F(FilesTest, SaveOverAFileThatMayNotBeWrittenFails) {
     EXPECT_FALSE(file_save("john.seq", "new", 3));
     EXPECT_EQ(read_whole("JOHN.seq"), "old");
     EXPECT_EQ(listing(), std::set<std::string>{"JOHN.seq"});
+}
+
+// The temporaries of a save whose process was killed are removed at start-up; those of a
+// running process and every other file stay.
+TEST_F(FilesTest, StaleTemporariesOfDeadProcessesAreRemoved) {
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    const std::string dead = ".JOHN.seq." + std::to_string(child) + ".3.tmp";
+    const std::string dead_pdf = ".skins-20261222-1530.pdf." + std::to_string(child) + ".0.tmp";
+    const std::string alive = ".JOHN.seq." + std::to_string(getpid()) + ".0.tmp";
+    for (const std::string& name : {dead, dead_pdf, alive, std::string(".notes.tmp"),
+                                    std::string("JOHN.seq"), std::string(".x.1.2.txt")})
+        write_whole(name, "x");
+    remove_stale_temporaries();
+    EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_FALSE(std::filesystem::exists(dead_pdf));
+    for (const char* kept : {".notes.tmp", "JOHN.seq", ".x.1.2.txt"})
+        EXPECT_TRUE(std::filesystem::exists(kept)) << kept;
+    EXPECT_TRUE(std::filesystem::exists(alive));
 }

@@ -2,11 +2,15 @@
 // and the PDF drawn from them read back with pdftotext.
 #include "console/printer_pdf.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -86,7 +90,10 @@ TEST_F(PrinterPdf, PdfHoldsTheTextAndThePages) {
     std::string job =
         "\x1b\x0f    JOHN\n\xC9\xCD\xCD\xBB\n\xBA"
         "85\xBA\n\x12\x0cpage two\n\x0c";
-    ASSERT_TRUE(render_pdf(interpret(job), "job.pdf"));
+    int fd = open("job.pdf", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(render_pdf(interpret(job), fd));
+    close(fd);
     std::string text = run_command("pdftotext -layout job.pdf -");
     EXPECT_NE(text.find("JOHN"), std::string::npos) << text;
     EXPECT_NE(text.find("\u2554\u2550\u2550\u2557"), std::string::npos) << text;
@@ -110,12 +117,21 @@ TEST_F(PrinterPdf, JobFilesAreNamedByTimeAndNeverOverwritten) {
     EXPECT_STREQ(name, "skins-20261222-1532.pdf");
 }
 
-TEST_F(PrinterPdf, AFailedPdfIsReportedAndLeavesNothing) {
+TEST_F(PrinterPdf, AFailedPdfLeavesNothing) {
     const long long at = 20809LL * 86400000;
     char name[128];
-    // A directory where the PDF's temporary file would go: it cannot be written.
-    std::string temp = ".skins-20261222-0000." + std::to_string(getpid()) + ".tmp";
-    ASSERT_EQ(mkdir(temp.c_str(), 0755), 0);
-    EXPECT_FALSE(save_job_pdf("skins", "x\n", 2, false, at, name, sizeof name));
-    EXPECT_FALSE(std::ifstream("skins-20261222-0000.pdf").good());
+    // A full disk: no file may grow past 100 bytes while the PDF is written.
+    struct rlimit before;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool saved = save_job_pdf("skins", "x\n", 2, false, at, name, sizeof name);
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_FALSE(saved);
+    EXPECT_STREQ(name, "skins-20261222-0000.pdf");
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        ADD_FAILURE() << "left behind: " << e.path();
 }
