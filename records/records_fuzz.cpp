@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/conio.h"
+#include "console/files.h"
 #include "console/keys.h"
 #include "menu/players.h"
 #include "normal/normal.h"
@@ -166,6 +167,11 @@ void run(FuzzedDataProvider& in) {
         check(line_max >= 0 && line_max < kGameLines);
     }
 
+    // The spelling the book is saved under: the one found regardless of case, or the
+    // player's own when the one found is a twin name's.
+    char on_disk[kMaxFileName] = "";
+    check(score_file_on_disk(mark, on_disk, sizeof on_disk) == !score_name.empty());
+
     check(save_pl_names());
     check(save_co_names());
     check(save_file(mark) == !score_name.empty());
@@ -174,9 +180,15 @@ void run(FuzzedDataProvider& in) {
     check_saved_as("pl_names.seq", as_bytes(p_name, sizeof p_name));
     std::string directory = as_bytes(c_name, sizeof c_name) + as_bytes(c_numb, sizeof c_numb);
     check_saved_as("co_names.seq", directory);
-    if (!score_name.empty()) check_saved_as(score_name, as_bytes(field, sizeof field));
+    if (!score_name.empty()) {
+        auto files = directory_files(".");
+        auto saved = files.find(on_disk);
+        check(saved != files.end() && saved->second == as_bytes(field, sizeof field));
+    }
     for (const auto& [file, contents] : directory_files(".")) {
         check(!is_save_temporary(file));
+        // A seeded book under a twin name's spelling belongs to that player: never written.
+        if (file == seeded_name && file != on_disk) continue;
         // A course file that came short is only ever updated in place.
         if (file == "places.rnd" && places_mode == 2) {
             check(contents.size() >= places_size);
