@@ -175,7 +175,7 @@ class SoakE2E : public ::testing::Test {
             fs::create_directories(s.dir);
             seed_files(s.dir);
             std::string command = "cd '" + s.dir.string() + "' && LANG=C.UTF-8 '" +
-                                  fs::absolute(bin).string() + "'; echo $? > ../" + s.name +
+                                  fs::absolute(bin).string() + "'; echo \\$? > ../" + s.name +
                                   ".status; sleep 600";
             run(tmux + " new-session -d -s " + s.name + " -x 80 -y 25 \"" + command + "\"");
             s.tty = run(tmux + " display -p -t " + s.name + " '#{pane_tty}'");
