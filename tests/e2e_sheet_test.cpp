@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,18 +14,10 @@
 #include <string>
 #include <thread>
 
-namespace {
+#include "tests/support/shell.h"
+#include "tests/support/tmux_server.h"
 
-std::string run(const std::string &command) {
-    std::string out;
-    FILE *p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
+namespace {
 
 std::string read_file(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
@@ -43,45 +34,29 @@ T at(const std::string &bytes, size_t offset) {
 class SheetEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+        if (run_command("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
         const char *bin = getenv("VARLO_BIN");
         if (!bin || !*bin) GTEST_SKIP() << "VARLO_BIN is not set";
         bin_ = std::filesystem::absolute(bin).string();
-        char pattern[] = "/tmp/varlo-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        socket_ = "varlo-sheet-" + std::to_string(getpid());
-        std::string start = tmux() + " new-session -d -x 80 -y 25 -s main \"cd '" + dir_ +
-                            "' && LANG=C.UTF-8 LC_ALL=C.UTF-8 '" + bin_ + "'; sleep 30\"";
-        ASSERT_EQ(system(start.c_str()), 0);
+        ASSERT_TRUE(server_.open("varlo-sheet"));
+        dir_ = server_.dir();
+        ASSERT_TRUE(server_.new_session(
+            "main", dir_, "LANG=C.UTF-8 LC_ALL=C.UTF-8 " + quote(bin_) + "; sleep 30"));
     }
-    void TearDown() override {
-        if (socket_.empty()) return;
-        run(tmux() + " kill-server 2>/dev/null");
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
+    void TearDown() override { server_.close(); }
 
-    // The server's socket lives in the temporary directory, so nothing is left behind.
-    std::string tmux() const { return "TMUX_TMPDIR='" + dir_ + "' tmux -L " + socket_; }
-    std::string screen() const { return run(tmux() + " capture-pane -p -t main"); }
+    std::string screen() const { return server_.screen("main"); }
 
     // Waits until the screen shows text; false after a few seconds.
-    bool wait_for(const std::string &text) {
-        for (int i = 0; i < 200; ++i) {
-            if (screen().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return false;
-    }
+    bool wait_for(const std::string &text) { return server_.shows("main", text, 5000); }
     // One key as tmux names it, then a pause longer than the Esc timeout of the
     // key parser.
     void key(const std::string &name) {
-        run(tmux() + " send-keys -t main " + name);
+        server_.send_keys("main", name);
         std::this_thread::sleep_for(std::chrono::milliseconds(80));
     }
     void type(const std::string &text) {
-        run(tmux() + " send-keys -t main -l '" + text + "'");
+        server_.send_keys("main", "-l " + quote(text));
         std::this_thread::sleep_for(std::chrono::milliseconds(80));
     }
     // Keys typed one by one, for screens that take one key per step.
@@ -90,15 +65,15 @@ class SheetEndToEnd : public ::testing::Test {
     }
     bool ended() {
         for (int i = 0; i < 200; ++i) {
-            if (run(tmux() + " list-panes -t main -F '#{pane_current_command}'").find("sleep") !=
-                std::string::npos)
+            if (server_.pane("main", "#{pane_current_command}").find("sleep") != std::string::npos)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
         return false;
     }
 
-    std::string bin_, dir_, socket_;
+    TmuxServer server_;
+    std::string bin_, dir_;
 };
 
 TEST_F(SheetEndToEnd, GameOnANewCourseReachesTheThreeFiles) {

@@ -20,6 +20,8 @@
 #include "records/course.h"
 #include "records/game.h"
 #include "tests/support/data_files.h"
+#include "tests/support/shell.h"
+#include "tests/support/tmux_server.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -28,17 +30,6 @@ namespace {
 
 constexpr int kKeys = 30000;
 constexpr auto kBudget = std::chrono::seconds(120);  // for sending the keys
-
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
 
 void sleep_ms(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -156,55 +147,38 @@ struct Session {
 class SoakE2E : public ::testing::Test {
   protected:
     static constexpr int kSessions = 4;
+    TmuxServer server;
     fs::path root;
-    std::string tmux;
     std::vector<Session> sessions;
     unsigned seed = 20251222u;
 
     void SetUp() override {
         const char* bin = getenv("VARLO_BIN");
-        if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+        if (run_command("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
         if (!bin || access(bin, X_OK) != 0) GTEST_SKIP() << "VARLO_BIN names no program";
         if (const char* text = getenv("VARLO_SOAK_SEED")) seed = strtoul(text, nullptr, 10);
-        root = make_scratch_dir(false);
-        tmux = "TMUX_TMPDIR='" + root.string() + "' tmux -L varlo-soak-" +
-               std::to_string(getpid()) + " -f /dev/null";
+        ASSERT_TRUE(server.open("varlo-soak"));
+        root = server.dir();
         for (int i = 0; i < kSessions; ++i) {
             Session s{"soak" + std::to_string(i), root / ("book" + std::to_string(i)), "",
                       KeyStream(seed + i)};
             fs::create_directories(s.dir);
             seed_files(s.dir);
-            std::string command = "cd '" + s.dir.string() + "' && LANG=C.UTF-8 '" +
-                                  fs::absolute(bin).string() + "'; echo \\$? > ../" + s.name +
-                                  ".status; sleep 600";
-            run(tmux + " new-session -d -s " + s.name + " -x 80 -y 25 \"" + command + "\"");
-            s.tty = run(tmux + " display -p -t " + s.name + " '#{pane_tty}'");
-            while (!s.tty.empty() && s.tty.back() == '\n') s.tty.pop_back();
+            std::string command = "LANG=C.UTF-8 " + quote(fs::absolute(bin).string()) +
+                                  "; echo $? > ../" + s.name + ".status; sleep 600";
+            server.new_session(s.name, s.dir.string(), command);
+            s.tty = server.pane(s.name, "#{pane_tty}");
             sessions.push_back(std::move(s));
         }
     }
 
-    void TearDown() override {
-        if (tmux.empty()) return;
-        run(tmux + " kill-server 2>/dev/null");
-        fs::remove_all(root);
-    }
+    void TearDown() override { server.close(); }
 
-    std::string screen(const Session& s) { return run(tmux + " capture-pane -p -t " + s.name); }
-    void send(const Session& s, const std::string& keys) {
-        run(tmux + " send-keys -t " + s.name + " " + keys);
-    }
+    std::string screen(const Session& s) { return server.screen(s.name); }
+    void send(const Session& s, const std::string& keys) { server.send_keys(s.name, keys); }
     fs::path status_file(const Session& s) { return root / (s.name + ".status"); }
     bool ended(const Session& s) {
         return fs::exists(status_file(s)) && fs::file_size(status_file(s)) > 0;
-    }
-
-    bool shows(const Session& s, const std::string& text, int ms = 10000) {
-        for (int waited = 0; waited < ms; waited += 50) {
-            if (screen(s).find(text) != std::string::npos) return true;
-            sleep_ms(50);
-        }
-        return false;
     }
 
     // Bytes typed into the pane that the program has not read yet.
@@ -241,9 +215,9 @@ class SoakE2E : public ::testing::Test {
 
 TEST_F(SoakE2E, RandomKeysLeaveAWorkingProgramAndWholeFiles) {
     for (Session& s : sessions) {
-        ASSERT_TRUE(shows(s, "Press any key")) << screen(s);
+        ASSERT_TRUE(server.shows(s.name, "Press any key")) << screen(s);
         send(s, "Space");
-        ASSERT_TRUE(shows(s, "Player names:")) << screen(s);
+        ASSERT_TRUE(server.shows(s.name, "Player names:")) << screen(s);
     }
 
     // A batch goes to each program as soon as it has read the one before.

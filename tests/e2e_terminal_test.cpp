@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,27 +17,12 @@
 #include <vector>
 
 #include "tests/support/seed_book.h"
+#include "tests/support/shell.h"
+#include "tests/support/tmux_server.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 std::string read_text(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -82,25 +66,20 @@ bool any_in(const std::set<int>& params, int low, int high) {
 // one pane running the program between two readings of its terminal modes.
 class TerminalE2E : public ::testing::Test {
   protected:
+    TmuxServer server;
     fs::path dir;
-    std::string tmux, bin;
+    std::string bin;
 
     void SetUp() override {
         const char* path = getenv("VARLO_BIN");
-        if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+        if (run_command("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
         if (!path || access(path, X_OK) != 0) GTEST_SKIP() << "VARLO_BIN names no program";
         bin = fs::absolute(path).string();
-        char pattern[] = "/tmp/varlo-term-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        tmux = "TMUX_TMPDIR=" + quote(dir.string()) + " tmux -L varlo -f /dev/null";
+        ASSERT_TRUE(server.open("varlo-term"));
+        dir = server.dir();
     }
 
-    void TearDown() override {
-        if (tmux.empty()) return;
-        run(tmux + " kill-server 2>/dev/null");
-        fs::remove_all(dir);
-    }
+    void TearDown() override { server.close(); }
 
     // Starts the program in a cols x rows pane, env (NAME=value ...) set for it alone.
     void start(const std::string& env = "", int cols = 80, int rows = 25) {
@@ -112,26 +91,23 @@ class TerminalE2E : public ::testing::Test {
                << "stty -g > after.txt\n"
                << "sleep 600\n";
         script.close();
-        run(tmux + " new-session -d -s varlo -x " + std::to_string(cols) + " -y " +
-            std::to_string(rows) + " -c " + quote(dir.string()) + " 'sh run.sh'");
+        server.new_session("varlo", dir.string(), "sh run.sh", cols, rows);
     }
     void seed() { ASSERT_TRUE(seed_book(dir.string())); }
 
-    std::string screen() { return run(tmux + " capture-pane -p -t varlo"); }
-    std::string screen_with_attributes() { return run(tmux + " capture-pane -e -p -t varlo"); }
-    std::string pane(const char* format) {
-        return trimmed(run(tmux + " display -p -t varlo '" + format + "'"));
-    }
+    std::string screen() { return server.screen("varlo"); }
+    std::string screen_with_attributes() { return server.tmux("capture-pane -e -p -t varlo"); }
+    std::string pane(const char* format) { return server.pane("varlo", format); }
     // Keys as tmux names them, then a pause longer than the key parser's Esc timeout.
     void keys(const std::string& args) {
-        run(tmux + " send-keys -t varlo " + args);
+        server.send_keys("varlo", args);
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
     }
     void resize(int cols, int rows) {
-        run(tmux + " resize-window -t varlo -x " + std::to_string(cols) + " -y " +
-            std::to_string(rows));
+        server.tmux("resize-window -t varlo -x " + std::to_string(cols) + " -y " +
+                    std::to_string(rows));
     }
-    std::string pane_modes() { return trimmed(run("stty -g -F " + pane("#{pane_tty}"))); }
+    std::string pane_modes() { return trimmed(run_command("stty -g -F " + pane("#{pane_tty}"))); }
 
     template <class Done>
     bool eventually(Done done, int ms = 10000) {
@@ -141,9 +117,7 @@ class TerminalE2E : public ::testing::Test {
         }
         return done();
     }
-    bool shows(const std::string& text) {
-        return eventually([&] { return screen().find(text) != std::string::npos; });
-    }
+    bool shows(const std::string& text) { return server.shows("varlo", text); }
     // The screen once it has stopped changing.
     std::string settled() {
         std::string last = screen();

@@ -5,9 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
+
+#include "tests/support/shell.h"
 
 namespace fs = std::filesystem;
 
@@ -21,12 +22,7 @@ struct Ran {
 
 Ran run(const std::string& command) {
     Ran r{"", -1};
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    r.status = pclose(p);
+    r.out = run_command(command + " 2>&1", &r.status);
     return r;
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "tests/support/scripted_terminal.h"
+#include "tests/support/shell.h"
 
 namespace {
 
@@ -22,17 +23,6 @@ const double kCondensed = 1.0 / 17.14;
 
 std::vector<PrintPage> interpret(const std::string& bytes) {
     return interpret_printer(bytes.data(), bytes.size());
-}
-
-std::string run_command(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
 }
 
 }  // namespace

@@ -15,19 +15,9 @@
 #include "reports/printout.h"
 #include "reports/skins.h"
 #include "tests/support/scripted_terminal.h"
+#include "tests/support/shell.h"
 
 namespace {
-
-std::string run_command(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
 
 void set_text(char* dst, const char* text, size_t width) {
     memset(dst, ' ', width);

@@ -1,0 +1,9 @@
+// Shell commands for the tests: run one and keep what it printed, quote a word for it.
+#pragma once
+#include <string>
+
+// Runs the command with sh and returns its standard output; its exit status (as pclose gives
+// it, -1 when it could not start) goes to *status when asked.
+std::string run_command(const std::string& command, int* status = nullptr);
+// The text as one shell word: in single quotes, each quote inside written '\''.
+std::string quote(const std::string& text);
