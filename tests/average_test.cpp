@@ -13,15 +13,10 @@
 #include "normal/normal.h"
 #include "records/course.h"
 #include "records/game.h"
+#include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace {
-
-void fill_name(char* dst, size_t size, const char* name) {
-    memset(dst, ' ', size - 1);
-    memcpy(dst, name, strlen(name));
-    dst[size - 1] = '\0';
-}
 
 // 80 blanks with the given texts placed at their columns.
 std::string row(std::initializer_list<std::pair<int, std::string>> parts) {
@@ -40,7 +35,7 @@ class AverageTest : public ConsoleTest {
         ConsoleTest::SetUp();
         for (ga& g : field) blank_game_line(g);
         for (int i = 0; i < kCourses; ++i) {
-            fill_name(c_name[i], sizeof c_name[i], "");
+            set_text(c_name[i], "");
             c_numb[i] = 0;
         }
         memset(&corse, 0, sizeof corse);
@@ -54,18 +49,18 @@ class AverageTest : public ConsoleTest {
         place_ptr = record;
         load_rec();
         blank_course(corse);
-        fill_name(corse.cname, sizeof corse.cname, name);
+        set_text(corse.cname, name);
         for (int h = 1; h <= 18; ++h) {
             corse.par[h] = static_cast<int16_t>(pars[h - 1]);
             corse.yards[h] = static_cast<int16_t>(yards[h - 1]);
         }
         save_rec();
-        fill_name(c_name[slot], sizeof c_name[slot], name);
+        set_text(c_name[slot], name);
         c_numb[slot] = record;
     }
 
     void add_game(int j, const char* name, const std::vector<int>& strokes) {
-        fill_name(field[j].pla, sizeof field[j].pla, name);
+        set_text(field[j].pla, name);
         for (int h = 1; h <= 18; ++h) field[j].hole[h] = static_cast<int16_t>(strokes[h - 1]);
         field[j].nh = 1;
     }

@@ -15,6 +15,7 @@
 #include "normal/normal.h"
 #include "records/course.h"
 #include "records/game.h"
+#include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace {
@@ -25,10 +26,6 @@ const int kPars[18] = {4, 4, 3, 5, 4, 4, 3, 4, 5, 4, 4, 3, 5, 4, 4, 3, 4, 5};
 const int kStrokes[18] = {4, 5, 3, 4, 0, 8, 8, 4, 1, 3, 2, 6, 2, 6, 4, 3, 4, 6};
 
 const char kSaveText[] = "   Save this File  Y/N   ";
-
-std::string padded(const std::string& name) {
-    return name + std::string(14 - name.size(), ' ');
-}
 
 std::string row(std::initializer_list<std::pair<int, std::string>> parts) {
     std::string r(80, ' ');
@@ -88,10 +85,10 @@ class CardTest : public ConsoleTest {
         ConsoleTest::SetUp();
         for (ga& g : field) blank_game_line(g);
         for (int i = 0; i < kCourses; ++i) {
-            memcpy(c_name[i], (padded("") + '\0').c_str(), sizeof c_name[i]);
+            set_text(c_name[i], "");
             c_numb[i] = 0;
         }
-        memcpy(c_name[0], (padded("Oak") + '\0').c_str(), sizeof c_name[0]);
+        set_text(c_name[0], "Oak");
         blank_course(corse);
         memcpy(corse.cname, c_name[0], sizeof corse.cname);
         for (int h = 1; h <= 18; ++h) {
@@ -234,7 +231,7 @@ TEST_F(CardTest, ParEditorSumsTheParsAndTheSaveWritesRecordAndDirectory) {
     EXPECT_EQ(snapshot_row(typing, 8), row({{1, edge('\xCC', '\xD8', '\xB9')}}));
 
     const Screen& card = term.snapshots[37];  // the Esc that ends the card
-    EXPECT_EQ(snapshot_row(card, 2).substr(0, 20), "  " + padded("Oak") + " 72 ");
+    EXPECT_EQ(snapshot_row(card, 2).substr(0, 20), "  " + padded("Oak", 14) + " 72 ");
     EXPECT_EQ(snapshot_row(card, 7),
               row({{1, cells(numbers([](int h) { return int{corse.par[h]}; }))}, {75, "Par"}}));
     EXPECT_TRUE(save_box_shown(term.snapshots.back()));
@@ -245,7 +242,7 @@ TEST_F(CardTest, ParEditorSumsTheParsAndTheSaveWritesRecordAndDirectory) {
               std::string(reinterpret_cast<const char*>(&corse), sizeof corse));
     const std::string names = read_whole("co_names.seq");
     ASSERT_EQ(names.size(), 2280u);
-    EXPECT_EQ(names.substr(0, 15), padded("Oak") + '\0');
+    EXPECT_EQ(names.substr(0, 15), padded("Oak", 14) + '\0');
 }
 
 // Esc on hole 5 still sums all 18 pars.
@@ -410,7 +407,7 @@ TEST_F(CardTest, HistoryClosedWithEscEndsTheCard) {
 // A changed value, then the averages screen, which loads every course of the directory: the
 // card ends with it, and the save writes the edited course to its own record.
 TEST_F(CardTest, AveragesScreenEndsTheCardAndTheSaveKeepsTheEditedCourse) {
-    memcpy(c_name[1], (padded("Pine") + '\0').c_str(), sizeof c_name[1]);
+    set_text(c_name[1], "Pine");
     c_numb[0] = 0;
     c_numb[1] = 1;
     co pine;
@@ -430,7 +427,7 @@ TEST_F(CardTest, AveragesScreenEndsTheCardAndTheSaveKeepsTheEditedCourse) {
     const std::string saved = read_whole("places.rnd");
     co oak;
     memcpy(&oak, saved.data(), sizeof oak);
-    EXPECT_EQ(std::string(oak.cname), padded("Oak"));
+    EXPECT_EQ(std::string(oak.cname), padded("Oak", 14));
     EXPECT_EQ(int{oak.yards[1]}, 400);
     EXPECT_EQ(int{oak.yards[2]}, 302);
     EXPECT_EQ(int{oak.parc}, 72);
@@ -454,5 +451,5 @@ TEST_F(CardTest, ACourseThatCannotBeSavedKeepsTheCardOpen) {
     for (const Screen& s : term.snapshots) asked += save_box_shown(s);
     EXPECT_GE(asked, 2);
     EXPECT_EQ(snapshot_row(term.snapshots[term.snapshots.size() - 2], 2).substr(0, 20),
-              "  " + padded("Oak") + " 72 ");
+              "  " + padded("Oak", 14) + " 72 ");
 }

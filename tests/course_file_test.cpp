@@ -10,6 +10,7 @@
 
 #include "console/conio.h"
 #include "records/course.h"
+#include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace {
@@ -67,12 +68,6 @@ std::set<std::string> listing() {
     return names;
 }
 
-void set_name(int slot, const char* text) {
-    memset(c_name[slot], ' ', 14);
-    memcpy(c_name[slot], text, strlen(text));
-    c_name[slot][14] = '\0';
-}
-
 std::string name_of(int slot) {
     return std::string(c_name[slot], 14);
 }
@@ -86,7 +81,7 @@ class CourseFileTest : public ConsoleTest {
         memset(&corse, 0, sizeof corse);
         place_ptr = kCourses;
         for (int i = 0; i < kCourses; ++i) {
-            set_name(i, "");
+            set_text(c_name[i], "");
             c_numb[i] = 0;
         }
     }
@@ -183,8 +178,8 @@ TEST_F(CourseFileTest, SaveWithoutACourseFileSaysCantPrintAtTheCursor) {
 }
 
 TEST_F(CourseFileTest, DirectorySavesAsNamesThenLittleEndianNumbers) {
-    set_name(0, "Oak");
-    set_name(1, "Pine Hills");
+    set_text(c_name[0], "Oak");
+    set_text(c_name[1], "Pine Hills");
     c_numb[0] = 1;
     c_numb[1] = 0x01020304;
     c_numb[119] = 119;
@@ -193,7 +188,7 @@ TEST_F(CourseFileTest, DirectorySavesAsNamesThenLittleEndianNumbers) {
     std::string expected;
     for (int i = 0; i < kCourses; ++i) {
         std::string slot = i == 0 ? "Oak" : i == 1 ? "Pine Hills" : "";
-        expected += slot + std::string(14 - slot.size(), ' ') + '\0';
+        expected += padded(slot, 14) + '\0';
     }
     std::string numbers(480, '\0');
     numbers[0] = 1;
@@ -244,14 +239,14 @@ TEST_F(CourseFileTest, SortOrdersTheNamesInUseAndCarriesTheirNumbers) {
     };
     for (const Case& c : cases) {
         for (int i = 0; i < kCourses; ++i) {
-            set_name(i, "");
+            set_text(c_name[i], "");
             c_numb[i] = 10 + i;
         }
         for (size_t i = 0; i < c.names.size(); ++i)
-            set_name(static_cast<int>(i), c.names[i].c_str());
+            set_text(c_name[static_cast<int>(i)], c.names[i].c_str());
         sort_c_names();
         for (size_t i = 0; i < c.sorted.size(); ++i) {
-            std::string want = c.sorted[i] + std::string(14 - c.sorted[i].size(), ' ');
+            std::string want = padded(c.sorted[i], 14);
             EXPECT_EQ(name_of(static_cast<int>(i)), want) << i;
             EXPECT_EQ(c_numb[i], c.numbers[i]) << i;
         }

@@ -2,32 +2,26 @@
 // and the cell under the editing cursor.
 #include "scoresheet/display.h"
 
-#include <cstring>
 #include <string>
 
 #include "console/conio.h"
 #include "menu/players.h"
 #include "normal/normal.h"
 #include "records/game.h"
+#include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace {
 
 const std::string V = "\xB3 ";  // a separator: single vertical line and a blank
 
-void set_text(char* to, const char* text, size_t width) {
-    memset(to, ' ', width);
-    memcpy(to, text, strlen(text));
-    to[width] = '\0';
-}
-
 // Line 0 of the worked example of the scoring, on the course Oak Hills.
 ga worked_line() {
     ga g;
     blank_game_line(g);
-    set_text(g.dat, "12/05/1993", 12);
-    set_text(g.wea, "Sunny", 15);
-    set_text(g.pla, "Oak Hills", 14);
+    set_text(g.dat, "12/05/1993");
+    set_text(g.wea, "Sunny");
+    set_text(g.pla, "Oak Hills");
     g.par = 72;
     g.rat = 70.5f;
     g.ply = 18;
@@ -64,8 +58,8 @@ class DisplayTest : public ConsoleTest {
     void SetUp() override {
         ConsoleTest::SetUp();
         for (ga& g : field) blank_game_line(g);
-        for (auto& name : p_name) set_text(name, "", 8);
-        set_text(p_name[3], "JOHN", 8);
+        for (auto& name : p_name) set_text(name, "");
+        set_text(p_name[3], "JOHN");
         line = line_max = 0;
     }
     // n scored lines: the worked line with a date telling them apart.
@@ -74,7 +68,7 @@ class DisplayTest : public ConsoleTest {
             field[i] = worked_line();
             char date[13];
             snprintf(date, sizeof date, "L%03d", i);
-            set_text(field[i].dat, date, 12);
+            set_text(field[i].dat, date);
         }
         line = line_max = n;
     }

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -20,6 +19,7 @@
 #include "records/course.h"
 #include "records/game.h"
 #include "tests/support/data_files.h"
+#include "tests/support/fields.h"
 #include "tests/support/shell.h"
 #include "tests/support/tmux_server.h"
 
@@ -40,19 +40,13 @@ void write_file(const fs::path& path, const void* data, size_t size) {
     out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
-void set_text(char* text, size_t width, const char* value) {
-    memset(text, ' ', width);
-    memcpy(text, value, strlen(value));
-    text[width] = '\0';
-}
-
 // Three players, two courses, and a book of 40 games for JOHN.
 void seed_files(const fs::path& dir) {
     char names[40][9];
-    for (auto& n : names) set_text(n, 8, "");
-    set_text(names[0], 8, "JOHN");
-    set_text(names[1], 8, "ann");
-    set_text(names[20], 8, "Ken");
+    for (auto& n : names) set_text(n, "");
+    set_text(names[0], "JOHN");
+    set_text(names[1], "ann");
+    set_text(names[20], "Ken");
     write_file(dir / "pl_names.seq", names, sizeof names);
 
     struct {
@@ -61,16 +55,16 @@ void seed_files(const fs::path& dir) {
     } directory;
     static co places[kCourses];
     for (int i = 0; i < kCourses; ++i) {
-        set_text(directory.name[i], 14, "");
+        set_text(directory.name[i], "");
         directory.numb[i] = 0;
         blank_course(places[i]);
     }
     const char* courses[] = {"Oak", "Pine Hills"};
     for (int i = 0; i < 2; ++i) {
-        set_text(directory.name[i], 14, courses[i]);
+        set_text(directory.name[i], courses[i]);
         directory.numb[i] = i;
         co& c = places[i];
-        set_text(c.cname, 14, courses[i]);
+        set_text(c.cname, courses[i]);
         c.parc = 72;
         c.rate[1] = 70.5f;
         for (int h = 1; h <= kHoles; ++h) {
@@ -88,9 +82,9 @@ void seed_files(const fs::path& dir) {
         ga& g = book[i];
         blank_game_line(g);
         if (i >= 40) continue;
-        set_text(g.dat, 12, "12/05/92");
-        set_text(g.wea, 15, "Sunny");
-        set_text(g.pla, 14, courses[i % 2]);
+        set_text(g.dat, "12/05/92");
+        set_text(g.wea, "Sunny");
+        set_text(g.pla, courses[i % 2]);
         g.par = 72;
         g.rat = 70.5f;
         g.ply = 18;

@@ -9,6 +9,7 @@
 #include "export/csv_export.h"
 #include "records/course.h"
 #include "records/game.h"
+#include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace {
@@ -46,12 +47,6 @@ Rows parse_csv(const std::string& text) {
     return rows;
 }
 
-void put_text(char* field, size_t size, const char* text) {
-    memset(field, ' ', size - 1);
-    field[size - 1] = '\0';
-    memcpy(field, text, strlen(text));
-}
-
 std::string names_file(std::vector<const char*> names) {
     std::string bytes;
     for (int i = 0; i < 40; ++i) {
@@ -80,15 +75,11 @@ class ExportTest : public ConsoleTest {
     }
     void seed() {
         write_whole("pl_names.seq", names_file({"JOHN", "Ann_Lee"}));
-        ga book[120] = {};
-        for (ga& g : book) {
-            put_text(g.dat, sizeof g.dat, "");
-            put_text(g.wea, sizeof g.wea, "");
-            put_text(g.pla, sizeof g.pla, "");
-        }
-        put_text(book[0].dat, 13, "6/6/93");
-        put_text(book[0].wea, 16, "windy, \"cold\"");
-        put_text(book[0].pla, 15, "Oak");
+        ga book[120];
+        for (ga& g : book) blank_game_line(g);
+        set_text(book[0].dat, "6/6/93");
+        set_text(book[0].wea, "windy, \"cold\"");
+        set_text(book[0].pla, "Oak");
         book[0].par = 72;
         book[0].rat = 70.5f;
         book[0].ply = 18;

@@ -12,24 +12,16 @@
 
 #include "menu/players.h"
 #include "records/game.h"
+#include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace {
 
 constexpr size_t kLine = 124;
 
-// 12 blanks, 15 blanks and 14 blanks, each with its zero, then zeros.
-std::string blank_line() {
-    std::string g(kLine, '\0');
-    g.replace(0, 12, 12, ' ');
-    g.replace(13, 15, 15, ' ');
-    g.replace(29, 14, 14, ' ');
-    return g;
-}
-
 // A book of two games: a full line 0 and a line 1 that only has a handicap.
 std::string john_book() {
-    std::string g = blank_line();
+    std::string g = blank_game_line_bytes();
     g.replace(0, 8, "12/05/92");
     g.replace(13, 5, "Sunny");
     g.replace(29, 3, "Oak");
@@ -39,21 +31,15 @@ std::string john_book() {
     g.replace(56, 4, "\x00\x00\xAA\x42", 4);  // 85 strokes
     g.replace(76, 4, "\x00\x00\x58\x41", 4);  // handicap 13.5
     g[84 + 2 * 1] = 5;                        // 5 on hole 1
-    std::string g1 = blank_line();
+    std::string g1 = blank_game_line_bytes();
     g1.replace(76, 4, "\x00\x00\x80\x3F", 4);  // handicap 1
     std::string book = g + g1;
-    for (int i = 2; i < kGameLines; ++i) book += blank_line();
+    for (int i = 2; i < kGameLines; ++i) book += blank_game_line_bytes();
     return book;
 }
 
 std::string line_bytes(int i) {
     return std::string(reinterpret_cast<const char*>(&field[i]), kLine);
-}
-
-void set_player(int slot, const char* name) {
-    memset(p_name[slot], ' ', 8);
-    memcpy(p_name[slot], name, strnlen(name, 8));
-    p_name[slot][8] = '\0';
 }
 
 std::set<std::string> listing() {
@@ -73,7 +59,7 @@ class GameFileTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        for (int i = 0; i < kPlayers; ++i) set_player(i, "");
+        for (int i = 0; i < kPlayers; ++i) set_text(p_name[i], "");
         for (ga& g : field) blank_game_line(g);
         line = 0;
         line_max = 0;
@@ -125,7 +111,7 @@ TEST_F(GameFileTest, ScoreFileOnDiskKeepsTwinNamesApart) {
     for (const Case& c : cases) {
         for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove(e);
         write_whole(c.on_disk, "x");
-        for (int slot = 0; slot < 2; ++slot) set_player(slot, c.players[slot]);
+        for (int slot = 0; slot < 2; ++slot) set_text(p_name[slot], c.players[slot]);
         for (int slot = 0; slot < 2; ++slot) {
             char out[32];
             bool ok = score_file_on_disk(slot, out, sizeof out);
@@ -137,7 +123,7 @@ TEST_F(GameFileTest, ScoreFileOnDiskKeepsTwinNamesApart) {
 
 TEST_F(GameFileTest, LoadReadsTheImageAndSaveWritesItBackByteForByte) {
     write_whole("JOHN.seq", john_book());
-    set_player(3, "JOHN");
+    set_text(p_name[3], "JOHN");
     load_file(3);
     EXPECT_EQ(std::string(field[0].dat), "12/05/92    ");
     EXPECT_EQ(std::string(field[0].pla), "Oak           ");
@@ -148,7 +134,7 @@ TEST_F(GameFileTest, LoadReadsTheImageAndSaveWritesItBackByteForByte) {
     EXPECT_EQ(field[0].nh, 13.5f);
     EXPECT_EQ(field[0].hole[1], 5);
     EXPECT_EQ(field[1].nh, 1);
-    EXPECT_EQ(line_bytes(2), blank_line());
+    EXPECT_EQ(line_bytes(2), blank_game_line_bytes());
     EXPECT_EQ(get_last_line(), 2);
 
     std::remove("JOHN.seq");
@@ -159,24 +145,24 @@ TEST_F(GameFileTest, LoadReadsTheImageAndSaveWritesItBackByteForByte) {
 
 TEST_F(GameFileTest, PlayerWithoutAFileGetsABlankBookEvenAfterAnother) {
     write_whole("JOHN.seq", john_book());
-    set_player(0, "JOHN");
-    set_player(1, "MARY");
+    set_text(p_name[0], "JOHN");
+    set_text(p_name[1], "MARY");
     load_file(0);
     load_file(1);
-    for (int i = 0; i < kGameLines; ++i) ASSERT_EQ(line_bytes(i), blank_line()) << i;
+    for (int i = 0; i < kGameLines; ++i) ASSERT_EQ(line_bytes(i), blank_game_line_bytes()) << i;
     EXPECT_EQ(get_last_line(), 0);
 }
 
 TEST_F(GameFileTest, ShortFileIsReadAsFarAsItGoesAndTheRestIsBlank) {
     write_whole("JOHN.seq", john_book());
     write_whole("MARY.seq", john_book().substr(0, kLine + 80));
-    set_player(0, "JOHN");
-    set_player(1, "MARY");
+    set_text(p_name[0], "JOHN");
+    set_text(p_name[1], "MARY");
     load_file(0);
     load_file(1);
     EXPECT_EQ(line_bytes(0), john_book().substr(0, kLine));
-    EXPECT_EQ(line_bytes(1), john_book().substr(kLine, 80) + blank_line().substr(80));
-    for (int i = 2; i < kGameLines; ++i) ASSERT_EQ(line_bytes(i), blank_line()) << i;
+    EXPECT_EQ(line_bytes(1), john_book().substr(kLine, 80) + blank_game_line_bytes().substr(80));
+    for (int i = 2; i < kGameLines; ++i) ASSERT_EQ(line_bytes(i), blank_game_line_bytes()) << i;
 }
 
 TEST_F(GameFileTest, EndOfTheBookIsTheFirstLineWithoutHandicap) {
@@ -191,7 +177,7 @@ TEST_F(GameFileTest, EndOfTheBookIsTheFirstLineWithoutHandicap) {
 
 TEST_F(GameFileTest, UpperCaseScoreFileOpensAndIsSavedUnderItsOwnName) {
     write_whole("JOHN.SEQ", john_book());
-    set_player(0, "John");
+    set_text(p_name[0], "John");
     load_file(0);
     EXPECT_EQ(field[0].nh, 13.5f);
     field[1].nh = 2;
@@ -205,10 +191,10 @@ TEST_F(GameFileTest, UpperCaseScoreFileOpensAndIsSavedUnderItsOwnName) {
 TEST_F(GameFileTest, NamesThatMayNotBeFilesGiveABlankBookAndAReportedSave) {
     const std::string names(360, 'n');
     write_whole("pl_names.seq", names);
-    set_player(0, "PL_NAMES");
-    set_player(1, " JOHN");
+    set_text(p_name[0], "PL_NAMES");
+    set_text(p_name[1], " JOHN");
     load_file(0);
-    EXPECT_EQ(line_bytes(0), blank_line());
+    EXPECT_EQ(line_bytes(0), blank_game_line_bytes());
     field[0].nh = 1;
     term.keys({'x', 'x'});
     EXPECT_FALSE(save_file(0));
@@ -220,7 +206,7 @@ TEST_F(GameFileTest, NamesThatMayNotBeFilesGiveABlankBookAndAReportedSave) {
 
 TEST_F(GameFileTest, FailedSaveIsReportedAndKeepsTheOldFile) {
     write_whole("JOHN.seq", john_book());
-    set_player(0, "JOHN");
+    set_text(p_name[0], "JOHN");
     for (ga& g : field) g.nh = 9;
     term.key('x');
     bool saved;
@@ -244,7 +230,7 @@ TEST_F(GameFileTest, FailedSaveIsReportedAndKeepsTheOldFile) {
     EXPECT_EQ(listing(), std::set<std::string>{"JOHN.seq"});
 
     // A directory under the file's name.
-    set_player(1, "MARY");
+    set_text(p_name[1], "MARY");
     mkdir("MARY.seq", 0755);
     term.key('x');
     EXPECT_FALSE(save_file(1));

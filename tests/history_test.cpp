@@ -13,15 +13,10 @@
 #include "normal/normal.h"
 #include "records/course.h"
 #include "records/game.h"
+#include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace {
-
-void fill_name(char* dst, size_t size, const char* name) {
-    memset(dst, ' ', size - 1);
-    memcpy(dst, name, strlen(name));
-    dst[size - 1] = '\0';
-}
 
 std::string row(std::initializer_list<std::pair<int, std::string>> parts) {
     std::string r(80, ' ');
@@ -53,12 +48,12 @@ class HistoryTest : public ConsoleTest {
         ConsoleTest::SetUp();
         for (ga& g : field) blank_game_line(g);
         for (int i = 0; i < kCourses; ++i) {
-            fill_name(c_name[i], sizeof c_name[i], "");
+            set_text(c_name[i], "");
             c_numb[i] = 0;
         }
         // Oak: hole 1 par 3, hole 10 par 5, the rest par 4.
         blank_course(corse);
-        fill_name(corse.cname, sizeof corse.cname, "Oak");
+        set_text(corse.cname, "Oak");
         for (int h = 1; h <= 18; ++h) corse.par[h] = 4;
         corse.par[1] = 3;
         corse.par[10] = 5;
@@ -69,7 +64,7 @@ class HistoryTest : public ConsoleTest {
     }
 
     void add_game(int j, const char* name, float oph, const std::vector<int>& strokes) {
-        fill_name(field[j].pla, sizeof field[j].pla, name);
+        set_text(field[j].pla, name);
         field[j].par = 72;
         field[j].oph = oph;
         field[j].nh = 1;
@@ -169,7 +164,7 @@ TEST_F(HistoryTest, CountsClassesFiguresAndAveragesOverTheGamesAtTheCourse) {
 TEST_F(HistoryTest, NoGameAtTheCourseShowsTheStartFigures) {
     add_game(0, "Pine", 1.0f, {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4});
     for (const char* name : {"Oak", ""}) {
-        fill_name(corse.cname, sizeof corse.cname, name);
+        set_text(corse.cname, name);
         term.key(kEsc);
         ASSERT_TRUE(run_script([] { history(); }));
         EXPECT_EQ(key, kEsc);

@@ -1,7 +1,6 @@
 // Player names that look like paths, options or the program's own files, and names that
 // differ only in case: opening such a player and saving the book touches no file outside
 // the current directory and no file of another player or of the directories.
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -13,6 +12,7 @@
 #include "records/game.h"
 #include "scoresheet/sheet.h"
 #include "tests/support/data_files.h"
+#include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace fs = std::filesystem;
@@ -20,10 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Files = std::map<std::string, std::string>;
-
-std::string padded(const std::string& text, size_t width) {
-    return text + std::string(width - text.size(), ' ');
-}
 
 std::string names_file(const std::string& slot0, const std::string& slot1) {
     std::string names = padded(slot0, 8) + '\0' + padded(slot1, 8) + '\0';
@@ -33,8 +29,7 @@ std::string names_file(const std::string& slot0, const std::string& slot1) {
 
 // A book whose first game was played on the given date; the rest of the lines blank.
 std::string book(const std::string& date) {
-    std::string blank = padded("", 12) + '\0' + padded("", 15) + '\0' + padded("", 14) + '\0';
-    blank += std::string(124 - blank.size(), '\0');
+    std::string blank = blank_game_line_bytes();
     std::string first = blank;
     first.replace(0, date.size(), date);
     first.replace(76, 4, "\x00\x00\x58\x41", 4);  // handicap 13.5: the line is in use

@@ -12,17 +12,10 @@
 #include "records/course.h"
 #include "records/game.h"
 #include "scoresheet/sheet.h"
+#include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace {
-
-std::string entry(const std::string& name) {
-    return name + std::string(8 - name.size(), ' ');
-}
-
-void put_name(int slot, const std::string& name) {
-    memcpy(p_name[slot], entry(name).c_str(), 9);
-}
 
 // Where slot is shown: its column and row.
 int slot_x(int slot) {
@@ -98,10 +91,10 @@ TEST_F(MenuTest, TheHeaderRowsWithTheirHotLetters) {
 }
 
 TEST_F(MenuTest, TheListShowsTwoColumnsWithTheSelectedSlotHighlighted) {
-    put_name(0, "ANN");
-    put_name(19, "SUE");
-    put_name(20, "BOB");
-    put_name(39, "ZOE");
+    set_text(p_name[0], "ANN");
+    set_text(p_name[19], "SUE");
+    set_text(p_name[20], "BOB");
+    set_text(p_name[39], "ZOE");
     term.key(kDown);
     EXPECT_FALSE(run_menu());
     // The snapshot at the first key read shows slot 0 selected.
@@ -156,7 +149,7 @@ TEST_F(MenuTest, TheSelectionKeys) {
 }
 
 TEST_F(MenuTest, AltEEditsTheSelectedNameAtItsPlace) {
-    put_name(1, "OLD");
+    set_text(p_name[1], "OLD");
     queue({kDown, kAltE});
     term.type("JO HN").key(kEnter).key(kAltX).key('n');
     EXPECT_TRUE(run_menu());
@@ -178,7 +171,7 @@ TEST_F(MenuTest, ASlashIsRefusedInAName) {
 }
 
 TEST_F(MenuTest, AltEThenEscKeepsTheNameAndAsksNothing) {
-    put_name(0, "ANN");
+    set_text(p_name[0], "ANN");
     queue({kAltE, 'X', kEsc, kAltX});
     EXPECT_TRUE(run_menu());
     EXPECT_STREQ(p_name[0], "ANN     ");
@@ -204,7 +197,7 @@ TEST_F(MenuTest, LeavingAfterAChangeAsksAndSavesOnY) {
         remove("pl_names.seq");
         term.tones.clear();
         term.snapshots.clear();
-        put_name(0, "ANN");
+        set_text(p_name[0], "ANN");
         // Alt-E and Enter without typing still count as a change.
         queue({kAltE, kEnter, kAltX, c.answer});
         EXPECT_TRUE(run_menu());
@@ -220,9 +213,9 @@ TEST_F(MenuTest, LeavingAfterAChangeAsksAndSavesOnY) {
 }
 
 TEST_F(MenuTest, AltSSortsAndCountsAsAChange) {
-    put_name(0, "Zed");
-    put_name(1, "adam");
-    put_name(2, "Ken");
+    set_text(p_name[0], "Zed");
+    set_text(p_name[1], "adam");
+    set_text(p_name[2], "Ken");
     queue({kAltS, kAltX, 'n'});
     EXPECT_TRUE(run_menu());
     EXPECT_TRUE(term.script_empty());
@@ -235,7 +228,7 @@ TEST_F(MenuTest, AltSSortsAndCountsAsAChange) {
 }
 
 TEST_F(MenuTest, AltSWithOneNameChangesNothingButStillAsks) {
-    put_name(3, "SOLO");
+    set_text(p_name[3], "SOLO");
     queue({kAltS, kAltX, 'n'});
     EXPECT_TRUE(run_menu());
     EXPECT_TRUE(term.script_empty());
@@ -245,13 +238,13 @@ TEST_F(MenuTest, AltSWithOneNameChangesNothingButStillAsks) {
 }
 
 TEST_F(MenuTest, AltASavesAtOnceAndClearsTheChange) {
-    put_name(0, "ANN");
+    set_text(p_name[0], "ANN");
     queue({kAltA, kAltE, kEnter, kAltA, kAltX});
     EXPECT_TRUE(run_menu());
     EXPECT_TRUE(term.script_empty());
     EXPECT_EQ(warnings(term), 0);
     std::string want;
-    for (int slot = 0; slot < kPlayers; ++slot) want += entry(slot == 0 ? "ANN" : "") + '\0';
+    for (int slot = 0; slot < kPlayers; ++slot) want += padded(slot == 0 ? "ANN" : "", 8) + '\0';
     EXPECT_EQ(read_whole("pl_names.seq"), want);
     // The header is drawn again after the wipe.
     EXPECT_EQ(snapshot_row(term.snapshots.at(1), 1).substr(0, 3), "Alt");
@@ -259,7 +252,7 @@ TEST_F(MenuTest, AltASavesAtOnceAndClearsTheChange) {
 
 TEST_F(MenuTest, EnterOnAnEmptySlotDoesNothing) {
     // Only the first character decides.
-    put_name(0, " X");
+    set_text(p_name[0], " X");
     queue({kEnter, kAltX});
     EXPECT_TRUE(run_menu());
     EXPECT_TRUE(term.tones.empty());
@@ -269,7 +262,7 @@ TEST_F(MenuTest, EnterOnAnEmptySlotDoesNothing) {
 TEST_F(MenuTest, EnterOnANameThatCannotNameAScoreFileSoundsTheErrorTone) {
     for (const char* name : {"PL_NAMES", "pl_names", "Co_Names", "A/B"}) {
         term.tones.clear();
-        put_name(0, name);
+        set_text(p_name[0], name);
         queue({kAltE, kEnter, kEnter, kAltX, 'n'});
         EXPECT_TRUE(run_menu()) << name;
         EXPECT_EQ(term.error_tones(), 1) << name;
@@ -288,7 +281,7 @@ TEST_F(MenuTest, EnterAsksAboutTheNamesThenOpensThePlayer) {
         remove("pl_names.seq");
         term.snapshots.clear();
         blank_names();
-        put_name(0, "ANN");
+        set_text(p_name[0], "ANN");
         // Enter on ANN's changed name; Esc leaves the sheet; Alt-X then asks nothing more.
         queue({kAltE, kEnter, kEnter, c.answer, kEsc, kAltX});
         EXPECT_TRUE(run_menu());
@@ -305,7 +298,7 @@ TEST_F(MenuTest, EnterAsksAboutTheNamesThenOpensThePlayer) {
 }
 
 TEST_F(MenuTest, EnterWithoutChangesLoadsTheScoreFileAndKeepsTheSelection) {
-    put_name(21, "ANN");
+    set_text(p_name[21], "ANN");
     ga book[kGameLines];
     for (ga& g : book) blank_game_line(g);
     memcpy(book[0].dat, "06/06/93    ", 13);
@@ -322,7 +315,7 @@ TEST_F(MenuTest, EnterWithoutChangesLoadsTheScoreFileAndKeepsTheSelection) {
 }
 
 TEST_F(MenuTest, AltKOpensTheSkinsSheetAndTheMenuComesBack) {
-    put_name(0, "ANN");
+    set_text(p_name[0], "ANN");
     queue({kAltK, kEsc, kAltX});
     EXPECT_TRUE(run_menu());
     EXPECT_TRUE(term.script_empty());
@@ -332,7 +325,7 @@ TEST_F(MenuTest, AltKOpensTheSkinsSheetAndTheMenuComesBack) {
 }
 
 TEST_F(MenuTest, ANameFileThatCannotBeSavedKeepsTheMenuOpen) {
-    put_name(0, "ANN");
+    set_text(p_name[0], "ANN");
     ASSERT_EQ(mkdir("pl_names.seq", 0755), 0);  // a directory stands where the file goes
     // Alt-S changes the names; Y fails and is reported ('x' closes the message); the menu
     // goes on, and the second Alt-X answered N leaves.

@@ -11,16 +11,12 @@
 #include "normal/normal.h"
 #include "records/course.h"
 #include "records/game.h"
+#include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace {
 
 const char kBar[] = " Arrows to select  Edit  Sort  sAve  Esc-Exit  Enter-Use Course";
-
-// A directory slot as stored: the name blank-padded to 14 characters.
-std::string slot(const std::string& name) {
-    return name + std::string(14 - name.size(), ' ');
-}
 
 // A course name made from its number, "Course 007".
 std::string numbered(int i) {
@@ -44,9 +40,7 @@ class PickerTest : public ConsoleTest {
         picker = PickerState{};
     }
 
-    static void name(int i, const std::string& text) {
-        memcpy(c_name[i], slot(text).c_str(), sizeof c_name[i]);
-    }
+    static void name(int i, const std::string& text) { set_text(c_name[i], text.c_str()); }
     // n courses named in order, each with its slot's record number.
     static void fill(int n) {
         for (int i = 0; i < n; ++i) {
@@ -228,23 +222,23 @@ TEST_F(PickerTest, BlankSlotEndsThePickerWithoutLoading) {
 TEST_F(PickerTest, NamingTheFirstCourseOpensItsCardAndTheCapitalYSaves) {
     term.key(kAltE).type("Oak").keys({kEnter, kAltY, kEsc, kEsc, 'Y', kEnter, 'Y'});
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(std::string(c_name[0], 15), slot("Oak") + '\0');
+    EXPECT_EQ(std::string(c_name[0], 15), padded("Oak", 14) + '\0');
     EXPECT_EQ(c_numb[0], 0);
     EXPECT_EQ(place_ptr, 0);
-    EXPECT_EQ(std::string(corse.cname), slot("Oak"));
+    EXPECT_EQ(std::string(corse.cname), padded("Oak", 14));
     EXPECT_EQ(read_whole("places.rnd").size(), 120u * 489u);
     EXPECT_EQ(key, 'Y');
 
     // The card came up on the new course (the snapshot at its Esc).
     const Screen& card = term.snapshots[5];
-    EXPECT_EQ(snapshot_row(card, 2).substr(0, 19), "  " + slot("Oak") + " 0 ");
+    EXPECT_EQ(snapshot_row(card, 2).substr(0, 19), "  " + padded("Oak", 14) + " 0 ");
     // The save question was on the screen when the answer was read.
     EXPECT_EQ(snapshot_row(term.snapshots.back(), 12).substr(26, 25), "   Save this File  Y/N   ");
 
     const std::string names = read_whole("co_names.seq");
     ASSERT_EQ(names.size(), 2280u);
-    EXPECT_EQ(names.substr(0, 15), slot("Oak") + '\0');
-    EXPECT_EQ(names.substr(15, 15), slot("") + '\0');
+    EXPECT_EQ(names.substr(0, 15), padded("Oak", 14) + '\0');
+    EXPECT_EQ(names.substr(15, 15), padded("", 14) + '\0');
 }
 
 // Any answer but a capital Y, a small y included, leaves the directory file unwritten.
@@ -255,7 +249,7 @@ TEST_F(PickerTest, SaveQuestionIgnoresASmallY) {
         EXPECT_EQ(run(), 121);
         EXPECT_EQ(key, answer);
         EXPECT_EQ(read_whole("co_names.seq"), "") << answer;
-        EXPECT_EQ(std::string(c_name[0], 14), slot("Oak"));
+        EXPECT_EQ(std::string(c_name[0], 14), padded("Oak", 14));
     }
 }
 
@@ -276,28 +270,28 @@ TEST_F(PickerTest, NewCourseAfterASortGetsItsSlotNumberAndRenameKeepsTheRecord) 
 
     term.keys({kAltS, kEnd, kAltE}).type("Elm").keys({kEnter, kEsc, kEsc, 'N'});
     EXPECT_EQ(run(), 121);
-    EXPECT_EQ(std::string(c_name[0], 14), slot("Oak"));
-    EXPECT_EQ(std::string(c_name[1], 14), slot("Pine"));
-    EXPECT_EQ(std::string(c_name[2], 14), slot("Pine Hills"));
-    EXPECT_EQ(std::string(c_name[3], 14), slot("Elm"));
+    EXPECT_EQ(std::string(c_name[0], 14), padded("Oak", 14));
+    EXPECT_EQ(std::string(c_name[1], 14), padded("Pine", 14));
+    EXPECT_EQ(std::string(c_name[2], 14), padded("Pine Hills", 14));
+    EXPECT_EQ(std::string(c_name[3], 14), padded("Elm", 14));
     EXPECT_EQ(c_numb[0], 1);
     EXPECT_EQ(c_numb[1], 2);
     EXPECT_EQ(c_numb[2], 0);
     EXPECT_EQ(c_numb[3], 3);
     EXPECT_EQ(place_ptr, 3);
-    EXPECT_EQ(std::string(corse.cname), slot("Elm"));
+    EXPECT_EQ(std::string(corse.cname), padded("Elm", 14));
     // The sorted list was shown at once.
-    EXPECT_EQ(list_row(term.snapshots[1], 3), slot("Oak"));
-    EXPECT_EQ(list_row(term.snapshots[1], 5), slot("Pine Hills"));
+    EXPECT_EQ(list_row(term.snapshots[1], 3), padded("Oak", 14));
+    EXPECT_EQ(list_row(term.snapshots[1], 5), padded("Pine Hills", 14));
 
     // Oak, now in slot 0 with record 1, becomes Ash: same record, loaded, with the new name.
     term.keys({kHome, kAltE}).type("Ash").keys({kEnter, kEsc, kEsc, 'N'});
     EXPECT_EQ(run(), 121);
-    EXPECT_EQ(std::string(c_name[0], 14), slot("Ash"));
+    EXPECT_EQ(std::string(c_name[0], 14), padded("Ash", 14));
     EXPECT_EQ(c_numb[0], 1);
     EXPECT_EQ(place_ptr, 1);
     EXPECT_EQ(int{corse.parc}, 61);
-    EXPECT_EQ(std::string(corse.cname), slot("Ash"));
+    EXPECT_EQ(std::string(corse.cname), padded("Ash", 14));
     EXPECT_EQ(read_whole("co_names.seq"), "");
 }
 
@@ -307,7 +301,7 @@ TEST_F(PickerTest, NameBeginningWithABlankIsRefused) {
     fill(1);
     term.keys({kAltE, kHome}).type(" X").key(kEnter);
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(std::string(c_name[0], 14), slot(numbered(0)));
+    EXPECT_EQ(std::string(c_name[0], 14), padded(numbered(0), 14));
     EXPECT_EQ(place_ptr, kCourses);
     EXPECT_EQ(term.tones.size(), 0u);
 }
@@ -319,14 +313,14 @@ TEST_F(PickerTest, SortAndSaveWriteTheDirectoryOnlyOnAltA) {
     term.keys({kAltS, kEsc});
     run();
     EXPECT_EQ(read_whole("co_names.seq"), "");
-    EXPECT_EQ(std::string(c_name[0], 14), slot("Z"));
+    EXPECT_EQ(std::string(c_name[0], 14), padded("Z", 14));
     EXPECT_EQ(term.tones.size(), 0u);
 
     term.keys({kAltA, kEsc});
     run();
     const std::string names = read_whole("co_names.seq");
     ASSERT_EQ(names.size(), 2280u);
-    EXPECT_EQ(names.substr(0, 30), slot("Z") + '\0' + slot("b") + '\0');
+    EXPECT_EQ(names.substr(0, 30), padded("Z", 14) + '\0' + padded("b", 14) + '\0');
     int32_t numbers[2];
     memcpy(numbers, names.data() + 1800, sizeof numbers);
     EXPECT_EQ(numbers[0], 1);

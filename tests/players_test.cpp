@@ -9,24 +9,16 @@
 #include <vector>
 
 #include "records/course.h"
+#include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace {
-
-// A name as its 8-character entry.
-std::string entry(const std::string& name) {
-    return name + std::string(8 - name.size(), ' ');
-}
-
-void put_name(int slot, const std::string& name) {
-    memcpy(p_name[slot], entry(name).c_str(), 9);
-}
 
 // The name file as it should be on disk: 9 bytes a slot, each 8 characters and a zero.
 std::string names_image(const std::vector<std::string>& names) {
     std::string image;
     for (int slot = 0; slot < kPlayers; ++slot) {
-        image += entry(slot < static_cast<int>(names.size()) ? names[slot] : "");
+        image += padded(slot < static_cast<int>(names.size()) ? names[slot] : "", 8);
         image += '\0';
     }
     return image;
@@ -105,8 +97,8 @@ TEST_F(PlayersTest, TextsOfADamagedFileEndWithinTheirFields) {
 }
 
 TEST_F(PlayersTest, SaveWritesThe360ByteImageInSlotOrder) {
-    put_name(0, "ANN");
-    put_name(21, "JO_HN");
+    set_text(p_name[0], "ANN");
+    set_text(p_name[21], "JO_HN");
     std::vector<std::string> names(kPlayers);
     names[0] = "ANN";
     names[21] = "JO_HN";
@@ -148,10 +140,11 @@ TEST_F(PlayersTest, SortOrdersTheNamedSlotsByCharacterCode) {
     };
     for (const Case& c : cases) {
         blank_names();
-        for (size_t i = 0; i < c.before.size(); ++i) put_name(static_cast<int>(i), c.before[i]);
+        for (size_t i = 0; i < c.before.size(); ++i) set_text(p_name[i], c.before[i].c_str());
         sort_pl_names();
         for (int slot = 0; slot < kPlayers; ++slot) {
-            std::string want = entry(slot < static_cast<int>(c.after.size()) ? c.after[slot] : "");
+            std::string want =
+                padded(slot < static_cast<int>(c.after.size()) ? c.after[slot] : "", 8);
             ASSERT_EQ(std::string(p_name[slot]), want) << c.what << ", slot " << slot;
             ASSERT_EQ(p_name[slot][8], '\0');
         }

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "console/keys.h"
 #include "menu/players.h"
 #include "records/game.h"
+#include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace {
@@ -26,28 +26,15 @@ const std::string kAutoEnd = "\x12\x0C";
 const std::string kManualEnd = "\x0C";
 const std::string kStar = "      *\n";
 
-void set_text(char* dst, const char* text, int width) {
-    memset(dst, ' ', width);
-    memcpy(dst, text, strlen(text));
-    dst[width] = '\0';
-}
-
-void blank_line(ga& g) {
-    memset(&g, 0, sizeof g);
-    set_text(g.dat, "", 12);
-    set_text(g.wea, "", 15);
-    set_text(g.pla, "", 14);
-}
-
 // A used game line whose figures follow from its index, so neighbouring lines differ.
 ga numbered_line(int i, float hpc) {
     ga g;
-    blank_line(g);
+    blank_game_line(g);
     char text[16];
     snprintf(text, sizeof text, "%02d/01/1993", i % 28 + 1);
-    set_text(g.dat, text, 12);
-    set_text(g.wea, "Fair", 15);
-    set_text(g.pla, "Oak Hills", 14);
+    set_text(g.dat, text);
+    set_text(g.wea, "Fair");
+    set_text(g.pla, "Oak Hills");
     g.par = 72;
     g.rat = 70.5f;
     g.ply = 18;
@@ -83,9 +70,9 @@ class PrintoutTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        for (ga& g : field) blank_line(g);
-        for (auto& name : p_name) set_text(name, "", 8);
-        set_text(p_name[3], "JOHN", 8);
+        for (ga& g : field) blank_game_line(g);
+        for (auto& name : p_name) set_text(name, "");
+        set_text(p_name[3], "JOHN");
     }
     // Lines 0..n-1 in use; line i has the handicap percentage 10 + i unless given.
     void fill(int n) {
@@ -109,9 +96,9 @@ class PrintoutTest : public ConsoleTest {
 
 TEST_F(PrintoutTest, GameLineLayoutColumnByColumn) {
     ga& g = field[0];
-    set_text(g.dat, "12/05/1993", 12);
-    set_text(g.wea, "Sunny windy", 15);
-    set_text(g.pla, "Oak Hills", 14);
+    set_text(g.dat, "12/05/1993");
+    set_text(g.wea, "Sunny windy");
+    set_text(g.pla, "Oak Hills");
     g.par = 72;
     g.rat = 70.5f;
     g.ply = 18;
@@ -209,7 +196,7 @@ TEST_F(PrintoutTest, FullBookPrintsThroughLineOneHundredNineteen) {
 }
 
 TEST_F(PrintoutTest, DatedFirstLineWithoutCourseGivesHeadingOnly) {
-    set_text(field[0].dat, "12/05/1993", 12);
+    set_text(field[0].dat, "12/05/1993");
     print("5", 'a');
     EXPECT_EQ(term.printer, kEscSi + kNameLine + kHeading + kAutoEnd);
 }

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -14,16 +13,11 @@
 #include "records/game.h"
 #include "reports/printout.h"
 #include "reports/skins.h"
+#include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/shell.h"
 
 namespace {
-
-void set_text(char* dst, const char* text, size_t width) {
-    memset(dst, ' ', width);
-    memcpy(dst, text, strlen(text));
-    dst[width] = '\0';
-}
 
 // The only PDF file of the current directory.
 std::string the_pdf() {
@@ -60,8 +54,8 @@ class ReportPdfTest : public ConsoleTest {
         if (run_command("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext missing";
         term.make_pdfs = true;
         term.set_time(15, 30);
-        for (auto& name : p_name) set_text(name, "", 8);
-        set_text(p_name[0], "JOHN", 8);
+        for (auto& name : p_name) set_text(name, "");
+        set_text(p_name[0], "JOHN");
         for (ga& g : field) blank_game_line(g);
     }
 };
@@ -70,9 +64,9 @@ class ReportPdfTest : public ConsoleTest {
 
 TEST_F(ReportPdfTest, ScoreHistoryOfSixtyGamesIsTwoPages) {
     for (int i = 0; i < 60; ++i) {
-        set_text(field[i].dat, "6/6/93", 12);
-        set_text(field[i].wea, "Sunny", 15);
-        set_text(field[i].pla, "Oak Hills", 14);
+        set_text(field[i].dat, "6/6/93");
+        set_text(field[i].wea, "Sunny");
+        set_text(field[i].pla, "Oak Hills");
         field[i].par = 72;
         field[i].scr = 80;
         field[i].nh = 10;
@@ -94,7 +88,7 @@ TEST_F(ReportPdfTest, ScoreHistoryOfSixtyGamesIsTwoPages) {
 
 TEST_F(ReportPdfTest, SkinsSheetSetByHandIsOnePageWithItsBoxes) {
     blank_course(corse);
-    set_text(corse.cname, "Oak Hills", 14);
+    set_text(corse.cname, "Oak Hills");
     corse.parc = 72;
     for (int h = 1; h <= 18; ++h) {
         corse.par[h] = 4;

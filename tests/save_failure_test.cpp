@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -26,15 +25,12 @@
 #include "reports/skins.h"
 #include "scoresheet/sheet.h"
 #include "tests/support/data_files.h"
+#include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string padded(const std::string& text, size_t width) {
-    return text + std::string(width - text.size(), ' ');
-}
 
 // Two players and one course; JOHN has a book of one game.
 std::map<std::string, std::string> seed_files() {
@@ -51,10 +47,8 @@ std::map<std::string, std::string> seed_files() {
             std::string("\x00\x00\x90\x41", 4) + std::string("\x00\x00\xAA\x42", 4);   // 18, 85
     line += std::string(16, '\0') + std::string("\x00\x00\x58\x41", 4);  // handicap 13.5
     line += std::string(124 - line.size(), '\0');
-    std::string blank = padded("", 12) + '\0' + padded("", 15) + '\0' + padded("", 14) + '\0';
-    blank += std::string(124 - blank.size(), '\0');
     std::string book = line;
-    for (int i = 1; i < kGameLines; ++i) book += blank;
+    for (int i = 1; i < kGameLines; ++i) book += blank_game_line_bytes();
     return {{"pl_names.seq", names}, {"co_names.seq", directory}, {"JOHN.seq", book}};
 }
 

@@ -8,6 +8,7 @@
 
 #include "records/course.h"
 #include "records/game.h"
+#include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace {
@@ -21,12 +22,6 @@ std::string fmt(const char* format, float value) {
     return text;
 }
 
-void set_text(char* field, size_t size, const char* text) {
-    memset(field, ' ', size - 1);
-    memcpy(field, text, strlen(text));
-    field[size - 1] = '\0';
-}
-
 }  // namespace
 
 class ScoringTest : public ConsoleTest {
@@ -37,12 +32,12 @@ class ScoringTest : public ConsoleTest {
         line = 0;
         line_max = 0;
         for (int i = 0; i < kCourses; ++i) {
-            set_text(c_name[i], sizeof c_name[i], "");
+            set_text(c_name[i], "");
             c_numb[i] = 0;
         }
         // The line's course is the loaded one, so no lookup reaches the disk.
         blank_course(corse);
-        set_text(corse.cname, sizeof corse.cname, "Oak");
+        set_text(corse.cname, "Oak");
         for (int h = 1; h <= 18; ++h) corse.par[h] = static_cast<int16_t>(kPars[h]);
         place_ptr = 0;
     }
@@ -51,7 +46,7 @@ class ScoringTest : public ConsoleTest {
     ga& score(int i, float par, float rat, float ply, float scr) {
         line = i;
         ga& g = field[i];
-        set_text(g.pla, sizeof g.pla, "Oak");
+        set_text(g.pla, "Oak");
         g.par = par;
         g.rat = rat;
         g.ply = ply;
@@ -229,7 +224,7 @@ TEST_F(ScoringTest, PendingChangeScoresWhicheverLineIsCurrent) {
     const ga scored = score(1, 72, 0, 18, 90);
     // A par typed on the empty line 2, which has no strokes yet.
     line = 2;
-    set_text(field[2].pla, sizeof field[2].pla, "Oak");
+    set_text(field[2].pla, "Oak");
     field[2].par = 70;
     int do_math = 1;
     score_line(do_math);
@@ -266,13 +261,13 @@ TEST_F(ScoringTest, TheCourseIsLookedUpByNameBeforeScoring) {
         places += rec;
     }
     write_whole("places.rnd", places);
-    set_text(c_name[2], 15, "Pine");
+    set_text(c_name[2], "Pine");
     c_numb[2] = 5;
-    set_text(c_name[4], 15, "Pine");
+    set_text(c_name[4], "Pine");
     c_numb[4] = 7;
 
     line = 0;
-    set_text(field[0].pla, sizeof field[0].pla, "Pine");
+    set_text(field[0].pla, "Pine");
     for (int h = 1; h <= 18; ++h) field[0].hole[h] = 4;
     field[0].par = 72;
     int do_math = 1;
@@ -287,7 +282,7 @@ TEST_F(ScoringTest, TheCourseIsLookedUpByNameBeforeScoring) {
     EXPECT_EQ(fmt("%.4f", field[0].ebp), "180.0000");  // eighteen birdies on par 5s
 
     // A place missing from the directory keeps the course that is loaded.
-    set_text(field[0].pla, sizeof field[0].pla, "Nowhere");
+    set_text(field[0].pla, "Nowhere");
     do_math = 1;
     score_line(do_math);
     EXPECT_EQ(place_ptr, 7);

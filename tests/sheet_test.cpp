@@ -15,15 +15,10 @@
 #include "menu/players.h"
 #include "records/course.h"
 #include "records/game.h"
+#include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace {
-
-void set_text(char *to, const char *text, size_t width) {
-    memset(to, ' ', width);
-    memcpy(to, text, strlen(text));
-    to[width] = '\0';
-}
 
 std::string text_of(const char *field_text) {
     return std::string(field_text);
@@ -38,29 +33,28 @@ class SheetTest : public ConsoleTest {
         carry = CarryForward{};
         picker = PickerState{};
         for (int i = 0; i < kCourses; ++i) {
-            set_text(c_name[i], "", 14);
+            set_text(c_name[i], "");
             c_numb[i] = 0;
         }
         corse = co{};
         place_ptr = 120;
-        for (auto &name : p_name) set_text(name, "", 8);
-        set_text(p_name[0], "JOHN", 8);
-        set_text(p_name[1], "MARY", 8);
+        for (auto &name : p_name) set_text(name, "");
+        set_text(p_name[0], "JOHN");
+        set_text(p_name[1], "MARY");
     }
 
     // The course Oak Hills in directory slot 0, record 0 of the course file: hole
     // pars 4 4 3 5 4 4 3 5 4 on both nines, no pro rating, men's 70.5,
     // women's 68.0.
     void add_course() {
-        set_text(c_name[0], "Oak Hills", 14);
+        set_text(c_name[0], "Oak Hills");
         c_numb[0] = 0;
         std::string file;
         for (int k = 0; k < kCourses; ++k) {
-            co c{};
-            set_text(c.cname, "", 14);
-            c.low = 250;
+            co c;
+            blank_course(c);
             if (k == 0) {
-                set_text(c.cname, "Oak Hills", 14);
+                set_text(c.cname, "Oak Hills");
                 const int pars[9] = {4, 4, 3, 5, 4, 4, 3, 5, 4};
                 for (int h = 1; h <= 18; ++h) c.par[h] = static_cast<int16_t>(pars[(h - 1) % 9]);
                 c.parc = 72;
@@ -78,9 +72,9 @@ class SheetTest : public ConsoleTest {
         for (int i = 0; i < n; ++i) {
             char date[13];
             snprintf(date, sizeof date, "L%03d", i);
-            set_text(field[i].dat, date, 12);
-            set_text(field[i].wea, "Dry", 15);
-            set_text(field[i].pla, "Oak Hills", 14);
+            set_text(field[i].dat, date);
+            set_text(field[i].wea, "Dry");
+            set_text(field[i].pla, "Oak Hills");
             field[i].par = 72;
             field[i].rat = 70.5f;
             field[i].ply = 18;
@@ -491,7 +485,7 @@ TEST_F(SheetTest, CardOfTheLinesCourseOpensFromTheDateColumn) {
 TEST_F(SheetTest, RatingChoiceNeedsALoadedCourse) {
     add_course();
     book(1);
-    set_text(field[1].pla, "Nowhere", 14);
+    set_text(field[1].pla, "Nowhere");
     // On a course outside the directory nothing opens; on Oak Hills the chooser
     // does.
     term.keys({kEnter, kEnter, kEnter, kEnter, kAltS, kEsc});
@@ -500,7 +494,7 @@ TEST_F(SheetTest, RatingChoiceNeedsALoadedCourse) {
     EXPECT_EQ(snapshot_row(at_key(5), 1).substr(0, 4), "JOHN");
 
     restart();
-    set_text(field[1].pla, "Oak Hills", 14);
+    set_text(field[1].pla, "Oak Hills");
     field[1].rat = 0;
     term.keys({kEnter, kEnter, kEnter, kEnter, kAltS, kRight, kEnter, kEsc, 'N'});
     ASSERT_TRUE(sheet(0));

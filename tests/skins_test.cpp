@@ -14,6 +14,7 @@
 #include "menu/players.h"
 #include "records/course.h"
 #include "records/game.h"
+#include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace {
@@ -110,25 +111,11 @@ std::string strokes_row(const std::string& label, const std::array<int, 19>& str
 const int kRanks[19] = {0, 7, 15, 1, 11, 3, 17, 9, 13, 5, 8, 16, 2, 12, 4, 18, 10, 14, 6};
 const int kPars[19] = {0, 4, 4, 3, 5, 4, 4, 3, 4, 5, 4, 4, 3, 5, 4, 4, 3, 4, 5};
 
-void set_text(char* dst, const char* text, int width) {
-    memset(dst, ' ', width);
-    memcpy(dst, text, strlen(text));
-    dst[width] = '\0';
-}
-
-void blank_line(ga& g) {
-    memset(&g, 0, sizeof g);
-    set_text(g.dat, "", 12);
-    set_text(g.wea, "", 15);
-    set_text(g.pla, "", 14);
-}
-
 co course(const char* name, int parc, bool ranked) {
     co c;
-    memset(&c, 0, sizeof c);
-    set_text(c.cname, name, 14);
+    blank_course(c);
+    set_text(c.cname, name);
     c.parc = static_cast<int16_t>(parc);
-    c.low = 250;
     for (int h = 1; h <= 18; ++h) {
         c.par[h] = static_cast<int16_t>(kPars[h]);
         c.hc[h] = static_cast<int16_t>(ranked ? kRanks[h] : 0);
@@ -171,9 +158,9 @@ class SkinsTest : public ConsoleTest {
     void SetUp() override {
         ConsoleTest::SetUp();
         for (int& flag : skin) flag = 0;
-        for (auto& name : p_name) set_text(name, "", 8);
-        for (ga& g : field) blank_line(g);
-        for (auto& name : c_name) set_text(name, "", 14);
+        for (auto& name : p_name) set_text(name, "");
+        for (ga& g : field) blank_game_line(g);
+        for (auto& name : c_name) set_text(name, "");
         for (auto& n : c_numb) n = 0;
         memset(&corse, 0, sizeof corse);
         place_ptr = 120;
@@ -189,11 +176,11 @@ class SkinsTest : public ConsoleTest {
     }
     // A player in slot with a score file whose last scored line has the running handicap nh.
     void put_player(int slot, const char* name, float nh) {
-        set_text(p_name[slot], name, 8);
+        set_text(p_name[slot], name);
         ga lines[kGameLines];
-        for (ga& g : lines) blank_line(g);
+        for (ga& g : lines) blank_game_line(g);
         for (int i = 0; i < 3; ++i) {
-            set_text(lines[i].pla, "Oak Hills", 14);
+            set_text(lines[i].pla, "Oak Hills");
             lines[i].nh = i == 2 ? nh : 30.0f;
         }
         std::string file(sizeof lines, '\0');
@@ -271,12 +258,12 @@ TEST_F(SkinsTest, StrokesFollowTheHandicap) {
         {"no ranks, 5.0", 5.0f, false, all(1)},
         {"no ranks, 20.0", 20.0f, false, all(2)},
     };
-    set_text(p_name[9], "JOHN", 8);
+    set_text(p_name[9], "JOHN");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         term.printer.clear();
         corse = course("Oak Hills", 72, c.ranked);
-        for (ga& g : field) blank_line(g);
+        for (ga& g : field) blank_game_line(g);
         field[0].nh = 30;
         field[1].nh = c.nh;
         field[3].nh = 30;  // after the first free line: not the latest game
@@ -286,7 +273,7 @@ TEST_F(SkinsTest, StrokesFollowTheHandicap) {
 }
 
 TEST_F(SkinsTest, HandicapLineAtTheEdgesOfTheBook) {
-    set_text(p_name[0], "ANN", 8);
+    set_text(p_name[0], "ANN");
     corse = course("Oak Hills", 72, true);
     doplayerline(0);  // no game yet: given strokes as a scratch player
     EXPECT_EQ(term.printer, strokes_row("ANN      ", kRank1));
@@ -299,7 +286,7 @@ TEST_F(SkinsTest, HandicapLineAtTheEdgesOfTheBook) {
 
 TEST_F(SkinsTest, MarkingKeysAndTheFivePlayerLimit) {
     const char* names[] = {"ANN", "BOB", "CY", "DI", "ED", "FAY", "GUS"};
-    for (int i = 0; i < 7; ++i) set_text(p_name[i], names[i], 8);
+    for (int i = 0; i < 7; ++i) set_text(p_name[i], names[i]);
     term.key(kSpace);
     for (int i = 0; i < 5; ++i) term.keys({kDown, kSpace});  // slots 1..4, then 5 refused
     term.keys({kUp, kUp, kSpace});                           // unmark 3
@@ -317,7 +304,7 @@ TEST_F(SkinsTest, MarkingKeysAndTheFivePlayerLimit) {
 }
 
 TEST_F(SkinsTest, MarksAreClearedOnEntryAndKeptAfterLeaving) {
-    set_text(p_name[0], "ANN", 8);
+    set_text(p_name[0], "ANN");
     term.keys({kSpace, kEsc});
     EXPECT_TRUE(run_script(doskins));
     EXPECT_EQ(skin[0], 1);
@@ -351,9 +338,9 @@ TEST_F(SkinsTest, CursorMovesAndWraps) {
 }
 
 TEST_F(SkinsTest, SelectionScreenCells) {
-    set_text(p_name[0], "ANN", 8);
-    set_text(p_name[19], "TOM", 8);
-    set_text(p_name[21], "VIC", 8);
+    set_text(p_name[0], "ANN");
+    set_text(p_name[19], "TOM");
+    set_text(p_name[21], "VIC");
     term.keys({kRight, kDown, kSpace, kUp});
     run_script(doskins);
     EXPECT_EQ(screen_row(1),
