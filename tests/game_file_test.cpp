@@ -116,7 +116,9 @@ TEST_F(GameFileTest, ScoreFileOnDiskKeepsTwinNamesApart) {
             char out[32];
             bool ok = score_file_on_disk(slot, out, sizeof out);
             EXPECT_EQ(ok, c.chosen[slot] != nullptr) << c.players[slot];
-            if (ok) EXPECT_STREQ(out, c.chosen[slot]) << c.players[0] << "/" << c.players[1];
+            if (ok) {
+                EXPECT_STREQ(out, c.chosen[slot]) << c.players[0] << "/" << c.players[1];
+            }
         }
     }
 }
