@@ -1,6 +1,5 @@
 // Course records in "places.rnd" and the directory in "co_names.seq", checked byte for byte
 // against files built here; the sort of the directory.
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -10,6 +9,7 @@
 
 #include "console/conio.h"
 #include "records/course.h"
+#include "tests/support/data_files.h"
 #include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
 
@@ -57,17 +57,6 @@ std::string bytes_of(const co& c) {
     return std::string(reinterpret_cast<const char*>(&c), kRecord);
 }
 
-std::set<std::string> listing() {
-    std::set<std::string> names;
-    DIR* dir = opendir(".");
-    while (const dirent* e = readdir(dir)) {
-        std::string n = e->d_name;
-        if (n != "." && n != "..") names.insert(n);
-    }
-    closedir(dir);
-    return names;
-}
-
 std::string name_of(int slot) {
     return std::string(c_name[slot], 14);
 }
@@ -106,7 +95,7 @@ TEST_F(CourseFileTest, CourseFileThatExistsButDoesNotOpenIsNotReplaced) {
     load_rec();
     EXPECT_EQ(bytes_of(corse), blank_record());
     EXPECT_EQ(read_whole("places.rnd/inside"), "kept");
-    EXPECT_EQ(listing(), std::set<std::string>{"places.rnd"});
+    EXPECT_EQ(directory_names("."), std::set<std::string>{"places.rnd"});
 }
 
 TEST_F(CourseFileTest, LoadReadsOneRecordAndNothingOutOfRange) {
@@ -174,7 +163,7 @@ TEST_F(CourseFileTest, SaveWithoutACourseFileSaysCantPrintAtTheCursor) {
     EXPECT_EQ(screen_attr(10, 5), 0x1E);
     EXPECT_EQ(screen_attr(20, 5), 0x1E);
     EXPECT_EQ(wherex(), 21);
-    EXPECT_EQ(listing(), std::set<std::string>{});
+    EXPECT_EQ(directory_names("."), std::set<std::string>{});
 }
 
 TEST_F(CourseFileTest, DirectorySavesAsNamesThenLittleEndianNumbers) {
@@ -208,7 +197,7 @@ TEST_F(CourseFileTest, FilesWithUpperCaseNamesAreUsedUnderTheirOwnNames) {
     corse.parc = 71;
     save_rec();
     ASSERT_TRUE(save_co_names());
-    EXPECT_EQ(listing(), (std::set<std::string>{"CO_NAMES.SEQ", "PLACES.RND"}));
+    EXPECT_EQ(directory_names("."), (std::set<std::string>{"CO_NAMES.SEQ", "PLACES.RND"}));
     EXPECT_EQ(read_whole("PLACES.RND")[4 * kRecord + 15], 71);
     EXPECT_EQ(read_whole("CO_NAMES.SEQ").size(), 2280u);
 }
@@ -221,7 +210,7 @@ TEST_F(CourseFileTest, DirectoryThatCannotBeSavedIsReportedAndKept) {
     struct stat st;
     ASSERT_EQ(stat("co_names.seq", &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_EQ(listing(), std::set<std::string>{"co_names.seq"});
+    EXPECT_EQ(directory_names("."), std::set<std::string>{"co_names.seq"});
 }
 
 TEST_F(CourseFileTest, SortOrdersTheNamesInUseAndCarriesTheirNumbers) {

@@ -2,7 +2,6 @@
 // saves that either replace the file whole or leave the old one as it was.
 #include "console/files.h"
 
-#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,21 +12,10 @@
 #include <set>
 #include <string>
 
+#include "tests/support/data_files.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace {
-
-// Every name in the current directory but "." and "..".
-std::set<std::string> listing() {
-    std::set<std::string> names;
-    DIR* dir = opendir(".");
-    while (const dirent* e = readdir(dir)) {
-        std::string n = e->d_name;
-        if (n != "." && n != "..") names.insert(n);
-    }
-    closedir(dir);
-    return names;
-}
 
 std::string resolved(const char* name) {
     char actual[kMaxFileName];
@@ -80,7 +68,7 @@ TEST_F(FilesTest, NamesOutsideTheCurrentDirectoryAreRefused) {
         EXPECT_EQ(file_open(name, "rb"), nullptr) << name;
         EXPECT_FALSE(file_save(name, "x", 1)) << name;
     }
-    EXPECT_EQ(listing(), std::set<std::string>{});
+    EXPECT_EQ(directory_names("."), std::set<std::string>{});
 }
 
 TEST_F(FilesTest, ReadFillsAsFarAsTheFileGoes) {
@@ -106,7 +94,7 @@ TEST_F(FilesTest, SaveReplacesTheFileUnderItsOwnNameAndLeavesNoTemporary) {
     chmod("PL_NAMES.SEQ", 0600);
     ASSERT_TRUE(file_save("pl_names.seq", "new", 3));
     EXPECT_EQ(read_whole("PL_NAMES.SEQ"), "new");
-    EXPECT_EQ(listing(), (std::set<std::string>{"PL_NAMES.SEQ", "new.seq"}));
+    EXPECT_EQ(directory_names("."), (std::set<std::string>{"PL_NAMES.SEQ", "new.seq"}));
     struct stat st;
     ASSERT_EQ(stat("PL_NAMES.SEQ", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -121,7 +109,7 @@ TEST_F(FilesTest, SaveThatCannotBeWrittenKeepsTheOldFile) {
         EXPECT_FALSE(file_save("john.seq", big.data(), big.size()));
     }
     EXPECT_EQ(read_whole("JOHN.SEQ"), old);
-    EXPECT_EQ(listing(), std::set<std::string>{"JOHN.SEQ"});
+    EXPECT_EQ(directory_names("."), std::set<std::string>{"JOHN.SEQ"});
 }
 
 TEST_F(FilesTest, SaveOverADirectoryFailsAndLeavesNoTemporary) {
@@ -129,7 +117,7 @@ TEST_F(FilesTest, SaveOverADirectoryFailsAndLeavesNoTemporary) {
     write_whole("MARY.SEQ/inside", "kept");
     EXPECT_FALSE(file_save("mary.seq", "data", 4));
     EXPECT_EQ(read_whole("MARY.SEQ/inside"), "kept");
-    EXPECT_EQ(listing(), std::set<std::string>{"MARY.SEQ"});
+    EXPECT_EQ(directory_names("."), std::set<std::string>{"MARY.SEQ"});
 }
 
 TEST_F(FilesTest, SaveInAReadOnlyDirectoryFails) {
@@ -140,7 +128,7 @@ TEST_F(FilesTest, SaveInAReadOnlyDirectoryFails) {
     chmod(".", 0755);
     EXPECT_FALSE(saved);
     EXPECT_EQ(read_whole("co_names.seq"), "old");
-    EXPECT_EQ(listing(), std::set<std::string>{"co_names.seq"});
+    EXPECT_EQ(directory_names("."), std::set<std::string>{"co_names.seq"});
 }
 
 TEST_F(FilesTest, SaveOverAFileThatMayNotBeWrittenFails) {
@@ -149,7 +137,7 @@ TEST_F(FilesTest, SaveOverAFileThatMayNotBeWrittenFails) {
     chmod("JOHN.seq", 0444);
     EXPECT_FALSE(file_save("john.seq", "new", 3));
     EXPECT_EQ(read_whole("JOHN.seq"), "old");
-    EXPECT_EQ(listing(), std::set<std::string>{"JOHN.seq"});
+    EXPECT_EQ(directory_names("."), std::set<std::string>{"JOHN.seq"});
 }
 
 // The temporaries of a save whose process was killed are removed at start-up; those of a

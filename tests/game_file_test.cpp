@@ -1,6 +1,5 @@
 // The player's score file: its name, its image checked byte for byte against a file built
 // here, blank books, short files, the end of the book, and saves that fail.
-#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -12,6 +11,7 @@
 
 #include "menu/players.h"
 #include "records/game.h"
+#include "tests/support/data_files.h"
 #include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
 
@@ -40,17 +40,6 @@ std::string john_book() {
 
 std::string line_bytes(int i) {
     return std::string(reinterpret_cast<const char*>(&field[i]), kLine);
-}
-
-std::set<std::string> listing() {
-    std::set<std::string> names;
-    DIR* dir = opendir(".");
-    while (const dirent* e = readdir(dir)) {
-        std::string n = e->d_name;
-        if (n != "." && n != "..") names.insert(n);
-    }
-    closedir(dir);
-    return names;
 }
 
 }  // namespace
@@ -184,7 +173,7 @@ TEST_F(GameFileTest, UpperCaseScoreFileOpensAndIsSavedUnderItsOwnName) {
     EXPECT_EQ(field[0].nh, 13.5f);
     field[1].nh = 2;
     ASSERT_TRUE(save_file(0));
-    EXPECT_EQ(listing(), std::set<std::string>{"JOHN.SEQ"});
+    EXPECT_EQ(directory_names("."), std::set<std::string>{"JOHN.SEQ"});
     std::string expected = john_book();
     expected.replace(kLine + 76, 4, "\x00\x00\x00\x40", 4);  // handicap 2
     EXPECT_EQ(read_whole("JOHN.SEQ"), expected);
@@ -203,7 +192,7 @@ TEST_F(GameFileTest, NamesThatMayNotBeFilesGiveABlankBookAndAReportedSave) {
     EXPECT_FALSE(save_file(1));
     EXPECT_EQ(term.error_tones(), 2);
     EXPECT_EQ(read_whole("pl_names.seq"), names);
-    EXPECT_EQ(listing(), std::set<std::string>{"pl_names.seq"});
+    EXPECT_EQ(directory_names("."), std::set<std::string>{"pl_names.seq"});
 }
 
 TEST_F(GameFileTest, FailedSaveIsReportedAndKeepsTheOldFile) {
@@ -229,7 +218,7 @@ TEST_F(GameFileTest, FailedSaveIsReportedAndKeepsTheOldFile) {
     ASSERT_EQ(term.snapshots.size(), 1u);
     EXPECT_NE(snapshot_row(term.snapshots[0], 25).find("JOHN.seq"), std::string::npos);
     EXPECT_EQ(read_whole("JOHN.seq"), john_book());
-    EXPECT_EQ(listing(), std::set<std::string>{"JOHN.seq"});
+    EXPECT_EQ(directory_names("."), std::set<std::string>{"JOHN.seq"});
 
     // A directory under the file's name.
     set_text(p_name[1], "MARY");
@@ -237,5 +226,5 @@ TEST_F(GameFileTest, FailedSaveIsReportedAndKeepsTheOldFile) {
     term.key('x');
     EXPECT_FALSE(save_file(1));
     EXPECT_EQ(term.error_tones(), 2);
-    EXPECT_EQ(listing(), (std::set<std::string>{"JOHN.seq", "MARY.seq"}));
+    EXPECT_EQ(directory_names("."), (std::set<std::string>{"JOHN.seq", "MARY.seq"}));
 }

@@ -20,13 +20,21 @@ bool is_save_temporary(const std::string& name) {
     return name.size() > 5 && name[0] == '.' && name.compare(name.size() - 4, 4, ".tmp") == 0;
 }
 
-std::map<std::string, std::string> directory_files(const std::string& dir) {
-    std::map<std::string, std::string> files;
+std::set<std::string> directory_names(const std::string& dir) {
+    std::set<std::string> names;
     DIR* d = opendir(dir.c_str());
-    if (d == nullptr) return files;
+    if (d == nullptr) return names;
     while (const dirent* entry = readdir(d)) {
         std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
+        if (name != "." && name != "..") names.insert(name);
+    }
+    closedir(d);
+    return names;
+}
+
+std::map<std::string, std::string> directory_files(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : directory_names(dir)) {
         std::string& bytes = files[name];
         FILE* f = fopen((dir + "/" + name).c_str(), "rb");
         if (f == nullptr) continue;
@@ -34,7 +42,6 @@ std::map<std::string, std::string> directory_files(const std::string& dir) {
         while (size_t n = fread(chunk, 1, sizeof chunk, f)) bytes.append(chunk, n);
         fclose(f);
     }
-    closedir(d);
     return files;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <map>
+#include <set>
 #include <string>
 
 // The size a data file must have, by its name regardless of case: 360 for "pl_names.seq",
@@ -11,6 +12,8 @@
 size_t exact_size(const std::string& name);
 // A temporary file of a save: "." + the file's name + "." + process + "." + count + ".tmp".
 bool is_save_temporary(const std::string& name);
+// The names of every entry of the directory, not "." and "..".
+std::set<std::string> directory_names(const std::string& dir);
 // Every entry of the directory (not "." and ".."), with the contents of the regular files.
 std::map<std::string, std::string> directory_files(const std::string& dir);
 // The entries of the directory whose size is not the exact size of their kind, or that are
