@@ -48,6 +48,17 @@ class PickerTest : public ConsoleTest {
             c_numb[i] = i;
         }
     }
+    // "places.rnd" of blank records told apart by their par: record k has par 60 + k.
+    static void write_numbered_places() {
+        co rec;
+        blank_course(rec);
+        std::string places;
+        for (int k = 0; k < kCourses; ++k) {
+            rec.parc = static_cast<int16_t>(60 + k);
+            places.append(reinterpret_cast<const char*>(&rec), sizeof rec);
+        }
+        write_whole("places.rnd", places);
+    }
     int run(int* result = nullptr) {
         int r = -1;
         EXPECT_TRUE(run_script([&] { r = find_load(); }));
@@ -171,14 +182,7 @@ TEST_F(PickerTest, FullDirectoryEndsAtSlot119) {
 TEST_F(PickerTest, EnterLoadsTheRecordOfTheMarkedCourse) {
     fill(3);
     c_numb[1] = 2;
-    co rec;
-    blank_course(rec);
-    std::string places;
-    for (int k = 0; k < kCourses; ++k) {
-        rec.parc = static_cast<int16_t>(60 + k);
-        places.append(reinterpret_cast<const char*>(&rec), sizeof rec);
-    }
-    write_whole("places.rnd", places);
+    write_numbered_places();
     term.keys({kDown, kEnter});
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(place_ptr, 2);
@@ -259,14 +263,7 @@ TEST_F(PickerTest, NewCourseAfterASortGetsItsSlotNumberAndRenameKeepsTheRecord) 
     name(0, "Pine Hills"), c_numb[0] = 0;
     name(1, "Oak"), c_numb[1] = 1;
     name(2, "Pine"), c_numb[2] = 2;
-    co rec;
-    blank_course(rec);
-    std::string places;
-    for (int k = 0; k < kCourses; ++k) {
-        rec.parc = static_cast<int16_t>(60 + k);
-        places.append(reinterpret_cast<const char*>(&rec), sizeof rec);
-    }
-    write_whole("places.rnd", places);
+    write_numbered_places();
 
     term.keys({kAltS, kEnd, kAltE}).type("Elm").keys({kEnter, kEsc, kEsc, 'N'});
     EXPECT_EQ(run(), 121);
