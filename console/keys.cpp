@@ -20,11 +20,6 @@ int ms_to_next_minute() {
     return static_cast<int>(60 - clock_seconds() % 60) * 1000;
 }
 
-// Sleeps up to ms for a key; true when one is waiting.
-bool pause_for_key(int ms) {
-    return wait_key(ms);
-}
-
 }  // namespace
 
 int IsKeyHit() {
@@ -36,7 +31,7 @@ int IsKeyHit() {
             idle_timer.Start = clock_minute();
             continue;
         }
-        pause_for_key(ms_to_next_minute());
+        wait_key(ms_to_next_minute());
     }
     int c = getch();
     if (c == 0) c = getch() + 255;
@@ -66,9 +61,9 @@ void QMVWaiting() {
         clrscr();
         int column = con_rand() % 57 + 1;
         int row = con_rand() % 24 + 1;
-        if (pause_for_key(kSaverPhaseMs)) break;
+        if (wait_key(kSaverPhaseMs)) break;
         puttext(column, row, column + 20, row, banner);
-        if (pause_for_key(kSaverPhaseMs)) break;
+        if (wait_key(kSaverPhaseMs)) break;
     }
     puttext(1, 1, kScreenWidth, kScreenHeight, saved);
     gotoxy(1, 1);

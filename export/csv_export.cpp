@@ -93,14 +93,9 @@ void add_text(std::string& row, const char* text, size_t size) {
     row += quote ? "\"" + value + "\"" : value;
 }
 
-void add_number(std::string& row, double v) {
-    char buf[32];
-    auto result = std::to_chars(buf, buf + sizeof buf, v);
-    row.append(buf, result.ptr);
-}
-
-// Floats are written in their shortest form that reads back as the same float.
-void add_float(std::string& row, float v) {
+// A number in its shortest form that reads back as the same value (a float as a float).
+template <typename Number>
+void add_number(std::string& row, Number v) {
     char buf[32];
     auto result = std::to_chars(buf, buf + sizeof buf, v);
     row.append(buf, result.ptr);
@@ -124,7 +119,7 @@ std::string games_csv(const ga* lines) {
         next(row), add_text(row, g.wea, sizeof g.wea);
         next(row), add_text(row, g.pla, sizeof g.pla);
         for (float v : {g.par, g.rat, g.ply, g.scr, g.ovr, g.oph, g.hpc, g.p_m, g.nh, g.ebp})
-            next(row), add_float(row, v);
+            next(row), add_number(row, v);
         for (int h = 1; h <= kHoles; ++h) next(row), add_number(row, g.hole[h]);
         text += row + "\r\n";
     }
@@ -183,7 +178,7 @@ void export_courses(Exporter& ex) {
             if (places == Exporter::Read::kWhole) {
                 const co& c = records[k];
                 next(row), add_number(row, c.parc);
-                for (float r : {c.rate[0], c.rate[1], c.rate[2]}) next(row), add_float(row, r);
+                for (float r : {c.rate[0], c.rate[1], c.rate[2]}) next(row), add_number(row, r);
                 // The packed record's arrays are not aligned: copy them out before reading.
                 int16_t holes[3][19];
                 memcpy(holes[0], c.yards, sizeof holes[0]);

@@ -19,6 +19,7 @@
 #include "reports/skins.h"
 #include "scoresheet/sheet.h"
 #include "tests/support/data_files.h"
+#include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace {
@@ -47,12 +48,6 @@ void write_file(const char* name, const std::string& bytes) {
     fclose(f);
 }
 
-void set_text(char* text, size_t width, const char* value) {
-    memset(text, ' ', width);
-    memcpy(text, value, strlen(value));
-    text[width] = '\0';
-}
-
 template <typename T>
 std::string image(const T& table) {
     return std::string(reinterpret_cast<const char*>(&table), sizeof table);
@@ -64,9 +59,9 @@ std::string book(int games, float base) {
     for (ga& g : field) blank_game_line(g);
     for (int i = 0; i < games; ++i) {
         ga& g = field[i];
-        set_text(g.dat, 12, "12/05/92");
-        set_text(g.wea, 15, i % 2 ? "Rain" : "Sunny");
-        set_text(g.pla, 14, places[i % 3]);
+        set_text(g.dat, "12/05/92");
+        set_text(g.wea, i % 2 ? "Rain" : "Sunny");
+        set_text(g.pla, places[i % 3]);
         g.par = 72;
         g.rat = 70.5f;
         g.ply = 18;
@@ -82,17 +77,17 @@ std::string book(int games, float base) {
 void build_seeds() {
     blank_names();
     const char* players[] = {"JOHN", "ann", "Ken", "-x", "..", "john", "Zed"};
-    for (int i = 0; i < 7; ++i) set_text(p_name[i == 6 ? 25 : i], 8, players[i]);
+    for (int i = 0; i < 7; ++i) set_text(p_name[i == 6 ? 25 : i], players[i]);
     seeds.pl_names = image(p_name);
 
     const char* courses[] = {"Oak", "Pine Hills", "Pine"};
     static co records[kCourses];
     for (co& c : records) blank_course(c);
     for (int i = 0; i < 3; ++i) {
-        set_text(c_name[i], 14, courses[i]);
+        set_text(c_name[i], courses[i]);
         c_numb[i] = i;
         co& c = records[i];
-        set_text(c.cname, 14, courses[i]);
+        set_text(c.cname, courses[i]);
         c.parc = 72;
         c.rate[0] = 72.3f;
         c.rate[1] = 70.5f;
