@@ -5,7 +5,6 @@
 // half-written file.
 #pragma once
 #include <cstddef>
-#include <cstdio>
 
 // Longest file name the program uses, with its terminating zero.
 inline constexpr size_t kMaxFileName = 64;
@@ -18,11 +17,46 @@ bool resolve_name(const char* name, char* actual, size_t size);
 // name already resolved by its caller).
 enum class NameMatch { kAnyCase, kExact };
 
-// Opens name with an fopen mode; nullptr when it does not open or is no regular file.
-FILE* file_open(const char* name, const char* mode, NameMatch match = NameMatch::kAnyCase);
-// Reads up to size bytes of the file into buffer. Returns the bytes read, or -1 when the
-// file does not open; the bytes past a short file are left as they were.
-long file_read(const char* name, void* buffer, size_t size, NameMatch match = NameMatch::kAnyCase);
+// Why a file could not be used: an errno value, or one of the program's own reasons.
+inline constexpr int kFolderHeld = -1;  // another copy holds the folder: this one writes nothing
+inline constexpr int kNotRead = -2;     // the file could not be read, so it is not saved over
+
+// What a load or a save did to which file, for the caller to report.
+struct FileResult {
+    int error = 0;                 // 0, an errno value, kFolderHeld or kNotRead
+    bool opened = true;            // false when the file did not even open
+    char file[kMaxFileName] = "";  // the file's name
+    bool ok() const { return error == 0; }
+};
+// A result for name: error 0 when it went well.
+FileResult file_result(const char* name, int error, bool opened = true);
+
+// What a read of a data file found. "Missing" (no such name in the folder) and "unusable"
+// (the name is there but is no regular file that can be read: unreadable, a link, a
+// directory, a FIFO, a device) are told apart, so that nothing is saved over a file that
+// was never read.
+enum class FileState { kRead, kMissing, kUnusable };
+struct FileRead {
+    FileState state = FileState::kMissing;
+    long bytes = 0;       // bytes read into the buffer (kRead)
+    bool longer = false;  // the file holds more than the buffer's size (kRead)
+    int error = 0;        // why it is unusable: an errno value (ELOOP for a link)
+};
+
+// Opens a data file with open(2) flags (O_RDONLY or O_RDWR): never through a link, never
+// blocking on a FIFO, only a regular file, and for writing only while this copy may write
+// the folder. Returns the descriptor, or -1 with the reason in error: an errno value (ENOENT
+// when missing, ELOOP for a link, EISDIR for a directory, ENODEV for any other file that is
+// no regular file) or kFolderHeld.
+int file_open(const char* name, int flags, int* error, NameMatch match = NameMatch::kAnyCase);
+// Reads up to size bytes of the file into buffer; the bytes past a short file are left as
+// they were.
+FileRead file_read(const char* name, void* buffer, size_t size,
+                   NameMatch match = NameMatch::kAnyCase);
+// A few words that say why a file could not be used ("permission denied", "is a link").
+const char* file_problem(int error);
+// Forgets which files could not be read (tests between runs).
+void forget_unread_files();
 // Creates a new empty temporary file beside the file named target, named
 // ".<target>.<process>.<count>.tmp"; returns its descriptor (-1 on failure) and its name.
 int file_create_temp(const char* target, char* temp, size_t size);
@@ -31,7 +65,9 @@ bool file_write_all(int fd, const void* data, size_t size);
 // Removes the temporary files that a process killed in the middle of a save left behind
 // (those whose process no longer runs). Called once at start-up.
 void remove_stale_temporaries();
-// Writes size bytes as the whole file through a temporary file and a rename. False when it
-// could not be saved; the file on disk is then as it was.
-bool file_save(const char* name, const void* data, size_t size,
-               NameMatch match = NameMatch::kAnyCase);
+// Writes size bytes as the whole file through a temporary file and a rename. Refused when
+// another copy holds the folder, when the name is no regular file, and when the file is
+// there but could not be read (by this run's file_read or now): a book never read is never
+// replaced. On failure the file on disk is as it was.
+FileResult file_save(const char* name, const void* data, size_t size,
+                     NameMatch match = NameMatch::kAnyCase);

@@ -7,11 +7,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "console/ansi_writer.h"
@@ -55,6 +57,7 @@ struct TerminalState {
     stack_t previous_stack{};
     alignas(16) char alt_stack[64 * 1024];  // crash handlers run here, even on stack overflow
     char frame[kFrameBytesMax];
+    bool printer_failed = false;  // bytes of this print job did not reach "printer.prn"
 };
 TerminalState tty;
 
@@ -307,16 +310,41 @@ class TerminalDevice final : public Device {
     }
 
     void print(const char* bytes, size_t n) override {
-        int fd = open("printer.prn", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        if (fd < 0) return;
+        // Appended to in place, so never through a link (it would write outside the folder)
+        // and never into a FIFO or a device planted under its name.
+        int fd = open("printer.prn",
+                      O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+        struct stat st;
+        if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            close(fd);
+            fd = -1;
+        }
+        if (fd < 0) {
+            tty.printer_failed = true;
+            return;
+        }
         while (n > 0) {
             ssize_t done = write(fd, bytes, n);
             if (done < 0 && errno == EINTR) continue;
-            if (done <= 0) break;
+            if (done <= 0) {
+                tty.printer_failed = true;
+                break;
+            }
             bytes += done;
             n -= size_t(done);
         }
-        close(fd);
+        if (close(fd) != 0) tty.printer_failed = true;
+    }
+
+    // A job whose bytes did not all reach "printer.prn" is reported as that file, before
+    // its PDF is made.
+    bool finish_job(const char* job, const char* bytes, size_t n, bool condensed, char* written,
+                    size_t size) override {
+        bool printed = !tty.printer_failed;
+        tty.printer_failed = false;
+        bool pdf = Device::finish_job(job, bytes, n, condensed, written, size);
+        if (!printed) snprintf(written, size, "printer.prn");
+        return printed && pdf;
     }
 
     bool monochrome() override { return tty.caps.colours == kColourNone; }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "console/conio.h"
+#include "console/folder_lock.h"
 #include "console/keys.h"
 #include "normal/normal.h"
 #include "records/course.h"
@@ -246,6 +247,21 @@ void on_card_key(int& save) {
 
 }  // namespace
 
+// Writes the record, then the directory, as one change of the folder; each failure is
+// reported. A copy that may not write the folder says so once.
+bool save_course() {
+    FolderWrite writing;
+    FileResult record = save_rec();
+    if (!record.ok()) {
+        if (!record.opened && record.error > 0) cprintf("Can't print");
+        ReportSaveError(record);
+        if (record.error == kFolderHeld) return false;
+    }
+    FileResult names = save_co_names();
+    if (!names.ok()) ReportSaveError(names);
+    return record.ok() && names.ok();
+}
+
 void adjust_c() {
     int save = 0;
     MakeCursor(0);
@@ -261,10 +277,9 @@ void adjust_c() {
         draw_save();
         key = GetYesNo();
         if (key != 'Y') return;
-        bool saved = save_rec();
-        if (save_co_names() && saved) return;
-        // The course could not be saved (reported already): the card stays open with its
-        // edits rather than lose them at the next course load.
+        if (save_course()) return;
+        // The course could not be saved: the card stays open with its edits rather than
+        // lose them at the next course load.
     }
 }
 
@@ -274,7 +289,11 @@ void top_half() {
     menu_bar();
     gotoxy(1, 2);
     Color(15);
-    cprintf("  %.14s %d ", c.cname, c.parc);
+    // The name as glyphs in its 14 cells (blank after an early end), so the par stays put.
+    char name[24];
+    snprintf(name, sizeof name, "  %-14.14s ", c.cname);
+    cput_glyphs(name);
+    cprintf("%d ", c.parc);
     cprintf("    Rates  %4.1f  %4.1f  %4.1f", c.rate[0], c.rate[1], c.rate[2]);
     edge_row(3, '\xC9', '\xD1', '\xBB');
     value_row(4, 0, nullptr);

@@ -2,6 +2,7 @@
 // new one or rename one (opening its card), sort the directory and save it.
 #include "courses/picker.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "console/conio.h"
@@ -38,7 +39,8 @@ void redraw() {
 void choose() {
     if (blank_slot(picker.mark)) return;
     place_ptr = c_numb[picker.mark];
-    load_rec();
+    FileResult loaded = load_rec();
+    if (!loaded.ok()) ReportReadError(loaded);
 }
 
 void home() {
@@ -134,7 +136,8 @@ void edit_name(PickerRun& run) {
     if (blank_slot(m)) c_numb[m] = m;
     place_ptr = c_numb[m];
     memcpy(c_name[m], input, sizeof input);
-    load_rec();
+    FileResult loaded = load_rec();
+    if (!loaded.ok()) ReportReadError(loaded);
     memcpy(corse.cname, c_name[m], sizeof corse.cname);
     run.save = 1;
     adjust_c();
@@ -150,11 +153,14 @@ void act(PickerRun& run) {
             break;
         case kAltE: edit_name(run); break;
         case kAltA:
+        {
             ClearVell();
-            save_co_names();
+            FileResult saved = save_co_names();
+            if (!saved.ok()) ReportSaveError(saved);
             CourseMenu();
             redraw();
             break;
+        }
         case kAltS:
             ClearVell();
             sort_c_names();
@@ -187,7 +193,10 @@ int find_load() {
     // Only a capital Y saves: this answer is read as a plain key, not through GetYesNo.
     if (run.save == 1) {
         draw_save();
-        if (IsKeyHit() == 'Y') save_co_names();
+        if (IsKeyHit() == 'Y') {
+            FileResult saved = save_co_names();
+            if (!saved.ok()) ReportSaveError(saved);
+        }
     }
     ClearVell();
     return run.esc ? kEscResult : picker.mark;
@@ -205,9 +214,13 @@ void CourseMenu() {
 }
 
 void WriteList(int top, int bot) {
-    for (int i = top; i < bot; ++i) Write(kListColumn, i - top + kFirstRow, 14, c_name[i]);
+    for (int i = top; i < bot; ++i) HighCourse(top, i, 0);
 }
 
+// A name that ends early is drawn padded to its 14 cells, so no part of the name shown
+// there before stays behind when the list scrolls.
 void HighCourse(int top, int mark, int onoff) {
-    Write(kListColumn, mark - top + kFirstRow, onoff == 1 ? 113 : 14, c_name[mark]);
+    char name[sizeof c_name[0]];
+    snprintf(name, sizeof name, "%-14.14s", c_name[mark]);
+    Write(kListColumn, mark - top + kFirstRow, onoff == 1 ? 113 : 14, name);
 }

@@ -4,6 +4,7 @@
 
 #include "console/device.h"
 #include "console/files.h"
+#include "console/folder_lock.h"
 #include "console/terminal.h"
 #include "console/title.h"
 #include "menu/players.h"
@@ -16,14 +17,16 @@ int main() {
         return 1;
     }
     install_device(terminal);
-    remove_stale_temporaries();
+    // The first copy in a folder holds it; a later one reads the books and saves nothing.
+    if (claim_folder() != FolderAccess::kReadOnly) remove_stale_temporaries();
     SetColorTable();
     MakeCursor(0);
     ClearVell();
     vell();
     blank_names();
-    load_pl_names();
-    getting_file();
+    FileResult names_read = load_pl_names();
+    getting_file(names_read);
     close_terminal();
+    release_folder();
     return 0;
 }

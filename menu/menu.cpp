@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/conio.h"
+#include "console/folder_lock.h"
 #include "console/keys.h"
 #include "menu/players.h"
 #include "normal/normal.h"
@@ -43,7 +44,11 @@ void ask_to_save_names(MenuState& m) {
         MakeCursor(1);
         int answer = GetYesNo();
         MakeCursor(0);
-        if (answer == 'Y') save_pl_names();
+        if (answer == 'Y') {
+            FileResult saved = save_pl_names();
+            // Names that were not saved stay changed, so leaving asks again.
+            if (!saved.ok()) return ReportSaveError(saved);
+        }
     }
     m.changed = false;
 }
@@ -53,8 +58,11 @@ void open_player(MenuState& m) {
     char file_name[kNameWidth + 8];
     if (!score_file_name(m.mark, file_name, sizeof file_name)) return ErrorSound();
     ask_to_save_names(m);
+    // A book that is there but cannot be read is not opened: nothing typed into it could
+    // be saved without replacing the games it holds.
+    FileResult loaded = load_file(m.mark);
+    if (!loaded.ok()) return ReportReadError(loaded);
     ClearVell();
-    load_file(m.mark);
     file_to_work(m.mark);
     MakeCursor(0);
     ClearVell();
@@ -78,12 +86,16 @@ void act(MenuState& m) {
             m.changed = true;
             sort_pl_names();
             break;
-        case kAltA:
+        case kAltA: {
             ClearVell();
-            save_pl_names();
-            m.changed = false;
+            FileResult saved = save_pl_names();
+            if (saved.ok())
+                m.changed = false;
+            else
+                ReportSaveError(saved);
             DrawHeader();
             break;
+        }
         case kAltK:
             doskins();
             DrawHeader();
@@ -126,13 +138,17 @@ void listp_name(int mark) {
     gotoxy(mark < kColumn ? 10 : 50, 3 + mark % kColumn);
 }
 
-void getting_file() {
+void getting_file(const FileResult& names_read) {
     MenuState m;
     memset(m.buffer, ' ', kNameWidth);
     m.buffer[kNameWidth] = '\0';
     ClearVell();
     key = kEnter;
     DrawHeader();
+    listp_name(m.mark);
+    if (!folder_writable())
+        ReportOnRow25(" Read-only: another copy of VARLO holds this folder - press a key ");
+    if (!names_read.ok()) ReportReadError(names_read);
     for (;;) {
         while (key != kAltX) {
             listp_name(m.mark);
@@ -141,9 +157,12 @@ void getting_file() {
         }
         if (!m.changed) break;
         draw_save();
-        if (GetYesNo() != 'Y' || save_pl_names()) break;
-        // The names could not be saved (reported already): stay in the menu rather than
-        // lose them, so the user can try again or leave without saving.
+        if (GetYesNo() != 'Y') break;
+        FileResult saved = save_pl_names();
+        if (saved.ok()) break;
+        // The names could not be saved: stay in the menu rather than lose them, so the user
+        // can try again or leave without saving.
+        ReportSaveError(saved);
         key = kNoKey;
         ClearVell();
         DrawHeader();

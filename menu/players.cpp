@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "console/files.h"
-#include "normal/normal.h"
 #include "records/course.h"
 
 char p_name[kPlayers][9];
@@ -22,13 +21,19 @@ void blank_text(char* text, size_t width) {
 
 // The course directory file is the names followed by the record numbers. A short file
 // leaves the rest of both tables as it was.
-void load_course_names() {
+FileResult load_course_names() {
     uint8_t image[sizeof c_name + sizeof c_numb];
     memcpy(image, c_name, sizeof c_name);
     memcpy(image + sizeof c_name, c_numb, sizeof c_numb);
-    if (file_read(kCourseNamesFile, image, sizeof image) < 0) return;
+    FileRead read = file_read(kCourseNamesFile, image, sizeof image);
+    if (read.state != FileState::kRead) return file_result(kCourseNamesFile, read.error);
     memcpy(c_name, image, sizeof c_name);
     memcpy(c_numb, image + sizeof c_name, sizeof c_numb);
+    return file_result(kCourseNamesFile, 0);
+}
+
+void blank_names_only() {
+    for (auto& name : p_name) blank_text(name, sizeof name - 1);
 }
 
 bool is_empty(const char* entry) {
@@ -38,23 +43,23 @@ bool is_empty(const char* entry) {
 }  // namespace
 
 void blank_names() {
-    for (auto& name : p_name) blank_text(name, sizeof name - 1);
+    blank_names_only();
     for (auto& name : c_name) blank_text(name, sizeof name - 1);
     for (auto& n : c_numb) n = 0;
 }
 
-void load_pl_names() {
-    file_read(kNamesFile, p_name, sizeof p_name);
-    load_course_names();
+FileResult load_pl_names() {
+    FileRead names = file_read(kNamesFile, p_name, sizeof p_name);
+    if (names.state == FileState::kUnusable) blank_names_only();
+    FileResult courses = load_course_names();
     // A damaged file may lack the zero that ends each text.
     for (auto& name : p_name) name[sizeof name - 1] = '\0';
     for (auto& name : c_name) name[sizeof name - 1] = '\0';
+    return names.state == FileState::kUnusable ? file_result(kNamesFile, names.error) : courses;
 }
 
-bool save_pl_names() {
-    if (file_save(kNamesFile, p_name, sizeof p_name)) return true;
-    ReportSaveError(kNamesFile);
-    return false;
+FileResult save_pl_names() {
+    return file_save(kNamesFile, p_name, sizeof p_name);
 }
 
 void sort_pl_names() {

@@ -3,6 +3,7 @@
 #include "normal/normal.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -38,7 +39,7 @@ void Write(int x, int y, int c, const char* text) {
     if (x > 80) x = (80 - static_cast<int>(strlen(text))) / 2;
     gotoxy(x, y);
     Color(c);
-    cputs(text);
+    cput_glyphs(text);
 }
 
 void MakeCursor(int type) {
@@ -92,15 +93,13 @@ void draw_save() {
     Warning();
 }
 
-void ReportSaveError(const char* file_name) {
+void ReportOnRow25(const char* text) {
     text_info before;
     gettextinfo(&before);
     uint8_t row[2 * 80];
     gettext(1, 25, 80, 25, row);
     window(1, 1, 80, 25);
 
-    char text[81];
-    snprintf(text, sizeof text, " Can't save %.44s - press a key ", file_name);
     gotoxy(1, 25);
     Color(79);
     clreol();
@@ -112,4 +111,40 @@ void ReportSaveError(const char* file_name) {
     window(before.winleft, before.wintop, before.winright, before.winbottom);
     gotoxy(before.curx, before.cury);
     textattr(before.attribute);
+}
+
+void ReportSaveError(const char* file_name) {
+    char text[81];
+    snprintf(text, sizeof text, " Can't save %.44s - press a key ", file_name);
+    ReportOnRow25(text);
+}
+
+void ReportSaveError(const FileResult& result) {
+    char text[81];
+    switch (result.error) {
+        case kFolderHeld:
+            snprintf(text, sizeof text,
+                     " %.12s not saved: another copy of VARLO holds this folder - press a key ",
+                     result.file);
+            break;
+        case kNotRead:
+            snprintf(text, sizeof text, " %.14s not saved over: it could not be read - press a key ",
+                     result.file);
+            break;
+        case ELOOP:
+        case EISDIR:
+        case ENODEV:
+            snprintf(text, sizeof text, " Can't save %.30s: %s - press a key ", result.file,
+                     file_problem(result.error));
+            break;
+        default: return ReportSaveError(result.file);
+    }
+    ReportOnRow25(text);
+}
+
+void ReportReadError(const FileResult& result) {
+    char text[81];
+    snprintf(text, sizeof text, " Can't read %.30s: %s - press a key ", result.file,
+             file_problem(result.error));
+    ReportOnRow25(text);
 }

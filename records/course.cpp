@@ -2,14 +2,15 @@
 // directory in "co_names.seq", saved whole.
 #include "records/course.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 
-#include "console/conio.h"
 #include "console/files.h"
-#include "normal/normal.h"
+#include "console/folder_lock.h"
 
 co corse;
 int32_t place_ptr = kCourses;
@@ -32,14 +33,32 @@ bool in_range(int32_t record) {
 }
 
 // Creates a missing "places.rnd" with 120 blank records, whole or not at all. One that
-// exists but does not open is left alone.
+// exists but does not open is left alone, and a copy that may not write the folder
+// creates nothing.
 void create_places() {
     blank_course(corse);
     char actual[kMaxFileName];
     struct stat st;
-    if (!resolve_name(kPlacesFile, actual, sizeof actual) || lstat(actual, &st) == 0) return;
+    if (!folder_writable() || !resolve_name(kPlacesFile, actual, sizeof actual) ||
+        lstat(actual, &st) == 0)
+        return;
     for (co& c : new_places.records) c = corse;
     file_save(kPlacesFile, new_places.records, sizeof new_places.records);
+}
+
+// Reads or writes record place_ptr at its offset, all of it or nothing.
+bool transfer_record(int fd, bool write) {
+    off_t at = static_cast<off_t>(place_ptr) * static_cast<off_t>(sizeof(co));
+    char* p = reinterpret_cast<char*>(&corse);
+    size_t done = 0;
+    while (done < sizeof corse) {
+        ssize_t n = write ? pwrite(fd, p + done, sizeof corse - done, at + done)
+                          : pread(fd, p + done, sizeof corse - done, at + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return done == sizeof corse;
 }
 
 }  // namespace
@@ -50,42 +69,45 @@ void blank_course(co& c) {
     c.low = 250;
 }
 
-void load_rec() {
-    FILE* f = file_open(kPlacesFile, "r+b");
-    if (f == nullptr) {
+FileResult load_rec() {
+    // Only read here: a read-only file gives its courses like any other.
+    int error = 0;
+    int fd = file_open(kPlacesFile, O_RDONLY, &error);
+    if (fd < 0 && error == ENOENT) {
         create_places();
-        f = file_open(kPlacesFile, "r+b");
-        if (f == nullptr) return;
+        fd = file_open(kPlacesFile, O_RDONLY, &error);
+        // A copy that may not create the file reads every course as blank.
+        if (fd < 0 && error == ENOENT) return file_result(kPlacesFile, 0);
     }
-    if (in_range(place_ptr) && fseek(f, static_cast<long>(place_ptr) * sizeof(co), SEEK_SET) == 0) {
-        // Byte by byte, so a short read leaves the bytes that were not read as they were.
-        fread(&corse, 1, sizeof corse, f);
+    if (fd < 0) {
+        // No course is read from it: better blank than the last course's pars.
+        blank_course(corse);
+        return file_result(kPlacesFile, error, false);
     }
-    fclose(f);
+    // A short read leaves the bytes that were not read as they were.
+    if (in_range(place_ptr)) transfer_record(fd, false);
+    close(fd);
+    return file_result(kPlacesFile, 0);
 }
 
-bool save_rec() {
-    if (!in_range(place_ptr)) return true;
-    FILE* f = file_open(kPlacesFile, "r+b");
-    if (f == nullptr) {
-        cprintf("Can't print");
-        ReportSaveError(kPlacesFile);
-        return false;
-    }
-    bool ok = fseek(f, static_cast<long>(place_ptr) * sizeof(co), SEEK_SET) == 0 &&
-              fwrite(&corse, sizeof corse, 1, f) == 1;
-    ok = fclose(f) == 0 && ok;
-    if (!ok) ReportSaveError(kPlacesFile);
-    return ok;
+FileResult save_rec() {
+    if (!in_range(place_ptr)) return file_result(kPlacesFile, 0);
+    // Written in place, so never through a link: that would write outside the folder.
+    int error = 0;
+    int fd = file_open(kPlacesFile, O_RDWR, &error);
+    if (fd < 0) return file_result(kPlacesFile, error, false);
+    FolderWrite writing;
+    bool ok = transfer_record(fd, true);
+    int why = ok ? 0 : (errno ? errno : EIO);
+    if (close(fd) != 0 && ok) why = errno;
+    return file_result(kPlacesFile, why);
 }
 
-bool save_co_names() {
+FileResult save_co_names() {
     unsigned char image[sizeof c_name + sizeof c_numb];
     memcpy(image, c_name, sizeof c_name);
     memcpy(image + sizeof c_name, c_numb, sizeof c_numb);
-    if (file_save(kNamesFile, image, sizeof image)) return true;
-    ReportSaveError(kNamesFile);
-    return false;
+    return file_save(kNamesFile, image, sizeof image);
 }
 
 void sort_c_names() {

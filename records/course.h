@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "console/files.h"
+
 inline constexpr int kCourses = 120;
 
 #pragma pack(push, 1)
@@ -33,10 +35,13 @@ extern char c_name[kCourses][15];
 extern int32_t c_numb[kCourses];
 
 void blank_course(co& c);
-void load_rec();
-// Writes corse over record place_ptr (nothing when none is loaded); "Can't print" at the
-// cursor when the file won't open. A failed write is reported (ReportSaveError): false.
-bool save_rec();
-// On a failed write it reports the file (ReportSaveError) and returns false.
-bool save_co_names();
+// Reads record place_ptr of "places.rnd" into corse (nothing when none is loaded), creating
+// a missing file with 120 blank records. A file that is there but cannot be used is
+// returned for the caller to report, and corse is then the blank record.
+FileResult load_rec();
+// Writes corse over record place_ptr in place (nothing when none is loaded). The result's
+// opened is false when the file would not open for writing.
+FileResult save_rec();
+// Saves the directory whole; returns what happened.
+FileResult save_co_names();
 void sort_c_names();

@@ -1,6 +1,7 @@
 // Game lines: the record of one game, the open player's table of 120 of them, and the
 // player's score file.
 #pragma once
+#include "console/files.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -48,7 +49,10 @@ bool score_file_name(int mark, char* out, size_t size);
 // this one only in case (JOHN and john each keep a book of their own). False as for
 // score_file_name.
 bool score_file_on_disk(int mark, char* out, size_t size);
-void load_file(int mark);
-// On a failed write it reports the file (ReportSaveError) and returns false.
-bool save_file(int mark);
+// Reads the player's book into field (blank lines when it has no score file). A score file
+// that is there but cannot be read leaves field blank and is returned, for the caller to
+// report; it is then never saved over.
+FileResult load_file(int mark);
+// Saves all 120 lines of field as the player's score file; returns what happened.
+FileResult save_file(int mark);
 int get_last_line();

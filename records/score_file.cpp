@@ -1,12 +1,12 @@
 // The player's score file: named after the player, read into the game lines and saved whole.
 #include <strings.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "console/files.h"
 #include "menu/players.h"
-#include "normal/normal.h"
 #include "records/game.h"
 
 namespace {
@@ -62,25 +62,25 @@ bool score_file_on_disk(int mark, char* out, size_t size) {
     return true;
 }
 
-void load_file(int mark) {
+FileResult load_file(int mark) {
     // Blank first: a short file leaves the rest of the book empty, never another player's.
     for (ga& g : field) blank_game_line(g);
     char name[kMaxFileName];
-    if (score_file_on_disk(mark, name, sizeof name))
-        file_read(name, field, sizeof field, NameMatch::kExact);
+    if (!score_file_on_disk(mark, name, sizeof name)) return file_result("", 0);
+    FileRead read = file_read(name, field, sizeof field, NameMatch::kExact);
+    if (read.state != FileState::kUnusable) return file_result(name, 0);
+    for (ga& g : field) blank_game_line(g);
+    return file_result(name, read.error);
 }
 
-bool save_file(int mark) {
+FileResult save_file(int mark) {
     char name[kMaxFileName];
-    if (score_file_on_disk(mark, name, sizeof name) &&
-        file_save(name, field, sizeof field, NameMatch::kExact)) {
-        return true;
-    }
+    if (score_file_on_disk(mark, name, sizeof name))
+        return file_save(name, field, sizeof field, NameMatch::kExact);
     if (mark >= 0 && mark < kPlayers) {
         name_with_extension(mark, name, sizeof name);
     } else {
         strcpy(name, ".seq");
     }
-    ReportSaveError(name);
-    return false;
+    return file_result(name, EINVAL, false);
 }

@@ -183,9 +183,12 @@ void print_stroke(int hole, int minus, int cap, int& sum) {
     }
 }
 
-// A copy of a stored name that ends within its 8 characters whatever the file held.
+// A copy of a stored name in exactly 8 characters whatever the file held: one that ends
+// early is padded with blanks, so its bar keeps its width.
 void name_text(int slot, char (&text)[9]) {
-    memcpy(text, p_name[slot], 8);
+    size_t n = strnlen(p_name[slot], 8);
+    memcpy(text, p_name[slot], n);
+    memset(text + n, ' ', 8 - n);
     text[8] = '\0';
 }
 
@@ -270,7 +273,8 @@ void doskinprint(int dd) {
     course_box();
     for (int j = 0; j < kPlayers; ++j) {
         if (skin[j] != 1) continue;
-        load_file(j);
+        FileResult loaded = load_file(j);
+        if (!loaded.ok()) ReportReadError(loaded);
         frame_line(kTop);
         blank_row("   Score ");
         doplayerline(j);

@@ -362,9 +362,12 @@ void file_to_work(int mark) {
         if (!s.save) return;
         draw_save();
         key = GetYesNo();
-        if (key != 'Y' || save_file(mark)) return;
-        // The book could not be saved (reported already): the sheet stays open rather than
-        // lose the games, so the user can try again or leave without saving.
+        if (key != 'Y') return;
+        FileResult saved = save_file(mark);
+        if (saved.ok()) return;
+        // The book could not be saved: the sheet stays open rather than lose the games, so
+        // the user can try again or leave without saving.
+        ReportSaveError(saved);
         s.quit = 0;
         key = kNoKey;
         ClearVell();

@@ -2,12 +2,14 @@
 // against files built here; the sort of the directory.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "console/conio.h"
+#include "courses/card.h"
 #include "records/course.h"
 #include "tests/support/data_files.h"
 #include "tests/support/fields.h"
@@ -155,15 +157,22 @@ TEST_F(CourseFileTest, SaveWithoutACourseFileSaysCantPrintAtTheCursor) {
     place_ptr = 2;
     gotoxy(10, 5);
     textattr(0x1E);
+    FileResult saved = save_rec();
+    EXPECT_FALSE(saved.ok());
+    EXPECT_FALSE(saved.opened);
+    EXPECT_STREQ(saved.file, "places.rnd");
+    EXPECT_EQ(term.error_tones(), 0);  // the records report nothing themselves
+    // The course card's save says so at the cursor and on row 25.
     term.key('x');  // closes the report of the failed save
-    EXPECT_FALSE(save_rec());
+    EXPECT_FALSE(save_course());
     EXPECT_EQ(term.error_tones(), 1);
     EXPECT_NE(snapshot_row(term.snapshots.at(0), 25).find("places.rnd"), std::string::npos);
     EXPECT_EQ(screen_text(10, 5, 11), "Can't print");
     EXPECT_EQ(screen_attr(10, 5), 0x1E);
     EXPECT_EQ(screen_attr(20, 5), 0x1E);
     EXPECT_EQ(wherex(), 21);
-    EXPECT_EQ(directory_names("."), std::set<std::string>{});
+    // No course file was made; the directory, saved after the record, was.
+    EXPECT_EQ(directory_names("."), std::set<std::string>{"co_names.seq"});
 }
 
 TEST_F(CourseFileTest, DirectorySavesAsNamesThenLittleEndianNumbers) {
@@ -172,7 +181,7 @@ TEST_F(CourseFileTest, DirectorySavesAsNamesThenLittleEndianNumbers) {
     c_numb[0] = 1;
     c_numb[1] = 0x01020304;
     c_numb[119] = 119;
-    ASSERT_TRUE(save_co_names());
+    ASSERT_TRUE(save_co_names().ok());
 
     std::string expected;
     for (int i = 0; i < kCourses; ++i) {
@@ -196,17 +205,18 @@ TEST_F(CourseFileTest, FilesWithUpperCaseNamesAreUsedUnderTheirOwnNames) {
     EXPECT_EQ(bytes_of(corse), oak_ridge());
     corse.parc = 71;
     save_rec();
-    ASSERT_TRUE(save_co_names());
+    ASSERT_TRUE(save_co_names().ok());
     EXPECT_EQ(directory_names("."), (std::set<std::string>{"CO_NAMES.SEQ", "PLACES.RND"}));
     EXPECT_EQ(read_whole("PLACES.RND")[4 * kRecord + 15], 71);
     EXPECT_EQ(read_whole("CO_NAMES.SEQ").size(), 2280u);
 }
 
-TEST_F(CourseFileTest, DirectoryThatCannotBeSavedIsReportedAndKept) {
+TEST_F(CourseFileTest, DirectoryThatCannotBeSavedIsReturnedAndKept) {
     mkdir("co_names.seq", 0755);
-    term.key('x');
-    EXPECT_FALSE(save_co_names());
-    EXPECT_EQ(term.error_tones(), 1);
+    FileResult saved = save_co_names();
+    EXPECT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error, EISDIR);
+    EXPECT_STREQ(saved.file, "co_names.seq");
     struct stat st;
     ASSERT_EQ(stat("co_names.seq", &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));

@@ -148,6 +148,6 @@ TEST_F(CrashSafety, EveryFileIsTheOldOrTheNewVersionAfterAKill) {
 
     // The saves still work beside what was left.
     set_tables(1);
-    EXPECT_TRUE(save_pl_names());
+    EXPECT_TRUE(save_pl_names().ok());
     EXPECT_EQ(directory_files(".")["pl_names.seq"], versions[1]["pl_names.seq"]);
 }

@@ -2,11 +2,13 @@
 // saves that either replace the file whole or leave the old one as it was.
 #include "console/files.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <set>
@@ -65,34 +67,48 @@ TEST_F(FilesTest, NamesOutsideTheCurrentDirectoryAreRefused) {
     const std::string too_long(kMaxFileName, 'a');
     for (const char* name : {"", ".", "..", "a/b", "/etc/passwd", "../x.seq", too_long.c_str()}) {
         EXPECT_EQ(resolved(name), "<refused>") << name;
-        EXPECT_EQ(file_open(name, "rb"), nullptr) << name;
-        EXPECT_FALSE(file_save(name, "x", 1)) << name;
+        int error = 0;
+        EXPECT_EQ(file_open(name, O_RDONLY, &error), -1) << name;
+        EXPECT_EQ(error, EINVAL) << name;
+        EXPECT_FALSE(file_save(name, "x", 1).ok()) << name;
     }
     EXPECT_EQ(directory_names("."), std::set<std::string>{});
 }
 
 TEST_F(FilesTest, ReadFillsAsFarAsTheFileGoes) {
     char buffer[8] = {'-', '-', '-', '-', '-', '-', '-', '-'};
-    EXPECT_EQ(file_read("none.seq", buffer, sizeof buffer), -1);
+    EXPECT_EQ(file_read("none.seq", buffer, sizeof buffer).state, FileState::kMissing);
     EXPECT_EQ(std::string(buffer, 8), "--------");
 
     write_whole("SHORT.SEQ", "abc");
-    EXPECT_EQ(file_read("short.seq", buffer, sizeof buffer), 3);
+    FileRead read = file_read("short.seq", buffer, sizeof buffer);
+    EXPECT_EQ(read.state, FileState::kRead);
+    EXPECT_EQ(read.bytes, 3);
+    EXPECT_FALSE(read.longer);
     EXPECT_EQ(std::string(buffer, 8), "abc-----");
 
-    // A directory under a data file's name is not a file to read.
+    write_whole("LONG.SEQ", std::string(9, 'x'));
+    read = file_read("long.seq", buffer, sizeof buffer);
+    EXPECT_EQ(read.bytes, 8);
+    EXPECT_TRUE(read.longer);
+
+    // A directory under a data file's name is not a file to read, and not missing either.
     mkdir("dir.seq", 0755);
-    EXPECT_EQ(file_open("dir.seq", "rb"), nullptr);
-    EXPECT_EQ(file_read("dir.seq", buffer, sizeof buffer), -1);
+    int error = 0;
+    EXPECT_EQ(file_open("dir.seq", O_RDONLY, &error), -1);
+    EXPECT_EQ(error, EISDIR);
+    read = file_read("dir.seq", buffer, sizeof buffer);
+    EXPECT_EQ(read.state, FileState::kUnusable);
+    EXPECT_EQ(read.error, EISDIR);
 }
 
 TEST_F(FilesTest, SaveReplacesTheFileUnderItsOwnNameAndLeavesNoTemporary) {
-    ASSERT_TRUE(file_save("new.seq", "12345", 5));
+    ASSERT_TRUE(file_save("new.seq", "12345", 5).ok());
     EXPECT_EQ(read_whole("new.seq"), "12345");
 
     write_whole("PL_NAMES.SEQ", "old contents, longer than the new");
     chmod("PL_NAMES.SEQ", 0600);
-    ASSERT_TRUE(file_save("pl_names.seq", "new", 3));
+    ASSERT_TRUE(file_save("pl_names.seq", "new", 3).ok());
     EXPECT_EQ(read_whole("PL_NAMES.SEQ"), "new");
     EXPECT_EQ(directory_names("."), (std::set<std::string>{"PL_NAMES.SEQ", "new.seq"}));
     struct stat st;
@@ -106,7 +122,7 @@ TEST_F(FilesTest, SaveThatCannotBeWrittenKeepsTheOldFile) {
     const std::string big(5000, 'x');
     {
         FileSizeLimit full_disk(100);
-        EXPECT_FALSE(file_save("john.seq", big.data(), big.size()));
+        EXPECT_FALSE(file_save("john.seq", big.data(), big.size()).ok());
     }
     EXPECT_EQ(read_whole("JOHN.SEQ"), old);
     EXPECT_EQ(directory_names("."), std::set<std::string>{"JOHN.SEQ"});
@@ -115,7 +131,7 @@ TEST_F(FilesTest, SaveThatCannotBeWrittenKeepsTheOldFile) {
 TEST_F(FilesTest, SaveOverADirectoryFailsAndLeavesNoTemporary) {
     mkdir("MARY.SEQ", 0755);
     write_whole("MARY.SEQ/inside", "kept");
-    EXPECT_FALSE(file_save("mary.seq", "data", 4));
+    EXPECT_FALSE(file_save("mary.seq", "data", 4).ok());
     EXPECT_EQ(read_whole("MARY.SEQ/inside"), "kept");
     EXPECT_EQ(directory_names("."), std::set<std::string>{"MARY.SEQ"});
 }
@@ -124,7 +140,7 @@ TEST_F(FilesTest, SaveInAReadOnlyDirectoryFails) {
     if (geteuid() == 0) GTEST_SKIP() << "root may write into a read-only directory";
     write_whole("co_names.seq", "old");
     chmod(".", 0555);
-    bool saved = file_save("co_names.seq", "new", 3);
+    bool saved = file_save("co_names.seq", "new", 3).ok();
     chmod(".", 0755);
     EXPECT_FALSE(saved);
     EXPECT_EQ(read_whole("co_names.seq"), "old");
@@ -135,7 +151,7 @@ TEST_F(FilesTest, SaveOverAFileThatMayNotBeWrittenFails) {
     if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
     write_whole("JOHN.seq", "old");
     chmod("JOHN.seq", 0444);
-    EXPECT_FALSE(file_save("john.seq", "new", 3));
+    EXPECT_FALSE(file_save("john.seq", "new", 3).ok());
     EXPECT_EQ(read_whole("JOHN.seq"), "old");
     EXPECT_EQ(directory_names("."), std::set<std::string>{"JOHN.seq"});
 }

@@ -129,7 +129,7 @@ TEST_F(GameFileTest, LoadReadsTheImageAndSaveWritesItBackByteForByte) {
     EXPECT_EQ(get_last_line(), 2);
 
     std::remove("JOHN.seq");
-    ASSERT_TRUE(save_file(3));
+    ASSERT_TRUE(save_file(3).ok());
     EXPECT_EQ(read_whole("JOHN.seq"), john_book());
     EXPECT_EQ(read_whole("JOHN.seq").size(), 14880u);
 }
@@ -172,14 +172,14 @@ TEST_F(GameFileTest, UpperCaseScoreFileOpensAndIsSavedUnderItsOwnName) {
     load_file(0);
     EXPECT_EQ(field[0].nh, 13.5f);
     field[1].nh = 2;
-    ASSERT_TRUE(save_file(0));
+    ASSERT_TRUE(save_file(0).ok());
     EXPECT_EQ(directory_names("."), std::set<std::string>{"JOHN.SEQ"});
     std::string expected = john_book();
     expected.replace(kLine + 76, 4, "\x00\x00\x00\x40", 4);  // handicap 2
     EXPECT_EQ(read_whole("JOHN.SEQ"), expected);
 }
 
-TEST_F(GameFileTest, NamesThatMayNotBeFilesGiveABlankBookAndAReportedSave) {
+TEST_F(GameFileTest, NamesThatMayNotBeFilesGiveABlankBookAndARefusedSave) {
     const std::string names(360, 'n');
     write_whole("pl_names.seq", names);
     set_text(p_name[0], "PL_NAMES");
@@ -187,20 +187,21 @@ TEST_F(GameFileTest, NamesThatMayNotBeFilesGiveABlankBookAndAReportedSave) {
     load_file(0);
     EXPECT_EQ(line_bytes(0), blank_game_line_bytes());
     field[0].nh = 1;
-    term.keys({'x', 'x'});
-    EXPECT_FALSE(save_file(0));
-    EXPECT_FALSE(save_file(1));
-    EXPECT_EQ(term.error_tones(), 2);
+    FileResult first = save_file(0);
+    FileResult second = save_file(1);
+    EXPECT_FALSE(first.ok());
+    EXPECT_STREQ(first.file, "PL_NAMES.seq");
+    EXPECT_FALSE(second.ok());
+    EXPECT_STREQ(second.file, " JOHN.seq");
     EXPECT_EQ(read_whole("pl_names.seq"), names);
     EXPECT_EQ(directory_names("."), std::set<std::string>{"pl_names.seq"});
 }
 
-TEST_F(GameFileTest, FailedSaveIsReportedAndKeepsTheOldFile) {
+TEST_F(GameFileTest, FailedSaveIsReturnedAndKeepsTheOldFile) {
     write_whole("JOHN.seq", john_book());
     set_text(p_name[0], "JOHN");
     for (ga& g : field) g.nh = 9;
-    term.key('x');
-    bool saved;
+    FileResult saved;
     {
         // A disk with room for only 1000 bytes of a new file.
         sighandler_t old_handler = signal(SIGXFSZ, SIG_IGN);
@@ -213,18 +214,17 @@ TEST_F(GameFileTest, FailedSaveIsReportedAndKeepsTheOldFile) {
         setrlimit(RLIMIT_FSIZE, &old);
         signal(SIGXFSZ, old_handler);
     }
-    EXPECT_FALSE(saved);
-    EXPECT_EQ(term.error_tones(), 1);
-    ASSERT_EQ(term.snapshots.size(), 1u);
-    EXPECT_NE(snapshot_row(term.snapshots[0], 25).find("JOHN.seq"), std::string::npos);
+    EXPECT_FALSE(saved.ok());
+    EXPECT_STREQ(saved.file, "JOHN.seq");
     EXPECT_EQ(read_whole("JOHN.seq"), john_book());
     EXPECT_EQ(directory_names("."), std::set<std::string>{"JOHN.seq"});
 
     // A directory under the file's name.
     set_text(p_name[1], "MARY");
     mkdir("MARY.seq", 0755);
-    term.key('x');
-    EXPECT_FALSE(save_file(1));
-    EXPECT_EQ(term.error_tones(), 2);
+    saved = save_file(1);
+    EXPECT_FALSE(saved.ok());
+    EXPECT_STREQ(saved.file, "MARY.seq");
+    EXPECT_EQ(term.error_tones(), 0);  // the records report nothing themselves
     EXPECT_EQ(directory_names("."), (std::set<std::string>{"JOHN.seq", "MARY.seq"}));
 }

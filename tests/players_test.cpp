@@ -2,6 +2,7 @@
 // included), saving the 360-byte image, and the sort by character code.
 #include "menu/players.h"
 
+#include <cerrno>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -102,23 +103,22 @@ TEST_F(PlayersTest, SaveWritesThe360ByteImageInSlotOrder) {
     std::vector<std::string> names(kPlayers);
     names[0] = "ANN";
     names[21] = "JO_HN";
-    EXPECT_TRUE(save_pl_names());
+    EXPECT_TRUE(save_pl_names().ok());
     EXPECT_EQ(read_whole("pl_names.seq"), names_image(names));
 
     blank_names();
-    EXPECT_TRUE(save_pl_names());
+    EXPECT_TRUE(save_pl_names().ok());
     EXPECT_EQ(read_whole("pl_names.seq").size(), 360u);
 }
 
-TEST_F(PlayersTest, AFailedSaveIsReportedAndReturnsFalse) {
+TEST_F(PlayersTest, AFailedSaveReturnsTheFileAndWhy) {
     // A directory in the file's place cannot be replaced by the saved file.
     ASSERT_EQ(mkdir("pl_names.seq", 0755), 0);
-    term.key('x');  // read by the message line
-    bool saved = true;
-    EXPECT_TRUE(run_script([&] { saved = save_pl_names(); }));
-    EXPECT_FALSE(saved);
-    EXPECT_EQ(term.error_tones(), 1);
-    EXPECT_NE(snapshot_row(term.snapshots.at(0), 25).find("pl_names.seq"), std::string::npos);
+    FileResult saved = save_pl_names();
+    EXPECT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error, EISDIR);
+    EXPECT_STREQ(saved.file, "pl_names.seq");
+    EXPECT_EQ(term.error_tones(), 0);  // the caller reports it
 }
 
 TEST_F(PlayersTest, SortOrdersTheNamedSlotsByCharacterCode) {
