@@ -50,7 +50,21 @@ void line_feed(int left, int top, int right, int bottom, uint8_t attr) {
         scroll_up(left, top, right, bottom, attr);
 }
 
-// One character at the cursor inside a rectangle; keep_attr leaves the cell's attribute.
+// One byte into the cell at the cursor inside a rectangle, whatever byte it is; keep_attr
+// leaves the cell's attribute. The cursor moves on, wrapping at the right edge.
+void put_cell(int c, int left, int top, int right, int bottom, bool keep_attr) {
+    Screen& s = con.screen;
+    Cell& target = cell(s.cursor_x, s.cursor_y);
+    target.ch = static_cast<uint8_t>(c);
+    if (!keep_attr) target.attr = static_cast<uint8_t>(con.attr);
+    if (++s.cursor_x > right) {
+        s.cursor_x = left;
+        line_feed(left, top, right, bottom, static_cast<uint8_t>(con.attr));
+    }
+}
+
+// One character at the cursor inside a rectangle: the four controls act, any other byte
+// goes into a cell.
 void emit(int c, int left, int top, int right, int bottom, bool keep_attr) {
     Screen& s = con.screen;
     switch (c) {
@@ -63,14 +77,7 @@ void emit(int c, int left, int top, int right, int bottom, bool keep_attr) {
             device().tone(800);
             device().tone(0);
             return;
-        default: break;
-    }
-    Cell& target = cell(s.cursor_x, s.cursor_y);
-    target.ch = static_cast<uint8_t>(c);
-    if (!keep_attr) target.attr = static_cast<uint8_t>(con.attr);
-    if (++s.cursor_x > right) {
-        s.cursor_x = left;
-        line_feed(left, top, right, bottom, static_cast<uint8_t>(con.attr));
+        default: put_cell(c, left, top, right, bottom, keep_attr); return;
     }
 }
 
@@ -130,6 +137,10 @@ void putch(int c) {
 }
 void cputs(const char* s) {
     emit_window(s);
+}
+void cput_glyphs(const char* text) {
+    for (const char* p = text; *p; ++p)
+        put_cell(static_cast<uint8_t>(*p), con.left, con.top, con.right, con.bottom, false);
 }
 
 int cprintf(const char* format, ...) {

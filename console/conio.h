@@ -32,6 +32,10 @@ void gettextinfo(text_info* info);
 // window's right edge and the window scrolls up at its bottom.
 void putch(int c);
 void cputs(const char* s);
+// Output of a text as glyphs: every byte up to its NUL goes into a cell of its own, in the
+// current attribute, wrapping and scrolling like cputs; a control byte is shown as its code
+// page 437 glyph and never moves the cursor or rings. For texts that come from the files.
+void cput_glyphs(const char* text);
 int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Output through standard output: like cprintf, but each cell keeps the attribute it had.
 int tty_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,5 +1,6 @@
-// The emulated screen: window-relative cursor, control characters, wrap and scroll, clearing
-// in the current attribute, saved rectangles and output through standard output.
+// The emulated screen: window-relative cursor, control characters, glyph output, wrap and
+// scroll, clearing in the current attribute, saved rectangles and output through standard
+// output.
 #include "console/conio.h"
 
 #include <cstring>
@@ -34,6 +35,29 @@ TEST_F(ConioTest, ControlCharacters) {
     EXPECT_EQ(screen_char(1, 4), 'Y');
     cputs("\a");
     ASSERT_EQ(term.tones.size(), 1u);
+}
+
+// Glyph output obeys no control: each byte, controls included, takes the next cell, with the
+// same wrap and scroll as any text; the zero still ends it.
+TEST_F(ConioTest, GlyphOutputPutsEveryByteInACellOfItsOwn) {
+    window(5, 5, 10, 6);
+    textattr(0x1E);
+    gotoxy(3, 1);
+    cput_glyphs("\a\n\r\bX\x1b\x9b\x7f");
+    EXPECT_EQ(screen_text(7, 5, 4), "\a\n\r\b");
+    EXPECT_EQ(screen_text(5, 6, 4), "X\x1b\x9b\x7f");  // wrapped at the window's edge
+    EXPECT_EQ(screen_attr(8, 5), 0x1E);
+    EXPECT_EQ(screen_attr(8, 6), 0x1E);
+    EXPECT_EQ(wherex(), 5);
+    EXPECT_EQ(wherey(), 2);
+    cput_glyphs("\tY\0Z");  // fills the last row: the window scrolls up one row
+    EXPECT_EQ(screen_text(5, 5, 6), "X\x1b\x9b\x7f\tY");
+    EXPECT_EQ(screen_text(5, 6, 6), "      ");
+    EXPECT_EQ(wherex(), 1);
+    EXPECT_EQ(wherey(), 2);
+    EXPECT_EQ(screen_char(4, 5), ' ');  // outside the window nothing moved
+    EXPECT_EQ(screen_char(11, 6), ' ');
+    EXPECT_TRUE(term.tones.empty());
 }
 
 TEST_F(ConioTest, WrapsAtTheRightEdgeAndScrollsAtTheBottom) {
