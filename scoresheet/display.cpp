@@ -20,7 +20,8 @@ constexpr int kTees2[] = {1, 21, 28, 33, 39, 47, 56, 63, 68};
 
 // Every field is written at its own column, so a value wider than its field can only cover
 // the blank behind it (the next separator is drawn over it) and never shifts the row.
-// The text is cut at column 80 so that nothing runs on into the next row.
+// The text is cut at column 80 so that nothing runs on into the next row, and its bytes are
+// put as glyphs: a control byte an old system left in a date is shown, not obeyed.
 __attribute__((format(printf, 3, 4))) void put(int x, int y, const char* format, ...) {
     if (x < 1 || x > kScreenWidth) return;
     char text[96];
@@ -30,7 +31,7 @@ __attribute__((format(printf, 3, 4))) void put(int x, int y, const char* format,
     va_end(args);
     text[kScreenWidth - x + 1] = '\0';
     gotoxy(x, y);
-    cputs(text);
+    cput_glyphs(text);
 }
 
 void separator(int x, int y, int colour) {
@@ -131,8 +132,9 @@ void Menu1(int mark) {
     gotoxy(1, 1);
     Color(112);
     clreol();
+    // Always 8 cells of the name's colour, also for a damaged name that ends early.
     char name[9];
-    snprintf(name, sizeof name, "%.8s", p_name[mark]);
+    snprintf(name, sizeof name, "%-8.8s", p_name[mark]);
     Write(1, 1, 176, name);
     Write(9, 1, 113, "  Esc Home End Page Arrows    Scr1  Scr2  Selection  Print  Delete");
     Write(42, 1, 116, "1");
