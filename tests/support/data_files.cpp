@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
 size_t exact_size(const std::string& name) {
@@ -36,6 +37,9 @@ std::map<std::string, std::string> directory_files(const std::string& dir) {
     std::map<std::string, std::string> files;
     for (const std::string& name : directory_names(dir)) {
         std::string& bytes = files[name];
+        // Only regular files have contents to read; opening a FIFO would wait for a writer.
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(dir + "/" + name, error)) continue;
         FILE* f = fopen((dir + "/" + name).c_str(), "rb");
         if (f == nullptr) continue;
         char chunk[1 << 16];
