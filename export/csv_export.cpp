@@ -1,14 +1,18 @@
 // The CSV export: one file per player with every game line in use, and one for the courses.
+// All of them are made in memory while the data folder is held for reading, then written.
 #include "export/csv_export.h"
 
-#include <sys/stat.h>
+#include <strings.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/files.h"
+#include "console/folder_lock.h"
+#include "export/export_folder.h"
 #include "menu/players.h"
 #include "records/course.h"
 #include "records/game.h"
@@ -26,50 +30,113 @@ struct DataImages {
 };
 DataImages data;
 
+// A CSV file made from the data files, waiting to be written.
+struct CsvFile {
+    std::string name;  // in the export folder
+    std::string text;
+};
+
+// A player's name as the book holds it, without its padding blanks.
+std::string player_name(int mark) {
+    size_t n = strnlen(p_name[mark], sizeof p_name[mark] - 1);
+    while (n > 0 && p_name[mark][n - 1] == ' ') --n;
+    return std::string(p_name[mark], n);
+}
+
+// The start of a player's CSV name, made from the score file's name without ".seq": letters,
+// digits, "-", "_" and "." are kept, every other byte becomes "_", and so does a "." or "-"
+// at the start (no hidden file, nothing that reads as an option).
+std::string csv_stem(const char* score_file) {
+    std::string stem(score_file, strlen(score_file) - 4);
+    for (size_t i = 0; i < stem.size(); ++i) {
+        char c = stem[i];
+        bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '_' || ((c == '-' || c == '.') && i > 0);
+        if (!kept) stem[i] = '_';
+    }
+    return stem;
+}
+
 struct Exporter {
+    Exporter(const ExportOptions& o, FILE* r) : options(o), report(r) {}
     const ExportOptions& options;
     FILE* report;
     int problems = 0;
+    std::vector<CsvFile> files;
+    // The CSV names given to players so far, each with its player: names are compared
+    // ignoring case, as the export folder may be on a file system that does.
+    std::vector<std::pair<std::string, std::string>> taken;
 
-    void problem(const std::string& file, const char* what) {
-        fprintf(report, "varlo-export: %s: %s\n", file.c_str(), what);
+    void say(const std::string& subject, const std::string& what) {
+        fprintf(report, "varlo-export: %s: %s\n", shown_bytes(subject).c_str(), what.c_str());
+    }
+    void problem(const std::string& subject, const std::string& what) {
+        say(subject, what);
         ++problems;
     }
 
-    // Reads a data file that must be exactly size bytes. Missing is not a problem (a book
-    // starts without its files); a file of any other size is reported as damaged.
-    enum class Read { kMissing, kDamaged, kWhole };
-    Read read_exact(const char* name, void* buffer, size_t size,
-                    NameMatch match = NameMatch::kAnyCase) {
-        char probe;
-        long n = file_read(name, buffer, size, match);
-        if (n < 0) return Read::kMissing;
-        FILE* f = file_open(name, "rb", match);
-        bool longer =
-            f && fseek(f, static_cast<long>(size), SEEK_SET) == 0 && fread(&probe, 1, 1, f) == 1;
-        if (f) fclose(f);
-        if (static_cast<size_t>(n) != size || longer) {
-            char actual[kMaxFileName];
-            if (match == NameMatch::kExact || !resolve_name(name, actual, sizeof actual))
-                snprintf(actual, sizeof actual, "%s", name);
-            problem(actual, "damaged or short file, skipped");
-            return Read::kDamaged;
+    // The player's CSV name: stem + "-games.csv", or when another player (of a name that
+    // maps to the same stem, or differs only in case) has it, stem + "-games-2.csv" and so
+    // on. A plain name ends in "s.csv" and a numbered one in a digit and ".csv", so no
+    // player's plain name can be another's numbered one.
+    std::string csv_name(const std::string& stem, const std::string& player) {
+        std::string name = stem + "-games.csv";
+        std::string owner;  // the player who has the plain name, when another has it
+        for (int n = 2;; ++n) {
+            const std::string* other = nullptr;
+            for (const auto& t : taken)
+                if (strcasecmp(t.first.c_str(), name.c_str()) == 0) other = &t.second;
+            if (other == nullptr) break;
+            if (n == 2) owner = *other;
+            name = stem + "-games-" + std::to_string(n) + ".csv";
         }
-        return Read::kWhole;
+        taken.emplace_back(name, player);
+        if (name != stem + "-games.csv")
+            say(player, "same file name as " + shown_bytes(owner) + ", written as " +
+                            shown_bytes(std::string(options.out_dir) + "/" + name));
+        return name;
     }
 
-    bool write_csv(const std::string& name, const std::string& text) {
-        std::string path = std::string(options.out_dir) + "/" + name;
-        struct stat st;
-        if (!options.force && stat(path.c_str(), &st) == 0) {
-            problem(path, "already there, not overwritten (use --force)");
-            return false;
+    // Reads a data file that must be exactly size bytes. Missing is not a problem (a book
+    // starts without its files); one that is there but cannot be used (unreadable, a link,
+    // no regular file) is reported with its reason, one of any other size as damaged.
+    enum class Read { kMissing, kSkipped, kWhole };
+    Read read_exact(const char* name, void* buffer, size_t size,
+                    NameMatch match = NameMatch::kAnyCase) {
+        FileRead r = file_read(name, buffer, size, match);
+        if (r.state == FileState::kMissing) return Read::kMissing;
+        if (r.state == FileState::kRead && static_cast<size_t>(r.bytes) == size && !r.longer)
+            return Read::kWhole;
+        char actual[kMaxFileName];
+        if (match == NameMatch::kExact || !resolve_name(name, actual, sizeof actual))
+            snprintf(actual, sizeof actual, "%s", name);
+        if (r.state == FileState::kUnusable)
+            problem(actual, std::string(file_problem(r.error)) + ", skipped");
+        else
+            problem(actual, "damaged or short file, skipped");
+        return Read::kSkipped;
+    }
+
+    void add(std::string name, std::string text) {
+        files.push_back(CsvFile{std::move(name), std::move(text)});
+    }
+
+    // Writes every CSV file made; each problem is reported under its path.
+    void write_files(ExportFolder& folder) {
+        for (const CsvFile& f : files) {
+            std::string path = std::string(options.out_dir) + "/" + f.name;
+            int error = 0;
+            switch (folder.write(f.name.c_str(), f.text, options.force, &error)) {
+                case ExportFolder::Outcome::kWritten: break;
+                case ExportFolder::Outcome::kAlreadyThere:
+                    problem(path, "already there, not overwritten (use --force)");
+                    break;
+                case ExportFolder::Outcome::kFolderThere:
+                    problem(path, "is a folder, not replaced");
+                    break;
+                case ExportFolder::Outcome::kFailed: problem(path, strerror(error)); break;
+            }
         }
-        FILE* f = fopen(path.c_str(), "wb");
-        bool ok = f && fwrite(text.data(), 1, text.size(), f) == text.size();
-        if (f && fclose(f) != 0) ok = false;
-        if (!ok) problem(path, strerror(errno ? errno : EIO));
-        return ok;
     }
 };
 
@@ -135,15 +202,17 @@ void export_players(Exporter& ex) {
         if (p_name[mark][0] == ' ') continue;
         char file[kMaxFileName];
         if (!score_file_on_disk(mark, file, sizeof file)) {
-            ex.problem(p_name[mark], "player name cannot name a score file, skipped");
+            ex.problem(player_name(mark), "player name cannot name a score file, skipped");
             continue;
         }
         memset(data.lines, 0, sizeof data.lines);
+        // The name is taken even when the book is skipped, so every player keeps one CSV
+        // name from one run to the next.
+        std::string csv = ex.csv_name(csv_stem(file), player_name(mark));
         if (ex.read_exact(file, data.lines, sizeof data.lines, NameMatch::kExact) ==
-            Exporter::Read::kDamaged)
+            Exporter::Read::kSkipped)
             continue;
-        std::string base(file, strlen(file) - 4);  // without ".seq"
-        ex.write_csv(base + "-games.csv", games_csv(data.lines));
+        ex.add(csv, games_csv(data.lines));
     }
 }
 
@@ -159,7 +228,7 @@ void export_courses(Exporter& ex) {
     int32_t numbers[kCourses];
     std::string text = course_header();
     Exporter::Read dir = ex.read_exact("co_names.seq", data.directory, sizeof data.directory);
-    if (dir == Exporter::Read::kDamaged) return;
+    if (dir == Exporter::Read::kSkipped) return;
     if (dir == Exporter::Read::kWhole) {
         memcpy(names, data.directory, sizeof names);
         memcpy(numbers, data.directory + sizeof names, sizeof numbers);
@@ -190,18 +259,48 @@ void export_courses(Exporter& ex) {
             text += row + "\r\n";
         }
     }
-    ex.write_csv(kCoursesCsv, text);
+    ex.add(kCoursesCsv, text);
 }
 
 }  // namespace
 
+std::string shown_bytes(std::string_view bytes) {
+    std::string out;
+    for (char ch : bytes) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c >= 0x20 && c <= 0x7E) {
+            out += ch;
+        } else {
+            char hex[5];
+            snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
 int export_book(const ExportOptions& options, FILE* report) {
     Exporter ex{options, report};
-    if (mkdir(options.out_dir, 0777) != 0 && errno != EEXIST) {
-        ex.problem(options.out_dir, strerror(errno));
+    ExportFolder folder;
+    // The default folder, inside the data folder, is never followed out of it through a
+    // link; a folder named on the command line is the user's choice.
+    if (!folder.open(options.out_dir, options.out_dir_given)) {
+        if (errno == ELOOP && !options.out_dir_given)
+            ex.problem(options.out_dir,
+                       "is a link, not followed (name it on the command line to write there)");
+        else
+            ex.problem(options.out_dir, strerror(errno));
         return ex.problems;
     }
-    export_players(ex);
-    export_courses(ex);
+    {
+        // Every data file is read from one moment: a save in progress ends first, and the
+        // next waits until all are read.
+        FolderRead reading;
+        export_players(ex);
+        export_courses(ex);
+    }
+    ex.write_files(folder);
     return ex.problems;
 }

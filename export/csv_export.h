@@ -3,13 +3,23 @@
 // directory, which are never changed.
 #pragma once
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 struct ExportOptions {
     const char* out_dir = "export";
-    bool force = false;  // overwrite CSV files that are already there
+    bool out_dir_given = false;  // named by the user: used as given, also through a link
+    bool force = false;          // replace CSV files that are already there
 };
 
-// Writes the CSV files into options.out_dir (created when missing). Problems (a damaged or
-// short data file, a CSV file that is already there, a file that cannot be written) are
-// reported on report by name, and the rest goes on. Returns the number of problems.
+// Writes the CSV files into options.out_dir (created when missing). The data files are all
+// read while the folder's read lock is held, so a save of a running VARLO is never seen half
+// done. Problems (a damaged, short or unusable data file, a CSV file that is already there,
+// a file that cannot be written) are reported on report by name, and the rest goes on.
+// Returns the number of problems.
 int export_book(const ExportOptions& options, FILE* report);
+
+// The bytes as a message shows them: printable ASCII as it is, a backslash as "\\", and
+// every other byte (controls, DEL, bytes from 0x80) as "\x" and two lower-case hex digits,
+// so a name from a file can never drive the terminal.
+std::string shown_bytes(std::string_view bytes);

@@ -1,0 +1,47 @@
+// The varlo-export command line.
+#include "export/command.h"
+
+#include <cstring>
+
+#include "export/csv_export.h"
+
+namespace {
+
+const char kHelp[] =
+    "Usage: varlo-export [--force] [DIRECTORY]\n"
+    "\n"
+    "Run in a VARLO data directory. Writes every player's games as NAME-games.csv and the\n"
+    "course directory as courses.csv into DIRECTORY (default \"export\", created when\n"
+    "missing, and never followed when it is a link): RFC 4180 CSV in UTF-8 with a header\n"
+    "row, names trimmed of their padding. The data files are only read, never changed; a\n"
+    "save of a running VARLO is waited for.\n"
+    "\n"
+    "  --force   replace CSV files that are already in DIRECTORY\n"
+    "  --help    show this text\n"
+    "\n"
+    "A data file that is damaged, short or cannot be read is reported by name and skipped;\n"
+    "names in messages show control and non-ASCII bytes as \\xHH. The exit status is 1\n"
+    "when anything could not be exported, 2 on a wrong command line, 0 otherwise.\n";
+
+}  // namespace
+
+int export_command(int argc, char** argv, FILE* out, FILE* err) {
+    ExportOptions options;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+            fputs(kHelp, out);
+            return 0;
+        }
+        if (strcmp(argv[i], "--force") == 0) {
+            options.force = true;
+        } else if (argv[i][0] == '-' || options.out_dir_given) {
+            fprintf(err, "varlo-export: unexpected argument %s (see --help)\n",
+                    shown_bytes(argv[i]).c_str());
+            return 2;
+        } else {
+            options.out_dir = argv[i];
+            options.out_dir_given = true;
+        }
+    }
+    return export_book(options, err) == 0 ? 0 : 1;
+}

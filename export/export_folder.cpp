@@ -1,0 +1,88 @@
+// The export folder: opened once as a descriptor, and every CSV written beside its name as a
+// new temporary file, synced, then renamed over the name.
+#include "export/export_folder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "console/files.h"
+
+ExportFolder::~ExportFolder() {
+    if (fd_ >= 0) close(fd_);
+}
+
+bool ExportFolder::open(const char* path, bool follow_link) {
+    if (mkdir(path, 0777) != 0 && errno != EEXIST) return false;
+    // mkdir leaves a link (even one to nothing) as it is; O_NOFOLLOW then refuses it.
+    int flags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW);
+    fd_ = ::open(path, flags);
+    if (fd_ >= 0) return true;
+    // Refused as no directory (ENOTDIR): tell a link apart from a plain file.
+    struct stat st;
+    int error = errno;
+    errno = !follow_link && lstat(path, &st) == 0 && S_ISLNK(st.st_mode) ? ELOOP : error;
+    return false;
+}
+
+// ".<name>.<process>.<count>.tmp", made new: O_EXCL never opens what is already there.
+int ExportFolder::make_temp(const char* name, std::string& temp) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char buf[kMaxFileName + 48];
+        snprintf(buf, sizeof buf, ".%s.%ld.%u.tmp", name, static_cast<long>(getpid()), temps_++);
+        temp = buf;
+        int fd = openat(fd_, buf, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// Renames temp to name only when nothing is there under name, in one step where the file
+// system can; one that cannot (EINVAL) gets a look first.
+int ExportFolder::rename_new(const char* temp, const char* name) {
+    if (renameat2(fd_, temp, fd_, name, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    struct stat st;
+    if (fstatat(fd_, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return renameat(fd_, temp, fd_, name);
+}
+
+ExportFolder::Outcome ExportFolder::write(const char* name, const std::string& text, bool replace,
+                                          int* error) {
+    struct stat old;
+    bool had_file = false;
+    if (replace && fstatat(fd_, name, &old, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(old.st_mode)) return Outcome::kFolderThere;
+        had_file = S_ISREG(old.st_mode);
+    }
+    std::string temp;
+    int fd = make_temp(name, temp);
+    if (fd < 0) {
+        *error = errno;
+        return Outcome::kFailed;
+    }
+    // A file replaced keeps its permissions, as an overwrite would have kept them.
+    if (had_file) fchmod(fd, old.st_mode & 07777);
+    int why = 0;
+    if (!file_write_all(fd, text.data(), text.size()) || fsync(fd) != 0) why = errno ? errno : EIO;
+    if (close(fd) != 0 && why == 0) why = errno;
+    if (why == 0) {
+        int renamed =
+            replace ? renameat(fd_, temp.c_str(), fd_, name) : rename_new(temp.c_str(), name);
+        if (renamed != 0) why = errno;
+    }
+    if (why != 0) {
+        unlinkat(fd_, temp.c_str(), 0);
+        if (!replace && why == EEXIST) return Outcome::kAlreadyThere;
+        *error = why;
+        return Outcome::kFailed;
+    }
+    fsync(fd_);  // the rename itself reaches the disk
+    return Outcome::kWritten;
+}
