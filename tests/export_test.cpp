@@ -1,14 +1,27 @@
 // The CSV export: a seeded data directory exported and read back cell by cell; damaged
 // files reported and skipped; existing CSV files kept unless forced.
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "console/files.h"
+#include "console/folder_lock.h"
+#include "export/command.h"
 #include "export/csv_export.h"
 #include "records/course.h"
 #include "records/game.h"
+#include "tests/support/data_files.h"
 #include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
 
@@ -55,6 +68,83 @@ std::string names_file(std::vector<const char*> names) {
         bytes.append(entry, 9);
     }
     return bytes;
+}
+
+// What a run of the command gave: its exit status and everything it wrote on standard error.
+struct Ran {
+    int status;
+    std::string report;
+};
+
+// The text a memory stream collected, once closed.
+struct MemoryStream {
+    char* buf = nullptr;
+    size_t len = 0;
+    FILE* f = open_memstream(&buf, &len);
+    std::string close() {
+        fclose(f);
+        std::string text(buf, len);
+        free(buf);
+        return text;
+    }
+};
+
+Ran run_command_line(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    std::string program = "varlo-export";
+    argv.push_back(program.data());
+    for (std::string& a : args) argv.push_back(a.data());
+    MemoryStream out, err;
+    int status = export_command(static_cast<int>(argv.size()), argv.data(), out.f, err.f);
+    out.close();
+    return {status, err.close()};
+}
+
+// Runs the command as the user "nobody" (uid and gid 65534) when the tests run as root, whom
+// file modes do not stop; as anyone else it runs as it is. The run is a child process that
+// sends back its report through a pipe and its status as its exit status; 125 says it could
+// not change user.
+constexpr int kNoUserChange = 125;
+Ran run_command_line_unprivileged(std::vector<std::string> args) {
+    if (geteuid() != 0) return run_command_line(args);
+    int report[2];
+    if (pipe(report) != 0) return {-1, "no pipe"};
+    chmod(".", 0777);  // the data folder, which nobody must read and write the export into
+    pid_t child = fork();
+    if (child == 0) {
+        close(report[0]);
+        if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+            setresuid(65534, 65534, 65534) != 0)
+            _exit(kNoUserChange);
+        Ran ran = run_command_line(args);
+        file_write_all(report[1], ran.report.data(), ran.report.size());
+        _exit(ran.status);
+    }
+    close(report[1]);
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(report[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+    close(report[0]);
+    int status = -1;
+    waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+bool is_link(const std::string& name) {
+    struct stat st;
+    return lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool is_regular(const std::string& name) {
+    struct stat st;
+    return lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string link_target(const std::string& name) {
+    char buf[4096];
+    ssize_t n = readlink(name.c_str(), buf, sizeof buf);
+    return n < 0 ? "" : std::string(buf, static_cast<size_t>(n));
 }
 
 class ExportTest : public ConsoleTest {
@@ -181,4 +271,439 @@ TEST_F(ExportTest, ExistingFilesAreKeptUnlessForced) {
     EXPECT_NE(report_text.find("courses.csv"), std::string::npos);
     EXPECT_EQ(run(true), 0) << report_text;
     EXPECT_NE(read_whole("out/courses.csv"), "mine");
+}
+
+namespace {
+
+// What stands under a CSV's name in the export folder before the export.
+enum class InTheWay { kLinkToOutsideFile, kDanglingLink, kFolder };
+
+}  // namespace
+
+// Whatever stands under a CSV's name is never written through: a link is kept (or with
+// --force replaced by the file itself), a folder is kept, and nothing outside the export
+// folder is changed or made.
+TEST_F(ExportTest, ALinkOrFolderUnderACsvNameIsNeverWrittenThrough) {
+    namespace fs = std::filesystem;
+    seed();
+    const std::string outside = dir + "/outside";
+    for (const char* target : {"JOHN-games.csv", "courses.csv"}) {
+        for (InTheWay kind :
+             {InTheWay::kLinkToOutsideFile, InTheWay::kDanglingLink, InTheWay::kFolder}) {
+            for (bool force : {false, true}) {
+                SCOPED_TRACE(std::string(target) + " kind " +
+                             std::to_string(static_cast<int>(kind)) + (force ? " forced" : ""));
+                fs::remove_all("out");
+                fs::remove_all(outside);
+                fs::create_directory("out");
+                fs::create_directory(outside);
+                write_whole(outside + "/theirs.txt", "theirs\n");
+                const std::string entry = std::string("out/") + target;
+                std::string pointed =
+                    outside + (kind == InTheWay::kDanglingLink ? "/made.csv" : "/theirs.txt");
+                if (kind == InTheWay::kFolder) {
+                    fs::create_directory(entry);
+                    write_whole(entry + "/keep", "mine");
+                } else {
+                    ASSERT_EQ(symlink(pointed.c_str(), entry.c_str()), 0);
+                }
+
+                std::vector<std::string> args = {"out"};
+                if (force) args.insert(args.begin(), "--force");
+                Ran ran = run_command_line(args);
+
+                std::string expected;
+                if (!force)
+                    expected = "varlo-export: " + entry +
+                               ": already there, not overwritten (use --force)\n";
+                else if (kind == InTheWay::kFolder)
+                    expected = "varlo-export: " + entry + ": is a folder, not replaced\n";
+                EXPECT_EQ(ran.report, expected);
+                EXPECT_EQ(ran.status, expected.empty() ? 0 : 1);
+                // Nothing outside changed, and nothing new appeared there.
+                EXPECT_EQ(directory_files(outside),
+                          (std::map<std::string, std::string>{{"theirs.txt", "theirs\n"}}));
+                // The other files were written, and no temporary file was left behind.
+                EXPECT_EQ(
+                    directory_names("out"),
+                    (std::set<std::string>{"Ann_Lee-games.csv", "JOHN-games.csv", "courses.csv"}));
+                if (kind == InTheWay::kFolder) {
+                    EXPECT_EQ(directory_files(entry),
+                              (std::map<std::string, std::string>{{"keep", "mine"}}));
+                } else if (!force) {
+                    EXPECT_TRUE(is_link(entry));
+                    EXPECT_EQ(link_target(entry), pointed);
+                } else {
+                    EXPECT_TRUE(is_regular(entry));
+                    EXPECT_EQ(read_whole(entry).rfind(target[0] == 'J' ? "Line," : "Slot,", 0), 0u);
+                }
+            }
+        }
+    }
+}
+
+// The default folder "export" lies in the data folder and is never followed out of it; a
+// folder named on the command line is used as given, link or not.
+TEST_F(ExportTest, TheDefaultFolderIsNeverALinkButANamedFolderMayBe) {
+    namespace fs = std::filesystem;
+    seed();
+    const std::string outside = dir + "/outside";
+    const std::string refused =
+        "varlo-export: export: is a link, not followed (name it on the command line to write "
+        "there)\n";
+    struct Case {
+        const char* what;
+        std::string link_to;  // empty: "export" is a plain file
+        std::string report;
+    } cases[] = {
+        {"link to a folder", outside, refused},
+        {"link to nothing", outside + "/gone", refused},
+        {"plain file", "", "varlo-export: export: Not a directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(outside);
+        fs::remove("export");
+        fs::create_directory(outside);
+        if (c.link_to.empty())
+            write_whole("export", "mine");
+        else
+            ASSERT_EQ(symlink(c.link_to.c_str(), "export"), 0);
+        Ran ran = run_command_line({});
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.report, c.report);
+        EXPECT_EQ(directory_names(outside), std::set<std::string>{});
+        EXPECT_FALSE(fs::exists(outside + "/gone"));
+    }
+    fs::remove("export");
+    ASSERT_EQ(symlink(outside.c_str(), "export"), 0);
+    Ran named = run_command_line({"export"});
+    EXPECT_EQ(named.status, 0) << named.report;
+    EXPECT_EQ(directory_names(outside),
+              (std::set<std::string>{"Ann_Lee-games.csv", "JOHN-games.csv", "courses.csv"}));
+}
+
+namespace {
+
+// A data file that is there but cannot be used.
+enum class Unusable { kUnreadable, kFifo, kFolder, kLinkToDevNull, kDanglingLink, kLinkOutside };
+
+}  // namespace
+
+// A data file that is there but cannot be used is reported with its reason and skipped (the
+// exit status says so), the rest is exported, and it is never opened through a link, nor
+// waited on as a FIFO.
+TEST_F(ExportTest, UnusableDataFilesAreReportedAndSkipped) {
+    namespace fs = std::filesystem;
+    struct Kind {
+        Unusable kind;
+        const char* reason;
+    } kinds[] = {
+        {Unusable::kUnreadable, "permission denied"}, {Unusable::kFifo, "it is no regular file"},
+        {Unusable::kFolder, "it is a directory"},     {Unusable::kLinkToDevNull, "it is a link"},
+        {Unusable::kDanglingLink, "it is a link"},    {Unusable::kLinkOutside, "it is a link"},
+    };
+    struct File {
+        const char* name;
+        std::set<std::string> written;  // what is exported all the same
+    } files[] = {
+        {"JOHN.SEQ", {"Ann_Lee-games.csv", "courses.csv"}},
+        {"pl_names.seq", {"courses.csv"}},
+        {"co_names.seq", {"Ann_Lee-games.csv", "JOHN-games.csv"}},
+        // The courses without their figures from the records.
+        {"places.rnd", {"Ann_Lee-games.csv", "JOHN-games.csv", "courses.csv"}},
+    };
+    const std::string outside = dir + "/outside";
+    for (const File& file : files) {
+        for (const Kind& k : kinds) {
+            SCOPED_TRACE(std::string(file.name) + ": " + k.reason + " (" +
+                         std::to_string(static_cast<int>(k.kind)) + ")");
+            for (const std::string& name : directory_names(".")) fs::remove_all(name);
+            fs::create_directory(outside);
+            seed();
+            for (const std::string& name : directory_names("."))
+                if (name != "outside") chmod(name.c_str(), 0644);
+            const std::string name = file.name;
+            const std::string kept = read_whole(name);
+            switch (k.kind) {
+                case Unusable::kUnreadable: chmod(name.c_str(), 0200); break;
+                case Unusable::kFifo:
+                    fs::remove(name);
+                    ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
+                    break;
+                case Unusable::kFolder:
+                    fs::remove(name);
+                    fs::create_directory(name);
+                    break;
+                case Unusable::kLinkToDevNull:
+                    fs::remove(name);
+                    ASSERT_EQ(symlink("/dev/null", name.c_str()), 0);
+                    break;
+                case Unusable::kDanglingLink:
+                    fs::remove(name);
+                    ASSERT_EQ(symlink((outside + "/gone").c_str(), name.c_str()), 0);
+                    break;
+                case Unusable::kLinkOutside:
+                    // The very file, moved out: only the link keeps it from being read.
+                    fs::rename(name, outside + "/" + name);
+                    ASSERT_EQ(symlink((outside + "/" + name).c_str(), name.c_str()), 0);
+                    break;
+            }
+
+            Ran ran = k.kind == Unusable::kUnreadable ? run_command_line_unprivileged({"out"})
+                                                      : run_command_line({"out"});
+            ASSERT_NE(ran.status, kNoUserChange) << "cannot run as uid 65534";
+            EXPECT_EQ(ran.status, 1);
+            EXPECT_EQ(ran.report, "varlo-export: " + name + ": " + k.reason + ", skipped\n");
+            EXPECT_EQ(directory_names("out"), file.written);
+            if (k.kind == Unusable::kLinkOutside) {
+                EXPECT_EQ(directory_names(outside), std::set<std::string>{name});
+                EXPECT_EQ(read_whole(outside + "/" + name), kept);
+            } else {
+                EXPECT_EQ(directory_names(outside), std::set<std::string>{});
+            }
+        }
+    }
+}
+
+// A name from the data files reaches the terminal only with its control and non-ASCII bytes
+// written out as \xHH (a backslash as \\), and a CSV file is named with letters, digits, "-",
+// "_" and "." alone: every other byte, and a "." or "-" at the start, becomes "_".
+TEST_F(ExportTest, HostileNamesNeverReachTheTerminalOrTheFileNamesRaw) {
+    namespace fs = std::filesystem;
+    struct Case {
+        std::string name;  // as pl_names.seq holds it, up to 8 bytes
+        std::string shown;
+        std::string csv;
+    } cases[] = {
+        {"\x1b]2;x\x07", R"(\x1b]2;x\x07)", "__2_x_-games.csv"},  // retitles an xterm
+        {"\x9b"
+         "31m",
+         R"(\x9b31m)", "_31m-games.csv"},  // C1 CSI
+        {"a\x07"
+         "b",
+         R"(a\x07b)", "a_b-games.csv"},
+        {"del\x7f", R"(del\x7f)", "del_-games.csv"},
+        {"cr\rx", R"(cr\x0dx)", "cr_x-games.csv"},
+        {"lf\nx", R"(lf\x0ax)", "lf_x-games.csv"},
+        {"bs\b\b", R"(bs\x08\x08)", "bs__-games.csv"},
+        {"\xc3\xa9t\xc3\xa9", R"(\xc3\xa9t\xc3\xa9)", "__t__-games.csv"},
+        {"\xff\x80", R"(\xff\x80)", "__-games.csv"},
+        {"a\\b", R"(a\\b)", "a_b-games.csv"},
+        {"a b*?", "a b*?", "a_b__-games.csv"},
+        {".hidden", ".hidden", "_hidden-games.csv"},
+        {"-rf", "-rf", "_rf-games.csv"},
+        {"J.R-2_x", "J.R-2_x", "J.R-2_x-games.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        for (const std::string& name : directory_names(".")) fs::remove_all(name);
+        write_whole("pl_names.seq", names_file({c.name.c_str()}));
+        // Without a score file: a CSV of no games, under the safe name.
+        Ran ran = run_command_line({"out"});
+        EXPECT_EQ(ran.status, 0);
+        EXPECT_EQ(ran.report, "");
+        EXPECT_EQ(directory_names("out"), (std::set<std::string>{c.csv, "courses.csv"}));
+        // A damaged score file is reported under its name, shown safely.
+        write_whole(c.name + ".seq", "short");
+        ran = run_command_line({"--force", "out"});
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.report,
+                  "varlo-export: " + c.shown + ".seq: damaged or short file, skipped\n");
+    }
+    // A name that cannot name a score file is reported as it is, shown safely.
+    write_whole("pl_names.seq", names_file({"\x1b[2J/x"}));
+    Ran ran = run_command_line({"--force", "out"});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.report,
+              "varlo-export: \\x1b[2J/x: player name cannot name a score file, skipped\n");
+    // So is a hostile argument on the command line.
+    ran = run_command_line({"--\x1b]0;x\x07"});
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.report, "varlo-export: unexpected argument --\\x1b]0;x\\x07 (see --help)\n");
+}
+
+// Players whose CSV names come out the same (by the mapping, or by letter case alone, which
+// a file system may ignore) each keep a file: the first in the book has the plain name, the
+// next a numbered one, said on standard error; no run, forced or not, writes one over another.
+TEST_F(ExportTest, PlayersOfTheSameCsvNameEachKeepTheirOwnFile) {
+    write_whole("pl_names.seq", names_file({"O'Neil", "O_Neil", "JOHN", "john", "a\x1b", "a\x07"}));
+    ga book[120];
+    for (ga& g : book) blank_game_line(g);
+    book[0].nh = 1;
+    set_text(book[0].dat, "second");
+    write_whole("O_Neil.seq", std::string(reinterpret_cast<char*>(book), sizeof book));
+    set_text(book[0].dat, "lower");
+    write_whole("john.seq", std::string(reinterpret_cast<char*>(book), sizeof book));
+    for (bool force : {false, true}) {
+        SCOPED_TRACE(force ? "forced" : "first run");
+        Ran ran = run_command_line(force ? std::vector<std::string>{"--force", "out"}
+                                         : std::vector<std::string>{"out"});
+        EXPECT_EQ(ran.status, 0);
+        EXPECT_EQ(ran.report,
+                  "varlo-export: O_Neil: same file name as O'Neil, written as "
+                  "out/O_Neil-games-2.csv\n"
+                  "varlo-export: john: same file name as JOHN, written as out/john-games-2.csv\n"
+                  "varlo-export: a\\x07: same file name as a\\x1b, written as "
+                  "out/a_-games-2.csv\n");
+        EXPECT_EQ(directory_names("out"),
+                  (std::set<std::string>{"O_Neil-games.csv", "O_Neil-games-2.csv", "JOHN-games.csv",
+                                         "john-games-2.csv", "a_-games.csv", "a_-games-2.csv",
+                                         "courses.csv"}));
+        Rows first = parse_csv(read_whole("out/O_Neil-games.csv"));
+        Rows second = parse_csv(read_whole("out/O_Neil-games-2.csv"));
+        EXPECT_EQ(first.size(), 1u);
+        ASSERT_EQ(second.size(), 2u);
+        EXPECT_EQ(second[1][1], "second");
+        EXPECT_EQ(parse_csv(read_whole("out/JOHN-games.csv")).size(), 1u);
+        Rows lower = parse_csv(read_whole("out/john-games-2.csv"));
+        ASSERT_EQ(lower.size(), 2u);
+        EXPECT_EQ(lower[1][1], "lower");
+    }
+}
+
+namespace {
+
+// A book of 120 games in use, every one dated date: a mix of two such books shows at once.
+std::string uniform_book(const char* date) {
+    ga book[120];
+    for (ga& g : book) {
+        blank_game_line(g);
+        set_text(g.dat, date);
+        g.nh = 1;
+    }
+    return std::string(reinterpret_cast<char*>(book), sizeof book);
+}
+
+// The dates of the games of a player's CSV; empty unless it holds all 120 of them.
+std::set<std::string> game_dates(const std::string& csv) {
+    Rows rows = parse_csv(read_whole(csv));
+    std::set<std::string> dates;
+    if (rows.size() != 121) return dates;
+    for (size_t i = 1; i < rows.size(); ++i) dates.insert(rows[i][1]);
+    return dates;
+}
+
+// A child process of the test, killed if the test ends before it does.
+struct Child {
+    pid_t pid;
+    int exit_status = -1;  // once it ended: its exit status, -1 when killed by a signal
+    // True while it runs; false once it has ended and exit_status holds how.
+    bool running(bool wait = false) {
+        if (pid <= 0) return false;
+        int status = 0;
+        if (waitpid(pid, &status, wait ? 0 : WNOHANG) == 0) return true;
+        exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        pid = -1;
+        return false;
+    }
+    int wait() {
+        running(true);
+        return exit_status;
+    }
+    ~Child() {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+};
+
+// True when /proc/locks shows a lock request waiting on the file of inode ino.
+bool lock_waited_on(ino_t ino) {
+    std::ifstream locks("/proc/locks");
+    std::string file = ":" + std::to_string(ino) + " ";
+    for (std::string line; std::getline(locks, line);)
+        if (line.find("->") != std::string::npos && line.find(file) != std::string::npos)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// varlo-export reading while varlo saves 400 times: no torn read. Every export of the run
+// holds one of the two books whole.
+TEST_F(ExportTest, ReadingWhileVarloSaves400TimesSeesNoTornBook) {
+    write_whole("pl_names.seq", names_file({"JOHN"}));
+    const std::string books[2] = {uniform_book("AAAAAA"), uniform_book("BBBBBB")};
+    write_whole("JOHN.seq", books[0]);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    Child saver{fork()};
+    if (saver.pid == 0) {
+        close(ready[0]);
+        bool ok = claim_folder() == FolderAccess::kHolder;
+        char answer = ok ? 'y' : 'n';
+        file_write_all(ready[1], &answer, 1);
+        for (int k = 1; ok && k <= 400; ++k)
+            ok = file_save("JOHN.seq", books[k % 2].data(), books[k % 2].size()).ok();
+        _exit(ok ? 0 : 1);
+    }
+    close(ready[1]);
+    char answer = 'n';
+    ASSERT_EQ(read(ready[0], &answer, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(answer, 'y') << "the saver could not hold the folder";
+    for (bool saving = true; saving;) {
+        saving = saver.running();
+        Ran ran = run_command_line({"--force", "out"});
+        ASSERT_EQ(ran.status, 0) << ran.report;
+        std::set<std::string> dates = game_dates("out/JOHN-games.csv");
+        ASSERT_TRUE(dates == std::set<std::string>{"AAAAAA"} ||
+                    dates == std::set<std::string>{"BBBBBB"})
+            << dates.size() << " dates";
+    }
+    EXPECT_EQ(saver.wait(), 0) << "a save failed";
+}
+
+// An export that starts while a save is half written waits for it to end: the copy of VARLO
+// saving goes on only once /proc/locks shows the export waiting, so an export that did not
+// wait would read the half-written book every time.
+TEST_F(ExportTest, AnExportWaitsForASaveInProgress) {
+    if (access("/proc/locks", R_OK) != 0) GTEST_SKIP() << "no /proc/locks";
+    write_whole("pl_names.seq", names_file({"JOHN"}));
+    const std::string old_book = uniform_book("AAAAAA"), new_book = uniform_book("BBBBBB");
+    write_whole("JOHN.seq", old_book);
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    Child saver{fork()};
+    if (saver.pid == 0) {
+        close(ready[0]);
+        close(done[1]);
+        if (claim_folder() != FolderAccess::kHolder) _exit(3);
+        struct stat lock_file;
+        if (stat(kLockFileName, &lock_file) != 0) _exit(3);
+        bool waited = false;
+        {
+            FolderWrite writing;
+            // A save in place, stopped half way.
+            int fd = open("JOHN.seq", O_WRONLY);
+            size_t half = new_book.size() / 2;
+            if (fd < 0 || pwrite(fd, new_book.data(), half, 0) != static_cast<ssize_t>(half))
+                _exit(3);
+            file_write_all(ready[1], "y", 1);
+            pollfd ended = {done[0], POLLIN, 0};
+            while (!(waited = lock_waited_on(lock_file.st_ino)) && poll(&ended, 1, 1) == 0) {
+            }
+            if (pwrite(fd, new_book.data() + half, new_book.size() - half, half) !=
+                static_cast<ssize_t>(new_book.size() - half))
+                _exit(3);
+            close(fd);
+        }
+        _exit(waited ? 0 : 2);
+    }
+    close(ready[1]);
+    close(done[0]);
+    char answer = 'n';
+    ASSERT_EQ(read(ready[0], &answer, 1), 1);
+    close(ready[0]);
+    Ran ran = run_command_line({"out"});
+    // The saver may have ended already: no SIGPIPE for the word that comes too late.
+    auto old_handler = signal(SIGPIPE, SIG_IGN);
+    file_write_all(done[1], "d", 1);
+    signal(SIGPIPE, old_handler);
+    close(done[1]);
+    EXPECT_EQ(saver.wait(), 0) << "the export did not wait for the save";
+    EXPECT_EQ(ran.status, 0) << ran.report;
+    EXPECT_EQ(game_dates("out/JOHN-games.csv"), std::set<std::string>{"BBBBBB"});
 }
