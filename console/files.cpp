@@ -276,6 +276,22 @@ FileRead file_read(const char* name, void* buffer, size_t size, NameMatch match)
     return result;
 }
 
+FileResult file_append(const char* name, const void* data, size_t size) {
+    char actual[kMaxFileName];
+    if (!find_name(name, NameMatch::kExact, actual, sizeof actual))
+        return file_result(name, EINVAL, false);
+    int fd = open(actual, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC |
+                              O_NOCTTY, 0644);
+    if (fd < 0) return file_result(actual, errno, false);
+    struct stat st;
+    int error = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR
+                                            : !S_ISREG(st.st_mode) ? ENODEV
+                                                                   : 0;
+    if (error == 0 && !file_write_all(fd, data, size)) error = errno ? errno : EIO;
+    if (close(fd) != 0 && error == 0) error = errno;
+    return file_result(actual, error, true);
+}
+
 namespace {
 
 // Why the file on disk under actual may not be replaced; 0 when it may (or is missing).

@@ -55,6 +55,10 @@ FileRead file_read(const char* name, void* buffer, size_t size,
                    NameMatch match = NameMatch::kAnyCase);
 // A few words that say why a file could not be used ("permission denied", "is a link").
 const char* file_problem(int error);
+// Appends size bytes to the file named exactly name, creating it when missing (mode 0644):
+// never through a link, and only to a regular file. For the printer file, which every copy
+// of the program may write, the folder's holder or not.
+FileResult file_append(const char* name, const void* data, size_t size);
 // Forgets which files could not be read (tests between runs).
 void forget_unread_files();
 // Creates a new empty temporary file beside the file named target, named

@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include <cstdlib>
 
 #include "console/ansi_writer.h"
+#include "console/files.h"
 #include "console/key_parser.h"
 #include "console/term_caps.h"
 
@@ -310,30 +310,7 @@ class TerminalDevice final : public Device {
     }
 
     void print(const char* bytes, size_t n) override {
-        // Appended to in place, so never through a link (it would write outside the folder)
-        // and never into a FIFO or a device planted under its name.
-        int fd = open("printer.prn",
-                      O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
-        struct stat st;
-        if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-            close(fd);
-            fd = -1;
-        }
-        if (fd < 0) {
-            tty.printer_failed = true;
-            return;
-        }
-        while (n > 0) {
-            ssize_t done = write(fd, bytes, n);
-            if (done < 0 && errno == EINTR) continue;
-            if (done <= 0) {
-                tty.printer_failed = true;
-                break;
-            }
-            bytes += done;
-            n -= size_t(done);
-        }
-        if (close(fd) != 0) tty.printer_failed = true;
+        if (!file_append("printer.prn", bytes, n).ok()) tty.printer_failed = true;
     }
 
     // A job whose bytes did not all reach "printer.prn" is reported as that file, before

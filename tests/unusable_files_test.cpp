@@ -268,3 +268,34 @@ TEST_F(UnusableFilesTest, CourseFileIsReportedAndNeverWrittenThrough) {
         EXPECT_FALSE(fs::exists("../gone"));
     }
 }
+
+// The printer file is appended to in place by every print job.
+TEST_F(UnusableFilesTest, PrinterFileIsNeverWrittenThrough) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads and writes whatever the modes say";
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.what);
+        fs::current_path(dir);
+        fs::remove_all("book");
+        fs::create_directories("book");
+        fs::current_path("book");
+        kind.make("printer.prn", "printed before");
+        const std::string before = entry("printer.prn");
+        FileResult printed = file_append("printer.prn", "job", 3);
+        EXPECT_STREQ(printed.file, "printer.prn");
+        // The printer file is only written, so one that may not be read still takes jobs.
+        if (std::string(kind.what) == "unreadable") {
+            EXPECT_TRUE(printed.ok());
+            EXPECT_EQ(entry("printer.prn"), "file 128 printed beforejob");
+        } else {
+            EXPECT_FALSE(printed.ok());
+            EXPECT_EQ(entry("printer.prn"), before);
+        }
+        EXPECT_EQ(read_whole("../outside"), kOutside);
+        EXPECT_FALSE(fs::exists("../gone"));
+    }
+    // A missing one is made, and a plain one grows.
+    fs::remove_all("printer.prn");
+    EXPECT_TRUE(file_append("printer.prn", "one ", 4).ok());
+    EXPECT_TRUE(file_append("printer.prn", "two", 3).ok());
+    EXPECT_EQ(read_whole("printer.prn"), "one two");
+}

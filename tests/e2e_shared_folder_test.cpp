@@ -1,0 +1,205 @@
+// Two copies of the real program on one folder, each in a terminal of its own (tmux): the
+// first holds the folder, the second says so and saves nothing, so neither the names, a
+// book nor the course files lose a change the first one saved; a holder killed with
+// SIGKILL leaves no lock behind. Also the printer file as a link to a file outside.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "tests/support/seed_book.h"
+#include "tests/support/shell.h"
+#include "tests/support/tmux_server.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kReadOnly[] = "Read-only: another copy of VARLO holds this folder";
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class SharedFolderEndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (run_command("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+        const char* bin = getenv("VARLO_BIN");
+        if (!bin || !*bin) GTEST_SKIP() << "VARLO_BIN is not set";
+        bin_ = fs::absolute(bin).string();
+        ASSERT_TRUE(server_.open("varlo-shared"));
+        book_ = server_.dir() + "/book";
+        fs::create_directories(book_);
+        ASSERT_TRUE(seed_book(book_));
+        seeded_ = snapshot();
+    }
+    void TearDown() override { server_.close(); }
+
+    // Starts a copy in the folder and brings it to the player menu; the program runs as
+    // the pane's own process, so its pid is the pane's.
+    void start(const std::string& copy) {
+        ASSERT_TRUE(server_.new_session(copy, book_,
+                                        "LANG=C.UTF-8 LC_ALL=C.UTF-8 exec " + quote(bin_)));
+        ASSERT_TRUE(server_.shows(copy, "Press any key", 5000)) << screen(copy);
+        key(copy, "Space");
+        ASSERT_TRUE(server_.shows(copy, "Player names:", 5000)) << screen(copy);
+    }
+    std::string screen(const std::string& copy) const { return server_.screen(copy); }
+    bool shows(const std::string& copy, const std::string& text) {
+        return server_.shows(copy, text, 5000);
+    }
+    // One key as tmux names it, then a pause longer than the key parser's Esc timeout.
+    void key(const std::string& copy, const std::string& name) {
+        server_.send_keys(copy, name);
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    }
+    void type(const std::string& copy, const std::string& text) {
+        server_.send_keys(copy, "-l " + quote(text));
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    }
+    // Renames the player in the given slot of the first column and saves the names (Alt-A).
+    void rename_and_save(const std::string& copy, int slot, const std::string& name) {
+        for (int i = 0; i < slot; ++i) key(copy, "Down");
+        key(copy, "M-e");
+        type(copy, name);
+        key(copy, "Enter");
+        key(copy, "M-a");
+    }
+    std::string names() { return read_file(book_ + "/pl_names.seq"); }
+    std::string snapshot() {
+        std::string all;
+        for (const char* f : {"pl_names.seq", "JOHN.seq", "co_names.seq", "places.rnd"})
+            all += std::string(f) + "=" + read_file(book_ + "/" + f) + ";";
+        return all;
+    }
+
+    TmuxServer server_;
+    std::string bin_, book_, seeded_;
+};
+
+}  // namespace
+
+TEST_F(SharedFolderEndToEnd, SecondCopyKeepsItsHandsOffTheNames) {
+    start("a");
+    start("b");
+    ASSERT_TRUE(shows("b", kReadOnly)) << screen("b");
+    EXPECT_EQ(screen("a").find("Read-only"), std::string::npos) << screen("a");
+    key("b", "x");
+    rename_and_save("b", 1, "BERT");
+    ASSERT_TRUE(shows("b", "pl_names.seq not saved: another copy of VARLO holds this folder"))
+        << screen("b");
+    EXPECT_EQ(snapshot(), seeded_);
+
+    rename_and_save("a", 2, "ALAN");
+    for (int i = 0; i < 100 && names().find("ALAN") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(names().find("ALAN"), std::string::npos);
+    EXPECT_EQ(names().find("BERT"), std::string::npos);
+
+    // The holder killed outright: the next copy holds the folder and saves.
+    std::string pid = server_.pane("a", "#{pane_pid}");
+    ASSERT_EQ(kill(std::stoi(pid), SIGKILL), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    key("b", "M-x");
+    key("b", "n");
+    start("c");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(screen("c").find("Read-only"), std::string::npos) << screen("c");
+    rename_and_save("c", 3, "CARL");
+    for (int i = 0; i < 100 && names().find("CARL") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(names().find("CARL"), std::string::npos);
+    EXPECT_NE(names().find("ALAN"), std::string::npos);
+}
+
+TEST_F(SharedFolderEndToEnd, OneBookOpenTwiceKeepsTheHoldersGame) {
+    start("a");
+    start("b");
+    ASSERT_TRUE(shows("b", kReadOnly)) << screen("b");
+    key("b", "x");
+    for (const char* copy : {"a", "b"}) {
+        key(copy, "Enter");  // JOHN's book, on its first free line
+        ASSERT_TRUE(shows(copy, "Selection")) << screen(copy);
+    }
+    type("a", "01/02/03");
+    key("a", "Enter");
+    key("a", "Escape");
+    ASSERT_TRUE(shows("a", "Save this File")) << screen("a");
+    key("a", "y");
+    ASSERT_TRUE(shows("a", "Player names:")) << screen("a");
+    const std::string saved = read_file(book_ + "/JOHN.seq");
+    EXPECT_EQ(saved.substr(kSeedGames * 124, 8), "01/02/03");
+
+    type("b", "09/09/09");
+    key("b", "Enter");
+    key("b", "Escape");
+    ASSERT_TRUE(shows("b", "Save this File")) << screen("b");
+    key("b", "y");
+    ASSERT_TRUE(shows("b", "JOHN.seq not saved: another copy of VARLO holds this folder"))
+        << screen("b");
+    EXPECT_EQ(read_file(book_ + "/JOHN.seq"), saved);
+}
+
+TEST_F(SharedFolderEndToEnd, SecondCopyWritesNoCourse) {
+    start("a");
+    start("b");
+    ASSERT_TRUE(shows("b", kReadOnly)) << screen("b");
+    key("b", "x");
+    // The course picker from the skins sheet; the first course renamed opens its card.
+    key("b", "M-k");
+    key("b", "Enter");
+    ASSERT_TRUE(shows("b", "Course Names:")) << screen("b");
+    key("b", "M-e");
+    type("b", "BERT HILLS");
+    key("b", "Enter");
+    ASSERT_TRUE(shows("b", "Handi Cap")) << screen("b");
+    key("b", "M-p");
+    type("b", "5");
+    key("b", "Enter");
+    key("b", "Escape");
+    key("b", "Escape");
+    ASSERT_TRUE(shows("b", "Save this File")) << screen("b");
+    key("b", "y");
+    ASSERT_TRUE(shows("b", "places.rnd not saved: another copy of VARLO holds this folder"))
+        << screen("b");
+    key("b", "x");
+    key("b", "Escape");
+    // Keys typed while the save box sounds arrive together: an Esc and the n after it
+    // would read as Alt-n, so wait for the box.
+    ASSERT_TRUE(shows("b", "Save this File")) << screen("b");
+    key("b", "n");
+    ASSERT_TRUE(shows("b", "Course Names:")) << screen("b");
+    key("b", "M-a");  // the picker's own save of the directory
+    ASSERT_TRUE(shows("b", "co_names.seq not saved: another copy of VARLO holds this folder"))
+        << screen("b");
+    EXPECT_EQ(snapshot(), seeded_);
+}
+
+TEST_F(SharedFolderEndToEnd, PrinterFileThatIsALinkIsNeverWrittenThrough) {
+    const std::string outside = server_.dir() + "/outside";
+    {
+        std::ofstream(outside) << "outside";
+    }
+    fs::create_symlink(outside, book_ + "/printer.prn");
+    start("a");
+    key("a", "Enter");
+    ASSERT_TRUE(shows("a", "Selection")) << screen("a");
+    key("a", "M-p");
+    ASSERT_TRUE(shows("a", "Input lines to print")) << screen("a");
+    type("a", "120");
+    key("a", "Enter");
+    ASSERT_TRUE(shows("a", "Auto 96 column or Manual")) << screen("a");
+    key("a", "a");
+    ASSERT_TRUE(shows("a", "Can't save printer.prn")) << screen("a");
+    EXPECT_EQ(read_file(outside), "outside");
+    EXPECT_TRUE(fs::is_symlink(book_ + "/printer.prn"));
+}
