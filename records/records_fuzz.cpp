@@ -172,9 +172,9 @@ void run(FuzzedDataProvider& in) {
     char on_disk[kMaxFileName] = "";
     check(score_file_on_disk(mark, on_disk, sizeof on_disk) == !score_name.empty());
 
-    check(save_pl_names());
-    check(save_co_names());
-    check(save_file(mark) == !score_name.empty());
+    check(save_pl_names().ok());
+    check(save_co_names().ok());
+    check(save_file(mark).ok() == !score_name.empty());
     save_rec();
 
     check_saved_as("pl_names.seq", as_bytes(p_name, sizeof p_name));
