@@ -253,7 +253,8 @@ TEST_F(UnusableFilesTest, CourseFileIsReportedAndNeverWrittenThrough) {
         FileResult loaded = load_rec();
         EXPECT_EQ(loaded.ok(), kind.readable);
         // A read-only course file still gives its courses: Oak's par, not 0.
-        EXPECT_EQ(corse.parc, kind.readable ? 72 : 0);
+        int par = corse.parc;  // a packed field: copied out before the check binds it
+        EXPECT_EQ(par, kind.readable ? 72 : 0);
         if (!kind.readable) {
             EXPECT_EQ(std::string(file_problem(loaded.error)), kind.read);
         }
