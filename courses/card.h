@@ -2,8 +2,6 @@
 #pragma once
 
 void adjust_c();
-// Wipes the screen and draws rows 1-12 of the card.
-void top_half();
 void change(int what);
 void PrintChange(int what, int data);
 void change_rate();

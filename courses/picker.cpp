@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/conio.h"
-#include "console/keys.h"
+#include "conio/conio.h"
 #include "courses/card.h"
-#include "normal/normal.h"
 #include "records/course.h"
+#include "ui/keys.h"
+#include "ui/screen_kit.h"
 
 PickerState picker;
 
@@ -152,8 +152,7 @@ void act(PickerRun& run) {
             run.esc = true;
             break;
         case kAltE: edit_name(run); break;
-        case kAltA:
-        {
+        case kAltA: {
             ClearVell();
             FileResult saved = save_co_names();
             if (!saved.ok()) ReportSaveError(saved);

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "console/files.h"
-#include "console/folder_lock.h"
 #include "export/export_folder.h"
-#include "menu/players.h"
+#include "platform/files.h"
+#include "platform/folder_lock.h"
 #include "records/course.h"
 #include "records/game.h"
+#include "records/players.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "console/files.h"
+#include "platform/files.h"
 
 ExportFolder::~ExportFolder() {
     if (fd_ >= 0) close(fd_);

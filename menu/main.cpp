@@ -2,13 +2,14 @@
 // the terminal back when the menu is left.
 #include <cstdio>
 
-#include "console/device.h"
-#include "console/files.h"
-#include "console/folder_lock.h"
-#include "console/terminal.h"
-#include "console/title.h"
-#include "menu/players.h"
-#include "normal/normal.h"
+#include "menu/menu.h"
+#include "platform/device.h"
+#include "platform/files.h"
+#include "platform/folder_lock.h"
+#include "platform/terminal.h"
+#include "records/players.h"
+#include "ui/screen_kit.h"
+#include "ui/title.h"
 
 int main() {
     Device* terminal = open_terminal();

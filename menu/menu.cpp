@@ -1,15 +1,17 @@
 // The player menu: the 40 name slots in two columns, the name editor, the sort, the save
 // questions, and the doors to a player's score sheet and to the skins sheet.
+#include "menu/menu.h"
+
 #include <cstring>
 
-#include "console/conio.h"
-#include "console/folder_lock.h"
-#include "console/keys.h"
-#include "menu/players.h"
-#include "normal/normal.h"
+#include "conio/conio.h"
+#include "platform/folder_lock.h"
 #include "records/game.h"
+#include "records/players.h"
 #include "reports/skins.h"
 #include "scoresheet/sheet.h"
+#include "ui/keys.h"
+#include "ui/screen_kit.h"
 
 namespace {
 

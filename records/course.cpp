@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/files.h"
-#include "console/folder_lock.h"
+#include "platform/files.h"
+#include "platform/folder_lock.h"
 
 co corse;
 int32_t place_ptr = kCourses;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/files.h"
+#include "platform/files.h"
 
 inline constexpr int kCourses = 120;
 

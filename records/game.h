@@ -1,9 +1,10 @@
 // Game lines: the record of one game, the open player's table of 120 of them, and the
 // player's score file.
 #pragma once
-#include "console/files.h"
 #include <cstddef>
 #include <cstdint>
+
+#include "platform/files.h"
 
 inline constexpr int kGameLines = 120;
 inline constexpr int kHoles = 18;

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/files.h"
-#include "menu/players.h"
+#include "platform/files.h"
 #include "records/game.h"
+#include "records/players.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/conio.h"
-#include "console/keys.h"
-#include "menu/players.h"
-#include "normal/normal.h"
+#include "conio/conio.h"
 #include "records/game.h"
+#include "records/players.h"
+#include "ui/keys.h"
+#include "ui/screen_kit.h"
 
 namespace {
 

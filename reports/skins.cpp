@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/conio.h"
-#include "console/keys.h"
+#include "conio/conio.h"
 #include "courses/picker.h"
-#include "normal/normal.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "reports/printout.h"
+#include "ui/keys.h"
+#include "ui/screen_kit.h"
 
 int skin[kPlayers];
 

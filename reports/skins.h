@@ -1,7 +1,7 @@
 // The skins-game sheet for up to five marked players.
 #pragma once
 
-#include "menu/players.h"
+#include "records/players.h"
 
 extern int skin[kPlayers];
 

@@ -5,10 +5,10 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "console/conio.h"
-#include "menu/players.h"
-#include "normal/normal.h"
+#include "conio/conio.h"
 #include "records/game.h"
+#include "records/players.h"
+#include "ui/screen_kit.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // per hole, and the choice of one of the loaded course's three ratings on row 1.
 #include "scoresheet/holes.h"
 
-#include "console/conio.h"
-#include "console/keys.h"
-#include "normal/normal.h"
+#include "conio/conio.h"
 #include "records/course.h"
 #include "records/game.h"
+#include "ui/keys.h"
+#include "ui/screen_kit.h"
 
 namespace {
 

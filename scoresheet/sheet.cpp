@@ -5,17 +5,17 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/conio.h"
-#include "console/keys.h"
+#include "conio/conio.h"
 #include "courses/card.h"
 #include "courses/picker.h"
-#include "normal/normal.h"
 #include "records/course.h"
 #include "records/game.h"
+#include "records/scoring.h"
 #include "reports/printout.h"
 #include "scoresheet/display.h"
 #include "scoresheet/holes.h"
-#include "scoresheet/scoring.h"
+#include "ui/keys.h"
+#include "ui/screen_kit.h"
 
 CarryForward carry;
 

@@ -1,20 +1,20 @@
 // The averages by par: yardage bands and score rows over several courses, band averages and
 // the Best and Worst marks, switching par, the view with no hole counted, and the loaded
 // course put back on leaving.
-#include "stats/average.h"
+#include "courses/average.h"
 
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "console/conio.h"
-#include "console/keys.h"
-#include "normal/normal.h"
+#include "conio/conio.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
+#include "ui/keys.h"
+#include "ui/screen_kit.h"
 
 namespace {
 

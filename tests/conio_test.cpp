@@ -1,7 +1,7 @@
 // The emulated screen: window-relative cursor, control characters, glyph output, wrap and
 // scroll, clearing in the current attribute, saved rectangles and output through standard
 // output.
-#include "console/conio.h"
+#include "conio/conio.h"
 
 #include <cstring>
 

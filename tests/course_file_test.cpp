@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/conio.h"
+#include "conio/conio.h"
 #include "courses/card.h"
 #include "records/course.h"
 #include "tests/support/data_files.h"

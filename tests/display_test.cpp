@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "console/conio.h"
-#include "menu/players.h"
-#include "normal/normal.h"
+#include "conio/conio.h"
 #include "records/game.h"
+#include "records/players.h"
 #include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
+#include "ui/screen_kit.h"
 
 namespace {
 

@@ -47,8 +47,8 @@ class SharedFolderEndToEnd : public ::testing::Test {
     // Starts a copy in the folder and brings it to the player menu; the program runs as
     // the pane's own process, so its pid is the pane's.
     void start(const std::string& copy) {
-        ASSERT_TRUE(server_.new_session(copy, book_,
-                                        "LANG=C.UTF-8 LC_ALL=C.UTF-8 exec " + quote(bin_)));
+        ASSERT_TRUE(
+            server_.new_session(copy, book_, "LANG=C.UTF-8 LC_ALL=C.UTF-8 exec " + quote(bin_)));
         ASSERT_TRUE(server_.shows(copy, "Press any key", 5000)) << screen(copy);
         key(copy, "Space");
         ASSERT_TRUE(server_.shows(copy, "Player names:", 5000)) << screen(copy);
@@ -186,9 +186,7 @@ TEST_F(SharedFolderEndToEnd, SecondCopyWritesNoCourse) {
 
 TEST_F(SharedFolderEndToEnd, PrinterFileThatIsALinkIsNeverWrittenThrough) {
     const std::string outside = server_.dir() + "/outside";
-    {
-        std::ofstream(outside) << "outside";
-    }
+    { std::ofstream(outside) << "outside"; }
     fs::create_symlink(outside, book_ + "/printer.prn");
     start("a");
     key("a", "Enter");

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "console/files.h"
-#include "console/folder_lock.h"
 #include "export/command.h"
 #include "export/csv_export.h"
+#include "platform/files.h"
+#include "platform/folder_lock.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "tests/support/data_files.h"

@@ -1,6 +1,6 @@
 // The file layer: names found regardless of letter case, refused names, whole-file reads, and
 // saves that either replace the file whole or leave the old one as it was.
-#include "console/files.h"
+#include "platform/files.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

@@ -1,7 +1,7 @@
 // The folder's locks between processes: one holder at a time, a read-only second copy that
 // writes nothing, a holder killed with SIGKILL leaves no lock, and a whole-folder reader
 // never sees half of a save of two files.
-#include "console/folder_lock.h"
+#include "platform/folder_lock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <string>
 
-#include "console/files.h"
+#include "platform/files.h"
 #include "tests/support/data_files.h"
 #include "tests/support/scripted_terminal.h"
 

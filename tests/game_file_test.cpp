@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
-#include "menu/players.h"
 #include "records/game.h"
+#include "records/players.h"
 #include "tests/support/data_files.h"
 #include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"

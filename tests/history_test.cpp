@@ -1,20 +1,20 @@
 // The course history: score classes per hole (4 and 5 over in "Other", holes not entered in
 // none), the exact course-name match, highs and lows with the nine rules, hole averages over
 // all games, the screen with no game, and the key that closed it left in key.
-#include "stats/history.h"
+#include "courses/history.h"
 
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "console/conio.h"
-#include "console/keys.h"
-#include "normal/normal.h"
+#include "conio/conio.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
+#include "ui/keys.h"
+#include "ui/screen_kit.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The key reader, the idle screen saver and the field editor.
-#include "console/keys.h"
+#include "ui/keys.h"
 
 #include <string>
 #include <vector>
 
-#include "console/conio.h"
-#include "normal/normal.h"
+#include "conio/conio.h"
 #include "tests/support/scripted_terminal.h"
+#include "ui/screen_kit.h"
 
 class KeysTest : public ConsoleTest {};
 

@@ -1,19 +1,21 @@
 // The player menu: its header and list, the keys that move the selection, the name editor,
 // the sort and save commands, the save questions, and opening a player or the skins sheet.
+#include "menu/menu.h"
+
 #include <sys/stat.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "console/conio.h"
-#include "console/keys.h"
-#include "menu/players.h"
+#include "conio/conio.h"
 #include "records/course.h"
 #include "records/game.h"
+#include "records/players.h"
 #include "scoresheet/sheet.h"
 #include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
+#include "ui/keys.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The player name table: blanking, loading both name files (missing, short and damaged ones
 // included), saving the 360-byte image, and the sort by character code.
-#include "menu/players.h"
+#include "records/players.h"
 
-#include <cerrno>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>

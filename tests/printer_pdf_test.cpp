@@ -1,6 +1,6 @@
 // A print job as paper: the control bytes interpreted into pages, lines and print pitches,
 // and the PDF drawn from them read back with pdftotext.
-#include "console/printer_pdf.h"
+#include "pdf/printer_pdf.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

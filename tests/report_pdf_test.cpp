@@ -7,15 +7,15 @@
 #include <filesystem>
 #include <string>
 
-#include "console/keys.h"
-#include "menu/players.h"
 #include "records/course.h"
 #include "records/game.h"
+#include "records/players.h"
 #include "reports/printout.h"
 #include "reports/skins.h"
 #include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/shell.h"
+#include "ui/keys.h"
 
 namespace {
 

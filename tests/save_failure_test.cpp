@@ -15,18 +15,19 @@
 #include <map>
 #include <string>
 
-#include "console/conio.h"
-#include "console/keys.h"
+#include "conio/conio.h"
 #include "courses/picker.h"
-#include "menu/players.h"
-#include "normal/normal.h"
+#include "menu/menu.h"
 #include "records/course.h"
 #include "records/game.h"
+#include "records/players.h"
 #include "reports/skins.h"
 #include "scoresheet/sheet.h"
 #include "tests/support/data_files.h"
 #include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
+#include "ui/keys.h"
+#include "ui/screen_kit.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 // The scoring of a game line: the worked three-line book, the trigger, the ten-line handicap,
 // the rating rule, the packed score types, the course looked up by name and the insertion line.
-#include "scoresheet/scoring.h"
+#include "records/scoring.h"
 
 #include <cstdio>
 #include <cstring>

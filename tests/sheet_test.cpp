@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "console/conio.h"
-#include "console/keys.h"
+#include "conio/conio.h"
 #include "courses/picker.h"
-#include "menu/players.h"
 #include "records/course.h"
 #include "records/game.h"
+#include "records/players.h"
 #include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
+#include "ui/keys.h"
 
 namespace {
 

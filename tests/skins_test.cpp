@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
 #include "courses/picker.h"
-#include "menu/players.h"
 #include "records/course.h"
 #include "records/game.h"
+#include "records/players.h"
 #include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
+#include "ui/keys.h"
 
 namespace {
 

@@ -7,17 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "console/ansi_writer.h"
-#include "console/conio.h"
-#include "console/keys.h"
+#include "conio/conio.h"
 #include "courses/picker.h"
-#include "menu/players.h"
-#include "normal/normal.h"
+#include "menu/menu.h"
+#include "platform/ansi_writer.h"
 #include "records/course.h"
 #include "records/game.h"
+#include "records/players.h"
 #include "scoresheet/sheet.h"
 #include "tests/support/model_terminal.h"
 #include "tests/support/scripted_terminal.h"
+#include "ui/keys.h"
+#include "ui/screen_kit.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The title screen: the band background, the three plates with their edges, texts and
 // colours, the large letters, the shimmering author line, and the key that ends it.
-#include "console/title.h"
+#include "ui/title.h"
 
 #include <set>
 #include <string>
 
-#include "console/conio.h"
-#include "console/keys.h"
-#include "normal/normal.h"
+#include "conio/conio.h"
 #include "tests/support/scripted_terminal.h"
+#include "ui/keys.h"
+#include "ui/screen_kit.h"
 
 namespace {
 

@@ -11,18 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "console/conio.h"
-#include "console/keys.h"
+#include "conio/conio.h"
 #include "courses/card.h"
 #include "courses/picker.h"
-#include "menu/players.h"
-#include "normal/normal.h"
+#include "menu/menu.h"
 #include "records/course.h"
 #include "records/game.h"
+#include "records/players.h"
 #include "scoresheet/sheet.h"
 #include "tests/support/data_files.h"
 #include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
+#include "ui/keys.h"
+#include "ui/screen_kit.h"
 
 namespace fs = std::filesystem;
 
@@ -33,9 +34,9 @@ const std::string kOutside = "outside file, never to be touched";
 // What stands under a data file's name instead of the file, and what the user is told.
 struct Kind {
     const char* what;
-    bool readable;       // the program can read the books in it
-    const char* read;    // the reason given when it is read ("" when it reads)
-    const char* save;    // the row-25 report of a save over it
+    bool readable;     // the program can read the books in it
+    const char* read;  // the reason given when it is read ("" when it reads)
+    const char* save;  // the row-25 report of a save over it
     std::function<void(const std::string& name, const std::string& bytes)> make;
 };
 
@@ -207,7 +208,7 @@ TEST_F(UnusableFilesTest, EachIsReportedByNameAndNeverSavedOver) {
             fs::create_directories("book");
             fs::current_path("book");
             seed_except(file.name);
-            std::string bytes = file.name == std::string("JOHN.seq") ? book_file()
+            std::string bytes = file.name == std::string("JOHN.seq")       ? book_file()
                                 : file.name == std::string("pl_names.seq") ? names_file()
                                                                            : directory_file();
             kind.make(file.name, bytes);

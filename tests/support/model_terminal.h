@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "console/ansi_writer.h"
-#include "console/screen.h"
+#include "platform/ansi_writer.h"
+#include "platform/screen.h"
 
 struct ModelTerminal {
     struct ModelCell {

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "console/conio.h"
-#include "console/keys.h"
-#include "normal/normal.h"
+#include "conio/conio.h"
+#include "ui/keys.h"
+#include "ui/screen_kit.h"
 
 ScriptedTerminal& ScriptedTerminal::key(int code) {
     script_.push_back({code, 0});

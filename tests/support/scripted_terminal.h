@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "console/device.h"
-#include "console/screen.h"
+#include "platform/device.h"
+#include "platform/screen.h"
 
 struct ScriptEnded {};
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "menu/players.h"
 #include "records/course.h"
 #include "records/game.h"
+#include "records/players.h"
 
 namespace {
 

@@ -1,0 +1,193 @@
+// The averages by par: over every course of the directory, how the open player played the
+// holes of par 3, 4 or 5, by score class and yardage band, with band averages and marks.
+#include "courses/average.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "conio/conio.h"
+#include "records/course.h"
+#include "records/game.h"
+#include "ui/keys.h"
+#include "ui/screen_kit.h"
+
+namespace {
+
+constexpr int kBands = 14;
+constexpr int kScoreRows = 8;
+constexpr int kParRow = 5;
+constexpr int kBandTotal = 9;
+const char* const kRowLabels[kScoreRows + 1] = {"",    "Other",  "T Bog", "D Bog", "Boggie",
+                                                "Par", "Birdie", "Eagle", "D Eagl"};
+
+// grid row 0: band bounds; column 0: the strokes of each score row; row 9: holes per band.
+struct ParView {
+    int Apar = 3;
+    int grid[10][kBands + 1] = {};
+    float Fgrid[kBands + 1] = {};
+};
+
+struct Summary {
+    int cc = 0;
+    float total = 0;
+    int gc = 0, gr = 0;  // columns of the Best and Worst marks; 0 while no band has holes
+};
+
+int band_start(int Apar) {
+    return Apar == 3 ? 110 : Apar == 4 ? 300 : 450;
+}
+
+void draw_title() {
+    gotoxy(1, 1);
+    Color(113);
+    clreol();
+    Write(26, 1, 113, "Esc  or  View par 3, 4 or 5");
+    Write(26, 1, 116, "Esc");
+    Write(44, 1, 116, "3");
+    Write(47, 1, 116, "4");
+    Write(52, 1, 116, "5");
+    Write(4, 2, 14, "Average for par x holes ALL COURSES.");
+}
+
+void draw_frame(ParView& v) {
+    const char digit[2] = {static_cast<char>('0' + v.Apar), '\0'};
+    Write(20, 2, 15, digit);
+    Write(1, 4, 10, "Yards  ");
+    int start = band_start(v.Apar);
+    for (int b = 1; b <= kBands; ++b) {
+        cprintf("  %3d", start);
+        v.grid[0][b] = start;
+        start += b == 13 ? 60 : 10;
+    }
+    for (int r = 1; r <= kScoreRows; ++r) v.grid[r][0] = v.Apar + 5 - r;
+    for (int r = 1; r <= kScoreRows; ++r) {
+        Write(1, r + 4, r == kParRow ? 127 : 10, kRowLabels[r]);
+        clreol();
+    }
+    Write(1, 13, 15, "Avg.");
+    clreol();
+    gotoxy(1, 14);
+    clreol();
+    gotoxy(1, 15);
+    clreol();
+}
+
+int band_of(const ParView& v, int yards) {
+    for (int b = 1; b <= kBands; ++b)
+        if (v.grid[0][b] > yards) return b;
+    return 0;
+}
+
+int row_of(const ParView& v, int strokes) {
+    for (int r = 1; r <= kScoreRows; ++r)
+        if (v.grid[r][0] == strokes) return r;
+    return 0;
+}
+
+void count_hole(ParView& v, int yards, int strokes) {
+    int gc = band_of(v, yards);
+    if (gc == 0 || strokes == 0) return;
+    int gr = row_of(v, strokes);
+    if (gr == 0) return;
+    ++v.grid[gr][gc];
+    ++v.grid[kBandTotal][gc];
+    gotoxy((gc - 1) * 5 + 10, gr + 4);
+    Color(gr == kParRow ? 113 : 14);
+    cprintf("%3d", v.grid[gr][gc]);
+}
+
+// Walks the whole directory, loading each course record in turn over corse.
+void count_all_courses(ParView& v) {
+    for (int i = 0; i < kCourses && c_name[i][0] != ' '; ++i) {
+        place_ptr = c_numb[i];
+        load_rec();
+        for (int j = 0; j < kGameLines && field[j].pla[0] != ' '; ++j) {
+            const ga& g = field[j];
+            if (strncmp(g.pla, corse.cname, sizeof g.pla) != 0) continue;
+            for (int h = 1; h <= kHoles; ++h)
+                if (corse.par[h] == v.Apar) count_hole(v, corse.yards[h], g.hole[h]);
+        }
+    }
+}
+
+// Ties keep the band further left.
+void draw_band_averages(ParView& v, Summary& s) {
+    Color(15);
+    float best = 100.0f, worst = 0.0f;
+    for (int b = 1; b <= kBands; ++b) {
+        s.cc += v.grid[kBandTotal][b];
+        if (v.grid[kBandTotal][b] != 0) {
+            for (int r = 1; r <= kScoreRows; ++r)
+                v.Fgrid[b] += static_cast<float>(v.grid[r][b] * v.grid[r][0]);
+            s.total += v.Fgrid[b];
+            v.Fgrid[b] = v.Fgrid[b] / static_cast<float>(v.grid[kBandTotal][b]);
+        }
+        if (v.Fgrid[b] == 0) continue;
+        gotoxy((b - 1) * 5 + 9, 13);
+        cprintf("%4.2f", v.Fgrid[b]);
+        if (v.Fgrid[b] < best) {
+            best = v.Fgrid[b];
+            s.gc = (b - 1) * 5 + 9;
+        }
+        if (v.Fgrid[b] > worst) {
+            worst = v.Fgrid[b];
+            s.gr = (b - 1) * 5 + 8;
+        }
+    }
+}
+
+// With no hole counted there is no band for the marks and no divisor: the marks are left
+// out and the average reads 0.000. Each total line is cleared to its end so that a longer
+// figure of the view before leaves no digits behind.
+void draw_summary(const Summary& s) {
+    if (s.gc != 0) {
+        Write(s.gc, 14, 11, "\xC4\xC4\xC4\xC4");
+        Write(s.gc, 15, 11, "Best");
+    }
+    if (s.gr != 0) {
+        Write(s.gr, 14, 12, "\xC4\xC4\xC4\xC4\xC4");
+        Write(s.gr, 15, 12, "Worst");
+    }
+    gotoxy(30, 17);
+    Color(7);
+    cprintf("Total holes averaged = %d", s.cc);
+    clreol();
+    gotoxy(30, 18);
+    float average = s.cc > 0 ? s.total / static_cast<float>(s.cc) : 0.0f;
+    cprintf("Total Average = %5.3f", average);
+    clreol();
+}
+
+void show_view(int Apar) {
+    ParView v;
+    v.Apar = Apar;
+    draw_frame(v);
+    count_all_courses(v);
+    Summary s;
+    draw_band_averages(v, s);
+    draw_summary(s);
+}
+
+}  // namespace
+
+void Average() {
+    const int32_t Hptr = place_ptr;
+    const co held = corse;
+    ClearVell();
+    draw_title();
+    int Apar = 3;
+    bool quit = false;
+    while (!quit) {
+        show_view(Apar);
+        switch (IsKeyHit()) {
+            case kEsc: quit = true; break;
+            case '3': Apar = 3; break;
+            case '4': Apar = 4; break;
+            case '5': Apar = 5; break;
+            default: ErrorSound(); break;
+        }
+    }
+    place_ptr = Hptr;
+    corse = held;
+    ClearVell();
+}

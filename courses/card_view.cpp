@@ -1,0 +1,162 @@
+// The course card's face: the loaded course as a scorecard over the current game line
+// (rows 1-12) and the score-type grid under it. The card editor and the course history draw
+// it.
+#include "courses/card_view.h"
+
+#include <cstdio>
+
+#include "conio/conio.h"
+#include "records/course.h"
+#include "records/game.h"
+#include "ui/screen_kit.h"
+
+namespace {
+
+constexpr int kGridTop = 13;
+constexpr int kScoreTypes = 8;
+constexpr int kParType = 3;
+const char* const kScoreLabels[kScoreTypes] = {"D Egl", "Eagle", "Bird",  "Par",
+                                               "Bogie", "D Bog", "T Bog", "Other"};
+
+// A horizontal edge of both boxes, columns 1-74: corners, double lines, and a joint under
+// or over each inner divider.
+void edge_row(int y, char left, char joint, char right) {
+    char edge[80];
+    int n = 0;
+    for (int box = 0; box < 2; ++box) {
+        edge[n++] = left;
+        for (int cell = 0; cell < 9; ++cell) {
+            if (cell > 0) edge[n++] = joint;
+            for (int k = 0; k < 3; ++k) edge[n++] = '\xCD';
+        }
+        edge[n++] = right;
+    }
+    edge[n] = '\0';
+    Write(1, y, 14, edge);
+}
+
+// A row of 18 cells between the box edges: each value with "%3d" (a one-digit hole number in
+// the middle) and a single divider; a backspace turns the dividers after holes 9 and 18 into
+// the box edges.
+void value_row(int y, int what, const char* label) {
+    gotoxy(1, y);
+    Color(14);
+    cprintf("\xBA");
+    for (int h = 1; h <= kHoles; ++h) {
+        cprintf(what == 0 && h < 10 ? " %d \xB3" : "%3d\xB3", cell_value(what, h));
+        if (h == 9) cprintf("\b\xBA\xBA");
+    }
+    cprintf("\b\xBA");
+    if (label != nullptr) Write(75, y, 9, label);
+}
+
+void strokes_sums() {
+    const ga& g = field[line];
+    int front = 0, back = 0;
+    for (int h = 1; h <= 9; ++h) front += g.hole[h];
+    for (int h = 10; h <= kHoles; ++h) back += g.hole[h];
+    Color(14);
+    gotoxy(34, 11);
+    cprintf("%3d", front);
+    gotoxy(71, 11);
+    cprintf("%3d", back);
+    cprintf("  %3d", front + back);
+}
+
+// Hole h is in score type r when it was played in exactly par - 3 + r strokes.
+bool marked(int r, int h) {
+    const int s = field[line].hole[h];
+    return s != 0 && s == corse.par[h] - 3 + r;
+}
+
+void grid_cell(bool star, bool par_row) {
+    if (star) {
+        Color(par_row ? 127 : 15);
+        cprintf(" *");
+        Color(par_row ? 126 : 14);
+        cprintf(" \xB3");
+    } else {
+        Color(par_row ? 126 : 14);
+        cprintf("   \xB3");
+    }
+}
+
+void menu_bar() {
+    gotoxy(1, 1);
+    Color(112);
+    clreol();
+    Write(7, 1, 113, "Esc to exit   History   Rates   Yards   Handi Cap   Par   Average");
+    Write(7, 1, 116, "Esc");
+    Write(21, 1, 116, "H");
+    Write(31, 1, 116, "R");
+    Write(39, 1, 116, "Y");
+    Write(53, 1, 116, "C");
+    Write(59, 1, 116, "P");
+    Write(65, 1, 116, "A");
+}
+
+}  // namespace
+
+// Column of the first character of hole h's cell.
+int cell_column(int h) {
+    return h <= 9 ? 4 * h - 2 : 4 * h - 1;
+}
+
+// The cell values of a card row: 0 the hole numbers, 1 yards, 2 handicap ranks, 3 pars,
+// 4 the game line's strokes. The course record is packed, so its fields are read by value.
+int cell_value(int what, int h) {
+    switch (what) {
+        case 1: return corse.yards[h];
+        case 2: return corse.hc[h];
+        case 3: return corse.par[h];
+        case 4: return field[line].hole[h];
+        default: return h;
+    }
+}
+
+// Each row ends with a new line and the double line that opens the next one; the bottom
+// edges then cover the one left on row 21.
+void grid() {
+    gotoxy(2, kGridTop);
+    for (int r = 0; r < kScoreTypes; ++r) {
+        for (int h = 1; h <= kHoles; ++h) {
+            grid_cell(marked(r, h), r == kParType);
+            if (h == 9) {
+                Color(14);
+                cprintf("\b\xBA\xBA");
+            }
+        }
+        Color(14);
+        cprintf("\b\xBA");
+        Color(11);
+        cprintf("%s", kScoreLabels[r]);
+        Color(14);
+        cprintf("\n\r\xBA");
+    }
+    edge_row(21, '\xC8', '\xCF', '\xBC');
+}
+
+void top_half() {
+    const co& c = corse;
+    ClearVell();
+    menu_bar();
+    gotoxy(1, 2);
+    Color(15);
+    // The name as glyphs in its 14 cells (blank after an early end), so the par stays put.
+    char name[24];
+    snprintf(name, sizeof name, "  %-14.14s ", c.cname);
+    cput_glyphs(name);
+    cprintf("%d ", c.parc);
+    cprintf("    Rates  %4.1f  %4.1f  %4.1f", c.rate[0], c.rate[1], c.rate[2]);
+    edge_row(3, '\xC9', '\xD1', '\xBB');
+    value_row(4, 0, nullptr);
+    value_row(5, 1, "Yards");
+    value_row(6, 2, "HC");
+    value_row(7, 3, "Par");
+    edge_row(8, '\xCC', '\xD8', '\xB9');
+    value_row(9, 4, nullptr);
+    edge_row(10, '\xC8', '\xCF', '\xBC');
+    strokes_sums();
+    edge_row(12, '\xC9', '\xD1', '\xBB');
+    Write(1, kGridTop, 14, "\xBA");
+}

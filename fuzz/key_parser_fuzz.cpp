@@ -1,0 +1,78 @@
+// Fuzz target of the key parser: random byte streams cut into random reads with random
+// pauses, taken the way the terminal takes them. Every key must be one getch can deliver,
+// plain text must come through as itself, and a pause always ends a half-read sequence.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/key_parser.h"
+
+namespace {
+
+// Scan codes of the extended keys a PC keyboard reports for the keys the program reads:
+// Shift-Tab, Alt with a letter (the three letter rows), Alt with a digit, and the cursor
+// and editing block.
+bool known_scan(int scan) {
+    if (scan == 15) return true;                  // Shift-Tab
+    if (scan >= 16 && scan <= 25) return true;    // Alt-Q .. Alt-P
+    if (scan >= 30 && scan <= 38) return true;    // Alt-A .. Alt-L
+    if (scan >= 44 && scan <= 50) return true;    // Alt-Z .. Alt-M
+    if (scan >= 120 && scan <= 129) return true;  // Alt-1 .. Alt-0
+    // Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins, Del.
+    const int block[] = {71, 72, 73, 75, 77, 79, 80, 81, 82, 83};
+    for (int b : block) {
+        if (scan == b) return true;
+    }
+    return false;
+}
+
+// A character 1..255 (none above 127 when the terminal is not UTF-8, no zero byte), or an
+// extended key that getch hands over as 0 and then its scan code.
+void check_key(int code, bool utf8) {
+    if (code >= 1 && code <= 255) {
+        if (!utf8 && code >= 128) abort();
+        return;
+    }
+    if (code < 256 || !known_scan(code - 255)) abort();
+}
+
+void take_all(KeyParser& p, bool utf8) {
+    while (key_ready(p)) check_key(key_take(p), utf8);
+    if (key_take(p) != 0) abort();  // nothing ready reads as 0
+}
+
+}  // namespace
+
+// Input: one byte of options (bit 0: UTF-8 terminal), then pairs of a control byte and a
+// terminal byte. A control byte with bit 7 set ends the current read before its byte: the
+// terminal then waits (bits 0..5, in ms) and gives up a half-read sequence as it would.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    bool utf8 = data[0] & 1;
+    KeyParser p;
+    key_parser_reset(p, utf8);
+    for (size_t i = 1; i + 1 < size; i += 2) {
+        uint8_t control = data[i];
+        uint8_t byte = data[i + 1];
+        if (control & 0x80) {
+            int quiet = control & 0x3F;
+            // The terminal asks again as its poll times out, each time with a longer pause.
+            key_quiet(p, quiet / 2);
+            take_all(p, utf8);
+            key_quiet(p, quiet);
+            take_all(p, utf8);
+            if (quiet >= kKeyTimeoutMs && key_partial(p)) abort();
+        }
+        bool ground = !key_partial(p);
+        key_feed(p, byte);
+        // Plain text typed at rest is the key itself, at once.
+        if (ground && byte >= 0x20 && byte <= 0x7E) {
+            if (!key_ready(p) || key_take(p) != byte) abort();
+        }
+        take_all(p, utf8);
+    }
+    key_quiet(p, kKeyTimeoutMs);
+    take_all(p, utf8);
+    if (key_partial(p)) abort();
+    return 0;
+}

@@ -1,0 +1,222 @@
+// Fuzz target of the data file readers: random, short and long name files, course directory,
+// score file and course file are read, then sorted, scored and saved again. Every save must
+// write the table it saves at the exact size of its file, and nothing may reach out of bounds.
+#include <fuzzer/FuzzedDataProvider.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "conio/conio.h"
+#include "platform/files.h"
+#include "records/course.h"
+#include "records/game.h"
+#include "records/players.h"
+#include "records/scoring.h"
+#include "tests/support/data_files.h"
+#include "tests/support/scripted_terminal.h"
+#include "ui/keys.h"
+#include "ui/screen_kit.h"
+
+namespace {
+
+constexpr size_t kPlacesSize = 58680;
+
+struct FuzzDir {
+    std::string path;
+};
+FuzzDir fuzz_dir;
+
+void check(bool ok) {
+    if (!ok) abort();
+}
+
+void enter_empty_directory() {
+    if (fuzz_dir.path.empty()) {
+        fuzz_dir.path = make_scratch_dir(true);
+        atexit([] { std::filesystem::remove_all(fuzz_dir.path); });
+    }
+    std::filesystem::current_path(fuzz_dir.path);
+    for (const auto& entry : std::filesystem::directory_iterator(fuzz_dir.path)) {
+        std::filesystem::remove_all(entry.path());
+    }
+}
+
+void write_file(const std::string& name, const std::string& bytes) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string as_bytes(const void* data, size_t size) {
+    return std::string(static_cast<const char*>(data), size);
+}
+
+// The score file name of a name file's slot worked out here: the 8 bytes up to a zero,
+// trailing blanks dropped, ".seq" added. Empty when the slot is no usable name.
+std::string seeded_score_name(const std::string& names, int mark) {
+    if (names.size() < static_cast<size_t>(mark) * 9 + 1) return "";
+    std::string name = names.substr(mark * 9, 8);
+    name = name.substr(0, name.find('\0'));
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (name.empty() || names[mark * 9] == ' ' || name.find('/') != std::string::npos) return "";
+    name += ".seq";
+    return exact_size(name) == 14880 ? name : "";
+}
+
+// The names in use fill the first slots in byte order, and the pairs are those read.
+template <size_t N, size_t W>
+void check_sorted(const char (&names)[N][W], const std::vector<std::string>& before) {
+    std::vector<std::string> after;
+    for (const auto& name : names) after.push_back(as_bytes(name, W));
+    size_t n = std::count_if(after.begin(), after.end(), [](auto& s) { return s[0] != ' '; });
+    for (size_t i = 0; i + 1 < n; ++i) check(strncmp(names[i], names[i + 1], W) <= 0);
+    for (size_t i = n; i < N; ++i) check(after[i] == before[i]);
+    std::vector<std::string> a = after, b = before;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    check(a == b);
+}
+
+void sort_and_check() {
+    std::vector<std::string> players, courses;
+    for (const auto& name : p_name) players.push_back(as_bytes(name, sizeof name));
+    // Each course name travels with its record number.
+    for (int i = 0; i < kCourses; ++i) courses.push_back(as_bytes(c_name[i], 15));
+    std::vector<std::pair<std::string, int32_t>> pairs;
+    for (int i = 0; i < kCourses; ++i) pairs.emplace_back(courses[i], c_numb[i]);
+    sort_pl_names();
+    sort_c_names();
+    check_sorted(p_name, players);
+    check_sorted(c_name, courses);
+    std::vector<std::pair<std::string, int32_t>> now;
+    for (int i = 0; i < kCourses; ++i) now.emplace_back(as_bytes(c_name[i], 15), c_numb[i]);
+    std::sort(pairs.begin(), pairs.end());
+    std::sort(now.begin(), now.end());
+    check(pairs == now);
+}
+
+void check_last_line(int last) {
+    int expected = kGameLines;
+    for (int i = 0; i < kGameLines && expected == kGameLines; ++i) {
+        if (field[i].nh == 0) expected = i;
+    }
+    check(last == expected);
+}
+
+// The one file of the directory that matches name ignoring case holds exactly bytes.
+void check_saved_as(const std::string& name, const std::string& bytes) {
+    int matches = 0;
+    for (const auto& [file, contents] : directory_files(".")) {
+        if (strcasecmp(file.c_str(), name.c_str()) != 0) continue;
+        ++matches;
+        check(contents == bytes);
+    }
+    check(matches == 1);
+}
+
+// The name as it is, in capitals or in small letters.
+std::string spelled(std::string name, int spelling) {
+    for (char& c : name) {
+        if (spelling == 1) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        if (spelling == 2) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    }
+    return exact_size(name) == 14880 ? name : "";
+}
+
+void run(FuzzedDataProvider& in) {
+    const int mark = in.ConsumeIntegralInRange(0, kPlayers - 1);
+    if (in.ConsumeBool()) write_file("pl_names.seq", in.ConsumeBytesAsString(400));
+    if (in.ConsumeBool()) write_file("co_names.seq", in.ConsumeBytesAsString(2400));
+    const int places_mode = in.ConsumeIntegralInRange(0, 2);  // none, whole, short
+    size_t places_size = 0;
+    if (places_mode > 0) {
+        std::string places = in.ConsumeBytesAsString(kPlacesSize);
+        if (places_mode == 1) places.resize(kPlacesSize, '\x5A');
+        places_size = places.size();
+        write_file("places.rnd", places);
+    }
+
+    blank_names();
+    load_pl_names();
+    if (in.ConsumeBool()) memcpy(p_name[mark], "FUZZ    ", 9);
+    sort_and_check();
+
+    std::string score_name = seeded_score_name(as_bytes(p_name, sizeof p_name), mark);
+    const std::string seeded_name = spelled(score_name, in.ConsumeIntegralInRange(0, 2));
+    if (!seeded_name.empty() && in.ConsumeBool()) {
+        write_file(seeded_name, in.ConsumeBytesAsString(15000));
+    }
+    load_file(mark);
+    const int last = get_last_line();
+    check_last_line(last);
+    place_ptr = c_numb[in.ConsumeIntegralInRange(0, kCourses - 1)];
+    load_rec();
+    line_max = last < kGameLines ? last : kGameLines - 1;
+    for (int i = 0; i < 4; ++i) {
+        line = in.ConsumeIntegralInRange(0, kGameLines - 1);
+        int do_math = 1;
+        score_line(do_math);
+        check(line_max >= 0 && line_max < kGameLines);
+    }
+
+    // The spelling the book is saved under: the one found regardless of case, or the
+    // player's own when the one found is a twin name's.
+    char on_disk[kMaxFileName] = "";
+    check(score_file_on_disk(mark, on_disk, sizeof on_disk) == !score_name.empty());
+
+    check(save_pl_names().ok());
+    check(save_co_names().ok());
+    check(save_file(mark).ok() == !score_name.empty());
+    save_rec();
+
+    check_saved_as("pl_names.seq", as_bytes(p_name, sizeof p_name));
+    std::string directory = as_bytes(c_name, sizeof c_name) + as_bytes(c_numb, sizeof c_numb);
+    check_saved_as("co_names.seq", directory);
+    if (!score_name.empty()) {
+        auto files = directory_files(".");
+        auto saved = files.find(on_disk);
+        check(saved != files.end() && saved->second == as_bytes(field, sizeof field));
+    }
+    for (const auto& [file, contents] : directory_files(".")) {
+        check(!is_save_temporary(file));
+        // A seeded book under a twin name's spelling belongs to that player: never written.
+        if (file == seeded_name && file != on_disk) continue;
+        // A course file that came short is only ever updated in place.
+        if (file == "places.rnd" && places_mode == 2) {
+            check(contents.size() >= places_size);
+            continue;
+        }
+        check(contents.size() == exact_size(file));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    enter_empty_directory();
+    ScriptedTerminal term;
+    // Keys for any save reported as failed.
+    for (int i = 0; i < 8; ++i) term.key('x');
+    install_device(&term);
+    con_reset();
+    key = kNoKey;
+    SetColorTable();
+    corse = co{};
+    place_ptr = kCourses;
+    FuzzedDataProvider in(data, size);
+    try {
+        run(in);
+    } catch (const ScriptEnded&) {
+        abort();  // more failed saves than the run could have
+    }
+    install_device(nullptr);
+    return 0;
+}

@@ -1,0 +1,11 @@
+// The player menu: the 40 name slots, the name editor, the sort, the save questions, and
+// the doors to a player's score sheet and to the skins sheet.
+#pragma once
+#include "platform/files.h"
+
+// The player menu, until Alt-X. names_read is what start-up's load_pl_names returned: a file
+// that could not be read is reported when the menu first shows, as is a folder that another
+// copy holds.
+void getting_file(const FileResult& names_read = FileResult{});
+void DrawHeader();
+void listp_name(int mark);

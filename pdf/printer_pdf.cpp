@@ -1,0 +1,188 @@
+// The print job as paper: the control-byte interpreter and the PDF drawing with cairo.
+#include "pdf/printer_pdf.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/cp437.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr char kEsc = 0x1B, kSi = 0x0F, kDc2 = 0x12, kFf = 0x0C;
+constexpr double kNormalPitch = 1.0 / 10.0, kCondensedPitch = 1.0 / 17.14;
+
+struct Carriage {
+    std::vector<PrintPage> pages{1};
+    double x = 0;
+    bool condensed = false;
+
+    PrintPage& page() { return pages.back(); }
+    PrintLine& current() {
+        if (page().lines.empty()) page().lines.emplace_back();
+        return page().lines.back();
+    }
+    void form_feed() {
+        pages.emplace_back();
+        x = 0;
+    }
+    void line_feed() {
+        current();
+        if (static_cast<int>(page().lines.size()) == kPrintLinesPerPage)
+            pages.emplace_back();
+        else
+            page().lines.emplace_back();
+        x = 0;
+    }
+    void print(char c) {
+        double pitch = condensed ? kCondensedPitch : kNormalPitch;
+        if (x + pitch > kCarriageInches + 1e-9) line_feed();
+        PrintLine& l = current();
+        bool joins = !l.runs.empty() && l.runs.back().condensed == condensed &&
+                     l.runs.back().column_in + l.runs.back().text.size() * pitch >= x - 1e-9;
+        if (!joins) l.runs.push_back({x, condensed, {}});
+        l.runs.back().text += c;
+        x += pitch;
+    }
+};
+
+}  // namespace
+
+std::vector<PrintPage> interpret_printer(const char* bytes, size_t n, bool condensed) {
+    Carriage c;
+    c.condensed = condensed;
+    for (size_t i = 0; i < n; ++i) {
+        char b = bytes[i];
+        switch (b) {
+            case kEsc:
+                // ESC SI selects condensed print; any other escape sequence of two bytes is
+                // skipped.
+                if (i + 1 < n && bytes[i + 1] == kSi) c.condensed = true;
+                ++i;
+                break;
+            case kSi: c.condensed = true; break;
+            case kDc2: c.condensed = false; break;
+            case kFf: c.form_feed(); break;
+            case '\n': c.line_feed(); break;
+            case '\r': c.x = 0; break;
+            default:
+                if (static_cast<unsigned char>(b) >= 32) c.print(b);
+                break;
+        }
+    }
+    // A job ends with a form feed: the empty page after it is never printed.
+    if (c.pages.size() > 1 && c.pages.back().lines.empty()) c.pages.pop_back();
+    return c.pages;
+}
+
+namespace {
+
+// DejaVu Sans Mono advances 1233/2048 of an em per character.
+constexpr double kAdvancePerEm = 1233.0 / 2048.0;
+constexpr double kPageWidth = 612, kPageHeight = 792;  // US letter, in points
+constexpr double kLeftMargin = 18, kLineHeight = 12;   // 6 lines per inch
+
+std::string utf8(const std::string& cp437) {
+    std::string out;
+    char buf[3];
+    for (unsigned char c : cp437) out.append(buf, cp437_utf8(c, buf));
+    return out;
+}
+
+// cairo's own file output does not tell a full disk: every write is checked here instead.
+cairo_status_t write_to_fd(void* closure, const unsigned char* data, unsigned int length) {
+    return file_write_all(*static_cast<int*>(closure), data, length) ? CAIRO_STATUS_SUCCESS
+                                                                     : CAIRO_STATUS_WRITE_ERROR;
+}
+
+}  // namespace
+
+bool render_pdf(const std::vector<PrintPage>& pages, int fd) {
+    cairo_surface_t* surface =
+        cairo_pdf_surface_create_for_stream(write_to_fd, &fd, kPageWidth, kPageHeight);
+    cairo_t* cr = cairo_create(surface);
+    cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL,
+                           CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    for (const PrintPage& page : pages) {
+        for (size_t i = 0; i < page.lines.size(); ++i) {
+            double baseline = (i + 1) * kLineHeight - 3;
+            for (const PrintRun& run : page.lines[i].runs) {
+                double pitch = run.condensed ? kCondensedPitch : kNormalPitch;
+                cairo_set_font_size(cr, pitch * 72 / kAdvancePerEm);
+                cairo_move_to(cr, kLeftMargin + run.column_in * 72, baseline);
+                cairo_show_text(cr, utf8(run.text).c_str());
+            }
+        }
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return ok && fsync(fd) == 0;
+}
+
+namespace {
+
+// The civil date of a day count since 1970-01-01.
+void civil_date(long long days, int& y, int& m, int& d) {
+    days += 719468;
+    long long era = (days >= 0 ? days : days - 146096) / 146097;
+    long long doe = days - era * 146097;
+    long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    long long mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = static_cast<int>(yoe + era * 400 + (m <= 2));
+}
+
+}  // namespace
+
+bool save_job_pdf(const char* job, const char* bytes, size_t n, bool condensed, long long now_ms,
+                  char* written, size_t size) {
+    long long minutes = now_ms / 60000;
+    int y, m, d;
+    civil_date(minutes / 1440, y, m, d);
+    // The job's name comes from a player's name: only letters, digits, "-" and "_" go into
+    // the file name, so it always names a plain file of the current directory.
+    char safe[41];
+    size_t k = 0;
+    for (; job[k] && k < sizeof safe - 1; ++k)
+        safe[k] = isalnum(static_cast<unsigned char>(job[k])) || job[k] == '-' ? job[k] : '_';
+    safe[k] = '\0';
+    char stem[96];
+    snprintf(stem, sizeof stem, "%s-%04d%02d%02d-%02d%02d", safe, y, m, d,
+             static_cast<int>(minutes / 60 % 24), static_cast<int>(minutes % 60));
+    snprintf(written, size, "%s.pdf", stem);
+
+    char temp[kMaxFileName + 32];
+    int fd = file_create_temp(written, temp, sizeof temp);
+    if (fd < 0) return false;
+    bool drawn = render_pdf(interpret_printer(bytes, n, condensed), fd);
+    drawn = close(fd) == 0 && drawn;
+    if (!drawn) {
+        unlink(temp);
+        snprintf(written, size, "%s.pdf", stem);
+        return false;
+    }
+    // link() refuses an existing name, so a PDF already there is never overwritten.
+    for (int k = 1; k < 100; ++k) {
+        if (k > 1) snprintf(written, size, "%s-%d.pdf", stem, k);
+        if (link(temp, written) == 0) {
+            unlink(temp);
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    unlink(temp);
+    snprintf(written, size, "%s.pdf", stem);
+    return false;
+}

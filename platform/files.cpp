@@ -1,0 +1,343 @@
+// The file layer: names found regardless of letter case in the current directory, reads of a
+// whole file into a table, and whole-file saves through a temporary file and a rename.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/folder_lock.h"
+
+namespace {
+
+// Counter that makes each temporary name of this process unique.
+struct TempNames {
+    unsigned next = 0;
+};
+TempNames temp_names;
+
+bool usable_name(const char* name) {
+    size_t n = strnlen(name, kMaxFileName);
+    if (n == 0 || n >= kMaxFileName) return false;
+    if (strchr(name, '/') != nullptr) return false;
+    return strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
+}
+
+bool exists(const char* name) {
+    struct stat st;
+    return lstat(name, &st) == 0;
+}
+
+// The name of the current directory that matches name ignoring case; when several do, the
+// smallest in byte order, so the choice does not depend on the order of the directory.
+bool find_ignoring_case(const char* name, char* actual, size_t size) {
+    DIR* dir = opendir(".");
+    if (dir == nullptr) return false;
+    bool found = false;
+    while (const dirent* entry = readdir(dir)) {
+        if (strcasecmp(entry->d_name, name) != 0) continue;
+        if (strlen(entry->d_name) >= size) continue;
+        if (!found || strcmp(entry->d_name, actual) < 0) {
+            strcpy(actual, entry->d_name);
+            found = true;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+}  // namespace
+
+bool file_write_all(int fd, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Creates a new file beside the target that no other file or process holds.
+int file_create_temp(const char* actual, char* temp, size_t size) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        snprintf(temp, size, ".%s.%ld.%u.tmp", actual, static_cast<long>(getpid()),
+                 temp_names.next++);
+        int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+void remove_stale_temporaries() {
+    DIR* dir = opendir(".");
+    if (dir == nullptr) return;
+    while (const dirent* e = readdir(dir)) {
+        // ".<file>.<process>.<count>.tmp": take the process from the two numbers at the end.
+        const char* name = e->d_name;
+        size_t n = strlen(name);
+        if (name[0] != '.' || n < 9 || strcmp(name + n - 4, ".tmp") != 0) continue;
+        char head[kMaxFileName + 32];
+        snprintf(head, sizeof head, "%.*s", static_cast<int>(n - 4), name);
+        char* count = strrchr(head, '.');
+        if (count == nullptr || count == head) continue;
+        *count = '\0';
+        char* process = strrchr(head, '.');
+        if (process == nullptr || process == head) continue;
+        char* end = nullptr;
+        long pid = strtol(process + 1, &end, 10);
+        if (end == process + 1 || *end != '\0' || pid <= 0) continue;
+        struct stat st;
+        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH && lstat(name, &st) == 0 &&
+            S_ISREG(st.st_mode))
+            unlink(name);
+    }
+    closedir(dir);
+}
+
+namespace {
+
+void sync_directory() {
+    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+}  // namespace
+
+bool resolve_name(const char* name, char* actual, size_t size) {
+    if (name == nullptr || !usable_name(name) || strlen(name) >= size) return false;
+    if (exists(name) || !find_ignoring_case(name, actual, size)) strcpy(actual, name);
+    return true;
+}
+
+namespace {
+
+bool find_name(const char* name, NameMatch match, char* actual, size_t size) {
+    if (match == NameMatch::kAnyCase) return resolve_name(name, actual, size);
+    if (name == nullptr || !usable_name(name) || strlen(name) >= size) return false;
+    strcpy(actual, name);
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+// The files this run found under their names but could not read; no save replaces them.
+// A later read that succeeds takes a name off again.
+struct UnreadFiles {
+    char names[16][kMaxFileName];  // the names, as found on disk
+    int count = 0;                 // entries in use; when full, the oldest make room
+};
+UnreadFiles unread_files;
+
+int find_unread(const char* actual) {
+    for (int i = 0; i < unread_files.count; ++i)
+        if (strcmp(unread_files.names[i], actual) == 0) return i;
+    return -1;
+}
+
+void mark_unread(const char* actual, bool unread) {
+    int i = find_unread(actual);
+    if (!unread) {
+        if (i >= 0)
+            memmove(unread_files.names[i], unread_files.names[i + 1],
+                    (--unread_files.count - i) * sizeof unread_files.names[0]);
+        return;
+    }
+    if (i >= 0) return;
+    constexpr int kSlots = sizeof unread_files.names / sizeof unread_files.names[0];
+    if (unread_files.count == kSlots) {
+        memmove(unread_files.names[0], unread_files.names[1],
+                (kSlots - 1) * sizeof unread_files.names[0]);
+        --unread_files.count;
+    }
+    snprintf(unread_files.names[unread_files.count++], kMaxFileName, "%s", actual);
+}
+
+// Opens the resolved name; see file_open.
+int open_actual(const char* actual, int flags) {
+    if ((flags & O_ACCMODE) != O_RDONLY && !folder_writable()) {
+        errno = EROFS;
+        return -1;
+    }
+    int fd = open(actual, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return -1;
+    struct stat st;
+    int error = 0;
+    if (fstat(fd, &st) != 0)
+        error = errno;
+    else if (S_ISDIR(st.st_mode))
+        error = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        error = ENODEV;
+    // Reads of a regular file never block anyway; later writes should wait as usual.
+    if (error == 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = errno;
+    if (error != 0) {
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+void forget_unread_files() {
+    unread_files = UnreadFiles{};
+}
+
+FileResult file_result(const char* name, int error, bool opened) {
+    FileResult result;
+    result.error = error;
+    result.opened = opened;
+    snprintf(result.file, sizeof result.file, "%s", name ? name : "");
+    return result;
+}
+
+const char* file_problem(int error) {
+    switch (error) {
+        case 0: return "no problem";
+        case kFolderHeld: return "another copy of VARLO holds this folder";
+        case kNotRead: return "it could not be read";
+        case EACCES:
+        case EPERM: return "permission denied";
+        case ELOOP: return "it is a link";
+        case EISDIR: return "it is a directory";
+        case ENODEV:
+        case ENXIO: return "it is no regular file";
+        case ENOENT: return "no such file";
+        case ENOSPC:
+        case EDQUOT: return "the disk is full";
+        case EROFS: return "read-only";
+        default: return "input/output error";
+    }
+}
+
+int file_open(const char* name, int flags, int* error, NameMatch match) {
+    char actual[kMaxFileName];
+    int fd = -1;
+    int why = EINVAL;
+    if (find_name(name, match, actual, sizeof actual)) {
+        fd = open_actual(actual, flags);
+        why = errno;
+    }
+    if (fd < 0 && error != nullptr) *error = why == EROFS && !folder_writable() ? kFolderHeld : why;
+    return fd;
+}
+
+FileRead file_read(const char* name, void* buffer, size_t size, NameMatch match) {
+    FileRead result;
+    char actual[kMaxFileName];
+    if (!find_name(name, match, actual, sizeof actual)) return result;
+    int fd = open_actual(actual, O_RDONLY);
+    if (fd < 0) {
+        struct stat st;
+        // Missing means no entry at all; a dangling link is an entry that cannot be used.
+        if (errno == ENOENT && lstat(actual, &st) != 0) return result;
+        result.state = FileState::kUnusable;
+        result.error = errno;
+        mark_unread(actual, true);
+        return result;
+    }
+    char* p = static_cast<char*>(buffer);
+    size_t got = 0;
+    int error = 0;
+    while (got < size) {
+        ssize_t n = read(fd, p + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    char probe;
+    result.longer = error == 0 && got == size && read(fd, &probe, 1) == 1;
+    close(fd);
+    if (error != 0) {
+        result.state = FileState::kUnusable;
+        result.error = error;
+        mark_unread(actual, true);
+        return result;
+    }
+    mark_unread(actual, false);
+    result.state = FileState::kRead;
+    result.bytes = static_cast<long>(got);
+    return result;
+}
+
+FileResult file_append(const char* name, const void* data, size_t size) {
+    char actual[kMaxFileName];
+    if (!find_name(name, NameMatch::kExact, actual, sizeof actual))
+        return file_result(name, EINVAL, false);
+    int fd =
+        open(actual, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+             0644);
+    if (fd < 0) return file_result(actual, errno, false);
+    struct stat st;
+    int error = fstat(fd, &st) != 0    ? errno
+                : S_ISDIR(st.st_mode)  ? EISDIR
+                : !S_ISREG(st.st_mode) ? ENODEV
+                                       : 0;
+    if (error == 0 && !file_write_all(fd, data, size)) error = errno ? errno : EIO;
+    if (close(fd) != 0 && error == 0) error = errno;
+    return file_result(actual, error, true);
+}
+
+namespace {
+
+// Why the file on disk under actual may not be replaced; 0 when it may (or is missing).
+int refuse_replacing(const char* actual) {
+    if (!folder_writable()) return kFolderHeld;
+    struct stat st;
+    if (lstat(actual, &st) != 0) return errno == ENOENT ? 0 : errno;
+    if (S_ISLNK(st.st_mode)) return ELOOP;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return ENODEV;
+    if (find_unread(actual) >= 0 || access(actual, R_OK) != 0) return kNotRead;
+    // A file that may not be written keeps its contents, as it would with an open for writing.
+    if (access(actual, W_OK) != 0) return EACCES;
+    return 0;
+}
+
+}  // namespace
+
+FileResult file_save(const char* name, const void* data, size_t size, NameMatch match) {
+    char actual[kMaxFileName];
+    if (!find_name(name, match, actual, sizeof actual)) return file_result(name, EINVAL, false);
+    if (int refused = refuse_replacing(actual)) return file_result(actual, refused, false);
+    FolderWrite writing;
+    struct stat old;
+    bool replacing = stat(actual, &old) == 0;
+    char temp[kMaxFileName + 32];
+    int fd = file_create_temp(actual, temp, sizeof temp);
+    if (fd < 0) return file_result(actual, errno, false);
+    if (replacing) fchmod(fd, old.st_mode & 07777);
+    bool ok = file_write_all(fd, data, size) && fsync(fd) == 0;
+    int error = ok ? 0 : (errno ? errno : EIO);
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && rename(temp, actual) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        unlink(temp);
+        return file_result(actual, error);
+    }
+    sync_directory();
+    return file_result(actual, 0);
+}

@@ -1,0 +1,284 @@
+// The key parser: ECMA-48 input sequences, Alt combinations and UTF-8 characters decoded
+// onto the PC key codes the screens use.
+#include "platform/key_parser.h"
+
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr int kExtended = 255;
+
+// PC scan codes of the letters a..z, as Alt+letter reports them.
+constexpr int kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                 49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+constexpr int kScanAlt1 = 120;  // Alt-1 .. Alt-9 are 120..128, Alt-0 is 129
+constexpr int kScanShiftTab = 15;
+constexpr int kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanLeft = 75, kScanRight = 77;
+constexpr int kScanEnd = 79, kScanDown = 80, kScanPgDn = 81, kScanIns = 82, kScanDel = 83;
+
+// The code page 437 byte (128..255) of a typed Unicode character, 0 when it has none.
+uint8_t from_unicode(uint32_t code_point) {
+    for (int c = 128; c < 256; ++c)
+        if (cp437_unicode(static_cast<uint8_t>(c)) == code_point) return static_cast<uint8_t>(c);
+    return 0;
+}
+
+void emit(KeyParser& p, int code) {
+    if (p.count == 4) return;
+    p.queue[(p.head + p.count) % 4] = code;
+    ++p.count;
+}
+
+void emit_scan(KeyParser& p, int scan) {
+    emit(p, kExtended + scan);
+}
+
+void to_ground(KeyParser& p) {
+    p.state = KeyParser::kGround;
+}
+
+void begin_sequence(KeyParser& p, KeyParser::State state) {
+    p.state = state;
+    p.param = -1;
+    p.in_first = true;
+    p.odd = false;
+    p.seq_bytes = 0;
+}
+
+// Cursor and editing keys named by the final byte of CSI or SS3, 0 when none.
+int cursor_scan(uint8_t final) {
+    switch (final) {
+        case 'A': return kScanUp;
+        case 'B': return kScanDown;
+        case 'C': return kScanRight;
+        case 'D': return kScanLeft;
+        case 'H': return kScanHome;
+        case 'F': return kScanEnd;
+        // rxvt's Shift (CSI) and Ctrl (SS3) arrows; xterm's modifiers are ignored too.
+        case 'a': return kScanUp;
+        case 'b': return kScanDown;
+        case 'c': return kScanRight;
+        case 'd': return kScanLeft;
+        default: return 0;
+    }
+}
+
+// The keys of CSI n ~ (VT220 and rxvt numbering).
+int tilde_scan(int n) {
+    switch (n) {
+        case 1:
+        case 7: return kScanHome;
+        case 2: return kScanIns;
+        case 3: return kScanDel;
+        case 4:
+        case 8: return kScanEnd;
+        case 5: return kScanPgUp;
+        case 6: return kScanPgDn;
+        default: return 0;
+    }
+}
+
+void ground(KeyParser& p, uint8_t b);
+
+void finish_csi(KeyParser& p, uint8_t final) {
+    to_ground(p);
+    if (p.odd) return;
+    int scan = 0;
+    // rxvt ends the editing keys with $ for Shift, ^ for Ctrl and @ for both.
+    if (final == '~' || final == '$' || final == '^' || final == '@')
+        scan = tilde_scan(p.param);
+    else if (final == 'Z')
+        scan = kScanShiftTab;
+    else
+        scan = cursor_scan(final);
+    if (scan) emit_scan(p, scan);
+}
+
+void parameter_byte(KeyParser& p, uint8_t b) {
+    if (b >= '0' && b <= '9' && p.in_first) {
+        if (p.param < 0) p.param = 0;
+        if (p.param < 10000) p.param = p.param * 10 + (b - '0');
+    } else if (b == ';' || b == ':') {
+        p.in_first = false;  // later parameters are xterm's modifiers: ignored
+    } else if (b >= '<' && b <= '?') {
+        p.odd = true;  // private marker: a report, not a key
+    }
+}
+
+void csi(KeyParser& p, uint8_t b) {
+    ++p.seq_bytes;
+    if (b == '[' && p.seq_bytes == 1) {
+        p.state = KeyParser::kCsiLinux;  // Linux console F1..F5: ESC [ [ A..E
+    } else if (b >= 0x30 && b <= 0x3F) {
+        parameter_byte(p, b);
+    } else if (b == '$' && p.param >= 0 && p.in_first && !p.odd) {
+        finish_csi(p, b);  // rxvt's Shift: a final byte, where ECMA-48 has an intermediate
+    } else if (b >= 0x20 && b <= 0x2F) {
+        p.odd = true;
+    } else if (b >= 0x40 && b <= 0x7E) {
+        finish_csi(p, b);
+    } else if (b == 0x1B) {
+        begin_sequence(p, KeyParser::kEsc);  // broken sequence: start again
+    } else if (b == 0x18 || b == 0x1A) {
+        to_ground(p);  // CAN and SUB cancel a sequence
+    }
+}
+
+void ss3(KeyParser& p, uint8_t b) {
+    ++p.seq_bytes;
+    if (b >= 0x30 && b <= 0x3F) {
+        parameter_byte(p, b);
+    } else if (b >= 0x40 && b <= 0x7E) {
+        to_ground(p);
+        int scan = cursor_scan(b);
+        if (scan) emit_scan(p, scan);
+    } else {
+        to_ground(p);
+        if (b == 0x1B) begin_sequence(p, KeyParser::kEsc);
+    }
+}
+
+// OSC and DCS strings run to BEL or ST (ESC \) and are dropped.
+void string_byte(KeyParser& p, uint8_t b) {
+    ++p.seq_bytes;
+    if (b == 0x07 && p.string_intro == ']')
+        to_ground(p);
+    else if (b == 0x1B)
+        p.state = KeyParser::kStringEsc;
+    else if (b == 0x18 || b == 0x1A)
+        to_ground(p);
+}
+
+void string_esc(KeyParser& p, uint8_t b) {
+    to_ground(p);
+    if (b != '\\') {
+        begin_sequence(p, KeyParser::kEsc);
+        key_feed(p, b);
+    }
+}
+
+void start_utf8(KeyParser& p, uint8_t b, bool drop) {
+    p.drop_char = drop;
+    if (b >= 0xC2 && b <= 0xDF) {
+        p.utf8_need = 1;
+        p.code_point = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        p.utf8_need = 2;
+        p.code_point = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        p.utf8_need = 3;
+        p.code_point = b & 0x07;
+    } else {
+        to_ground(p);  // not a lead byte
+        return;
+    }
+    p.state = KeyParser::kUtf8;
+}
+
+void utf8_byte(KeyParser& p, uint8_t b) {
+    if ((b & 0xC0) != 0x80) {
+        to_ground(p);
+        ground(p, b);
+        return;
+    }
+    p.code_point = (p.code_point << 6) | (b & 0x3F);
+    if (--p.utf8_need > 0) return;
+    to_ground(p);
+    uint8_t c = from_unicode(p.code_point);
+    if (c && !p.drop_char) emit(p, c);
+}
+
+// The byte after ESC: a sequence introducer, or the character of an Alt combination.
+void after_esc(KeyParser& p, uint8_t b) {
+    if (b >= 'a' && b <= 'z') {
+        to_ground(p);
+        emit_scan(p, kLetterScan[b - 'a']);
+    } else if (b >= 'A' && b <= 'Z' && b != 'O' && b != 'P') {
+        to_ground(p);
+        emit_scan(p, kLetterScan[b - 'A']);
+    } else if (b >= '0' && b <= '9') {
+        to_ground(p);
+        emit_scan(p, kScanAlt1 + (b == '0' ? 9 : b - '1'));
+    } else if (b == '[') {
+        begin_sequence(p, KeyParser::kCsi);
+    } else if (b == 'O') {
+        begin_sequence(p, KeyParser::kSs3);
+    } else if (b == ']' || b == 'P') {
+        begin_sequence(p, KeyParser::kString);
+        p.string_intro = static_cast<char>(b);
+    } else if (b == '\t') {
+        to_ground(p);
+        emit_scan(p, kScanShiftTab);  // the Linux console's Shift-Tab
+    } else if (b == 0x1B) {
+        emit(p, 27);  // the first Esc was a key of its own; the second starts anew
+    } else if (b >= 0x80 && p.utf8) {
+        start_utf8(p, b, true);  // Alt with a non-ASCII character: no key
+    } else {
+        to_ground(p);  // Alt with any other key: no key
+    }
+}
+
+void ground(KeyParser& p, uint8_t b) {
+    if (b == 0x1B) {
+        begin_sequence(p, KeyParser::kEsc);
+    } else if (b == 0x7F || b == 0x08) {
+        emit(p, 8);
+    } else if (b == '\r' || b == '\n') {
+        emit(p, 13);
+    } else if (b == 0) {
+        // Ctrl-Space sends a zero byte, which is no key code.
+    } else if (b < 0x80) {
+        emit(p, b);
+    } else if (p.utf8) {
+        start_utf8(p, b, false);
+    }
+}
+
+}  // namespace
+
+void key_parser_reset(KeyParser& p, bool utf8) {
+    p = KeyParser{};
+    p.utf8 = utf8;
+}
+
+void key_feed(KeyParser& p, uint8_t b) {
+    switch (p.state) {
+        case KeyParser::kGround: ground(p, b); break;
+        case KeyParser::kEsc: after_esc(p, b); break;
+        case KeyParser::kCsi: csi(p, b); break;
+        case KeyParser::kCsiLinux: to_ground(p); break;
+        case KeyParser::kSs3: ss3(p, b); break;
+        case KeyParser::kString: string_byte(p, b); break;
+        case KeyParser::kStringEsc: string_esc(p, b); break;
+        case KeyParser::kUtf8: utf8_byte(p, b); break;
+    }
+}
+
+void key_quiet(KeyParser& p, int quiet_ms) {
+    if (p.state == KeyParser::kGround || quiet_ms < kKeyTimeoutMs) return;
+    KeyParser::State state = p.state;
+    to_ground(p);
+    // Alt-O and Alt-P send the introducers of SS3 and DCS; only the pause tells them apart.
+    if (state == KeyParser::kEsc)
+        emit(p, 27);
+    else if (state == KeyParser::kSs3 && p.seq_bytes == 0)
+        emit_scan(p, kLetterScan['o' - 'a']);
+    else if (state == KeyParser::kString && p.seq_bytes == 0 && p.string_intro == 'P')
+        emit_scan(p, kLetterScan['p' - 'a']);
+}
+
+bool key_partial(const KeyParser& p) {
+    return p.state != KeyParser::kGround;
+}
+
+bool key_ready(const KeyParser& p) {
+    return p.count > 0;
+}
+
+int key_take(KeyParser& p) {
+    if (p.count == 0) return 0;
+    int code = p.queue[p.head];
+    p.head = (p.head + 1) % 4;
+    --p.count;
+    return code;
+}

@@ -1,0 +1,18 @@
+// The player names and their file "pl_names.seq"; start-up also blanks and loads the course
+// directory here.
+#pragma once
+#include "platform/files.h"
+
+inline constexpr int kPlayers = 40;
+
+// 40 names of 8 characters and a zero byte; a blank entry is 8 blanks.
+extern char p_name[kPlayers][9];
+
+// Start-up: blanks the name and course tables.
+void blank_names();
+// Reads "pl_names.seq" and "co_names.seq". Returns the first of them that is there but
+// could not be read (its table stays blank), for the caller to report.
+FileResult load_pl_names();
+// Saves the names whole; returns what happened.
+FileResult save_pl_names();
+void sort_pl_names();

@@ -1,0 +1,188 @@
+// The key reader with its idle screen saver, and the one-line field editor.
+#include "ui/keys.h"
+
+#include <cstring>
+
+#include "conio/conio.h"
+#include "ui/screen_kit.h"
+
+int key = kNoKey;
+IdleTimer idle_timer;
+
+namespace {
+
+constexpr int kSaverMinutes = 5;
+constexpr int kSaverPhaseMs = 500;
+const char kMaker[] = "Quib Marlott Vensoria";
+
+// Milliseconds until the clock's minute next changes: the saver can start only then.
+int ms_to_next_minute() {
+    return static_cast<int>(60 - clock_seconds() % 60) * 1000;
+}
+
+}  // namespace
+
+int IsKeyHit() {
+    idle_timer.Start = clock_minute();
+    while (!kbhit()) {
+        idle_timer.Comp = clock_minute();
+        if ((idle_timer.Comp - idle_timer.Start + 60) % 60 == kSaverMinutes) {
+            QMVWaiting();
+            idle_timer.Start = clock_minute();
+            continue;
+        }
+        wait_key(ms_to_next_minute());
+    }
+    int c = getch();
+    if (c == 0) c = getch() + 255;
+    key = c;
+    return key;
+}
+
+void QMVWaiting() {
+    uint8_t saved[kScreenWidth * kScreenHeight * 2];
+    gettext(1, 1, kScreenWidth, kScreenHeight, saved);
+    MakeCursor(0);
+    ClearVell();
+
+    textattr(1);
+    gotoxy(34, 12);
+    cputs(kMaker);
+    textattr(4);
+    const int initials[] = {34, 39, 47};
+    for (int x : initials) {
+        gotoxy(x, 12);
+        putch(kMaker[x - 34]);
+    }
+    uint8_t banner[21 * 2];
+    gettext(34, 12, 54, 12, banner);
+
+    for (;;) {
+        clrscr();
+        int column = con_rand() % 57 + 1;
+        int row = con_rand() % 24 + 1;
+        if (wait_key(kSaverPhaseMs)) break;
+        puttext(column, row, column + 20, row, banner);
+        if (wait_key(kSaverPhaseMs)) break;
+    }
+    puttext(1, 1, kScreenWidth, kScreenHeight, saved);
+    gotoxy(1, 1);
+    if (getch() == 0) getch();
+}
+
+namespace {
+
+// One pass of the field editor over the key in `key`.
+struct FieldEdit {
+    int type;
+    char* field;
+    int width;
+    int pos = 0;
+    bool insert = false;
+    bool done = false;
+
+    void refuse() { ErrorSound(); }
+    void blank_from(int from) {
+        for (int i = from; i < width; ++i) field[i] = ' ';
+    }
+    bool accepts(int c) const {
+        switch (type) {
+            case kFieldDigits: return c >= '0' && c <= '9';
+            case kFieldNumber: return (c >= '0' && c <= '9') || c == '.';
+            // A player name becomes a file name: no directory separator in it.
+            case kFieldName: return c != '/';
+            default: return true;
+        }
+    }
+    void type_char(int c) {
+        if (pos == width || c < 32 || c > 126) return refuse();
+        if (!accepts(c)) {
+            refuse();
+            if (pos == 0 && (type == kFieldDigits || type == kFieldNumber)) {
+                field[0] = 27;
+                done = true;
+            }
+            return;
+        }
+        if (type == kFieldName && c == ' ') c = '_';
+        if (insert) memmove(field + pos + 1, field + pos, width - pos - 1);
+        field[pos++] = static_cast<char>(c);
+    }
+    void act(int code) {
+        switch (code) {
+            case kNoKey: break;
+            case kBackspace:
+                if (pos == 0) return refuse();
+                field[--pos] = ' ';
+                break;
+            case kTab:
+                if (pos + 8 < width - 1)
+                    pos += 8;
+                else
+                    refuse();
+                break;
+            case kShiftTab:
+                if (pos > 7)
+                    pos -= 8;
+                else
+                    refuse();
+                break;
+            case kEnter: done = true; break;
+            case kEsc:
+                field[0] = 27;
+                done = true;
+                break;
+            case kAltL: blank_from(pos); break;
+            case kHome: pos = 0; break;
+            case kEnd: pos = width - 1; break;
+            case kLeft:
+                if (pos == 0)
+                    refuse();
+                else
+                    --pos;
+                break;
+            case kRight:
+                if (pos < width - 1)
+                    ++pos;
+                else
+                    refuse();
+                break;
+            case kIns:
+                insert = !insert;
+                MakeCursor(insert ? 2 : 1);
+                break;
+            case kDel:
+                if (pos == width) return refuse();
+                memmove(field + pos, field + pos + 1, width - pos - 1);
+                field[width - 1] = ' ';
+                break;
+            default: type_char(code); break;
+        }
+    }
+};
+
+// Draws the field at its origin, each position in its own cell: a control character (the
+// par field's line feed, the Esc marker) shows nothing and never moves the drawing off the row.
+void draw_field(int x, int y, int colour, const char* field) {
+    Color(colour);
+    for (int i = 0; field[i]; ++i) {
+        gotoxy(x + i, y);
+        if (static_cast<unsigned char>(field[i]) >= 32) putch(field[i]);
+    }
+}
+
+}  // namespace
+
+void InPutString(int type, char* field) {
+    int x = wherex(), y = wherey();
+    FieldEdit edit{type, field, static_cast<int>(strlen(field))};
+    gotoxy(x, y);
+    while (!edit.done) {
+        MakeCursor(edit.insert ? 2 : 1);
+        edit.act(key);
+        draw_field(x, y, edit.insert ? 48 : 32, field);
+        gotoxy(x + edit.pos, y);
+        if (!edit.done) IsKeyHit();
+    }
+    MakeCursor(0);
+}

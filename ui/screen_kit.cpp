@@ -1,0 +1,150 @@
+// The screen and sound kit: colour table, positioned text, cursor shapes, the expanding wipe,
+// the error and warning sounds, the Y/N answer, the save box and the save-failure line.
+#include "ui/screen_kit.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "conio/conio.h"
+
+uint8_t colortable[256];
+
+namespace {
+
+// On a monochrome display: normal or bright text on black, everything with a background
+// in reverse video, and the blink bit kept.
+uint8_t mono_attribute(int code) {
+    int base = code & 0x7F;
+    int b = base / 16, f = base % 16;
+    uint8_t attr = b == 0 ? (f < 8 ? 7 : 15) : 112;
+    return static_cast<uint8_t>(attr | (code & 0x80));
+}
+
+}  // namespace
+
+void SetColorTable() {
+    text_info info;
+    gettextinfo(&info);
+    for (int c = 0; c < 256; ++c)
+        colortable[c] = info.currmode == kModeColour ? static_cast<uint8_t>(c) : mono_attribute(c);
+}
+
+void Color(int c) {
+    textattr(colortable[c & 0xFF]);
+}
+
+void Write(int x, int y, int c, const char* text) {
+    if (x > 80) x = (80 - static_cast<int>(strlen(text))) / 2;
+    gotoxy(x, y);
+    Color(c);
+    cput_glyphs(text);
+}
+
+void MakeCursor(int type) {
+    switch (type) {
+        case 0: set_cursor_lines(32, 0); break;
+        case 1: set_cursor_lines(7, 9); break;
+        case 2: set_cursor_lines(3, 12); break;
+        default: break;
+    }
+}
+
+void ClearVell() {
+    textattr(14);
+    for (int k = 0; k < 12; ++k) {
+        window(23 - 2 * k, 12 - k, 58 + 2 * k, 13 + k);
+        delay(10);
+        clrscr();
+    }
+    window(1, 1, 80, 25);
+    clrscr();
+}
+
+void ErrorSound() {
+    sound(1200);
+    delay(75);
+    nosound();
+}
+
+void Warning() {
+    sound(1000);
+    delay(75);
+    sound(700);
+    delay(90);
+    sound(300);
+    delay(100);
+    nosound();
+}
+
+int GetYesNo() {
+    for (;;) {
+        int c = toupper(getch());
+        if (c == 'Y' || c == 'N') return c;
+        ErrorSound();
+    }
+}
+
+void draw_save() {
+    Write(81, 11, 64, "                         ");
+    Write(81, 12, 192, "   Save this File  Y/N   ");
+    Write(81, 13, 64, "                         ");
+    Warning();
+}
+
+void ReportOnRow25(const char* text) {
+    text_info before;
+    gettextinfo(&before);
+    uint8_t row[2 * 80];
+    gettext(1, 25, 80, 25, row);
+    window(1, 1, 80, 25);
+
+    gotoxy(1, 25);
+    Color(79);
+    clreol();
+    Write(81, 25, 79, text);
+    ErrorSound();
+    if (getch() == 0) getch();
+
+    puttext(1, 25, 80, 25, row);
+    window(before.winleft, before.wintop, before.winright, before.winbottom);
+    gotoxy(before.curx, before.cury);
+    textattr(before.attribute);
+}
+
+void ReportSaveError(const char* file_name) {
+    char text[81];
+    snprintf(text, sizeof text, " Can't save %.44s - press a key ", file_name);
+    ReportOnRow25(text);
+}
+
+void ReportSaveError(const FileResult& result) {
+    char text[81];
+    switch (result.error) {
+        case kFolderHeld:
+            snprintf(text, sizeof text,
+                     " %.12s not saved: another copy of VARLO holds this folder - press a key ",
+                     result.file);
+            break;
+        case kNotRead:
+            snprintf(text, sizeof text,
+                     " %.14s not saved over: it could not be read - press a key ", result.file);
+            break;
+        case ELOOP:
+        case EISDIR:
+        case ENODEV:
+            snprintf(text, sizeof text, " Can't save %.30s: %s - press a key ", result.file,
+                     file_problem(result.error));
+            break;
+        default: return ReportSaveError(result.file);
+    }
+    ReportOnRow25(text);
+}
+
+void ReportReadError(const FileResult& result) {
+    char text[81];
+    snprintf(text, sizeof text, " Can't read %.30s: %s - press a key ", result.file,
+             file_problem(result.error));
+    ReportOnRow25(text);
+}

@@ -1,0 +1,34 @@
+// The screen and sound kit every screen uses: colour codes, positioned text, cursor shapes,
+// the expanding wipe, the two sounds, the Y/N answer, the save box and the save-failure line.
+#pragma once
+#include <cstdint>
+
+#include "platform/files.h"
+
+// Display attribute for each colour code (background * 16 + foreground, + 128 to blink).
+extern uint8_t colortable[256];
+
+void SetColorTable();
+void Color(int c);
+// Writes text at column x, row y in colour code c, each byte as its glyph in a cell of its
+// own (a stored control byte neither moves the cursor nor rings); x above 80 centres it.
+void Write(int x, int y, int c, const char* text);
+// 0 hides the cursor, 1 the thin cursor of overwrite mode, 2 the tall one of insert mode.
+void MakeCursor(int type);
+void ClearVell();
+void ErrorSound();
+void Warning();
+// Waits for Y or N in either case and returns 89 or 78; other keys sound the error tone.
+int GetYesNo();
+void draw_save();
+// Tells the user that a file could not be saved: the error tone and a line on row 25 naming
+// the file, until the next key; then row 25 is put back as it was.
+void ReportSaveError(const char* file_name);
+// The same for a save that was refused or failed, with the reason when it is not the disk's
+// (another copy holds the folder, the file could not be read, it is a link).
+void ReportSaveError(const FileResult& result);
+// Tells the user that a file that is there could not be read, and why.
+void ReportReadError(const FileResult& result);
+// Shows text on row 25 in the message colour with the error tone until the next key; then
+// row 25, the window, the cursor and the colour are put back as they were.
+void ReportOnRow25(const char* text);
