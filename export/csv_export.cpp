@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "export/export_folder.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/folder_lock.h"
 #include "records/course.h"
@@ -141,8 +142,10 @@ struct Exporter {
 };
 
 // A text field of a data file: used only within its size, trailing blanks dropped, quoted
-// as RFC 4180 asks when it holds a comma, a quote or a line break. Bytes outside printable
-// ASCII (a damaged file) become U+FFFD, so the file stays valid UTF-8.
+// as RFC 4180 asks when it holds a comma or a quote. Each byte becomes the character the
+// screen shows for it, code page 437 in UTF-8: 0x82 is "é", and a control byte is its glyph
+// (ESC "←", CR "♪"), so no control byte or line break reaches the spreadsheet raw and the
+// file is always valid UTF-8.
 void add_text(std::string& row, const char* text, size_t size) {
     size_t n = strnlen(text, size);
     while (n > 0 && text[n - 1] == ' ') --n;
@@ -151,11 +154,9 @@ void add_text(std::string& row, const char* text, size_t size) {
     for (size_t i = 0; i < n; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == '"') value += '"';
-        if (c == '"' || c == ',' || c == '\n' || c == '\r') quote = true;
-        if (c >= 32 && c <= 126)
-            value += static_cast<char>(c);
-        else
-            value += "\xEF\xBF\xBD";
+        if (c == '"' || c == ',') quote = true;
+        char utf8[3];
+        value.append(utf8, cp437_utf8(c, utf8));
     }
     row += quote ? "\"" + value + "\"" : value;
 }
@@ -174,7 +175,7 @@ void next(std::string& row) {
 
 std::string games_csv(const ga* lines) {
     std::string text =
-        "Line,Date,Weather,Place,Par,Rate,Play,Shot,Over,O.P.H,H.C.%,+-,NHC,DEBP.bdto";
+        "Line,Date,ISO date,Weather,Place,Par,Rate,Play,Shot,Over,O.P.H,H.C.%,+-,NHC,DEBP.bdto";
     for (int h = 1; h <= kHoles; ++h) text += ",Hole " + std::to_string(h);
     text += "\r\n";
     for (int i = 0; i < kGameLines; ++i) {
@@ -183,6 +184,7 @@ std::string games_csv(const ga* lines) {
         std::string row;
         add_number(row, i + 1);
         next(row), add_text(row, g.dat, sizeof g.dat);
+        next(row), row += iso_date(std::string_view(g.dat, sizeof g.dat));
         next(row), add_text(row, g.wea, sizeof g.wea);
         next(row), add_text(row, g.pla, sizeof g.pla);
         for (float v : {g.par, g.rat, g.ply, g.scr, g.ovr, g.oph, g.hpc, g.p_m, g.nh, g.ebp})
@@ -262,7 +264,45 @@ void export_courses(Exporter& ex) {
     ex.add(kCoursesCsv, text);
 }
 
+// The number of days in the month of the year, by the Gregorian calendar.
+int days_in_month(int month, int year) {
+    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// Reads a number of min to max digits at text[*at], moving *at past it; -1 when there is none
+// of that length.
+int read_digits(std::string_view text, size_t* at, size_t min, size_t max) {
+    size_t start = *at;
+    int value = 0;
+    while (*at < text.size() && *at - start < max && text[*at] >= '0' && text[*at] <= '9')
+        value = value * 10 + (text[(*at)++] - '0');
+    return *at - start < min ? -1 : value;
+}
+
 }  // namespace
+
+std::string iso_date(std::string_view stored) {
+    stored = stored.substr(0, stored.find('\0'));
+    size_t first = stored.find_first_not_of(' ');
+    if (first == std::string_view::npos) return "";
+    stored = stored.substr(first, stored.find_last_not_of(' ') + 1 - first);
+    size_t at = 0;
+    int month = read_digits(stored, &at, 1, 2);
+    if (month < 0 || at == stored.size() || stored[at++] != '/') return "";
+    int day = read_digits(stored, &at, 1, 2);
+    if (day < 0 || at == stored.size() || stored[at++] != '/') return "";
+    size_t year_start = at;
+    int year = read_digits(stored, &at, 2, 4);
+    size_t year_digits = at - year_start;
+    if (year < 0 || at != stored.size() || year_digits == 3) return "";
+    if (year_digits == 2) year += year >= 69 ? 1900 : 2000;
+    if (month < 1 || month > 12 || day < 1 || day > days_in_month(month, year)) return "";
+    char iso[40];  // room for any int, which the compiler cannot see is at most 9999
+    snprintf(iso, sizeof iso, "%04d-%02d-%02d", year, month, day);
+    return iso;
+}
 
 std::string shown_bytes(std::string_view bytes) {
     std::string out;

@@ -212,16 +212,17 @@ TEST_F(ExportTest, WritesEveryGameInUseAndEveryCourse) {
 
     Rows john = parse_csv(read_whole("out/JOHN-games.csv"));
     ASSERT_EQ(john.size(), 2u);
-    ASSERT_EQ(john[0].size(), 14u + 18u);
+    ASSERT_EQ(john[0].size(), 15u + 18u);
     EXPECT_EQ(john[0][0], "Line");
-    EXPECT_EQ(john[0][13], "DEBP.bdto");
-    EXPECT_EQ(john[0][31], "Hole 18");
+    EXPECT_EQ(john[0][2], "ISO date");
+    EXPECT_EQ(john[0][14], "DEBP.bdto");
+    EXPECT_EQ(john[0][32], "Hole 18");
     std::vector<std::string> expected = {
-        "1",  "6/6/93", "windy, \"cold\"", "Oak",       "72",        "70.5",      "18",
-        "85", "13",     "0.7222222",       "19.333332", "-0.726666", "13.726665", "18.6201"};
+        "1",  "6/6/93", "1993-06-06", "windy, \"cold\"", "Oak",       "72",        "70.5",   "18",
+        "85", "13",     "0.7222222",  "19.333332",       "-0.726666", "13.726665", "18.6201"};
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(john[1][i], expected[i]) << i;
-    EXPECT_EQ(john[1][14], "4");  // hole 1: 3 + 1
-    EXPECT_EQ(john[1][31], "3");  // hole 18: 3 + 0
+    EXPECT_EQ(john[1][15], "4");  // hole 1: 3 + 1
+    EXPECT_EQ(john[1][32], "3");  // hole 18: 3 + 0
     // A player without a score file has a header and no games.
     Rows ann = parse_csv(read_whole("out/Ann_Lee-games.csv"));
     EXPECT_EQ(ann.size(), 1u);
@@ -240,6 +241,95 @@ TEST_F(ExportTest, WritesEveryGameInUseAndEveryCourse) {
     EXPECT_EQ(courses[1][43], "18");   // handicap rank of hole 1
     EXPECT_EQ(courses[2][1], "Pine Hills");
     EXPECT_EQ(courses[2][3], "0");
+}
+
+// Stored texts come out as the characters the screen shows for their bytes (code page 437):
+// the accented letters of books from the old system, and a control byte as its glyph, never
+// raw. Each case is the weather of a game line and the CSV text of its cell, quotes included.
+TEST_F(ExportTest, StoredBytesComeOutAsTheirCodePage437Characters) {
+    struct Case {
+        const char* stored;
+        const char* csv;
+    } cases[] = {
+        {"Sunny", "Sunny"},
+        {"Caf\x82 M\x81ller", "Caf\u00e9 M\u00fcller"},
+        {"\x8e\x99\x9a\xe1", "\u00c4\u00d6\u00dc\u00df"},
+        {"Espa\xa4ol \xa8?", "Espa\u00f1ol \u00bf?"},
+        {"\x9c 5 at 20\xf8", "\u00a3 5 at 20\u00b0"},
+        {"\xc9\xcd\xbb \xb0\xdb", "\u2554\u2550\u2557 \u2591\u2588"},
+        {"\xffnbsp", "\u00a0nbsp"},
+        {"\x1b[2J\x07", "\u2190[2J\u2022"},
+        {"a\rb\nc\td", "a\u266ab\u25d9c\u25cbd"},  // no line break inside a cell
+        {"del\x7f", "del\u2302"},
+        {"\x82, \"wet\"", "\"\u00e9, \"\"wet\"\"\""},  // quoted as RFC 4180 asks
+    };
+    write_whole("pl_names.seq", names_file({"JOHN"}));
+    ga book[120];
+    for (ga& g : book) blank_game_line(g);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        set_text(book[i].wea, cases[i].stored);
+        set_text(book[i].pla, "Oak");
+        book[i].nh = 1;
+    }
+    // A line begun but not scored (its running handicap 0) is left out.
+    set_text(book[std::size(cases)].wea, "not scored");
+    write_whole("JOHN.seq", std::string(reinterpret_cast<char*>(book), sizeof book));
+    EXPECT_EQ(run(), 0) << report_text;
+    std::string csv = read_whole("out/JOHN-games.csv");
+    std::vector<std::string> rows;
+    for (size_t at = 0, end; (end = csv.find("\r\n", at)) != std::string::npos; at = end + 2)
+        rows.push_back(csv.substr(at, end - at));
+    ASSERT_EQ(rows.size(), 1 + std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        // Line number, an empty date and ISO date, the weather, then the place.
+        std::string start = std::to_string(i + 1) + ",,," + cases[i].csv + ",Oak,";
+        EXPECT_EQ(rows[i + 1].substr(0, start.size()), start) << i;
+    }
+}
+
+// The ISO date column beside the stored one: month/day/year as typed on the score sheet.
+TEST(IsoDate, StoredDatesAsYearMonthDay) {
+    struct Case {
+        const char* stored;
+        const char* iso;  // "" for a date that cannot be read
+    } cases[] = {
+        {"12/05/92    ", "1992-12-05"},
+        {"12/05/1993  ", "1993-12-05"},
+        {"6/6/93", "1993-06-06"},
+        {"  1/2/2003  ", "2003-01-02"},
+        // Two-digit years: 69-99 are 19xx, 00-68 are 20xx.
+        {"1/1/69", "1969-01-01"},
+        {"12/31/99", "1999-12-31"},
+        {"1/1/00", "2000-01-01"},
+        {"12/31/68", "2068-12-31"},
+        // The calendar: leap days and month lengths.
+        {"2/29/96", "1996-02-29"},
+        {"2/29/00", "2000-02-29"},
+        {"2/29/1900", ""},
+        {"2/29/93", ""},
+        {"4/31/93", ""},
+        {"13/01/93", ""},
+        {"0/10/93", ""},
+        {"12/0/93", ""},
+        // Not a date of that form.
+        {"", ""},
+        {"            ", ""},
+        {"12/05", ""},
+        {"12/05/", ""},
+        {"12/05/9", ""},
+        {"12/05/993", ""},
+        {"12/05/19933", ""},
+        {"012/05/92", ""},
+        {"12-05-92", ""},
+        {"12.05.92", ""},
+        {"12/05/92 pm", ""},
+        {"+1/2/93", ""},
+        {"L000", ""},
+        {"\x82/05/92", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(iso_date(c.stored), c.iso) << c.stored;
+    // Within the stored field only, up to its zero.
+    EXPECT_EQ(iso_date(std::string_view("6/6/93\0/12", 10)), "1993-06-06");
 }
 
 TEST_F(ExportTest, DataFilesAreNeverChanged) {
