@@ -27,6 +27,15 @@ PtySession::~PtySession() {
 }
 
 bool PtySession::start(const std::string& binary, const std::string& dir, int cols, int rows) {
+    return start(std::vector<std::string>{binary}, dir, cols, rows);
+}
+
+bool PtySession::start(const std::vector<std::string>& argv, const std::string& dir, int cols,
+                       int rows) {
+    // The argument vector is made before the fork, so the child only sets up and calls exec.
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
     winsize ws{};
     ws.ws_col = static_cast<unsigned short>(cols);
     ws.ws_row = static_cast<unsigned short>(rows);
@@ -37,7 +46,7 @@ bool PtySession::start(const std::string& binary, const std::string& dir, int co
         setenv("TERM", term.c_str(), 1);
         setenv("LC_ALL", locale.c_str(), 1);
         unsetenv("NO_COLOR");
-        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+        execvp(args[0], args.data());
         _exit(127);
     }
     return true;

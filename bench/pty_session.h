@@ -24,6 +24,9 @@ class PtySession {
 
     // Starts binary in dir on a cols x rows pseudo-terminal. False when it cannot start.
     bool start(const std::string& binary, const std::string& dir, int cols = 80, int rows = 25);
+    // The same with arguments: argv[0] is the program, looked up in PATH when it has no '/'.
+    bool start(const std::vector<std::string>& argv, const std::string& dir, int cols = 80,
+               int rows = 25);
     void send(const std::string& bytes);
     // Sends bytes, then reads until the program has been quiet for quiet_ms after its last
     // byte, or timeout_ms have passed without one.

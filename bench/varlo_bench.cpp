@@ -1,7 +1,8 @@
 // Benchmarks of the real program on a pseudo-terminal, over a seeded book: start-up, CPU while
 // the title shimmers and while the menu waits, and on the player menu, the score sheet and the
-// course picker the bytes and the time of each key's screen update. Each step of the table
-// runs in order on one session; a later benchmark is one more step.
+// course picker the bytes and the time of each key's screen update; beside it a peer, a menu
+// of 20 items drawn by dialog (and whiptail when installed) on the same kind of terminal.
+// Each step of the table runs in order on one session; a later benchmark is one more step.
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -28,7 +29,22 @@ struct Figure {
     std::string name;
     double value;
     const char* unit;
-    double goal;  // at most this; negative for a figure without a goal
+    double goal;         // at most this; negative for a figure without a goal
+    bool below = false;  // the goal is under goal, not at most
+};
+
+bool met(const Figure& f) {
+    return f.below ? f.value < f.goal : f.value <= f.goal;
+}
+
+// A program beside which varlo is measured: started on the same pseudo-terminal, it shows a
+// menu; shows is a text of the menu's last line, which ends its first screen.
+struct Peer {
+    const char* name;
+    std::vector<std::string> argv;
+    const char* shows;
+    double first_byte_ms = -1;  // median of the starts
+    double peak_rss_mb = -1;    // median of the starts, read on its menu
 };
 
 struct Run {
@@ -37,6 +53,9 @@ struct Run {
     int seconds = 10;
     int keys = 1000;
     std::vector<Figure> figures;
+    double first_byte_ms = -1;  // varlo's start-up to the first byte (median)
+    double menu_rss_mb = -1;    // varlo's peak resident memory on the player menu
+    std::vector<Peer> peers;    // those installed, measured
 };
 
 void figure(Run& run, const std::string& name, double value, const char* unit, double goal = -1) {
@@ -81,7 +100,8 @@ bool startup(Run& run) {
             return false;
         }
     double title = percentile(times[2], 0.5);
-    figure(run, "start-up to the first byte (median)", percentile(times[0], 0.5), "ms", 50);
+    run.first_byte_ms = percentile(times[0], 0.5);
+    figure(run, "start-up to the first byte (median)", run.first_byte_ms, "ms", 50);
     figure(run, "start-up to the first frame (median)", percentile(times[1], 0.5), "ms", 50);
     figure(run, "start-up to the complete title (median)", title, "ms");
     figure(run, "  the same less the wipe's 120 ms pauses", title - kWipePausesMs, "ms", 50);
@@ -123,6 +143,13 @@ bool to_menu(Run& run) {
     size_t from = run.session.output.size();
     run.session.send("x");
     return wait_for(run, from, "Player names:", "player menu");
+}
+
+// Peak resident memory (VmHWM) as the player menu first stands on the screen.
+bool menu_memory(Run& run) {
+    run.menu_rss_mb = double(run.session.peak_rss_kb()) / 1024;
+    figure(run, "player menu: peak resident memory", run.menu_rss_mb, "MB", 2.6);
+    return true;
 }
 
 bool menu_idle_cpu(Run& run) {
@@ -259,6 +286,77 @@ bool memory(Run& run) {
     return true;
 }
 
+// A menu of 20 names, the player menu's task, for the peers.
+std::vector<std::string> menu_args(std::vector<std::string> argv) {
+    for (int i = 1; i <= 20; ++i) {
+        argv.push_back(std::to_string(i));
+        argv.push_back("PLAYER " + std::to_string(i));
+    }
+    return argv;
+}
+
+bool in_path(const char* name) {
+    const char* path = getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (size_t at = 0; at <= dirs.size();) {
+        size_t end = dirs.find(':', at);
+        if (end == std::string::npos) end = dirs.size();
+        std::string file = dirs.substr(at, end - at) + "/" + name;
+        if (access(file.c_str(), X_OK) == 0) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// The peer started as varlo is in the start-up step: the first byte timed from the fork in
+// the same way, the peak resident memory read once its menu has stood for 200 ms.
+bool measure_peer(Run& run, Peer& peer) {
+    std::vector<double> first, rss;
+    for (int i = 0; i < kStarts; ++i) {
+        PtySession s;
+        int64_t t0 = monotonic_ns();
+        if (!s.start(peer.argv, run.dir) || !s.wait_for(peer.shows, 0, 5000)) {
+            fprintf(stderr, "%s did not show its menu\n", peer.name);
+            return false;
+        }
+        s.settle(200, 2000);
+        first.push_back(ms(s.arrival_ns(0) - t0));
+        rss.push_back(double(s.peak_rss_kb()) / 1024);
+        s.signal(SIGTERM);
+        s.finish(2000);
+    }
+    peer.first_byte_ms = percentile(first, 0.5);
+    peer.peak_rss_mb = percentile(rss, 0.5);
+    return true;
+}
+
+// dialog is the peer of the first-byte goal: varlo's first byte comes sooner than its. When
+// it is not installed the goal is skipped; whiptail is measured when it is there.
+bool peers(Run& run) {
+    Peer all[] = {
+        {"dialog", menu_args({"dialog", "--menu", "Player names:", "24", "40", "16"}), "Cancel"},
+        {"whiptail", menu_args({"whiptail", "--menu", "Player names:", "24", "40", "16"}),
+         "Cancel"},
+    };
+    for (Peer& peer : all) {
+        bool dialog = strcmp(peer.name, "dialog") == 0;
+        if (!in_path(peer.name)) {
+            printf(
+                "%s is not installed: %s\n", peer.name,
+                dialog ? "the first byte is not compared with its (goal skipped)" : "not measured");
+            continue;
+        }
+        if (!measure_peer(run, peer)) return false;
+        run.peers.push_back(peer);
+        if (dialog) {
+            Figure f{"start-up to the first byte, under dialog's", run.first_byte_ms, "ms",
+                     peer.first_byte_ms, true};
+            run.figures.push_back(f);
+        }
+    }
+    return true;
+}
+
 bool leave(Run& run) {
     run.session.send("\x1bx");
     int status = run.session.finish(5000);
@@ -274,9 +372,11 @@ struct Step {
 
 const Step kSteps[] = {
     {"startup", startup},
+    {"peers", peers},
     {"title", start_session},
     {"title-cpu", title_cpu},
     {"menu", to_menu},
+    {"menu-memory", menu_memory},
     {"menu-idle-cpu", menu_idle_cpu},
     {"menu-cursor", menu_cursor},
     {"menu-redraw", menu_redraw},
@@ -300,9 +400,20 @@ void report(const std::vector<Figure>& figures) {
             printf("%-46s %9.2f %s\n", f.name.c_str(), f.value, f.unit);
             continue;
         }
-        printf("%-46s %9.2f %-14s goal <= %-5g %s\n", f.name.c_str(), f.value, f.unit, f.goal,
-               f.value <= f.goal ? "met" : "MISSED");
+        printf("%-46s %9.2f %-14s goal %-2s %-5.3g %s\n", f.name.c_str(), f.value, f.unit,
+               f.below ? "<" : "<=", f.goal, met(f) ? "met" : "MISSED");
     }
+}
+
+// varlo and its peers side by side: each one's menu on the same 80 x 25 pseudo-terminal.
+void report_peers(const Run& run) {
+    if (run.peers.empty()) return;
+    printf("\n%-46s %12s %12s\n", "a menu on the same pseudo-terminal", "first byte",
+           "peak memory");
+    printf("%-46s %9.2f ms %9.2f MB\n", "varlo (player menu)", run.first_byte_ms, run.menu_rss_mb);
+    for (const Peer& p : run.peers)
+        printf("%-46s %9.2f ms %9.2f MB\n", (std::string(p.name) + " --menu, 20 items").c_str(),
+               p.first_byte_ms, p.peak_rss_mb);
 }
 
 }  // namespace
@@ -333,10 +444,11 @@ int main(int argc, char** argv) {
         if (!ok) fprintf(stderr, "step %s failed\n", step.name);
     }
     report(run.figures);
+    report_peers(run);
     run.session.finish(1000);
     std::filesystem::remove_all(run.dir);
-    bool met = ok;
+    bool all_met = ok;
     for (const Figure& f : run.figures)
-        if (f.goal >= 0 && f.value > f.goal) met = false;
-    return met ? 0 : 2;
+        if (f.goal >= 0 && !met(f)) all_met = false;
+    return all_met ? 0 : 2;
 }
