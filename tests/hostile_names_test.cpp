@@ -12,6 +12,7 @@
 #include "scoresheet/sheet.h"
 #include "tests/support/data_files.h"
 #include "tests/support/fields.h"
+#include "tests/support/program_state.h"
 #include "tests/support/scripted_terminal.h"
 #include "ui/keys.h"
 #include "ui/screen_kit.h"
@@ -58,11 +59,7 @@ class HostileNamesTest : public ConsoleTest {
         fs::current_path("book");
         write_whole("../x.seq", book("OUTSIDE"));
         write_whole("../outside.seq", book("OUTSIDE"));
-        blank_names();
-        for (ga& g : field) blank_game_line(g);
-        line = line_max = 0;
-        carry = CarryForward{};
-        place_ptr = kCourses;
+        reset_program_state();
     }
 
     // Starts the program over the seeded files, opens the player in slot `slot` (Down

@@ -14,6 +14,7 @@
 #include "records/players.h"
 #include "scoresheet/sheet.h"
 #include "tests/support/fields.h"
+#include "tests/support/program_state.h"
 #include "tests/support/scripted_terminal.h"
 #include "ui/keys.h"
 
@@ -39,12 +40,7 @@ class MenuTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        blank_names();
-        for (ga& g : field) blank_game_line(g);
-        line = line_max = 0;
-        carry = CarryForward{};
-        place_ptr = kCourses;
-        key = kNoKey;
+        reset_program_state();
     }
     // Runs the menu over the queued keys; true when Alt-X ended it.
     bool run_menu() {

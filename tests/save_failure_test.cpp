@@ -25,6 +25,7 @@
 #include "scoresheet/sheet.h"
 #include "tests/support/data_files.h"
 #include "tests/support/fields.h"
+#include "tests/support/program_state.h"
 #include "tests/support/scripted_terminal.h"
 #include "ui/keys.h"
 #include "ui/screen_kit.h"
@@ -138,18 +139,9 @@ class SaveFailureTest : public ConsoleTest {
     // the disk afterwards.
     void save_fails(const SavePath& path) {
         SCOPED_TRACE(path.what);
-        con_reset();
-        key = kNoKey;
+        reset_program_state();
         term.tones.clear();
         term.snapshots.clear();
-        for (ga& g : field) blank_game_line(g);
-        line = line_max = 0;
-        corse = co{};
-        place_ptr = kCourses;
-        carry = CarryForward{};
-        picker = PickerState{};
-        SetColorTable();
-        blank_names();
         load_pl_names();
         path.keys(term);
 

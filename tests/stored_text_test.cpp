@@ -16,6 +16,7 @@
 #include "records/players.h"
 #include "scoresheet/sheet.h"
 #include "tests/support/model_terminal.h"
+#include "tests/support/program_state.h"
 #include "tests/support/scripted_terminal.h"
 #include "ui/keys.h"
 #include "ui/screen_kit.h"
@@ -158,17 +159,9 @@ class StoredTextTest : public ConsoleTest {
             std::filesystem::remove_all(entry.path());
         term = ScriptedTerminal{};
         install_device(&term);
-        con_reset();
+        reset_program_state();
         term.set_time(10, 0);
-        SetColorTable();
-        key = kNoKey;
-        for (ga& g : field) blank_game_line(g);
-        line = line_max = 0;
-        carry = CarryForward{};
-        picker = PickerState{};
-        place_ptr = kCourses;
         seed(text);
-        blank_names();
         load_pl_names();
     }
 };

@@ -21,6 +21,7 @@
 #include "scoresheet/sheet.h"
 #include "tests/support/data_files.h"
 #include "tests/support/fields.h"
+#include "tests/support/program_state.h"
 #include "tests/support/scripted_terminal.h"
 #include "ui/keys.h"
 #include "ui/screen_kit.h"
@@ -147,20 +148,18 @@ class UnusableFilesTest : public ConsoleTest {
             if (name != taken) write_whole(name, bytes);
     }
 
+    // A new empty folder "book" beside "outside", as the current directory.
+    void fresh_book() {
+        fs::current_path(dir);
+        fs::remove_all("book");
+        fs::create_directories("book");
+        fs::current_path("book");
+    }
+
     void start_over() {
-        con_reset();
-        key = kNoKey;
+        reset_program_state();
         term.tones.clear();
         term.snapshots.clear();
-        for (ga& g : field) blank_game_line(g);
-        line = line_max = 0;
-        corse = co{};
-        place_ptr = kCourses;
-        carry = CarryForward{};
-        picker = PickerState{};
-        forget_unread_files();
-        SetColorTable();
-        blank_names();
     }
 
     // Every row 25 shown while the program waited for a key.
@@ -203,10 +202,7 @@ TEST_F(UnusableFilesTest, EachIsReportedByNameAndNeverSavedOver) {
     for (const DataFile& file : kFiles) {
         for (const Kind& kind : kKinds) {
             SCOPED_TRACE(std::string(file.name) + " as " + kind.what);
-            fs::current_path(dir);
-            fs::remove_all("book");
-            fs::create_directories("book");
-            fs::current_path("book");
+            fresh_book();
             seed_except(file.name);
             std::string bytes = file.name == std::string("JOHN.seq")       ? book_file()
                                 : file.name == std::string("pl_names.seq") ? names_file()
@@ -240,10 +236,7 @@ TEST_F(UnusableFilesTest, CourseFileIsReportedAndNeverWrittenThrough) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads and writes whatever the modes say";
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.what);
-        fs::current_path(dir);
-        fs::remove_all("book");
-        fs::create_directories("book");
-        fs::current_path("book");
+        fresh_book();
         seed_except("places.rnd");
         kind.make("places.rnd", places_file());
         const std::string before = entry("places.rnd");
@@ -276,10 +269,7 @@ TEST_F(UnusableFilesTest, PrinterFileIsNeverWrittenThrough) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads and writes whatever the modes say";
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.what);
-        fs::current_path(dir);
-        fs::remove_all("book");
-        fs::create_directories("book");
-        fs::current_path("book");
+        fresh_book();
         kind.make("printer.prn", "printed before");
         const std::string before = entry("printer.prn");
         FileResult printed = file_append("printer.prn", "job", 3);
