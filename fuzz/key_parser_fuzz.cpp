@@ -1,6 +1,7 @@
 // Fuzz target of the key parser: random byte streams cut into random reads with random
 // pauses, taken the way the terminal takes them. Every key must be one getch can deliver,
-// plain text must come through as itself, and a pause always ends a half-read sequence.
+// plain text must come through as itself (or, after the command prefix, as its Alt key), and
+// a pause always ends a half-read sequence.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -37,8 +38,12 @@ void check_key(int code, bool utf8) {
 }
 
 void take_all(KeyParser& p, bool utf8) {
-    while (key_ready(p)) check_key(key_take(p), utf8);
-    if (key_take(p) != 0) abort();  // nothing ready reads as 0
+    while (key_ready(p)) {
+        int next = key_peek(p);
+        if (key_take(p) != next) abort();
+        check_key(next, utf8);
+    }
+    if (key_take(p) != 0 || key_peek(p) != 0) abort();  // nothing ready reads as 0
 }
 
 }  // namespace
@@ -64,10 +69,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (quiet >= kKeyTimeoutMs && key_partial(p)) abort();
         }
         bool ground = !key_partial(p);
+        bool prefixed = p.command_prefix;
         key_feed(p, byte);
-        // Plain text typed at rest is the key itself, at once.
+        // Plain text typed at rest is the key itself, at once; after the command prefix a
+        // letter or digit is its Alt key, and the prefix is used up.
         if (ground && byte >= 0x20 && byte <= 0x7E) {
-            if (!key_ready(p) || key_take(p) != byte) abort();
+            bool alnum = (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+                         (byte >= 'a' && byte <= 'z');
+            if (!key_ready(p)) abort();
+            int code = key_take(p);
+            if (prefixed && alnum ? code < 256 : code != byte) abort();
+            if (p.command_prefix) abort();
         }
         take_all(p, utf8);
     }

@@ -1,5 +1,6 @@
-// The key parser: ECMA-48 input sequences, Alt combinations and UTF-8 characters decoded
-// onto the PC key codes the screens use.
+// The key parser: ECMA-48 input sequences, Alt combinations in each form terminals send them
+// (Esc first, the eighth bit, xterm's modifyOtherKeys, the kitty keyboard protocol), the
+// command prefix and UTF-8 characters decoded onto the PC key codes the screens use.
 #include "platform/key_parser.h"
 
 #include "platform/cp437.h"
@@ -23,7 +24,27 @@ uint8_t from_unicode(uint32_t code_point) {
     return 0;
 }
 
+// The Alt key of an ASCII letter (either case) or digit, 0 for any other code.
+int alt_code(int c) {
+    if (c >= 'a' && c <= 'z') return kExtended + kLetterScan[c - 'a'];
+    if (c >= 'A' && c <= 'Z') return kExtended + kLetterScan[c - 'A'];
+    if (c >= '1' && c <= '9') return kExtended + kScanAlt1 + (c - '1');
+    if (c == '0') return kExtended + kScanAlt1 + 9;
+    return 0;
+}
+
+// xterm's default (eightBitInput, no metaSendsEscape) sends Alt with a key as that character
+// with the eighth bit set: Alt-e is U+00E5, one byte in an 8-bit locale and c3 a5 in UTF-8.
+// The field editor takes nothing above 126, so these characters mean nothing else here.
+int eight_bit_alt(uint32_t c) {
+    return c >= 0x80 && c <= 0xFF ? alt_code(static_cast<int>(c & 0x7F)) : 0;
+}
+
 void emit(KeyParser& p, int code) {
+    if (p.command_prefix) {
+        p.command_prefix = false;
+        if (int alt = alt_code(code)) code = alt;
+    }
     if (p.count == 4) return;
     p.queue[(p.head + p.count) % 4] = code;
     ++p.count;
@@ -39,8 +60,10 @@ void to_ground(KeyParser& p) {
 
 void begin_sequence(KeyParser& p, KeyParser::State state) {
     p.state = state;
-    p.param = -1;
-    p.in_first = true;
+    for (int& param : p.params) param = -1;
+    p.param_index = 0;
+    p.sub_param = 0;
+    p.event = 1;
     p.odd = false;
     p.seq_bytes = 0;
 }
@@ -80,13 +103,40 @@ int tilde_scan(int n) {
 
 void ground(KeyParser& p, uint8_t b);
 
+// A key with its modifiers, as xterm's modifyOtherKeys (CSI 27 ; m ; code ~) and the kitty
+// protocol (CSI code ; m u) report it: code is the key's character, m is 1 + Shift 1, Alt 2,
+// Ctrl 4 and, in kitty, Super 8, Hyper 16, Meta 32, Caps Lock 64 and Num Lock 128.
+void modified_key(KeyParser& p, int code, int modifiers) {
+    if (code < 0 || modifiers < 1 || p.event == 3) return;  // a key's release is no key
+    int held = (modifiers - 1) & ~(64 | 128);               // the locks change nothing here
+    bool shift = held & 1, alt = held & 2, ctrl = held & 4;
+    if (held & ~7) return;  // Super, Hyper, Meta: no key of the program
+    if (alt && !ctrl) {
+        if (int key = alt_code(code)) emit(p, key);  // Shift-Alt-E is Alt-E, as ESC E is
+    } else if (ctrl && !alt) {
+        // Ctrl with a letter is that control character, as a terminal sends it by itself.
+        if ((code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z')) ground(p, code & 0x1F);
+    } else if (!alt) {
+        // No modifier or Shift alone: the key itself, for terminals set to report every key.
+        if (code == '\t' && shift)
+            emit_scan(p, kScanShiftTab);
+        else if (code == 27)
+            emit(p, 27);
+        else if (code == '\t' || code == '\r' || code == 127 || (code >= 32 && code <= 126))
+            ground(p, static_cast<uint8_t>(code));
+    }
+}
+
 void finish_csi(KeyParser& p, uint8_t final) {
     to_ground(p);
     if (p.odd) return;
+    if (final == '~' && p.params[0] == 27 && p.param_index == 2)
+        return modified_key(p, p.params[2], p.params[1]);
+    if (final == 'u') return modified_key(p, p.params[0], p.params[1] < 0 ? 1 : p.params[1]);
     int scan = 0;
     // rxvt ends the editing keys with $ for Shift, ^ for Ctrl and @ for both.
     if (final == '~' || final == '$' || final == '^' || final == '@')
-        scan = tilde_scan(p.param);
+        scan = tilde_scan(p.params[0]);
     else if (final == 'Z')
         scan = kScanShiftTab;
     else
@@ -94,12 +144,25 @@ void finish_csi(KeyParser& p, uint8_t final) {
     if (scan) emit_scan(p, scan);
 }
 
+void add_digit(int& value, uint8_t digit) {
+    if (value < 0) value = 0;
+    if (value < 100000) value = value * 10 + (digit - '0');
+}
+
+// Parameters are kept as far as the third, the code of modifyOtherKeys; of the sub-parameters
+// only the modifier's first, kitty's event type.
 void parameter_byte(KeyParser& p, uint8_t b) {
-    if (b >= '0' && b <= '9' && p.in_first) {
-        if (p.param < 0) p.param = 0;
-        if (p.param < 10000) p.param = p.param * 10 + (b - '0');
-    } else if (b == ';' || b == ':') {
-        p.in_first = false;  // later parameters are xterm's modifiers: ignored
+    if (b >= '0' && b <= '9') {
+        if (p.param_index < 3 && p.sub_param == 0)
+            add_digit(p.params[p.param_index], b);
+        else if (p.param_index == 1 && p.sub_param == 1)
+            add_digit(p.event, b);
+    } else if (b == ';') {
+        if (p.param_index < 3) ++p.param_index;
+        p.sub_param = 0;
+    } else if (b == ':') {
+        if (++p.sub_param == 1 && p.param_index == 1) p.event = -1;
+        if (p.sub_param > 2) p.sub_param = 2;
     } else if (b >= '<' && b <= '?') {
         p.odd = true;  // private marker: a report, not a key
     }
@@ -111,7 +174,7 @@ void csi(KeyParser& p, uint8_t b) {
         p.state = KeyParser::kCsiLinux;  // Linux console F1..F5: ESC [ [ A..E
     } else if (b >= 0x30 && b <= 0x3F) {
         parameter_byte(p, b);
-    } else if (b == '$' && p.param >= 0 && p.in_first && !p.odd) {
+    } else if (b == '$' && p.params[0] >= 0 && p.param_index == 0 && p.sub_param == 0 && !p.odd) {
         finish_csi(p, b);  // rxvt's Shift: a final byte, where ECMA-48 has an intermediate
     } else if (b >= 0x20 && b <= 0x2F) {
         p.odd = true;
@@ -161,12 +224,15 @@ void start_utf8(KeyParser& p, uint8_t b, bool drop) {
     p.drop_char = drop;
     if (b >= 0xC2 && b <= 0xDF) {
         p.utf8_need = 1;
+        p.utf8_min = 0x80;
         p.code_point = b & 0x1F;
     } else if (b >= 0xE0 && b <= 0xEF) {
         p.utf8_need = 2;
+        p.utf8_min = 0x800;
         p.code_point = b & 0x0F;
     } else if (b >= 0xF0 && b <= 0xF4) {
         p.utf8_need = 3;
+        p.utf8_min = 0x10000;
         p.code_point = b & 0x07;
     } else {
         to_ground(p);  // not a lead byte
@@ -184,21 +250,20 @@ void utf8_byte(KeyParser& p, uint8_t b) {
     p.code_point = (p.code_point << 6) | (b & 0x3F);
     if (--p.utf8_need > 0) return;
     to_ground(p);
-    uint8_t c = from_unicode(p.code_point);
-    if (c && !p.drop_char) emit(p, c);
+    // Only the two-byte forms can be Alt keys: in a UTF-8 locale a lone e5 starts a
+    // three-byte character.
+    if (p.drop_char || p.code_point < p.utf8_min) return;
+    if (int alt = eight_bit_alt(p.code_point))
+        emit(p, alt);
+    else if (uint8_t c = from_unicode(p.code_point))
+        emit(p, c);
 }
 
 // The byte after ESC: a sequence introducer, or the character of an Alt combination.
 void after_esc(KeyParser& p, uint8_t b) {
-    if (b >= 'a' && b <= 'z') {
+    if (alt_code(b) && b != 'O' && b != 'P') {
         to_ground(p);
-        emit_scan(p, kLetterScan[b - 'a']);
-    } else if (b >= 'A' && b <= 'Z' && b != 'O' && b != 'P') {
-        to_ground(p);
-        emit_scan(p, kLetterScan[b - 'A']);
-    } else if (b >= '0' && b <= '9') {
-        to_ground(p);
-        emit_scan(p, kScanAlt1 + (b == '0' ? 9 : b - '1'));
+        emit(p, alt_code(b));
     } else if (b == '[') {
         begin_sequence(p, KeyParser::kCsi);
     } else if (b == 'O') {
@@ -227,10 +292,14 @@ void ground(KeyParser& p, uint8_t b) {
         emit(p, 13);
     } else if (b == 0) {
         // Ctrl-Space sends a zero byte, which is no key code.
+    } else if (b == kCommandPrefix) {
+        p.command_prefix = true;
     } else if (b < 0x80) {
         emit(p, b);
     } else if (p.utf8) {
         start_utf8(p, b, false);
+    } else if (int alt = eight_bit_alt(b)) {
+        emit(p, alt);  // any other byte above 127 is dropped: the field editor takes none
     }
 }
 
@@ -273,6 +342,10 @@ bool key_partial(const KeyParser& p) {
 
 bool key_ready(const KeyParser& p) {
     return p.count > 0;
+}
+
+int key_peek(const KeyParser& p) {
+    return p.count ? p.queue[p.head] : 0;
 }
 
 int key_take(KeyParser& p) {

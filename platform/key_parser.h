@@ -1,5 +1,5 @@
 // The key parser: bytes from the terminal, one at a time, become the key codes of
-// console/keys.h. Pure: time comes in as the quiet period since the last byte.
+// ui/keys.h. Pure: time comes in as the quiet period since the last byte.
 #pragma once
 #include <cstdint>
 
@@ -7,17 +7,25 @@
 // Esc key, a lone ESC O is Alt-O, anything else is dropped.
 inline constexpr int kKeyTimeoutMs = 25;
 
+// Ctrl-X, the command prefix: the letter or digit after it is that Alt key, for keyboards and
+// terminals that send no Alt key at all. It waits for the next key, however long.
+inline constexpr uint8_t kCommandPrefix = 0x18;
+
 struct KeyParser {
     enum State : uint8_t { kGround, kEsc, kCsi, kCsiLinux, kSs3, kString, kStringEsc, kUtf8 };
     State state = kGround;
-    bool utf8 = true;        // bytes of 0x80 and above are UTF-8 characters, else dropped
-    int param = -1;          // first numeric parameter of a CSI or SS3 sequence, -1 none
-    bool in_first = true;    // still reading the first parameter
-    bool odd = false;        // private marker or intermediate byte: not a key
-    int seq_bytes = 0;       // bytes after the introducer of CSI, SS3 or a string
-    char string_intro = 0;   // ']' (OSC) or 'P' (DCS)
-    bool drop_char = false;  // the UTF-8 character follows an ESC: swallow it
-    int utf8_need = 0;
+    bool utf8 = true;              // bytes of 0x80 and above are UTF-8, else single characters
+    bool command_prefix = false;   // Ctrl-X came: the next letter or digit is its Alt key
+    int params[3] = {-1, -1, -1};  // first three numeric parameters of CSI or SS3, -1 none
+    int param_index = 0;           // the parameter being read; from the fourth on none is kept
+    int sub_param = 0;             // 0 in a parameter's value, n in its n-th ':' sub-parameter
+    int event = 1;                 // sub-parameter of the modifier: the kitty event, 3 release
+    bool odd = false;              // private marker or intermediate byte: not a key
+    int seq_bytes = 0;             // bytes after the introducer of CSI, SS3 or a string
+    char string_intro = 0;         // ']' (OSC) or 'P' (DCS)
+    bool drop_char = false;        // the UTF-8 character follows an ESC: swallow it
+    int utf8_need = 0;             // continuation bytes still to come
+    uint32_t utf8_min = 0;  // least code point of this length: a longer form of less is refused
     uint32_t code_point = 0;
     int queue[4] = {};  // decoded keys waiting to be taken
     int head = 0;
@@ -29,8 +37,11 @@ void key_parser_reset(KeyParser& p, bool utf8);
 void key_feed(KeyParser& p, uint8_t byte);
 // No byte has come for quiet_ms since the last one.
 void key_quiet(KeyParser& p, int quiet_ms);
-// True while a sequence is half read (a later byte or the timeout completes it).
+// True while a sequence is half read (a later byte or the timeout completes it). The command
+// prefix is not half read: it has no timeout.
 bool key_partial(const KeyParser& p);
 bool key_ready(const KeyParser& p);
+// The next decoded key without taking it, 0 when none is ready.
+int key_peek(const KeyParser& p);
 // The next decoded key: a character 1..255, or 255 + scan code. 0 when none is ready.
 int key_take(KeyParser& p);

@@ -26,10 +26,13 @@ struct Case {
     const char* name;
     std::string bytes;
     std::vector<int> keys;
+    bool utf8 = true;  // the locale the terminal was opened in
 };
 
 const int Up = 327, Down = 335, Left = 330, Right = 332, Home = 326, End = 334;
 const int PgUp = 328, PgDn = 336, Ins = 337, Del = 338, ShiftTab = 270;
+const int AltA = 285, AltC = 301, AltE = 273, AltH = 290, AltO = 279, AltP = 280, AltS = 286;
+const int AltX = 300, AltZ = 299, Alt0 = 384, Alt1 = 375, Alt2 = 376, Alt9 = 383;
 
 }  // namespace
 
@@ -67,10 +70,11 @@ TEST(KeyParser, DecodesTheKeysOfTheTable) {
         {"Backspace as DEL and BS", "\x7f\x08", {8, 8}},
         {"Enter as CR and LF", "\r\n", {13, 13}},
         {"control keys are keys", "\x03\x01\t", {3, 1, 9}},
+        {"Ctrl-Z and Ctrl-\\ are keys", "\x1a\x1c", {26, 28}},
         {"Esc Esc is two Esc keys", "\x1b\x1b", {27, 27}},
         {"Esc then a sequence", "\x1b\x1b[A", {27, Up}},
         {"unmapped Alt keys swallowed", "\x1b-\x1b\r\x1b\x7fn", {'n'}},
-        {"UTF-8 onto code page 437", "\xc3\xa9\xc3\x84\xc2\xbd", {0x82, 0x8E, 0xAB}},
+        {"UTF-8 onto code page 437", "\xc3\xbc\xc2\xa3\xc2\xbd", {0x81, 0x9C, 0xAB}},
         {"UTF-8 without a CP437 byte",
          "\xe2\x82\xac"
          "e",
@@ -114,11 +118,95 @@ TEST(KeyParser, LinuxConsoleAndRxvtSequences) {
     for (const Case& c : cases) EXPECT_EQ(parse(c.bytes), c.keys) << c.name;
 }
 
-TEST(KeyParser, WithoutUtf8HighBytesAreDropped) {
-    EXPECT_EQ(parse("\xc3\xa9"
-                    "a\x82",
-                    false),
-              std::vector<int>({'a'}));
+// Alt with a letter or digit in each form a terminal may send it, and what stays apart: the
+// characters next to the eighth-bit forms, Ctrl or Meta held with Alt, a key's release.
+TEST(KeyParser, AltKeysInEveryForm) {
+    const Case cases[] = {
+        {"8-bit in UTF-8, letters", "\xc3\xa5\xc3\xb8\xc3\xa1\xc3\xba", {AltE, AltX, AltA, AltZ}},
+        {"8-bit in UTF-8, Shift",
+         "\xc3\x85\xc3\x8f\xc3\x90\xc3\x81\xc3\x9a",
+         {AltE, AltO, AltP, AltA, AltZ}},
+        {"8-bit in UTF-8, digits", "\xc2\xb1\xc2\xb0\xc2\xb9", {Alt1, Alt0, Alt9}},
+        {"8-bit in UTF-8, neighbours are characters",
+         "\xc3\xa0\xc3\xbb\xc2\xba\xc3\x80",
+         {0x85, 0x96, 0xA7}},
+        {"UTF-8: a lone e5 starts a longer character", "\xe5x\xe5\x85\x8b", {'x'}},
+        {"UTF-8: a longer form of U+00E5 is refused", "\xe0\x83\xa5\xf0\x80\x83\xa5", {}},
+        {"8-bit locale, single bytes",
+         "\xe5\xf8\xc5\xcf\xd0\xb1\xb0\xb9",
+         {AltE, AltX, AltE, AltO, AltP, Alt1, Alt0, Alt9},
+         false},
+        {"8-bit locale, other high bytes dropped",
+         "\xe0\xfb\xc0\xdb\xba\xaf\x82\xa9k",
+         {'k'},
+         false},
+        {"8-bit locale, UTF-8 bytes are two characters", "\xc3\xa5", {AltC}, false},
+        {"modifyOtherKeys",
+         "\x1b[27;3;101~\x1b[27;3;120~\x1b[27;3;49~\x1b[27;3;50~",
+         {AltE, AltX, Alt1, Alt2}},
+        {"modifyOtherKeys, Shift-Alt", "\x1b[27;4;69~\x1b[27;4;120~", {AltE, AltX}},
+        {"modifyOtherKeys, Ctrl letters", "\x1b[27;5;99~\x1b[27;6;90~", {3, 26}},
+        {"modifyOtherKeys, no Alt key",
+         "\x1b[27;7;101~\x1b[27;9;101~\x1b[27;3;45~\x1b[27;3~q",
+         {'q'}},
+        {"modifyOtherKeys, Shift alone", "\x1b[27;2;13~\x1b[27;2;9~", {13, ShiftTab}},
+        {"kitty", "\x1b[101;3u\x1b[115;3u\x1b[48;3u", {AltE, AltS, Alt0}},
+        {"kitty, Shift-Alt and its shifted key", "\x1b[101;4u\x1b[104:72;4u", {AltE, AltH}},
+        {"kitty, press and repeat; release is no key",
+         "\x1b[101;3:1u\x1b[101;3:2u\x1b[101;3:3u",
+         {AltE, AltE}},
+        {"kitty, Caps Lock and Num Lock", "\x1b[120;67u\x1b[120;131u", {AltX, AltX}},
+        {"kitty, Ctrl, Super and Meta are no Alt", "\x1b[101;7u\x1b[101;11u\x1b[101;35uq", {'q'}},
+        {"kitty, plain keys as themselves",
+         "\x1b[27u\x1b[13u\x1b[9;2u\x1b[127u\x1b[97u\x1b[99;5u",
+         {27, 13, ShiftTab, 8, 'a', 3}},
+        {"kitty, reports are no keys", "\x1b[?1u\x1b[uq", {'q'}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse(c.bytes, c.utf8), c.keys) << c.name;
+}
+
+// Ctrl-X and then the command's letter or digit: the Alt key, with no Alt key on the keyboard.
+TEST(KeyParser, CommandPrefixGivesTheAltKey) {
+    const Case cases[] = {
+        {"letters, either case",
+         "\x18"
+         "e\x18x\x18X\x18h",
+         {AltE, AltX, AltX, AltH}},
+        {"digits",
+         "\x18"
+         "1\x18"
+         "2\x18"
+         "0",
+         {Alt1, Alt2, Alt0}},
+        {"by itself no key", "\x18", {}},
+        {"another key after it is itself, and uses it up",
+         "\x18\x1b[Ae\x18\r\x18 s",
+         {Up, 'e', 13, ' ', 's'}},
+        {"a second one changes nothing", "\x18\x18s", {AltS}},
+        {"an Alt key after it is that key",
+         "\x18\xc3\xa5\x18\x1b"
+         "a",
+         {AltE, AltA}},
+        {"Esc after it is Esc", "\x18\x1b", {27}},
+        {"in an 8-bit locale", "\x18p", {AltP}, false},
+        {"as modifyOtherKeys sends Ctrl-X", "\x1b[27;5;120~a", {AltA}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse(c.bytes, c.utf8), c.keys) << c.name;
+}
+
+// The prefix waits for the command however long it takes: it is no half-read sequence.
+TEST(KeyParser, CommandPrefixHasNoTimeout) {
+    KeyParser p;
+    key_parser_reset(p, true);
+    key_feed(p, 0x18);
+    EXPECT_FALSE(key_partial(p));
+    key_quiet(p, 60000);
+    EXPECT_FALSE(key_ready(p));
+    key_feed(p, 'x');
+    ASSERT_TRUE(key_ready(p));
+    EXPECT_EQ(key_peek(p), AltX);
+    EXPECT_EQ(key_take(p), AltX);
+    EXPECT_EQ(key_peek(p), 0);
 }
 
 // What a pause means: a lone Esc, and the introducers that are also Alt-O and Alt-P.
