@@ -26,6 +26,7 @@ constexpr int kQuitSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 constexpr int kFlagSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 constexpr int kHandled = 11;
+constexpr int kCtrlZ = 26;  // the key code of Ctrl-Z, which raw mode delivers as a character
 
 // Set by the signal handlers and acted on at the next wait, outside the handler.
 struct SignalFlags {
@@ -196,6 +197,24 @@ void suspend() {
     enter();
 }
 
+// Raw mode turns the terminal's own Ctrl-Z off, so it comes as a byte: the terminal is put
+// back and the program's job stopped with SIGTSTP, as the terminal would have stopped it. The
+// signal takes its default action here, which the system ignores where no shell could
+// continue the job (an orphaned process group, as under `xterm -e varlo`): the screen then
+// just comes back.
+void stop_at_ctrl_z() {
+    leave();
+    struct sigaction stop {};
+    struct sigaction ours {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &ours);
+    kill(0, SIGTSTP);
+    sigaction(SIGTSTP, &ours, nullptr);
+    flags.continued = 0;
+    enter();
+}
+
 void drain_wake() {
     char buf[64];
     while (read(tty.wake[0], buf, sizeof buf) > 0) {
@@ -220,12 +239,18 @@ void service_signals() {
     }
 }
 
-// True when a decoded key is ready after the bytes already read.
+// True when a decoded key is ready after the bytes already read. Ctrl-Z is no key: it stops.
 bool key_waiting() {
     KeyParser& p = tty.parser;
-    while (!key_ready(p) && tty.input_pos < tty.input_len) key_feed(p, tty.input[tty.input_pos++]);
-    if (key_partial(p) && tty.input_pos == tty.input_len)
-        key_quiet(p, int(monotonic_ms() - tty.last_byte_ms));
+    for (;;) {
+        while (!key_ready(p) && tty.input_pos < tty.input_len)
+            key_feed(p, tty.input[tty.input_pos++]);
+        if (key_partial(p) && tty.input_pos == tty.input_len)
+            key_quiet(p, int(monotonic_ms() - tty.last_byte_ms));
+        if (key_peek(p) != kCtrlZ) break;
+        key_take(p);
+        stop_at_ctrl_z();
+    }
     // Keys typed at a window too small to show the screen would act unseen: they are dropped.
     if (tty.too_small)
         while (key_ready(p)) key_take(p);
