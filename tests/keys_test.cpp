@@ -18,6 +18,28 @@ TEST_F(KeysTest, IsKeyHitFoldsExtendedKeys) {
     EXPECT_EQ(key, 300);
 }
 
+// Ctrl-C and Ctrl-\ end nothing: row 25 says how to leave until the next key, which is taken,
+// and then shows what it showed before.
+TEST_F(KeysTest, CtrlCAndCtrlBackslashSayHowToLeave) {
+    for (int ctrl : {3, 28}) {
+        SCOPED_TRACE(ctrl);
+        term = ScriptedTerminal{};
+        install_device(&term);
+        Write(1, 25, 14, "bottom row");
+        term.keys({ctrl, 'q', 'k'});
+        EXPECT_EQ(IsKeyHit(), 'k');
+        EXPECT_EQ(key, 'k');
+        ASSERT_EQ(term.snapshots.size(), 3u);
+        EXPECT_NE(snapshot_row(term.snapshots[1], 25)
+                      .find("To leave VARLO: Esc to the player menu, then Alt-X or Ctrl-X X"),
+                  std::string::npos)
+            << snapshot_row(term.snapshots[1], 25);
+        EXPECT_EQ(term.error_tones(), 1);
+        EXPECT_EQ(screen_text(1, 25, 10), "bottom row");
+        EXPECT_EQ(screen_attr(1, 25), 14);
+    }
+}
+
 // The saver starts when the clock's minute reads five more than at the start of the wait.
 TEST_F(KeysTest, SaverStartsAtTheFifthMinuteModulo60) {
     struct Case {

@@ -14,6 +14,12 @@ namespace {
 constexpr int kSaverMinutes = 5;
 constexpr int kSaverPhaseMs = 500;
 const char kMaker[] = "Quib Marlott Vensoria";
+// Raw mode delivers Ctrl-C and Ctrl-\ as characters, not as the signals that end a program:
+// they end nothing here, since the games typed since the last save would be lost, and say how
+// to leave instead.
+constexpr int kCtrlC = 3, kCtrlBackslash = 28;
+const char kHowToLeave[] =
+    " To leave VARLO: Esc to the player menu, then Alt-X or Ctrl-X X - press a key ";
 
 // Milliseconds until the clock's minute next changes: the saver can start only then.
 int ms_to_next_minute() {
@@ -23,20 +29,25 @@ int ms_to_next_minute() {
 }  // namespace
 
 int IsKeyHit() {
-    idle_timer.Start = clock_minute();
-    while (!kbhit()) {
-        idle_timer.Comp = clock_minute();
-        if ((idle_timer.Comp - idle_timer.Start + 60) % 60 == kSaverMinutes) {
-            QMVWaiting();
-            idle_timer.Start = clock_minute();
-            continue;
+    for (;;) {
+        idle_timer.Start = clock_minute();
+        while (!kbhit()) {
+            idle_timer.Comp = clock_minute();
+            if ((idle_timer.Comp - idle_timer.Start + 60) % 60 == kSaverMinutes) {
+                QMVWaiting();
+                idle_timer.Start = clock_minute();
+                continue;
+            }
+            wait_key(ms_to_next_minute());
         }
-        wait_key(ms_to_next_minute());
+        int c = getch();
+        if (c == 0) c = getch() + 255;
+        if (c != kCtrlC && c != kCtrlBackslash) {
+            key = c;
+            return key;
+        }
+        ReportOnRow25(kHowToLeave);
     }
-    int c = getch();
-    if (c == 0) c = getch() + 255;
-    key = c;
-    return key;
 }
 
 void QMVWaiting() {

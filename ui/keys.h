@@ -50,6 +50,7 @@ extern IdleTimer idle_timer;
 enum FieldType : int { kFieldText = 0, kFieldDigits = 2, kFieldNumber = 3, kFieldName = 5 };
 
 // Waits for one key, running the screen saver after five idle minutes; stores it in key.
+// Ctrl-C and Ctrl-\ are no keys: row 25 says how to leave until the next key, which is taken.
 int IsKeyHit();
 void QMVWaiting();
 // Edits field in place at the cursor; see the field types above. The editor first acts on
