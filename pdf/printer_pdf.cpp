@@ -5,13 +5,13 @@
 #include <cairo.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "platform/pdf_name.h"
 
 namespace {
 
@@ -129,39 +129,11 @@ bool render_pdf(const std::vector<PrintPage>& pages, int fd) {
     return ok && fsync(fd) == 0;
 }
 
-namespace {
-
-// The civil date of a day count since 1970-01-01.
-void civil_date(long long days, int& y, int& m, int& d) {
-    days += 719468;
-    long long era = (days >= 0 ? days : days - 146096) / 146097;
-    long long doe = days - era * 146097;
-    long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    long long mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yoe + era * 400 + (m <= 2));
-}
-
-}  // namespace
-
 bool save_job_pdf(const char* job, const char* bytes, size_t n, bool condensed, long long now_ms,
                   char* written, size_t size) {
-    long long minutes = now_ms / 60000;
-    int y, m, d;
-    civil_date(minutes / 1440, y, m, d);
-    // The job's name comes from a player's name: only letters, digits, "-" and "_" go into
-    // the file name, so it always names a plain file of the current directory.
-    char safe[41];
-    size_t k = 0;
-    for (; job[k] && k < sizeof safe - 1; ++k)
-        safe[k] = isalnum(static_cast<unsigned char>(job[k])) || job[k] == '-' ? job[k] : '_';
-    safe[k] = '\0';
     char stem[96];
-    snprintf(stem, sizeof stem, "%s-%04d%02d%02d-%02d%02d", safe, y, m, d,
-             static_cast<int>(minutes / 60 % 24), static_cast<int>(minutes % 60));
-    snprintf(written, size, "%s.pdf", stem);
+    pdf_job_stem(job, now_ms, stem, sizeof stem);
+    pdf_job_name(stem, 1, written, size);
 
     char temp[kMaxFileName + 32];
     int fd = file_create_temp(written, temp, sizeof temp);
@@ -170,12 +142,11 @@ bool save_job_pdf(const char* job, const char* bytes, size_t n, bool condensed, 
     drawn = close(fd) == 0 && drawn;
     if (!drawn) {
         unlink(temp);
-        snprintf(written, size, "%s.pdf", stem);
         return false;
     }
     // link() refuses an existing name, so a PDF already there is never overwritten.
-    for (int k = 1; k < 100; ++k) {
-        if (k > 1) snprintf(written, size, "%s-%d.pdf", stem, k);
+    for (int copy = 1; copy <= kMaxPdfCopies; ++copy) {
+        pdf_job_name(stem, copy, written, size);
         if (link(temp, written) == 0) {
             unlink(temp);
             return true;
@@ -183,6 +154,6 @@ bool save_job_pdf(const char* job, const char* bytes, size_t n, bool condensed, 
         if (errno != EEXIST) break;
     }
     unlink(temp);
-    snprintf(written, size, "%s.pdf", stem);
+    pdf_job_name(stem, 1, written, size);
     return false;
 }

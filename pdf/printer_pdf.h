@@ -26,8 +26,9 @@ std::vector<PrintPage> interpret_printer(const char* bytes, size_t n, bool conde
 // Draws the pages on US letter in DejaVu Sans Mono (selectable text) into the file fd is
 // open on, synced. False when anything could not be written.
 bool render_pdf(const std::vector<PrintPage>& pages, int fd);
-// Makes the job a new PDF file in the current directory named
-// "<job>-YYYYMMDD-HHMM.pdf" from the local time now_ms (with "-2", "-3" ... when that name
-// is taken: an existing file is never overwritten). The chosen name goes into written.
+// Makes the job a new PDF file in the current directory named as pdf_job_stem and
+// pdf_job_name say ("<job>-YYYYMMDD-HHMM.pdf" from the local time now_ms, with "-2", "-3" ...
+// when that name is taken: an existing file is never overwritten). The chosen name goes into
+// written; on failure the first name, the one the job would have had.
 bool save_job_pdf(const char* job, const char* bytes, size_t n, bool condensed, long long now_ms,
                   char* written, size_t size);
