@@ -5,10 +5,16 @@
 
 #include "export/csv_export.h"
 
+// The project's version, from CMake's project(); set on this file's compile line.
+#ifndef VARLO_VERSION
+#error "VARLO_VERSION is not defined: build with CMake"
+#endif
+
 namespace {
 
+const char kUsage[] = "Usage: varlo-export [--force] [DIRECTORY]\n";
+// The help: kUsage, then this.
 const char kHelp[] =
-    "Usage: varlo-export [--force] [DIRECTORY]\n"
     "\n"
     "Run in a VARLO data directory. Writes every player's games as NAME-games.csv and the\n"
     "course directory as courses.csv into DIRECTORY (default \"export\", created when\n"
@@ -16,8 +22,10 @@ const char kHelp[] =
     "row, names trimmed of their padding. The data files are only read, never changed; a\n"
     "save of a running VARLO is waited for.\n"
     "\n"
-    "  --force   replace CSV files that are already in DIRECTORY\n"
-    "  --help    show this text\n"
+    "  --force    replace CSV files that are already in DIRECTORY\n"
+    "  --help     show this text\n"
+    "  --version  show the program's name and version\n"
+    "  --         end of the options: the next argument is the DIRECTORY\n"
     "\n"
     "A data file that is damaged, short or cannot be read is reported by name and skipped;\n"
     "names in messages show control and non-ASCII bytes as \\xHH. The exit status is 1\n"
@@ -27,16 +35,25 @@ const char kHelp[] =
 
 int export_command(int argc, char** argv, FILE* out, FILE* err) {
     ExportOptions options;
+    bool options_end = false;  // after "--" every argument is the directory
     for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+        bool option = !options_end && argv[i][0] == '-';
+        if (option && (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0)) {
+            fputs(kUsage, out);
             fputs(kHelp, out);
             return 0;
         }
-        if (strcmp(argv[i], "--force") == 0) {
+        if (option && strcmp(argv[i], "--version") == 0) {
+            fputs("varlo-export " VARLO_VERSION "\n", out);
+            return 0;
+        }
+        if (option && strcmp(argv[i], "--") == 0) {
+            options_end = true;
+        } else if (option && strcmp(argv[i], "--force") == 0) {
             options.force = true;
-        } else if (argv[i][0] == '-' || options.out_dir_given) {
-            fprintf(err, "varlo-export: unexpected argument %s (see --help)\n",
-                    shown_bytes(argv[i]).c_str());
+        } else if (option || options.out_dir_given) {
+            fprintf(err, "varlo-export: unexpected argument %s (see --help)\n%s",
+                    shown_bytes(argv[i]).c_str(), kUsage);
             return 2;
         } else {
             options.out_dir = argv[i];

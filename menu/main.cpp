@@ -1,7 +1,9 @@
-// Entry point: opens the terminal, runs the start-up sequence and the player menu, and puts
-// the terminal back when the menu is left.
+// Entry point: reads the command line and enters the data directory, then opens the
+// terminal, runs the start-up sequence and the player menu, and puts the terminal back when
+// the menu is left.
 #include <cstdio>
 
+#include "menu/command_line.h"
 #include "menu/menu.h"
 #include "platform/device.h"
 #include "platform/files.h"
@@ -11,7 +13,11 @@
 #include "ui/screen_kit.h"
 #include "ui/title.h"
 
-int main() {
+int main(int argc, char** argv) {
+    // The help, the version and a wrong command line or directory end here, before the
+    // terminal is touched.
+    int status = start_command_line(argc, argv, stdout, stderr);
+    if (status != kRunProgram) return status;
     Device* terminal = open_terminal();
     if (terminal == nullptr) {
         fputs("varlo: standard input and output must be a terminal\n", stderr);

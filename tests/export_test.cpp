@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -70,10 +71,12 @@ std::string names_file(std::vector<const char*> names) {
     return bytes;
 }
 
-// What a run of the command gave: its exit status and everything it wrote on standard error.
+// What a run of the command gave: its exit status, everything it wrote on standard error,
+// and on standard output.
 struct Ran {
     int status;
     std::string report;
+    std::string out = "";
 };
 
 // The text a memory stream collected, once closed.
@@ -96,8 +99,8 @@ Ran run_command_line(std::vector<std::string> args) {
     for (std::string& a : args) argv.push_back(a.data());
     MemoryStream out, err;
     int status = export_command(static_cast<int>(argv.size()), argv.data(), out.f, err.f);
-    out.close();
-    return {status, err.close()};
+    std::string out_text = out.close();
+    return {status, err.close(), out_text};
 }
 
 // Runs the command as the user "nobody" (uid and gid 65534) when the tests run as root, whom
@@ -330,6 +333,55 @@ TEST(IsoDate, StoredDatesAsYearMonthDay) {
     for (const Case& c : cases) EXPECT_EQ(iso_date(c.stored), c.iso) << c.stored;
     // Within the stored field only, up to its zero.
     EXPECT_EQ(iso_date(std::string_view("6/6/93\0/12", 10)), "1993-06-06");
+}
+
+// The options: --help and --version answer on standard output and export nothing, "--" ends
+// the options, and a wrong command line says so with the usage on standard error.
+TEST_F(ExportTest, CommandLineOptions) {
+    namespace fs = std::filesystem;
+    seed();
+    Ran help = run_command_line({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.report, "");
+    EXPECT_EQ(help.out.rfind("Usage: varlo-export [--force] [DIRECTORY]\n", 0), 0u) << help.out;
+    for (const char* option : {"\n  --force ", "\n  --help ", "\n  --version ", "\n  -- "})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    Ran version = run_command_line({"out", "--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.report, "");
+    EXPECT_TRUE(
+        std::regex_match(version.out, std::regex("varlo-export [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << version.out;
+    EXPECT_FALSE(fs::exists("out"));
+    EXPECT_FALSE(fs::exists("export"));
+
+    const std::set<std::string> all = {"Ann_Lee-games.csv", "JOHN-games.csv", "courses.csv"};
+    for (const char* dir : {"--version", "--force", "-x"}) {
+        SCOPED_TRACE(dir);
+        Ran ran = run_command_line({"--", dir});
+        EXPECT_EQ(ran.status, 0) << ran.report;
+        EXPECT_EQ(ran.out, "");
+        EXPECT_EQ(directory_names(dir), all);
+    }
+    // Options still count before "--"; after it a second directory is one too many.
+    Ran forced = run_command_line({"--force", "--", "-x"});
+    EXPECT_EQ(forced.status, 0) << forced.report;
+    struct Case {
+        std::vector<std::string> args;
+        const char* refused;
+    } wrong[] = {
+        {{"--bogus"}, "--bogus"}, {{"--versions"}, "--versions"}, {{"-"}, "-"},
+        {{"a", "b"}, "b"},        {{"--", "a", "b"}, "b"},        {{"--", "a", "--"}, "--"},
+    };
+    for (const Case& c : wrong) {
+        SCOPED_TRACE(c.refused);
+        Ran ran = run_command_line(c.args);
+        EXPECT_EQ(ran.status, 2);
+        EXPECT_EQ(ran.out, "");
+        EXPECT_EQ(ran.report, std::string("varlo-export: unexpected argument ") + c.refused +
+                                  " (see --help)\nUsage: varlo-export [--force] [DIRECTORY]\n");
+    }
+    EXPECT_FALSE(fs::exists("a"));
 }
 
 TEST_F(ExportTest, DataFilesAreNeverChanged) {
@@ -610,7 +662,9 @@ TEST_F(ExportTest, HostileNamesNeverReachTheTerminalOrTheFileNamesRaw) {
     // So is a hostile argument on the command line.
     ran = run_command_line({"--\x1b]0;x\x07"});
     EXPECT_EQ(ran.status, 2);
-    EXPECT_EQ(ran.report, "varlo-export: unexpected argument --\\x1b]0;x\\x07 (see --help)\n");
+    EXPECT_EQ(ran.report,
+              "varlo-export: unexpected argument --\\x1b]0;x\\x07 (see --help)\n"
+              "Usage: varlo-export [--force] [DIRECTORY]\n");
 }
 
 // Players whose CSV names come out the same (by the mapping, or by letter case alone, which
