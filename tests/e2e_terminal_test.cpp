@@ -379,3 +379,86 @@ INSTANTIATE_TEST_SUITE_P(Locales, TerminalLocale,
                                                       false},
                                            LocaleCase{"C_UTF8", "LC_ALL=C.UTF-8", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Alt-E and Alt-X in each form a terminal sends them, as raw bytes: Esc first, the eighth bit
+// (UTF-8 or a single byte, by the locale), modifyOtherKeys, the kitty protocol, and the
+// command prefix Ctrl-X. Alt-E opens the name editor, Alt-X asks about the changed names and
+// leaves.
+struct AltForm {
+    const char* name;
+    const char* env;
+    const char* alt_e;  // bytes in hex, as tmux send-keys -H takes them
+    const char* alt_x;
+};
+
+class TerminalAltForms : public TerminalE2E, public ::testing::WithParamInterface<AltForm> {};
+
+TEST_P(TerminalAltForms, NameEditorOpensAndTheProgramLeaves) {
+    const AltForm& f = GetParam();
+    start(f.env);
+    reach_menu();
+    keys(std::string("-H ") + f.alt_e);
+    keys("-l JO");
+    keys("Enter");
+    ASSERT_TRUE(shows("JO")) << screen();
+    keys(std::string("-H ") + f.alt_x);
+    ASSERT_TRUE(shows("Save this File")) << screen();
+    keys("n");
+    expect_restored("0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, TerminalAltForms,
+    ::testing::Values(AltForm{"esc_first", "", "1b 65", "1b 78"},
+                      AltForm{"eight_bit_utf8", "LC_ALL=C.UTF-8", "c3 a5", "c3 b8"},
+                      AltForm{"eight_bit_byte", "LC_ALL=C", "e5", "f8"},
+                      AltForm{"modify_other_keys", "", "1b 5b 32 37 3b 33 3b 31 30 31 7e",
+                              "1b 5b 32 37 3b 34 3b 38 38 7e"},
+                      AltForm{"kitty", "", "1b 5b 31 30 31 3b 33 75", "1b 5b 31 32 30 3b 33 75"},
+                      AltForm{"ctrl_x_prefix", "", "18 65", "18 78"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl-C ends nothing: row 25 says how to leave, and the menu goes on.
+TEST_F(TerminalE2E, CtrlCSaysHowToLeave) {
+    start();
+    reach_menu();
+    keys("-H 03");
+    ASSERT_TRUE(shows("To leave VARLO: Esc to the player menu, then Alt-X or Ctrl-X X"))
+        << screen();
+    keys("x");
+    EXPECT_TRUE(eventually([&] { return screen().find("To leave VARLO") == std::string::npos; }))
+        << screen();
+    keys("M-x");
+    expect_restored("0");
+}
+
+// Ctrl-Z at an interactive shell: the shell's screen comes back with the job stopped, and fg
+// gives the player menu back, drawn again.
+TEST_F(TerminalE2E, CtrlZStopsToTheShellAndFgComesBack) {
+    server.new_session("varlo", dir.string(), "env PS1='$ ' ENV= sh -i");
+    ASSERT_TRUE(shows("$")) << screen();
+    keys("-l " + quote(quote(bin)));
+    keys("Enter");
+    reach_menu();
+    keys("-H 1a");
+    EXPECT_TRUE(eventually([&] { return pane("#{alternate_on}") == "0"; }));
+    EXPECT_TRUE(shows("Stopped")) << screen();
+    EXPECT_EQ(screen().find("Player names:"), std::string::npos) << screen();
+    keys("-l fg");
+    keys("Enter");
+    EXPECT_TRUE(eventually([&] { return pane("#{alternate_on}") == "1"; }));
+    ASSERT_TRUE(shows("Player names:")) << screen();
+    keys("M-x");
+    EXPECT_TRUE(eventually([&] { return pane("#{alternate_on}") == "0"; }));
+}
+
+// With no shell that could continue it (the pane runs a script, whose process group is
+// orphaned), Ctrl-Z does not leave the program stopped for good: the menu comes back.
+TEST_F(TerminalE2E, CtrlZWithoutAShellLeavesTheProgramRunning) {
+    start();
+    reach_menu();
+    keys("-H 1a");
+    ASSERT_TRUE(shows("Player names:")) << screen();
+    keys("M-x");
+    expect_restored("0");
+}
