@@ -2,7 +2,7 @@
 // console call before start-up (or after a test) does nothing harmful.
 #include "platform/device.h"
 
-#include "pdf/printer_pdf.h"
+#include "platform/pdf_helper.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ Device* current = &silent;
 
 bool Device::finish_job(const char* job, const char* bytes, size_t n, bool condensed, char* written,
                         size_t size) {
-    return save_job_pdf(job, bytes, n, condensed, now_ms(), written, size);
+    return draw_job_pdf(job, bytes, n, condensed, now_ms(), written, size);
 }
 
 Device& device() {

@@ -1,6 +1,8 @@
 // The installed program: cmake --install of the build into a staging directory puts both
-// commands and both manual pages in place, and the pages render without a warning.
+// commands, the PDF helper and both manual pages in place, and the pages render without a
+// warning.
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/pdf_helper.h"
 #include "tests/support/shell.h"
 
 namespace fs = std::filesystem;
@@ -48,14 +51,15 @@ TEST(Install, ManualPagesRenderWithoutWarnings) {
 // Run from the build directory (the tests' working directory) once the commands are built.
 TEST(Install, StagedInstallHoldsCommandsAndPages) {
     if (!fs::exists("cmake_install.cmake")) GTEST_SKIP() << "not run in a build directory";
-    if (!fs::exists("varlo") || !fs::exists("varlo-export")) GTEST_SKIP() << "not built yet";
+    if (!fs::exists("varlo") || !fs::exists("varlo-export") || !fs::exists("varlo-pdf"))
+        GTEST_SKIP() << "not built yet";
     char pattern[] = "/tmp/varlo-install-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     fs::path stage = pattern;
     Ran r = run("DESTDIR=" + stage.string() + " cmake --install . --prefix /opt/varlo");
     EXPECT_EQ(r.status, 0) << r.out;
     fs::path root = stage / "opt/varlo";
-    for (const char* command : {"bin/varlo", "bin/varlo-export"}) {
+    for (const char* command : {"bin/varlo", "bin/varlo-export", "libexec/varlo/varlo-pdf"}) {
         EXPECT_TRUE(fs::is_regular_file(root / command)) << command;
         EXPECT_EQ(access((root / command).c_str(), X_OK), 0) << command;
     }
@@ -64,5 +68,16 @@ TEST(Install, StagedInstallHoldsCommandsAndPages) {
     Ran help = run((root / "bin/varlo-export").string() + " --help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("varlo-export"), std::string::npos);
+    // The installed varlo finds its PDF helper in its own tree, and the helper draws a job.
+    char helper[PATH_MAX];
+    ASSERT_TRUE(find_pdf_helper((root / "bin/varlo").c_str(), helper, sizeof helper));
+    EXPECT_EQ(fs::path(helper), root / "bin/../libexec/varlo/varlo-pdf");
+    fs::path folder = stage / "folder";
+    fs::create_directory(folder);
+    Ran drawn =
+        run("cd " + quote(folder.string()) + " && printf 'x\\n' | " + quote(helper) + " skins 0 0");
+    EXPECT_EQ(drawn.status, 0) << drawn.out;
+    EXPECT_EQ(drawn.out, "skins-19700101-0000.pdf\n");
+    EXPECT_TRUE(fs::is_regular_file(folder / "skins-19700101-0000.pdf"));
     fs::remove_all(stage);
 }

@@ -1,0 +1,82 @@
+// varlo-pdf: draws one print job as a PDF file of the data folder, for the program. Its
+// arguments, input, answer and exit status are those of platform/pdf_helper.h.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "pdf/printer_pdf.h"
+#include "platform/files.h"
+#include "platform/pdf_helper.h"
+#include "platform/pdf_name.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: varlo-pdf JOB CONDENSED NOW_MS < job\n"
+    "Draws the print job read from standard input as a new PDF file in the current\n"
+    "directory and prints its name. CONDENSED is 1 or 0; NOW_MS is the local time in\n"
+    "milliseconds since the epoch, which dates the file name.\n";
+
+struct JobArguments {
+    const char* job = nullptr;
+    bool condensed = false;
+    long long now_ms = 0;
+};
+
+bool parse_arguments(int argc, char** argv, JobArguments& args) {
+    if (argc != 4 || argv[1][0] == '\0') return false;
+    args.job = argv[1];
+    if (strcmp(argv[2], "0") != 0 && strcmp(argv[2], "1") != 0) return false;
+    args.condensed = argv[2][0] == '1';
+    char* end = nullptr;
+    errno = 0;
+    args.now_ms = strtoll(argv[3], &end, 10);
+    return end != argv[3] && *end == '\0' && errno == 0;
+}
+
+bool read_all(int fd, std::string& bytes) {
+    char buffer[1 << 16];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+        fputs(kUsage, stdout);
+        return 0;
+    }
+    JobArguments args;
+    if (!parse_arguments(argc, argv, args)) {
+        fputs(kUsage, stderr);
+        return kPdfHelperUsage;
+    }
+    // A full disk or a file size limit shows as a failed write, so the temporary file is
+    // removed; a program gone before the answer costs only the answer.
+    signal(SIGXFSZ, SIG_IGN);
+    signal(SIGPIPE, SIG_IGN);
+    char written[kMaxFileName + 32];
+    std::string bytes;
+    bool saved = false;
+    if (read_all(STDIN_FILENO, bytes)) {
+        saved = save_job_pdf(args.job, bytes.data(), bytes.size(), args.condensed, args.now_ms,
+                             written, sizeof written);
+    } else {
+        char stem[96];
+        pdf_job_stem(args.job, args.now_ms, stem, sizeof stem);
+        pdf_job_name(stem, 1, written, sizeof written);
+    }
+    printf("%s\n", written);
+    return saved ? kPdfHelperDrawn : kPdfHelperFailed;
+}

@@ -1,0 +1,313 @@
+// The PDF helper: the job's file names both sides make, varlo-pdf's arguments, answer and exit
+// status, and the program's side (finding the helper, starting it with nothing of the
+// program's, telling a job that was drawn from every way it can go wrong).
+#include "platform/pdf_helper.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "platform/folder_lock.h"
+#include "platform/pdf_name.h"
+#include "tests/support/scripted_terminal.h"
+#include "tests/support/shell.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// 2025-12-22 15:30 local time, the day of the scripted terminal's clock.
+const long long kAt1530 = (20444LL * 1440 + 15 * 60 + 30) * 60000;
+const char kSkins1530[] = "skins-20251222-1530.pdf";
+
+// The helper built beside this test binary.
+std::string built_helper() {
+    char exe[PATH_MAX];
+    ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (len <= 0) return "";
+    exe[len] = '\0';
+    char path[PATH_MAX];
+    return find_pdf_helper(exe, path, sizeof path) ? path : "";
+}
+
+// The names of the current directory's files.
+std::string listing() {
+    std::string names;
+    for (const auto& e : fs::directory_iterator(".")) names += e.path().filename().string() + " ";
+    return names;
+}
+
+}  // namespace
+
+TEST(PdfName, StemsMapTheJobAndDateTheFile) {
+    struct Case {
+        const char* job;
+        long long now_ms;
+        const char* stem;
+    } cases[] = {
+        {"JOHN-history", kAt1530, "JOHN-history-20251222-1530"},
+        {"skins", kAt1530 + 59999, "skins-20251222-1530"},  // seconds do not count
+        {"../a b.c/d", kAt1530, "___a_b_c_d-20251222-1530"},
+        {"\xC3\xA9t\xE9", kAt1530, "__t_-20251222-1530"},  // bytes past ASCII, UTF-8 or not
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefgh", kAt1530,
+         "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd-20251222-1530"},  // 40 bytes of the job
+        {"skins", (19782LL * 1440 + 23 * 60 + 59) * 60000, "skins-20240229-2359"},  // leap day
+        {"skins", 0, "skins-19700101-0000"},
+    };
+    for (const Case& c : cases) {
+        char stem[96];
+        pdf_job_stem(c.job, c.now_ms, stem, sizeof stem);
+        EXPECT_STREQ(stem, c.stem) << c.job;
+    }
+    char name[96];
+    pdf_job_name("skins-20251222-1530", 1, name, sizeof name);
+    EXPECT_STREQ(name, kSkins1530);
+    pdf_job_name("skins-20251222-1530", 2, name, sizeof name);
+    EXPECT_STREQ(name, "skins-20251222-1530-2.pdf");
+    pdf_job_name("skins-20251222-1530", kMaxPdfCopies, name, sizeof name);
+    EXPECT_STREQ(name, "skins-20251222-1530-99.pdf");
+}
+
+// The helper is looked for beside the program, then in its install tree's libexec/varlo.
+TEST(PdfHelperLookupTest, BesideTheProgramThenInLibexec) {
+    char pattern[] = "/tmp/varlo-lookup-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    fs::path root = pattern;
+    fs::create_directories(root / "bin");
+    fs::create_directories(root / "libexec/varlo");
+    const std::string exe = (root / "bin/varlo").string();
+    auto put = [](const fs::path& p, mode_t mode) {
+        int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+        ASSERT_GE(fd, 0) << p;
+        close(fd);
+        chmod(p.c_str(), mode);
+    };
+    char path[PATH_MAX];
+    // Nothing in the tree: whatever is found lies outside it (the configured libexec).
+    if (find_pdf_helper(exe.c_str(), path, sizeof path)) {
+        EXPECT_NE(std::string(path).rfind(root.string(), 0), 0u) << path;
+    }
+
+    put(root / "libexec/varlo/varlo-pdf", 0755);
+    ASSERT_TRUE(find_pdf_helper(exe.c_str(), path, sizeof path));
+    EXPECT_EQ(std::string(path), (root / "bin/../libexec/varlo/varlo-pdf").string());
+    // A file beside the program that cannot be run, or a directory, is no helper.
+    put(root / "bin/varlo-pdf", 0644);
+    ASSERT_TRUE(find_pdf_helper(exe.c_str(), path, sizeof path));
+    EXPECT_EQ(std::string(path), (root / "bin/../libexec/varlo/varlo-pdf").string());
+    fs::remove(root / "bin/varlo-pdf");
+    fs::create_directory(root / "bin/varlo-pdf");
+    ASSERT_TRUE(find_pdf_helper(exe.c_str(), path, sizeof path));
+    EXPECT_EQ(std::string(path), (root / "bin/../libexec/varlo/varlo-pdf").string());
+    fs::remove(root / "bin/varlo-pdf");
+    put(root / "bin/varlo-pdf", 0755);
+    ASSERT_TRUE(find_pdf_helper(exe.c_str(), path, sizeof path));
+    EXPECT_EQ(std::string(path), (root / "bin/varlo-pdf").string());
+    fs::remove_all(root);
+}
+
+namespace {
+
+// varlo-pdf run by hand on a job, in a fresh current directory.
+class PdfHelperProgram : public ConsoleTest {
+  protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        helper = built_helper();
+        ASSERT_FALSE(helper.empty()) << "varlo-pdf is not built beside the test";
+    }
+    // Runs the helper with the arguments (shell words) on the job; its answer and status.
+    std::string run(const std::string& arguments, const std::string& job, int* status) {
+        const std::string input = dir + ".job";  // beside the directory, out of its listing
+        write_whole(input, job);
+        std::string out = run_command(
+            quote(helper) + " " + arguments + " <" + quote(input) + " 2>/dev/null", status);
+        fs::remove(input);
+        *status = WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+        return out;
+    }
+    std::string helper;
+};
+
+}  // namespace
+
+TEST_F(PdfHelperProgram, DrawsTheJobAndAnswersItsName) {
+    const std::string at = std::to_string(kAt1530);
+    int status;
+    EXPECT_EQ(run("JOHN-history 1 " + at, "    JOHN\n\xC9\xCD\xBB\n", &status),
+              "JOHN-history-20251222-1530.pdf\n");
+    EXPECT_EQ(status, kPdfHelperDrawn);
+    // The same minute again: a new file, the first one kept.
+    EXPECT_EQ(run("JOHN-history 0 " + at, "again\n", &status),
+              "JOHN-history-20251222-1530-2.pdf\n");
+    EXPECT_EQ(status, kPdfHelperDrawn);
+    // A job named like an option is a job.
+    EXPECT_EQ(run("--help 0 " + at, "x\n", &status), "--help-20251222-1530.pdf\n");
+    EXPECT_EQ(status, kPdfHelperDrawn);
+    if (run_command("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext missing";
+    std::string first = run_command("pdftotext -layout JOHN-history-20251222-1530.pdf -");
+    EXPECT_NE(first.find("JOHN"), std::string::npos) << first;
+    EXPECT_NE(first.find("\u2554\u2550\u2557"), std::string::npos) << first;
+    std::string second = run_command("pdftotext -layout JOHN-history-20251222-1530-2.pdf -");
+    EXPECT_NE(second.find("again"), std::string::npos) << second;
+}
+
+TEST_F(PdfHelperProgram, WrongArgumentsAreAUsageError) {
+    for (const char* arguments :
+         {"", "skins", "skins 0", "skins 0 0 extra", "'' 0 0", "skins 2 0", "skins yes 0",
+          "skins 0 ''", "skins 0 12x", "skins 0 0x10", "skins 0 99999999999999999999"}) {
+        int status;
+        EXPECT_EQ(run(arguments, "x\n", &status), "") << arguments;
+        EXPECT_EQ(status, kPdfHelperUsage) << arguments;
+    }
+    EXPECT_EQ(listing(), "");
+}
+
+TEST_F(PdfHelperProgram, AJobItCannotSaveFailsWithTheNameItWouldHaveHad) {
+    write_whole(kSkins1530, "keep");
+    for (int k = 2; k <= kMaxPdfCopies; ++k)
+        write_whole("skins-20251222-1530-" + std::to_string(k) + ".pdf", "");
+    int status;
+    EXPECT_EQ(run("skins 0 " + std::to_string(kAt1530), "x\n", &status),
+              std::string(kSkins1530) + "\n");
+    EXPECT_EQ(status, kPdfHelperFailed);
+    EXPECT_EQ(read_whole(kSkins1530), "keep");
+}
+
+namespace {
+
+// The program's side, with the helper looked up as the program does unless a test points
+// the lookup elsewhere.
+class DrawJobPdf : public ConsoleTest {
+  protected:
+    void TearDown() override {
+        pdf_helper_lookup = PdfHelperLookup{};
+        ConsoleTest::TearDown();
+    }
+    // A helper of the test's own: a shell script with body.
+    void fake_helper(const std::string& body) {
+        script = dir + "/fake-pdf";
+        write_whole(script, "#!/bin/sh\n" + body + "\n");
+        chmod(script.c_str(), 0755);
+        pdf_helper_lookup.path = script.c_str();
+    }
+    bool draw(const std::string& job) {
+        written[0] = '\0';
+        return draw_job_pdf("skins", job.data(), job.size(), false, kAt1530, written,
+                            sizeof written);
+    }
+    std::string script;
+    char written[96];
+};
+
+}  // namespace
+
+TEST_F(DrawJobPdf, TheHelperBesideTheProgramDrawsTheJob) {
+    ASSERT_TRUE(draw("x\n"));
+    EXPECT_STREQ(written, kSkins1530);
+    EXPECT_EQ(read_whole(kSkins1530).substr(0, 5), "%PDF-");
+    ASSERT_TRUE(draw("x\n"));
+    EXPECT_STREQ(written, "skins-20251222-1530-2.pdf");
+}
+
+// A full disk: no file may grow past 100 bytes, in the helper too. The helper fails, leaves
+// no temporary file, and the job is reported under the name it would have had.
+TEST_F(DrawJobPdf, AFullDiskIsReportedAndLeavesNothing) {
+    struct rlimit before;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit small = before;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool drawn = draw("x\n");
+    setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_FALSE(drawn);
+    EXPECT_STREQ(written, kSkins1530);
+    EXPECT_EQ(listing(), "");
+}
+
+// However the helper goes wrong, the job is not drawn and is reported under the name it
+// would have had; a helper that ends before reading the whole job does not end the program.
+TEST_F(DrawJobPdf, MissingAndMisbehavingHelpersAreReported) {
+    struct Case {
+        const char* what;
+        const char* body;  // the helper's script; nullptr for no helper at all
+        bool drawn;
+        const char* written;
+    } cases[] = {
+        {"no helper", nullptr, false, kSkins1530},
+        {"ends without reading the job", "exit 0", false, kSkins1530},
+        {"fails", "cat >/dev/null; echo skins-20251222-1530-3.pdf; exit 1", false, kSkins1530},
+        {"answers nothing", "cat >/dev/null", false, kSkins1530},
+        {"answers another file", "cat >/dev/null; echo ../book.pdf", false, kSkins1530},
+        {"answers without a newline", "cat >/dev/null; printf %s skins-20251222-1530.pdf", false,
+         kSkins1530},
+        {"dies", "cat >/dev/null; echo skins-20251222-1530.pdf; kill -9 $$", false, kSkins1530},
+        {"draws a later copy", "cat >/dev/null; echo skins-20251222-1530-7.pdf", true,
+         "skins-20251222-1530-7.pdf"},
+    };
+    signal(SIGPIPE, SIG_DFL);
+    const std::string job(300000, 'x');  // more than a pipe holds
+    for (const Case& c : cases) {
+        if (c.body)
+            fake_helper(c.body);
+        else
+            pdf_helper_lookup.path = "/nonexistent/varlo-pdf";
+        EXPECT_EQ(draw(job), c.drawn) << c.what;
+        EXPECT_STREQ(written, c.written) << c.what;
+        sigset_t pending, mask;
+        sigpending(&pending);
+        pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+        EXPECT_FALSE(sigismember(&pending, SIGPIPE)) << c.what;
+        EXPECT_FALSE(sigismember(&mask, SIGPIPE)) << c.what;
+    }
+}
+
+// The helper gets its two pipes and /dev/null, and nothing else of the program's: not the
+// folder's lock, not a descriptor left open without close-on-exec, not the program's standard
+// error, where its own messages would reach the terminal.
+TEST_F(DrawJobPdf, TheHelperHasOnlyItsPipesAndDevNull) {
+    ASSERT_EQ(claim_folder(), FolderAccess::kHolder);
+    int leaked = open(".", O_RDONLY);
+    ASSERT_GE(leaked, 0);
+    fake_helper(
+        "(ls -l /proc/$$/fd/ >fds.txt)\n"
+        "echo 'varlo-pdf: a message' >&2\n"
+        "cat >/dev/null; echo skins-20251222-1530.pdf");
+    fflush(stderr);
+    int saved_stderr = dup(STDERR_FILENO);
+    int caught = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(caught, STDERR_FILENO);
+    bool drawn = draw("x\n");
+    dup2(saved_stderr, STDERR_FILENO);
+    close(saved_stderr);
+    close(caught);
+    close(leaked);
+    release_folder();
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(read_whole("stderr.txt"), "");
+    // "lr-x------ 1 root root 64 ... 0 -> pipe:[123]": each descriptor and what it is.
+    std::map<int, std::string> fds;
+    std::istringstream lines(read_whole("fds.txt"));
+    for (std::string line; std::getline(lines, line);) {
+        size_t arrow = line.find(" -> ");
+        if (arrow == std::string::npos) continue;
+        size_t number = line.rfind(' ', arrow - 1) + 1;
+        std::string target = line.substr(arrow + 4);
+        if (target == script) continue;  // the shell reading its script
+        fds[std::stoi(line.substr(number, arrow - number))] = target;
+    }
+    ASSERT_EQ(fds.size(), 3u) << read_whole("fds.txt");
+    EXPECT_EQ(fds[0].rfind("pipe:", 0), 0u) << fds[0];
+    EXPECT_EQ(fds[1].rfind("pipe:", 0), 0u) << fds[1];
+    EXPECT_EQ(fds[2], "/dev/null");
+}
