@@ -78,5 +78,6 @@ int main(int argc, char** argv) {
         pdf_job_name(stem, 1, written, sizeof written);
     }
     printf("%s\n", written);
+    fflush(stdout);  // the answer is out before anything that runs at exit
     return saved ? kPdfHelperDrawn : kPdfHelperFailed;
 }
