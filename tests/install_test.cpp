@@ -74,10 +74,12 @@ TEST(Install, StagedInstallHoldsCommandsAndPages) {
     EXPECT_EQ(fs::path(helper), root / "bin/../libexec/varlo/varlo-pdf");
     fs::path folder = stage / "folder";
     fs::create_directory(folder);
-    Ran drawn =
-        run("cd " + quote(folder.string()) + " && printf 'x\\n' | " + quote(helper) + " skins 0 0");
-    EXPECT_EQ(drawn.status, 0) << drawn.out;
-    EXPECT_EQ(drawn.out, "skins-19700101-0000.pdf\n");
+    int status = -1;
+    std::string answer = run_command("cd " + quote(folder.string()) + " && printf 'x\\n' | " +
+                                         quote(helper) + " skins 0 0 2>/dev/null",
+                                     &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(answer, "skins-19700101-0000.pdf\n");
     EXPECT_TRUE(fs::is_regular_file(folder / "skins-19700101-0000.pdf"));
     fs::remove_all(stage);
 }
