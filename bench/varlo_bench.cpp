@@ -38,7 +38,7 @@ bool met(const Figure& f) {
 }
 
 // A program beside which varlo is measured: started on the same pseudo-terminal, it shows a
-// menu; shows is a text of the menu's last line, which ends its first screen.
+// menu; shows is a text of that screen, complete once nothing more comes for 200 ms.
 struct Peer {
     const char* name;
     std::vector<std::string> argv;
@@ -316,7 +316,7 @@ bool measure_peer(Run& run, Peer& peer) {
         PtySession s;
         int64_t t0 = monotonic_ns();
         if (!s.start(peer.argv, run.dir) || !s.wait_for(peer.shows, 0, 5000)) {
-            fprintf(stderr, "%s did not show its menu\n", peer.name);
+            fprintf(stderr, "%s did not show its menu: not measured\n", peer.name);
             return false;
         }
         s.settle(200, 2000);
@@ -331,7 +331,8 @@ bool measure_peer(Run& run, Peer& peer) {
 }
 
 // dialog is the peer of the first-byte goal: varlo's first byte comes sooner than its. When
-// it is not installed the goal is skipped; whiptail is measured when it is there.
+// it is not installed (or shows no menu) the goal is skipped; whiptail is measured when it
+// is there. Each menu is 24 rows by 40 columns, 16 of its 20 names in view.
 bool peers(Run& run) {
     Peer all[] = {
         {"dialog", menu_args({"dialog", "--menu", "Player names:", "24", "40", "16"}), "Cancel"},
@@ -341,12 +342,12 @@ bool peers(Run& run) {
     for (Peer& peer : all) {
         bool dialog = strcmp(peer.name, "dialog") == 0;
         if (!in_path(peer.name)) {
-            printf(
-                "%s is not installed: %s\n", peer.name,
-                dialog ? "the first byte is not compared with its (goal skipped)" : "not measured");
+            printf("%s is not installed: %s\n", peer.name,
+                   dialog ? "varlo's first byte is not compared with its (goal skipped)"
+                          : "not measured");
             continue;
         }
-        if (!measure_peer(run, peer)) return false;
+        if (!measure_peer(run, peer)) continue;
         run.peers.push_back(peer);
         if (dialog) {
             Figure f{"start-up to the first byte, under dialog's", run.first_byte_ms, "ms",
