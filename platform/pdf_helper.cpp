@@ -4,12 +4,14 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -81,43 +83,70 @@ bool start_helper(const char* path, char* const argv[], Helper& helper) {
     return true;
 }
 
-// Writes the job to the helper and closes its input. A helper that ends before it has read
-// everything must not end the program: SIGPIPE is held back while writing, and the one the
-// write raised is taken back before it is let through.
-bool send_job(int fd, const char* bytes, size_t n) {
+// Feeds the helper its input and takes its output at the same time, so that neither side
+// ever waits on the other's full pipe; closes both. True when all the input was taken. A
+// helper that ends before it has read everything must not end the program: SIGPIPE is held
+// back meanwhile, and one a write raised is taken back before it is let through.
+bool exchange(int input, int answer, const char* bytes, size_t n, HelperOutput output) {
     sigset_t pipe_signal, before;
     sigemptyset(&pipe_signal);
     sigaddset(&pipe_signal, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe_signal, &before);
-    bool sent = file_write_all(fd, bytes, n);
-    if (!sent && errno == EPIPE && !sigismember(&before, SIGPIPE)) {
+    fcntl(input, F_SETFL, fcntl(input, F_GETFL) | O_NONBLOCK);
+    size_t sent = 0;
+    bool broken = false;  // a write failed: the helper took no more
+    if (n == 0) close(input), input = -1;
+    while (input >= 0 || answer >= 0) {
+        pollfd fds[2] = {{input, POLLOUT, 0}, {answer, POLLIN, 0}};  // poll skips a -1
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (input >= 0 && fds[0].revents != 0) {
+            ssize_t w = write(input, bytes + sent, std::min<size_t>(n - sent, 1 << 16));
+            if (w > 0) sent += static_cast<size_t>(w);
+            if (w < 0 && errno != EAGAIN && errno != EINTR) broken = true;
+            if (broken || sent == n) close(input), input = -1;
+        }
+        if (answer >= 0 && fds[1].revents != 0) {
+            char buffer[4096];
+            ssize_t r = read(answer, buffer, sizeof buffer);
+            if (r > 0) output.take(output.context, buffer, static_cast<size_t>(r));
+            if (r == 0 || (r < 0 && errno != EINTR && errno != EAGAIN)) close(answer), answer = -1;
+        }
+    }
+    if (input >= 0) close(input);
+    if (answer >= 0) close(answer);
+    if (broken && !sigismember(&before, SIGPIPE)) {
         timespec now{};
         while (sigtimedwait(&pipe_signal, nullptr, &now) < 0 && errno == EINTR) {
         }
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    close(fd);
-    return sent;
+    return sent == n;
 }
 
-// Reads the helper's output to its end; line gets its first line. False when there is none.
-bool read_answer(int fd, char* line, size_t size) {
+// The first line of an answer, as much of it as fits; the rest is read and dropped.
+struct FirstLine {
+    char* text;
+    size_t size;
     size_t got = 0;
-    char rest[256];
-    for (;;) {
-        bool full = got + 1 >= size;
-        ssize_t r = full ? read(fd, rest, sizeof rest) : read(fd, line + got, size - 1 - got);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        if (!full) got += static_cast<size_t>(r);
+    static void take(void* context, const char* bytes, size_t n) {
+        FirstLine& line = *static_cast<FirstLine*>(context);
+        size_t room = line.size - 1 - line.got;
+        size_t kept = n < room ? n : room;
+        memcpy(line.text + line.got, bytes, kept);
+        line.got += kept;
+        line.text[line.got] = '\0';
     }
-    close(fd);
-    line[got] = '\0';
-    char* end = static_cast<char*>(memchr(line, '\n', got));
-    if (end == nullptr) return false;
-    *end = '\0';
-    return true;
-}
+    // True when the answer held a line end: the text is then cut there.
+    bool ended() {
+        char* end = static_cast<char*>(memchr(text, '\n', got));
+        if (end == nullptr) return false;
+        *end = '\0';
+        return true;
+    }
+};
 
 // The helper's exit status, or -1 when it did not exit by itself.
 int wait_for(pid_t pid) {
@@ -163,21 +192,35 @@ bool draw_job_pdf(const char* job, const char* bytes, size_t n, bool condensed, 
     pdf_job_name(stem, 1, written, size);
 
     char path[PATH_MAX];
-    if (pdf_helper_lookup.path) {
-        snprintf(path, sizeof path, "%s", pdf_helper_lookup.path);
-    } else {
-        char exe[PATH_MAX];
-        ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        if (len <= 0) return false;
-        exe[len] = '\0';
-        if (!find_pdf_helper(exe, path, sizeof path)) return false;
-    }
+    if (!locate_pdf_helper(path, sizeof path)) return false;
     char clock[24];
     snprintf(clock, sizeof clock, "%lld", static_cast<long long>(now_ms));
     char flag[] = {condensed ? '1' : '0', '\0'};
     char* argv[] = {const_cast<char*>(kPdfHelperName), const_cast<char*>(job), flag, clock,
                     nullptr};
 
+    char answer[kMaxFileName + 32] = "";
+    FirstLine line{answer, sizeof answer};
+    HelperRun run = run_pdf_helper(path, argv, bytes, n, {FirstLine::take, &line});
+    bool drawn =
+        run.fed && run.status == kPdfHelperDrawn && line.ended() && names_a_copy(stem, answer);
+    if (drawn) snprintf(written, size, "%s", answer);
+    return drawn;
+}
+
+bool locate_pdf_helper(char* path, size_t size) {
+    if (pdf_helper_lookup.path)
+        return is_executable_file(pdf_helper_lookup.path) &&
+               snprintf(path, size, "%s", pdf_helper_lookup.path) < static_cast<int>(size);
+    char exe[PATH_MAX];
+    ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (len <= 0) return false;
+    exe[len] = '\0';
+    return find_pdf_helper(exe, path, size);
+}
+
+HelperRun run_pdf_helper(const char* path, char* const argv[], const char* input, size_t n,
+                         HelperOutput output) {
     // A SIGCHLD ignored by whoever started the program would reap the helper before
     // waitpid could see its status.
     struct sigaction reap = {};
@@ -185,15 +228,12 @@ bool draw_job_pdf(const char* job, const char* bytes, size_t n, bool condensed, 
     reap.sa_handler = SIG_DFL;
     sigaction(SIGCHLD, &reap, &before);
     Helper helper;
-    bool drawn = false;
+    HelperRun run;
     if (start_helper(path, argv, helper)) {
-        bool sent = send_job(helper.input, bytes, n);
-        char answer[kMaxFileName + 32];
-        bool answered = read_answer(helper.answer, answer, sizeof answer);
-        int status = wait_for(helper.pid);
-        drawn = sent && answered && status == kPdfHelperDrawn && names_a_copy(stem, answer);
-        if (drawn) snprintf(written, size, "%s", answer);
+        run.started = true;
+        run.fed = exchange(helper.input, helper.answer, input, n, output);
+        run.status = wait_for(helper.pid);
     }
     sigaction(SIGCHLD, &before, nullptr);
-    return drawn;
+    return run;
 }

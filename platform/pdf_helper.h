@@ -21,7 +21,8 @@
 //   exit 1  it was not; the line, when there is one, names the file the job would have had;
 //   exit 2  the arguments are wrong: no line, a usage message on standard error.
 //
-// "varlo-pdf --help" alone prints the usage and exits 0. The program reads nothing from the
+// "varlo-pdf --help" alone prints the usage and exits 0; "varlo-pdf --chart" draws a handicap
+// chart for varlo-export, as platform/chart_job.h says. The program reads nothing from the
 // helper's standard error: it goes to /dev/null, never to the terminal.
 #pragma once
 #include <cstddef>
@@ -43,6 +44,27 @@ extern PdfHelperLookup pdf_helper_lookup;
 // moved), else the libexec directory the build was configured to install into. False when
 // none of them is an executable file.
 bool find_pdf_helper(const char* exe, char* path, size_t size);
+// The helper of the running program into path: pdf_helper_lookup.path when set, else what
+// find_pdf_helper finds for the program's own executable. False when there is none, or the
+// one set is no executable file.
+bool locate_pdf_helper(char* path, size_t size);
+
+// Takes the helper's standard output as it comes, n bytes at a time.
+struct HelperOutput {
+    void (*take)(void* context, const char* bytes, size_t n);
+    void* context;
+};
+struct HelperRun {
+    bool started = false;  // the helper was started
+    bool fed = false;      // it took all of its input
+    int status = -1;       // its exit status; -1 when it was not started or did not exit
+};
+// Runs the helper at path with argv (argv[0] first, nullptr last) and nothing of the
+// program's but two pipes and /dev/null, feeds it the n bytes of input while taking all its
+// output, and waits for it to end. A helper that stops reading, or ends early, costs only
+// its run: SIGPIPE never reaches the program.
+HelperRun run_pdf_helper(const char* path, char* const argv[], const char* input, size_t n,
+                         HelperOutput output);
 
 // Draws one print job as a PDF in the current directory through the helper and waits for it.
 // True when it did; written gets the PDF's name. When anything went wrong (no helper, it
