@@ -1,5 +1,6 @@
-// varlo-pdf: draws one print job as a PDF file of the data folder, for the program. Its
-// arguments, input, answer and exit status are those of platform/pdf_helper.h.
+// varlo-pdf: draws one print job as a PDF file of the data folder, for the program, or one
+// player's handicap chart as a PDF and an SVG document, for varlo-export. The arguments,
+// input, answer and exit status are those of platform/pdf_helper.h and platform/chart_job.h.
 #include <signal.h>
 #include <unistd.h>
 
@@ -9,7 +10,11 @@
 #include <cstring>
 #include <string>
 
+#include "pdf/chart_layout.h"
+#include "pdf/chart_pdf.h"
+#include "pdf/chart_svg.h"
 #include "pdf/printer_pdf.h"
+#include "platform/chart_job.h"
 #include "platform/files.h"
 #include "platform/pdf_helper.h"
 #include "platform/pdf_name.h"
@@ -18,9 +23,12 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: varlo-pdf JOB CONDENSED NOW_MS < job\n"
+    "       varlo-pdf --chart < chart\n"
     "Draws the print job read from standard input as a new PDF file in the current\n"
     "directory and prints its name. CONDENSED is 1 or 0; NOW_MS is the local time in\n"
-    "milliseconds since the epoch, which dates the file name.\n";
+    "milliseconds since the epoch, which dates the file name.\n"
+    "With --chart, draws the handicap chart read from standard input and prints it as a\n"
+    "PDF and an SVG document, each after a line of its kind and length; writes no file.\n";
 
 struct JobArguments {
     const char* job = nullptr;
@@ -50,12 +58,28 @@ bool read_all(int fd, std::string& bytes) {
     }
 }
 
+// The chart job: the answer goes out whole or not at all.
+int draw_chart() {
+    std::string input, pdf;
+    ChartJob job;
+    if (!read_all(STDIN_FILENO, input) || !read_chart_job(input, job)) return kPdfHelperFailed;
+    ChartDrawing drawing = lay_out_chart(job);
+    if (!render_chart_pdf(drawing, pdf)) return kPdfHelperFailed;
+    std::string answer = chart_answer(pdf, render_chart_svg(drawing));
+    return file_write_all(STDOUT_FILENO, answer.data(), answer.size()) ? kPdfHelperDrawn
+                                                                       : kPdfHelperFailed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && strcmp(argv[1], "--help") == 0) {
         fputs(kUsage, stdout);
         return 0;
+    }
+    if (argc == 2 && strcmp(argv[1], kChartOption) == 0) {
+        signal(SIGPIPE, SIG_IGN);
+        return draw_chart();
     }
     JobArguments args;
     if (!parse_arguments(argc, argv, args)) {

@@ -1,0 +1,249 @@
+// The handicap chart's layout: the page's regions, the scale and its ticks, the games'
+// positions, the date labels thinned to fit, the marks and the texts.
+#include "pdf/chart_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// The plot's edges on the page; the margins hold the heading and key above, the scale's
+// labels left, the current handicap right and the dates below.
+constexpr double kPlotLeft = 84, kPlotRight = kChartWidth - 104;
+constexpr double kPlotTop = 96, kPlotBottom = kChartHeight - 84;
+constexpr double kTitleBaseline = 44, kKeyBaseline = 70;
+// A figure beyond this many strokes either way is drawn at it: a damaged book's numbers
+// cannot stretch the scale past reading.
+constexpr double kFarthest = 9999;
+
+constexpr ChartColor kInk = {0x22, 0x22, 0x22};
+constexpr ChartColor kMuted = {0x66, 0x66, 0x66};
+constexpr ChartColor kGrid = {0xdd, 0xdd, 0xdd};
+constexpr ChartColor kHandicapLine = {0x1f, 0x4e, 0x9c};
+constexpr ChartColor kGamePoint = {0xd9, 0x73, 0x1a};
+constexpr ChartColor kBest = {0x2e, 0x8b, 0x3a};
+constexpr ChartColor kWorst = {0xc0, 0x39, 0x2b};
+constexpr ChartColor kWindow = {0xe4, 0xec, 0xf7};
+
+// The vertical scale: strokes over par from lo at the plot's bottom to hi at its top, with a
+// tick every step.
+struct Scale {
+    double lo, hi, step;
+    int decimals;  // of the tick labels
+    double y(double v) const {
+        return kPlotBottom - (v - lo) / (hi - lo) * (kPlotBottom - kPlotTop);
+    }
+};
+
+// A scale over the values with a little room above and below for the marks' labels, its
+// step 1, 2 or 5 times a power of ten, about six steps in all.
+Scale make_scale(double lo, double hi) {
+    double pad = std::max((hi - lo) * 0.08, 0.5);
+    lo -= pad, hi += pad;
+    double raw = (hi - lo) / 6;
+    double magnitude = std::pow(10, std::floor(std::log10(raw)));
+    double f = raw / magnitude;
+    double step = (f <= 1 ? 1 : f <= 2 ? 2 : f <= 5 ? 5 : 10) * magnitude;
+    return {std::floor(lo / step) * step, std::ceil(hi / step) * step, step, step < 1 ? 1 : 0};
+}
+
+double clamped(double v) {
+    return std::clamp(v, -kFarthest, kFarthest);
+}
+
+std::string fixed(double v, int decimals) {
+    char buf[32];
+    snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+// Strokes over par as a golfer writes them: "+5", "-2", "0", a fraction to one place.
+std::string over_par(double v) {
+    std::string text = fixed(v, 1);
+    if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0)
+        text.resize(text.size() - 2);
+    if (text == "-0") text = "0";
+    return v > 0 && text != "0" ? "+" + text : text;
+}
+
+// The heading: "NAME: running handicap over 12 games, 4/2/95 to 9/17/95".
+std::string heading(const ChartJob& job) {
+    size_t n = job.games.size();
+    const std::string& first = job.games.front().date;
+    const std::string& last = job.games.back().date;
+    std::string range;
+    if (n == 1 || first == last)
+        range = first;
+    else if (first.empty() || last.empty())
+        range = first.empty() ? "to " + last : "from " + first;
+    else
+        range = first + " to " + last;
+    std::string text =
+        job.player + ": running handicap over " + std::to_string(n) + (n == 1 ? " game" : " games");
+    return range.empty() ? text : text + ", " + range;
+}
+
+struct Builder {
+    ChartDrawing d;
+    void text(double x, double y, double size, ChartAnchor anchor, ChartColor color, std::string s,
+              const char* role, bool bold = false, bool upwards = false) {
+        d.texts.push_back({x, y, size, anchor, bold, upwards, color, std::move(s), role});
+    }
+    void line(std::vector<ChartPoint> points, double width, ChartColor color, const char* role) {
+        d.paths.push_back({std::move(points), width, color, role});
+    }
+    void ring(double x, double y, double radius, ChartColor color, const char* role) {
+        d.dots.push_back({x, y, radius, false, 1.4, color, role});
+    }
+};
+
+// The key above the plot: each sign and what it stands for, left to right.
+void add_key(Builder& b) {
+    const double size = 8, y = kKeyBaseline, mid = y - 3;
+    double x = kPlotLeft;
+    auto label = [&](const char* s) {
+        b.text(x, y, size, ChartAnchor::kStart, kInk, s, "key");
+        x += chart_text_width(s, size) + 18;
+    };
+    b.line({{x, mid}, {x + 18, mid}}, 1.8, kHandicapLine, "key");
+    x += 22;
+    label("running handicap (NHC)");
+    b.d.dots.push_back({x + 3, mid, 2.6, true, 0, kGamePoint, "key"});
+    x += 10;
+    label("strokes over par");
+    b.d.rects.push_back({x, mid - 5, 12, 10, kWindow, "key"});
+    x += 16;
+    label("last 10 games (current handicap)");
+    b.ring(x + 4, mid, 4, kBest, "key");
+    x += 12;
+    label("best game");
+    b.ring(x + 4, mid, 4, kWorst, "key");
+    x += 12;
+    label("worst game");
+}
+
+// The scale's grid lines and labels, the axes and their titles.
+void add_axes(Builder& b, const Scale& s) {
+    long first = std::lround(s.lo / s.step), last = std::lround(s.hi / s.step);
+    for (long k = first; k <= last; ++k) {
+        double v = k * s.step, y = s.y(v);
+        if (k != first) b.line({{kPlotLeft, y}, {kPlotRight, y}}, 0.5, kGrid, "grid");
+        b.line({{kPlotLeft - 4, y}, {kPlotLeft, y}}, 0.8, kInk, "tick");
+        b.text(kPlotLeft - 6, y + 3, 9, ChartAnchor::kEnd, kInk, fixed(k == 0 ? 0 : v, s.decimals),
+               "tick");
+    }
+    b.line({{kPlotLeft, kPlotTop}, {kPlotLeft, kPlotBottom}, {kPlotRight, kPlotBottom}}, 0.8, kInk,
+           "axis");
+    b.text(kPlotLeft - 46, (kPlotTop + kPlotBottom) / 2, 10, ChartAnchor::kMiddle, kInk,
+           "strokes over par", "axis", false, true);
+    b.text((kPlotLeft + kPlotRight) / 2, kPlotBottom + 42, 10, ChartAnchor::kMiddle, kInk, "game",
+           "axis");
+}
+
+// The dates under the games: every stride-th one counted back from the last game, the
+// stride the least that keeps each label kDateLabelGap clear of the next one shown.
+void add_dates(Builder& b, const ChartJob& job, double slot) {
+    int n = static_cast<int>(job.games.size());
+    std::vector<double> widths;
+    for (const ChartGame& g : job.games) widths.push_back(chart_text_width(g.date, kDateLabelSize));
+    auto clear = [&](int stride) {
+        for (int i = n - 1 - stride; i >= 0; i -= stride)
+            if ((widths[i] + widths[i + stride]) / 2 + kDateLabelGap > stride * slot) return false;
+        return true;
+    };
+    int stride = 1;
+    while (stride < n && !clear(stride)) ++stride;
+    for (int i = 0; i < n; ++i) {
+        double x = kPlotLeft + (i + 0.5) * slot;
+        bool labelled = (n - 1 - i) % stride == 0;
+        b.line({{x, kPlotBottom}, {x, kPlotBottom + (labelled ? 5 : 3)}}, 0.6, kInk, "tick");
+        if (labelled && !job.games[i].date.empty())
+            b.text(x, kPlotBottom + 16, kDateLabelSize, ChartAnchor::kMiddle, kInk,
+                   job.games[i].date, "date");
+    }
+}
+
+// A mark's label beside the point at (x, y): above it or below it, inside the plot.
+void add_mark_label(Builder& b, double x, double y, bool above, ChartColor color, std::string text,
+                    const char* role) {
+    const double size = 8;
+    double half = chart_text_width(text, size) / 2;
+    ChartAnchor anchor = ChartAnchor::kMiddle;
+    if (x - half < kPlotLeft) anchor = ChartAnchor::kStart, x = kPlotLeft + 2;
+    if (x + half > kPlotRight) anchor = ChartAnchor::kEnd, x = kPlotRight - 2;
+    double baseline = above ? y - 9 : y + 16;
+    if (baseline - size < kPlotTop) baseline = y + 16;
+    if (baseline > kPlotBottom - 2) baseline = y - 9;
+    b.text(x, baseline, size, anchor, color, std::move(text), role, true);
+}
+
+}  // namespace
+
+double chart_text_width(std::string_view text, double size) {
+    size_t characters = 0;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+    return static_cast<double>(characters) * size * kChartAdvancePerEm;
+}
+
+ChartDrawing lay_out_chart(const ChartJob& job) {
+    Builder b;
+    const std::vector<ChartGame>& games = job.games;
+    int n = static_cast<int>(games.size());
+    double lo = clamped(games[0].over), hi = lo;
+    for (const ChartGame& g : games)
+        for (double v : {clamped(g.over), clamped(g.handicap)})
+            lo = std::min(lo, v), hi = std::max(hi, v);
+    Scale s = make_scale(lo, hi);
+    double slot = (kPlotRight - kPlotLeft) / n;
+    auto x_of = [&](int i) { return kPlotLeft + (i + 0.5) * slot; };
+
+    b.d.title = heading(job);
+    b.text(kPlotLeft, kTitleBaseline, 16, ChartAnchor::kStart, kInk, b.d.title, "title", true);
+    add_key(b);
+    int window = std::min(n, kHandicapWindow);
+    b.d.rects.push_back({kPlotLeft + (n - window) * slot, kPlotTop,
+                         (kPlotRight - kPlotLeft) - (n - window) * slot, kPlotBottom - kPlotTop,
+                         kWindow, "window"});
+    add_axes(b, s);
+    add_dates(b, job, slot);
+
+    // The running handicap as a line (one game: a dot, as a line of no length draws one).
+    std::vector<ChartPoint> handicap;
+    for (int i = 0; i < n; ++i) handicap.push_back({x_of(i), s.y(clamped(games[i].handicap))});
+    if (n == 1) handicap.push_back(handicap[0]);
+    double current_y = handicap.back().y;
+    b.line(std::move(handicap), 1.8, kHandicapLine, "handicap");
+    // The current handicap at the right end, joined to the last game.
+    b.line({{x_of(n - 1), current_y}, {kPlotRight + 6, current_y}}, 0.8, kHandicapLine, "handicap");
+    b.text(kPlotRight + 10, current_y + 4, 13, ChartAnchor::kStart, kHandicapLine,
+           fixed(games.back().handicap, 1), "handicap", true);
+    b.text(kPlotRight + 10, current_y + 15, 7, ChartAnchor::kStart, kMuted, "current handicap",
+           "handicap");
+
+    // Each game's strokes over par, and the best and the worst of them ringed.
+    int best = 0, worst = 0;
+    double radius = std::clamp(slot * 0.3, 1.5, 3.2);
+    for (int i = 0; i < n; ++i) {
+        b.d.dots.push_back(
+            {x_of(i), s.y(clamped(games[i].over)), radius, true, 0, kGamePoint, "game"});
+        if (games[i].over < games[best].over) best = i;
+        if (games[i].over > games[worst].over) worst = i;
+    }
+    double ring = radius + 3.5;
+    double best_y = s.y(clamped(games[best].over)), worst_y = s.y(clamped(games[worst].over));
+    if (best == worst) {
+        b.ring(x_of(best), best_y, ring, kBest, "best");
+        add_mark_label(b, x_of(best), best_y, false, kBest,
+                       "best and worst " + over_par(games[best].over), "best");
+    } else {
+        b.ring(x_of(best), best_y, ring, kBest, "best");
+        b.ring(x_of(worst), worst_y, ring, kWorst, "worst");
+        add_mark_label(b, x_of(best), best_y, false, kBest, "best " + over_par(games[best].over),
+                       "best");
+        add_mark_label(b, x_of(worst), worst_y, true, kWorst,
+                       "worst " + over_par(games[worst].over), "worst");
+    }
+    return std::move(b.d);
+}

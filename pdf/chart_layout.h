@@ -1,0 +1,76 @@
+// The handicap chart laid out once, as a list of shapes and texts in points on a US letter
+// page turned landscape, which the PDF and the SVG renderers draw alike: the scales, the
+// ticks, the thinning of the date labels and every position are worked out here.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/chart_job.h"
+
+inline constexpr double kChartWidth = 792, kChartHeight = 612;  // points, letter landscape
+// The chart's texts are set in DejaVu Sans Mono (regular and bold), whose every character
+// advances 1233/2048 of the font size: the widths below are exact for it.
+inline constexpr double kChartAdvancePerEm = 1233.0 / 2048.0;
+inline constexpr double kDateLabelSize = 8;  // points
+inline constexpr double kDateLabelGap = 6;   // the least room between two date labels, points
+inline constexpr int kHandicapWindow = 10;   // the current handicap comes from the last ten
+
+struct ChartColor {
+    uint8_t r, g, b;
+};
+struct ChartPoint {
+    double x, y;
+};
+
+// Every position is in points from the page's top left corner, y running down.
+struct ChartRect {
+    double x, y, width, height;
+    ChartColor fill;
+    const char* role;  // what it shows, the SVG element's class: "window", "key"
+};
+struct ChartPath {
+    std::vector<ChartPoint> points;  // joined by straight lines, open
+    double width;                    // line width, points
+    ChartColor stroke;
+    const char* role;  // "handicap", "axis", "grid", "tick", "key"
+};
+struct ChartDot {
+    double x, y, radius;
+    bool filled;        // filled with color, else a ring of color
+    double ring_width;  // the ring's line width when not filled, points
+    ChartColor color;
+    const char* role;  // "game" (a game's strokes over par), "best", "worst", "key"
+};
+enum class ChartAnchor { kStart, kMiddle, kEnd };
+struct ChartText {
+    double x, y;  // the anchor on the baseline
+    double size;  // points
+    ChartAnchor anchor;
+    bool bold;
+    bool upwards;  // turned a quarter left about the anchor, reading upwards
+    ChartColor color;
+    std::string text;  // UTF-8
+    const char* role;  // "title", "date", "tick", "axis", "handicap", "best", "worst", "key"
+};
+
+struct ChartDrawing {
+    std::string title;  // the document's title, the same as the heading's text
+    // Drawn in this order, each in its order: rects, then paths, dots and texts on top.
+    std::vector<ChartRect> rects;
+    std::vector<ChartPath> paths;
+    std::vector<ChartDot> dots;
+    std::vector<ChartText> texts;
+};
+
+// The width of text (UTF-8, one advance per character) at size points in the chart's font.
+double chart_text_width(std::string_view text, double size);
+// Lays out the chart of a job of at least one game: the games left to right in book order,
+// one point for each game's strokes over par and the running handicap as a line, on one
+// scale in strokes over par; the last ten games shaded with the current handicap (the last
+// game's) written at the right end; the best and worst game (the first of the lowest and of
+// the highest strokes over par) marked; the dates under the games, as many as fit without
+// touching, counted back from the last game; a heading with the player, the number of games
+// and the first and last dates.
+ChartDrawing lay_out_chart(const ChartJob& job);
