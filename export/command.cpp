@@ -12,7 +12,7 @@
 
 namespace {
 
-const char kUsage[] = "Usage: varlo-export [--force] [DIRECTORY]\n";
+const char kUsage[] = "Usage: varlo-export [--force] [--charts | --charts-only] [DIRECTORY]\n";
 // The help: kUsage, then this.
 const char kHelp[] =
     "\n"
@@ -22,10 +22,13 @@ const char kHelp[] =
     "row, names trimmed of their padding. The data files are only read, never changed; a\n"
     "save of a running VARLO is waited for.\n"
     "\n"
-    "  --force    replace CSV files that are already in DIRECTORY\n"
-    "  --help     show this text\n"
-    "  --version  show the program's name and version\n"
-    "  --         end of the options: the next argument is the DIRECTORY\n"
+    "  --force        replace files that are already in DIRECTORY\n"
+    "  --charts       also draw each player's handicap chart as NAME-handicap.pdf and\n"
+    "                 NAME-handicap.svg (a player without games in use gets none)\n"
+    "  --charts-only  draw the charts and write no CSV file\n"
+    "  --help         show this text\n"
+    "  --version      show the program's name and version\n"
+    "  --             end of the options: the next argument is the DIRECTORY\n"
     "\n"
     "A data file that is damaged, short or cannot be read is reported by name and skipped;\n"
     "names in messages show control and non-ASCII bytes as \\xHH. The exit status is 1\n"
@@ -36,6 +39,7 @@ const char kHelp[] =
 int export_command(int argc, char** argv, FILE* out, FILE* err) {
     ExportOptions options;
     bool options_end = false;  // after "--" every argument is the directory
+    bool charts_only = false;  // --charts-only, whatever its place among the options
     for (int i = 1; i < argc; ++i) {
         bool option = !options_end && argv[i][0] == '-';
         if (option && (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0)) {
@@ -51,6 +55,11 @@ int export_command(int argc, char** argv, FILE* out, FILE* err) {
             options_end = true;
         } else if (option && strcmp(argv[i], "--force") == 0) {
             options.force = true;
+        } else if (option && strcmp(argv[i], "--charts") == 0) {
+            options.charts = true;
+        } else if (option && strcmp(argv[i], "--charts-only") == 0) {
+            options.charts = true;
+            charts_only = true;
         } else if (option || options.out_dir_given) {
             fprintf(err, "varlo-export: unexpected argument %s (see --help)\n%s",
                     shown_bytes(argv[i]).c_str(), kUsage);
@@ -60,5 +69,6 @@ int export_command(int argc, char** argv, FILE* out, FILE* err) {
             options.out_dir_given = true;
         }
     }
+    options.csv = !charts_only;
     return export_book(options, err) == 0 ? 0 : 1;
 }

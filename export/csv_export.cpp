@@ -1,5 +1,6 @@
-// The CSV export: one file per player with every game line in use, and one for the courses.
-// All of them are made in memory while the data folder is held for reading, then written.
+// The CSV export: one file per player with every game line in use, and one for the courses;
+// and on demand each player's handicap chart. All of them are made in memory while the data
+// folder is held for reading (the charts as jobs for the PDF helper), then written.
 #include "export/csv_export.h"
 
 #include <strings.h>
@@ -10,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "export/chart_export.h"
 #include "export/export_folder.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/folder_lock.h"
+#include "platform/pdf_helper.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"
@@ -36,6 +39,21 @@ struct CsvFile {
     std::string name;  // in the export folder
     std::string text;
 };
+
+// A player's chart, waiting to be drawn and written.
+struct PendingChart {
+    std::string player;    // as the book holds it, for messages
+    std::string pdf, svg;  // the two documents' names in the export folder
+    ChartJob job;
+};
+
+// A player's file name: the stem, what the file holds, the number that tells it from
+// another player's (none for 1), the extension: "JOHN-games.csv", "JOHN-handicap-2.pdf".
+std::string file_name(const std::string& stem, const char* what, int number, const char* ext) {
+    std::string name = stem + what;
+    if (number > 1) name += "-" + std::to_string(number);
+    return name + ext;
+}
 
 // A player's name as the book holds it, without its padding blanks.
 std::string player_name(int mark) {
@@ -64,8 +82,10 @@ struct Exporter {
     FILE* report;
     int problems = 0;
     std::vector<CsvFile> files;
-    // The CSV names given to players so far, each with its player: names are compared
-    // ignoring case, as the export folder may be on a file system that does.
+    std::vector<PendingChart> charts;
+    // The file names given to players so far, as stem "/" number (a stem holds no "/"), each
+    // with its player: names are compared ignoring case, as the export folder may be on a
+    // file system that does.
     std::vector<std::pair<std::string, std::string>> taken;
 
     void say(const std::string& subject, const std::string& what) {
@@ -76,26 +96,32 @@ struct Exporter {
         ++problems;
     }
 
-    // The player's CSV name: stem + "-games.csv", or when another player (of a name that
-    // maps to the same stem, or differs only in case) has it, stem + "-games-2.csv" and so
-    // on. A plain name ends in "s.csv" and a numbered one in a digit and ".csv", so no
+    // The number of the player's files: 1 for the plain names (stem + "-games.csv"), or
+    // when another player (of a name that maps to the same stem, or differs only in case) has
+    // them, 2 for stem + "-games-2.csv" and so on; the charts are numbered alike. A plain
+    // name ends in a letter before its extension and a numbered one in a digit, so no
     // player's plain name can be another's numbered one.
-    std::string csv_name(const std::string& stem, const std::string& player) {
-        std::string name = stem + "-games.csv";
-        std::string owner;  // the player who has the plain name, when another has it
-        for (int n = 2;; ++n) {
+    int file_number(const std::string& stem, const std::string& player) {
+        std::string owner;  // the player who has the plain names, when another has them
+        int number = 1;
+        for (;; ++number) {
+            std::string key = stem + "/" + std::to_string(number);
             const std::string* other = nullptr;
             for (const auto& t : taken)
-                if (strcasecmp(t.first.c_str(), name.c_str()) == 0) other = &t.second;
-            if (other == nullptr) break;
-            if (n == 2) owner = *other;
-            name = stem + "-games-" + std::to_string(n) + ".csv";
+                if (strcasecmp(t.first.c_str(), key.c_str()) == 0) other = &t.second;
+            if (other == nullptr) {
+                taken.emplace_back(key, player);
+                break;
+            }
+            if (number == 1) owner = *other;
         }
-        taken.emplace_back(name, player);
-        if (name != stem + "-games.csv")
+        if (number > 1) {
+            std::string first = options.csv ? file_name(stem, "-games", number, ".csv")
+                                            : file_name(stem, "-handicap", number, ".pdf");
             say(player, "same file name as " + shown_bytes(owner) + ", written as " +
-                            shown_bytes(std::string(options.out_dir) + "/" + name));
-        return name;
+                            shown_bytes(std::string(options.out_dir) + "/" + first));
+        }
+        return number;
     }
 
     // Reads a data file that must be exactly size bytes. Missing is not a problem (a book
@@ -122,21 +148,56 @@ struct Exporter {
         files.push_back(CsvFile{std::move(name), std::move(text)});
     }
 
+    // The player's chart, when the book has games in use for one.
+    void add_chart(const std::string& stem, int number, const std::string& player,
+                   const ga* lines) {
+        ChartJob job = chart_job(stored_text(player.data(), player.size()), lines);
+        if (job.games.empty()) {
+            say(player, "no games in use, no chart");
+            return;
+        }
+        charts.push_back(PendingChart{player, file_name(stem, "-handicap", number, ".pdf"),
+                                      file_name(stem, "-handicap", number, ".svg"),
+                                      std::move(job)});
+    }
+
     // Writes every CSV file made; each problem is reported under its path.
     void write_files(ExportFolder& folder) {
-        for (const CsvFile& f : files) {
-            std::string path = std::string(options.out_dir) + "/" + f.name;
-            int error = 0;
-            switch (folder.write(f.name.c_str(), f.text, options.force, &error)) {
-                case ExportFolder::Outcome::kWritten: break;
-                case ExportFolder::Outcome::kAlreadyThere:
-                    problem(path, "already there, not overwritten (use --force)");
-                    break;
-                case ExportFolder::Outcome::kFolderThere:
-                    problem(path, "is a folder, not replaced");
-                    break;
-                case ExportFolder::Outcome::kFailed: problem(path, strerror(error)); break;
+        for (const CsvFile& f : files) write_file(folder, f.name, f.text);
+    }
+
+    // Draws every chart with the PDF helper and writes its two documents.
+    void write_charts(ExportFolder& folder) {
+        if (charts.empty()) return;
+        char helper[4096];
+        if (!locate_pdf_helper(helper, sizeof helper)) {
+            problem(kPdfHelperName, "not found, no charts drawn");
+            return;
+        }
+        for (const PendingChart& c : charts) {
+            std::string pdf, svg;
+            if (!draw_chart(helper, c.job, pdf, svg)) {
+                problem(c.player, std::string("chart not drawn (") + kPdfHelperName + " failed)");
+                continue;
             }
+            write_file(folder, c.pdf, pdf);
+            write_file(folder, c.svg, svg);
+        }
+    }
+
+    // Writes one file of the export; a problem is reported under its path.
+    void write_file(ExportFolder& folder, const std::string& name, const std::string& text) {
+        std::string path = std::string(options.out_dir) + "/" + name;
+        int error = 0;
+        switch (folder.write(name.c_str(), text, options.force, &error)) {
+            case ExportFolder::Outcome::kWritten: break;
+            case ExportFolder::Outcome::kAlreadyThere:
+                problem(path, "already there, not overwritten (use --force)");
+                break;
+            case ExportFolder::Outcome::kFolderThere:
+                problem(path, "is a folder, not replaced");
+                break;
+            case ExportFolder::Outcome::kFailed: problem(path, strerror(error)); break;
         }
     }
 };
@@ -147,18 +208,17 @@ struct Exporter {
 // (ESC "←", CR "♪"), so no control byte or line break reaches the spreadsheet raw and the
 // file is always valid UTF-8.
 void add_text(std::string& row, const char* text, size_t size) {
-    size_t n = strnlen(text, size);
-    while (n > 0 && text[n - 1] == ' ') --n;
-    std::string value;
-    bool quote = false;
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '"') value += '"';
-        if (c == '"' || c == ',') quote = true;
-        char utf8[3];
-        value.append(utf8, cp437_utf8(c, utf8));
+    std::string value = stored_text(text, size);
+    if (value.find_first_of(",\"") == std::string::npos) {
+        row += value;
+        return;
     }
-    row += quote ? "\"" + value + "\"" : value;
+    row += '"';
+    for (char c : value) {
+        if (c == '"') row += '"';
+        row += c;
+    }
+    row += '"';
 }
 
 // A number in its shortest form that reads back as the same value (a float as a float).
@@ -208,13 +268,16 @@ void export_players(Exporter& ex) {
             continue;
         }
         memset(data.lines, 0, sizeof data.lines);
-        // The name is taken even when the book is skipped, so every player keeps one CSV
-        // name from one run to the next.
-        std::string csv = ex.csv_name(csv_stem(file), player_name(mark));
+        // The name is taken even when the book is skipped, so every player keeps the same
+        // file names from one run to the next.
+        std::string stem = csv_stem(file), player = player_name(mark);
+        int number = ex.file_number(stem, player);
         if (ex.read_exact(file, data.lines, sizeof data.lines, NameMatch::kExact) ==
             Exporter::Read::kSkipped)
             continue;
-        ex.add(csv, games_csv(data.lines));
+        if (ex.options.csv)
+            ex.add(file_name(stem, "-games", number, ".csv"), games_csv(data.lines));
+        if (ex.options.charts) ex.add_chart(stem, number, player, data.lines);
     }
 }
 
@@ -283,6 +346,17 @@ int read_digits(std::string_view text, size_t* at, size_t min, size_t max) {
 
 }  // namespace
 
+std::string stored_text(const char* text, size_t size) {
+    size_t n = strnlen(text, size);
+    while (n > 0 && text[n - 1] == ' ') --n;
+    std::string value;
+    for (size_t i = 0; i < n; ++i) {
+        char utf8[3];
+        value.append(utf8, cp437_utf8(static_cast<unsigned char>(text[i]), utf8));
+    }
+    return value;
+}
+
 std::string iso_date(std::string_view stored) {
     stored = stored.substr(0, stored.find('\0'));
     size_t first = stored.find_first_not_of(' ');
@@ -339,8 +413,9 @@ int export_book(const ExportOptions& options, FILE* report) {
         // next waits until all are read.
         FolderRead reading;
         export_players(ex);
-        export_courses(ex);
+        if (options.csv) export_courses(ex);
     }
     ex.write_files(folder);
+    ex.write_charts(folder);
     return ex.problems;
 }

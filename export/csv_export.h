@@ -10,14 +10,21 @@ struct ExportOptions {
     const char* out_dir = "export";
     bool out_dir_given = false;  // named by the user: used as given, also through a link
     bool force = false;          // replace CSV files that are already there
+    bool csv = true;             // write the CSV files
+    bool charts = false;         // draw each player's handicap chart, NAME-handicap.pdf and .svg
 };
 
-// Writes the CSV files into options.out_dir (created when missing). The data files are all
+// Writes the CSV files (and the charts, drawn by the PDF helper after the data files are
+// read) into options.out_dir (created when missing). The data files are all
 // read while the folder's read lock is held, so a save of a running VARLO is never seen half
 // done. Problems (a damaged, short or unusable data file, a CSV file that is already there,
 // a file that cannot be written) are reported on report by name, and the rest goes on.
-// Returns the number of problems.
+// Returns the number of problems; a player without games in use, who gets no chart, is none.
 int export_book(const ExportOptions& options, FILE* report);
+
+// A text field of a data file as the screen shows it: used only within its size and up to
+// its zero, trailing blanks dropped, each byte its code page 437 character in UTF-8.
+std::string stored_text(const char* text, size_t size);
 
 // A game line's stored date as ISO 8601, YYYY-MM-DD, so a spreadsheet sorts games by date.
 // The date is read as it is typed on the score sheet, month/day/year with slashes ("12/05/92",

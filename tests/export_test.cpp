@@ -343,7 +343,10 @@ TEST_F(ExportTest, CommandLineOptions) {
     Ran help = run_command_line({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.report, "");
-    EXPECT_EQ(help.out.rfind("Usage: varlo-export [--force] [DIRECTORY]\n", 0), 0u) << help.out;
+    EXPECT_EQ(
+        help.out.rfind("Usage: varlo-export [--force] [--charts | --charts-only] [DIRECTORY]\n", 0),
+        0u)
+        << help.out;
     for (const char* option : {"\n  --force ", "\n  --help ", "\n  --version ", "\n  -- "})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     Ran version = run_command_line({"out", "--version"});
@@ -379,7 +382,8 @@ TEST_F(ExportTest, CommandLineOptions) {
         EXPECT_EQ(ran.status, 2);
         EXPECT_EQ(ran.out, "");
         EXPECT_EQ(ran.report, std::string("varlo-export: unexpected argument ") + c.refused +
-                                  " (see --help)\nUsage: varlo-export [--force] [DIRECTORY]\n");
+                                  " (see --help)\nUsage: varlo-export [--force] [--charts | "
+                                  "--charts-only] [DIRECTORY]\n");
     }
     EXPECT_FALSE(fs::exists("a"));
 }
@@ -664,7 +668,7 @@ TEST_F(ExportTest, HostileNamesNeverReachTheTerminalOrTheFileNamesRaw) {
     EXPECT_EQ(ran.status, 2);
     EXPECT_EQ(ran.report,
               "varlo-export: unexpected argument --\\x1b]0;x\\x07 (see --help)\n"
-              "Usage: varlo-export [--force] [DIRECTORY]\n");
+              "Usage: varlo-export [--force] [--charts | --charts-only] [DIRECTORY]\n");
 }
 
 // Players whose CSV names come out the same (by the mapping, or by letter case alone, which

@@ -1,0 +1,35 @@
+// A player's chart: the job made from the book, and the helper's run on it.
+#include "export/chart_export.h"
+
+#include <cmath>
+
+#include "export/csv_export.h"
+#include "platform/pdf_helper.h"
+
+namespace {
+
+void append(void* context, const char* bytes, size_t n) {
+    static_cast<std::string*>(context)->append(bytes, n);
+}
+
+}  // namespace
+
+ChartJob chart_job(const std::string& player, const ga* lines) {
+    ChartJob job;
+    job.player = player;
+    for (int i = 0; i < kGameLines; ++i) {
+        const ga& g = lines[i];
+        if (g.nh == 0 || !std::isfinite(g.nh) || !std::isfinite(g.ovr)) continue;
+        std::string date = stored_text(g.dat, sizeof g.dat);
+        date.erase(0, date.find_first_not_of(' '));
+        job.games.push_back({g.nh, g.ovr, std::move(date)});
+    }
+    return job;
+}
+
+bool draw_chart(const char* helper, const ChartJob& job, std::string& pdf, std::string& svg) {
+    std::string input = chart_job_text(job), answer;
+    char* argv[] = {const_cast<char*>(kPdfHelperName), const_cast<char*>(kChartOption), nullptr};
+    HelperRun run = run_pdf_helper(helper, argv, input.data(), input.size(), {append, &answer});
+    return run.fed && run.status == kPdfHelperDrawn && read_chart_answer(answer, pdf, svg);
+}

@@ -1,0 +1,16 @@
+// The handicap charts of the export: a player's book as a chart job, drawn by the PDF helper
+// (varlo-pdf --chart, platform/chart_job.h) into two documents that varlo-export writes.
+#pragma once
+#include <string>
+
+#include "platform/chart_job.h"
+#include "records/game.h"
+
+// The chart job of a player's book (player: the name in UTF-8): every game line in use
+// (NHC not 0) in book order, with its NHC, its strokes over par for 18 holes and its date
+// trimmed, in UTF-8. A line whose NHC or strokes over par is no number (a damaged line) is
+// left out. No games when none is in use.
+ChartJob chart_job(const std::string& player, const ga* lines);
+
+// Has the helper at helper draw the job: true with the two documents in pdf and svg.
+bool draw_chart(const char* helper, const ChartJob& job, std::string& pdf, std::string& svg);

@@ -1,0 +1,495 @@
+// The handicap charts: the chart job's text both sides read, the layout (the scale, the
+// window of the current handicap, the marks, the date labels thinned so they never touch),
+// and varlo-export --charts with the real helper, read back from the SVG and the PDF.
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "export/command.h"
+#include "pdf/chart_layout.h"
+#include "platform/chart_job.h"
+#include "platform/pdf_helper.h"
+#include "records/game.h"
+#include "tests/support/data_files.h"
+#include "tests/support/fields.h"
+#include "tests/support/scripted_terminal.h"
+#include "tests/support/shell.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+ChartJob job_of(std::vector<double> over, std::vector<double> handicap,
+                std::vector<std::string> dates) {
+    ChartJob job{"JOHN", {}};
+    for (size_t i = 0; i < over.size(); ++i) job.games.push_back({handicap[i], over[i], dates[i]});
+    return job;
+}
+
+std::vector<const ChartDot*> dots(const ChartDrawing& d, const std::string& role) {
+    std::vector<const ChartDot*> found;
+    for (const ChartDot& c : d.dots)
+        if (role == c.role) found.push_back(&c);
+    return found;
+}
+
+std::vector<const ChartText*> texts(const ChartDrawing& d, const std::string& role) {
+    std::vector<const ChartText*> found;
+    for (const ChartText& t : d.texts)
+        if (role == t.role) found.push_back(&t);
+    return found;
+}
+
+// The characters of a UTF-8 text.
+size_t characters(const std::string& text) {
+    size_t n = 0;
+    for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+}  // namespace
+
+TEST(ChartJobText, ReadsBackWhatIsWrittenAndRefusesAnythingElse) {
+    ChartJob job{"J\u00d6RG", {{13.726665f, 13, "6/6/93"}, {-1.5, -2, ""}, {0.1, 1e3, "a b  c"}}};
+    ChartJob back;
+    ASSERT_TRUE(read_chart_job(chart_job_text(job), back));
+    EXPECT_EQ(back.player, job.player);
+    ASSERT_EQ(back.games.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(back.games[i].handicap, job.games[i].handicap) << i;
+        EXPECT_EQ(back.games[i].over, job.games[i].over) << i;
+        EXPECT_EQ(back.games[i].date, job.games[i].date) << i;
+    }
+    for (const char* text : {
+             "", "player J\n",        // no game
+             "game 1 2 d\n",          // no player
+             "player J\ngame 1 2 d",  // the last line not ended
+             "player J\ngame 1 d\n", "player J\ngame 1x 2 d\n", "player J\ngame nan 2 d\n",
+             "player J\ngame 1 inf d\n", "player J\ngame 1 2 d\nplayer K\n",
+             "player J\x1b\ngame 1 2 d\n",         // a control character
+             "player J\ngame 1 2 \xff\n",          // not UTF-8
+             "player \xc0\xaf\ngame 1 2 d\n",      // an overlong form
+             "player \xed\xa0\x80\ngame 1 2 d\n",  // a surrogate
+             "player \xe2\x82\ngame 1 2 d\n",      // cut short
+         })
+        EXPECT_FALSE(read_chart_job(text, back)) << text;
+
+    std::string pdf, svg;
+    ASSERT_TRUE(read_chart_answer(chart_answer("%PDF-x", "<svg/>"), pdf, svg));
+    EXPECT_EQ(pdf, "%PDF-x");
+    EXPECT_EQ(svg, "<svg/>");
+    for (const char* answer : {"", "pdf 6\n%PDF-x", "pdf 6\n%PDF-xsvg 7\n<svg/>",
+                               "pdf 6\n%PDF-xsvg 6\n<svg/>more", "svg 6\n<svg/>pdf 6\n%PDF-x",
+                               "pdf -1\n%PDF-xsvg 6\n<svg/>", "pdf 6 \n%PDF-xsvg 6\n<svg/>"})
+        EXPECT_FALSE(read_chart_answer(answer, pdf, svg)) << answer;
+}
+
+// Every game's point sits at its strokes over par on the scale its tick labels give; the
+// window covers the last ten games and no other; the best and the worst game (the first of
+// the lowest and of the highest) are ringed; the last game's handicap is written.
+TEST(ChartLayout, PointsOnTheScaleTheWindowAndTheMarks) {
+    std::vector<double> over = {13, 9, 16, 2, 11, 16, 8, 10, 2, 7, 15, 9};
+    std::vector<double> handicap = {13.7, 12.1, 12.5, 11, 11.2, 11.9,
+                                    11.4, 11.1, 10.4, 10, 10.2, 10.96};
+    std::vector<std::string> dates(12, "6/6/93");
+    ChartDrawing d = lay_out_chart(job_of(over, handicap, dates));
+
+    // Two tick labels give the scale: value = a + b * y, y the label's line (baseline - 3).
+    auto ticks = texts(d, "tick");
+    ASSERT_GE(ticks.size(), 3u);
+    double y0 = ticks.front()->y - 3, v0 = std::stod(ticks.front()->text);
+    double y1 = ticks.back()->y - 3, v1 = std::stod(ticks.back()->text);
+    ASSERT_NE(y0, y1);
+    auto value_at = [&](double y) { return v0 + (y - y0) * (v1 - v0) / (y1 - y0); };
+    auto games = dots(d, "game");
+    ASSERT_EQ(games.size(), 12u);
+    for (size_t i = 0; i < games.size(); ++i) {
+        EXPECT_NEAR(value_at(games[i]->y), over[i], 1e-6) << i;
+        if (i > 0) {
+            EXPECT_GT(games[i]->x, games[i - 1]->x) << i;
+        }
+    }
+    for (const ChartText* t : ticks) {
+        EXPECT_GE(t->y, ticks.back()->y);  // every label between the first and last
+        EXPECT_LE(t->y, ticks.front()->y);
+    }
+    EXPECT_LE(std::min(v0, v1), 2);
+    EXPECT_GE(std::max(v0, v1), 16);
+
+    ASSERT_EQ(d.rects.size(), 2u);  // the key's sample and the window
+    const ChartRect* window = nullptr;
+    for (const ChartRect& r : d.rects)
+        if (std::string(r.role) == "window") window = &r;
+    ASSERT_NE(window, nullptr);
+    for (size_t i = 0; i < games.size(); ++i) {
+        bool inside = games[i]->x > window->x && games[i]->x < window->x + window->width &&
+                      games[i]->y > window->y && games[i]->y < window->y + window->height;
+        EXPECT_EQ(inside, i >= 2) << i;
+    }
+
+    auto best = dots(d, "best"), worst = dots(d, "worst");
+    ASSERT_EQ(best.size(), 1u);
+    ASSERT_EQ(worst.size(), 1u);
+    EXPECT_EQ(best[0]->x, games[3]->x);
+    EXPECT_EQ(best[0]->y, games[3]->y);
+    EXPECT_EQ(worst[0]->x, games[2]->x);
+    EXPECT_EQ(worst[0]->y, games[2]->y);
+    auto best_label = texts(d, "best"), worst_label = texts(d, "worst");
+    ASSERT_EQ(best_label.size(), 1u);
+    ASSERT_EQ(worst_label.size(), 1u);
+    EXPECT_EQ(best_label[0]->text, "best +2");
+    EXPECT_EQ(worst_label[0]->text, "worst +16");
+    auto current = texts(d, "handicap");
+    ASSERT_FALSE(current.empty());
+    EXPECT_EQ(current[0]->text, "11.0");
+    EXPECT_GT(current[0]->x, window->x + window->width);  // at the right end, beyond the plot
+    EXPECT_EQ(d.title, "JOHN: running handicap over 12 games, 6/6/93");
+
+    // Fewer than ten games: all of them are the window; one game is both best and worst.
+    ChartDrawing one = lay_out_chart(job_of({-1}, {-0.5}, {"1/2/03"}));
+    ASSERT_EQ(dots(one, "game").size(), 1u);
+    EXPECT_TRUE(dots(one, "worst").empty());
+    ASSERT_EQ(texts(one, "best").size(), 1u);
+    EXPECT_EQ(texts(one, "best")[0]->text, "best and worst -1");
+    EXPECT_EQ(texts(one, "handicap")[0]->text, "-0.5");
+    EXPECT_EQ(one.title, "JOHN: running handicap over 1 game, 1/2/03");
+}
+
+// However many games, the date labels never touch: each is centred under its game, at least
+// kDateLabelGap from the next, and the last game always has its date; when they fit, every
+// game has one.
+TEST(ChartLayout, DateLabelsNeverOverlap) {
+    const double advance = kDateLabelSize * 1233.0 / 2048.0;  // DejaVu Sans Mono
+    struct Case {
+        int games;
+        const char* date;   // every game's date, its last character made the game's own
+        const char* other;  // when set, every other game's date instead
+        bool all_labelled;  // every game must have its date
+    } cases[] = {
+        {1, "Wed 12/31/99", nullptr, true},   {2, "Wed 12/31/99", nullptr, true},
+        {9, "12/31/1999", nullptr, true},     {12, "4/16/95", nullptr, true},
+        {12, "12/31/1999", "1/2", true},      {12, "12/31/1999", nullptr, false},
+        {13, "Wed 12/31/99", nullptr, false}, {24, "Wed 12/31/99", "1/2/3", false},
+        {30, "6/6/93", nullptr, false},       {59, "12/31/1999", nullptr, false},
+        {60, "Wed 12/31/99", "", false},      {61, "6/6/93", nullptr, false},
+        {100, "12/31/1999", "1/1", false},    {119, "Wed 12/31/99", nullptr, false},
+        {120, "6/6/93", nullptr, false},      {120, "Wed 12/31/99", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.games) + " games of " + c.date);
+        std::vector<double> over, handicap;
+        std::vector<std::string> dates;
+        for (int i = 0; i < c.games; ++i) {
+            over.push_back(i % 7);
+            handicap.push_back(3);
+            std::string date = c.date;
+            date.back() = static_cast<char>('0' + i % 10);
+            dates.push_back(c.other && (c.games - 1 - i) % 2 == 1 ? c.other : date);
+        }
+        ChartDrawing d = lay_out_chart(job_of(over, handicap, dates));
+        auto games = dots(d, "game");
+        ASSERT_EQ(games.size(), static_cast<size_t>(c.games));
+        std::map<double, size_t> game_at;  // a game's x -> its index
+        for (size_t i = 0; i < games.size(); ++i) game_at[games[i]->x] = i;
+
+        double right_of_last = -1e9;
+        size_t with_date = 0;
+        std::vector<size_t> shown;  // the games labelled
+        for (const std::string& date : dates) with_date += !date.empty();
+        for (const ChartText* t : texts(d, "date")) {
+            ASSERT_EQ(t->anchor, ChartAnchor::kMiddle);
+            ASSERT_EQ(t->size, kDateLabelSize);
+            auto game = game_at.find(t->x);
+            ASSERT_NE(game, game_at.end()) << t->text << " is under no game";
+            EXPECT_EQ(t->text, dates[game->second]);
+            double half = characters(t->text) * advance / 2;
+            EXPECT_GE(t->x - half, right_of_last + kDateLabelGap - 1e-9) << t->text;
+            EXPECT_GE(t->x - half, 0);
+            EXPECT_LE(t->x + half, kChartWidth);
+            right_of_last = t->x + half;
+            shown.push_back(game->second);
+        }
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back() + 1, games.size());  // the last game has its date
+        if (c.all_labelled) {
+            EXPECT_EQ(shown.size(), with_date);
+        }
+        // Thinned no more than it must be: labelling every (stride - 1)th game back from the
+        // last would make two of them touch.
+        size_t stride = shown.size() > 1 ? shown[1] - shown[0] : games.size();
+        if (stride > 1 && with_date == games.size()) {
+            bool touch = false;
+            for (size_t j = games.size() - 1; j >= stride - 1; j -= stride - 1) {
+                size_t i = j - (stride - 1);
+                double room = games[j]->x - games[i]->x - kDateLabelGap;
+                touch |= (characters(dates[i]) + characters(dates[j])) * advance / 2 > room;
+            }
+            EXPECT_TRUE(touch) << "labelled every " << stride << "th game";
+        }
+    }
+}
+
+namespace {
+
+// A chart run of varlo-export: its exit status and report.
+struct Exported {
+    int status;
+    std::string report;
+};
+
+Exported export_with(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    std::string program = "varlo-export";
+    argv.push_back(program.data());
+    for (std::string& a : args) argv.push_back(a.data());
+    char* said = nullptr;
+    size_t length = 0;
+    FILE* err = open_memstream(&said, &length);
+    FILE* out = fopen("/dev/null", "w");
+    int status = export_command(static_cast<int>(argv.size()), argv.data(), out, err);
+    fclose(out);
+    fclose(err);
+    Exported ran{status, std::string(said, length)};
+    free(said);
+    return ran;
+}
+
+std::string names_file(std::vector<const char*> names) {
+    std::string bytes;
+    for (int i = 0; i < 40; ++i) {
+        char entry[9] = "        ";
+        if (i < static_cast<int>(names.size())) memcpy(entry, names[i], strlen(names[i]));
+        bytes.append(entry, 9);
+    }
+    return bytes;
+}
+
+// The book's twelve games: their dates (the last one with the characters XML gives meaning
+// to), strokes over par and running handicaps.
+const char* const kDates[12] = {"4/2/95",  "4/9/95", "4/16/95", "4/23/95",
+                                "4/30/95", "5/7/95", "5/14/95", "5/21/95",
+                                "5/28/95", "6/4/95", "6/11/95", "<6/18&\"95\">"};
+const float kOver[12] = {13, 9, 16, 2, 11, 14, 8, 10, 12, 7, 15, 9};
+const float kHandicap[12] = {13.7f, 12.1f, 12.5f, 11,    11.2f, 11.9f,
+                             11.4f, 11.1f, 10.4f, 10.2f, 10.8f, 10.96f};
+
+// A player named "JÖRG" in code page 437 (0x99), whose files are named "J_RG-...".
+const char kJorg[] = "J\x99RG";
+
+class ChartExport : public ConsoleTest {
+  protected:
+    void TearDown() override {
+        pdf_helper_lookup = PdfHelperLookup{};
+        ConsoleTest::TearDown();
+    }
+    // JÖRG with twelve games (the thirteenth line begun, not scored) and ANN without a
+    // score file.
+    void seed() {
+        write_whole("pl_names.seq", names_file({kJorg, "ANN"}));
+        ga book[120];
+        for (ga& g : book) blank_game_line(g);
+        for (int i = 0; i < 12; ++i) {
+            set_text(book[i].dat, kDates[i]);
+            set_text(book[i].pla, "Oak");
+            book[i].par = 72, book[i].ply = 18;
+            book[i].scr = 72 + kOver[i];
+            book[i].ovr = kOver[i];
+            book[i].nh = kHandicap[i];
+        }
+        set_text(book[12].dat, "6/25/95");
+        write_whole(std::string(kJorg) + ".seq",
+                    std::string(reinterpret_cast<char*>(book), sizeof book));
+    }
+};
+
+bool has_tool(const char* tool) {
+    return !run_command(std::string("command -v ") + tool).empty();
+}
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+// The chart of a book of twelve games, as SVG and as PDF: well-formed, one point a game, the
+// player's name (code page 437 in UTF-8) in the title, every date; a player without games in
+// use gets no chart and is told of; --charts-only writes no CSV.
+TEST_F(ChartExport, ChartsOfABookReadBackFromTheSvgAndThePdf) {
+    seed();
+    Exported ran = export_with({"--charts-only", "out"});
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.report, "varlo-export: ANN: no games in use, no chart\n");
+    EXPECT_EQ(directory_names("out"),
+              (std::set<std::string>{"J_RG-handicap.pdf", "J_RG-handicap.svg"}));
+
+    std::string svg = read_whole("out/J_RG-handicap.svg");
+    if (has_tool("xmllint")) {
+        int status = -1;
+        std::string said = run_command("xmllint --noout out/J_RG-handicap.svg 2>&1", &status);
+        EXPECT_EQ(status, 0) << said;
+    } else {
+        ADD_FAILURE() << "xmllint is missing (package libxml2-utils): the SVG was not checked";
+    }
+    EXPECT_EQ(count(svg, "<circle class=\"game\""), 12u);
+    EXPECT_NE(svg.find("<title>J\u00d6RG: running handicap over 12 games, 4/2/95 to "
+                       "&lt;6/18&amp;&quot;95&quot;&gt;</title>"),
+              std::string::npos)
+        << svg.substr(0, 600);
+    EXPECT_EQ(count(svg, "<text class=\"date\""), 12u);
+    EXPECT_NE(svg.find(">4/16/95</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">11.0</text>"), std::string::npos);  // the current handicap
+
+    std::string pdf = read_whole("out/J_RG-handicap.pdf");
+    ASSERT_EQ(pdf.rfind("%PDF-", 0), 0u);
+    if (!has_tool("pdftotext")) GTEST_SKIP() << "pdftotext is missing (package poppler-utils)";
+    std::string text = run_command("pdftotext -raw out/J_RG-handicap.pdf -");
+    EXPECT_NE(text.find("J\u00d6RG: running handicap over 12 games"), std::string::npos) << text;
+    for (const char* date : kDates) EXPECT_NE(text.find(date), std::string::npos) << date;
+    for (const char* axis : {"strokes over par", "game", "best +2", "worst +16", "11.0"})
+        EXPECT_NE(text.find(axis), std::string::npos) << axis;
+}
+
+// --charts beside the CSV files; a damaged book is reported and the others charted.
+TEST_F(ChartExport, ADamagedBookIsReportedAndTheOthersCharted) {
+    seed();
+    write_whole("pl_names.seq", names_file({"PETE", kJorg, "ANN"}));
+    write_whole("PETE.seq", "short");
+    Exported ran = export_with({"--charts", "out"});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.report,
+              "varlo-export: PETE.seq: damaged or short file, skipped\n"
+              "varlo-export: ANN: no games in use, no chart\n");
+    EXPECT_EQ(directory_names("out"),
+              (std::set<std::string>{"J_RG-games.csv", "ANN-games.csv", "courses.csv",
+                                     "J_RG-handicap.pdf", "J_RG-handicap.svg"}));
+}
+
+// A chart already there is kept unless forced, and a link there is never written through:
+// with --force it is replaced by the document itself.
+TEST_F(ChartExport, ChartsAlreadyThereAreKeptAndLinksNeverFollowed) {
+    seed();
+    const std::string outside = dir + "/outside";
+    fs::create_directories("out");
+    fs::create_directories(outside);
+    write_whole(outside + "/theirs.pdf", "theirs");
+    ASSERT_EQ(symlink((outside + "/theirs.pdf").c_str(), "out/J_RG-handicap.pdf"), 0);
+    write_whole("out/J_RG-handicap.svg", "mine");
+
+    Exported kept = export_with({"--charts-only", "out"});
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(kept.report,
+              "varlo-export: ANN: no games in use, no chart\n"
+              "varlo-export: out/J_RG-handicap.pdf: already there, not overwritten (use --force)\n"
+              "varlo-export: out/J_RG-handicap.svg: already there, not overwritten (use "
+              "--force)\n");
+    EXPECT_EQ(fs::read_symlink("out/J_RG-handicap.pdf"), outside + "/theirs.pdf");
+    EXPECT_EQ(read_whole("out/J_RG-handicap.svg"), "mine");
+
+    Exported forced = export_with({"--force", "--charts-only", "out"});
+    EXPECT_EQ(forced.status, 0) << forced.report;
+    EXPECT_FALSE(fs::is_symlink("out/J_RG-handicap.pdf"));
+    EXPECT_EQ(read_whole("out/J_RG-handicap.pdf").rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(read_whole("out/J_RG-handicap.svg").rfind("<?xml", 0), 0u);
+    EXPECT_EQ(directory_files(outside),
+              (std::map<std::string, std::string>{{"theirs.pdf", "theirs"}}));
+    EXPECT_EQ(directory_names("out"),
+              (std::set<std::string>{"J_RG-handicap.pdf", "J_RG-handicap.svg"}));
+}
+
+// Players whose files come out under the same name get the numbered names for their charts
+// as for their CSV files.
+TEST_F(ChartExport, ChartsOfTheSameNameAreNumberedAsTheCsvFiles) {
+    seed();
+    write_whole("pl_names.seq", names_file({kJorg, "J\x07RG"}));
+    write_whole("J\x07RG.seq", read_whole(std::string(kJorg) + ".seq"));
+    Exported ran = export_with({"--charts-only", "out"});
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.report,
+              "varlo-export: J\\x07RG: same file name as J\\x99RG, written as "
+              "out/J_RG-handicap-2.pdf\n");
+    Exported both = export_with({"--charts", "both"});
+    EXPECT_EQ(directory_names("out"),
+              (std::set<std::string>{"J_RG-handicap.pdf", "J_RG-handicap.svg",
+                                     "J_RG-handicap-2.pdf", "J_RG-handicap-2.svg"}));
+    EXPECT_EQ(directory_names("both"),
+              (std::set<std::string>{"J_RG-games.csv", "J_RG-games-2.csv", "courses.csv",
+                                     "J_RG-handicap.pdf", "J_RG-handicap.svg",
+                                     "J_RG-handicap-2.pdf", "J_RG-handicap-2.svg"}));
+}
+
+// Without a helper, or with one that fails or answers short, no chart is written and it is
+// reported; the CSV files are written all the same.
+TEST_F(ChartExport, AMissingOrFailingHelperIsReported) {
+    struct Case {
+        const char* what;
+        const char* body;  // the helper's script; nullptr for no helper at all
+        const char* report;
+    } cases[] = {
+        {"no helper", nullptr, "varlo-export: varlo-pdf: not found, no charts drawn\n"},
+        {"fails", "cat >/dev/null; exit 1",
+         "varlo-export: J\\x99RG: chart not drawn (varlo-pdf failed)\n"},
+        {"answers short", "cat >/dev/null; printf 'pdf 9\\n%%PDF-'",
+         "varlo-export: J\\x99RG: chart not drawn (varlo-pdf failed)\n"},
+        {"answers more", "cat >/dev/null; printf 'pdf 1\\nxsvg 1\\nyz'",
+         "varlo-export: J\\x99RG: chart not drawn (varlo-pdf failed)\n"},
+    };
+    seed();
+    const std::string script = dir + ".helper";  // beside the directory, out of its listing
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("out");
+        if (c.body) {
+            write_whole(script, std::string("#!/bin/sh\n") + c.body + "\n");
+            chmod(script.c_str(), 0755);
+            pdf_helper_lookup.path = script.c_str();
+        } else {
+            pdf_helper_lookup.path = "/nonexistent/varlo-pdf";
+        }
+        Exported ran = export_with({"--charts", "out"});
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.report,
+                  std::string("varlo-export: ANN: no games in use, no chart\n") + c.report);
+        EXPECT_EQ(directory_names("out"),
+                  (std::set<std::string>{"J_RG-games.csv", "ANN-games.csv", "courses.csv"}));
+    }
+    fs::remove(script);
+}
+
+// The helper refuses a chart job that is not of its form and writes nothing, and
+// varlo-export itself maps no drawing library.
+TEST_F(ChartExport, TheHelperRefusesABadJobAndTheExporterLinksNoCairo) {
+    char exe[PATH_MAX];
+    ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    ASSERT_GT(len, 0);
+    exe[len] = '\0';
+    char helper[PATH_MAX];
+    ASSERT_TRUE(find_pdf_helper(exe, helper, sizeof helper));
+    for (const char* job : {"", "player J\n", "player J\ngame 1x 2 d\n"}) {
+        write_whole(dir + ".job", job);
+        int status = -1;
+        std::string out =
+            run_command(quote(helper) + " --chart <" + quote(dir + ".job") + " 2>&1", &status);
+        EXPECT_EQ(out, "") << job;
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, kPdfHelperFailed) << job;
+    }
+    fs::remove(dir + ".job");
+    EXPECT_EQ(directory_names("."), std::set<std::string>{});
+
+    const std::string exporter = fs::path(exe).parent_path() / "varlo-export";
+    if (!fs::exists(exporter) || !has_tool("readelf")) GTEST_SKIP() << "no varlo-export or readelf";
+    std::string needed = run_command("readelf -d " + quote(exporter) + " | grep NEEDED");
+    EXPECT_NE(needed, "");
+    EXPECT_EQ(needed.find("cairo"), std::string::npos) << needed;
+}
