@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/memory_stream.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -37,19 +39,6 @@ struct Argv {
 struct Started {
     int status;
     std::string out, err;
-};
-
-// The text a memory stream collected, once closed.
-struct MemoryStream {
-    char* buf = nullptr;
-    size_t len = 0;
-    FILE* f = open_memstream(&buf, &len);
-    std::string close() {
-        fclose(f);
-        std::string text(buf, len);
-        free(buf);
-        return text;
-    }
 };
 
 Started start(std::vector<std::string> args) {

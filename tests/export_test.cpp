@@ -24,6 +24,7 @@
 #include "records/game.h"
 #include "tests/support/data_files.h"
 #include "tests/support/fields.h"
+#include "tests/support/memory_stream.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace {
@@ -77,19 +78,6 @@ struct Ran {
     int status;
     std::string report;
     std::string out = "";
-};
-
-// The text a memory stream collected, once closed.
-struct MemoryStream {
-    char* buf = nullptr;
-    size_t len = 0;
-    FILE* f = open_memstream(&buf, &len);
-    std::string close() {
-        fclose(f);
-        std::string text(buf, len);
-        free(buf);
-        return text;
-    }
 };
 
 Ran run_command_line(std::vector<std::string> args) {

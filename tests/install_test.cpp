@@ -17,31 +17,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The command's standard output and error, and its exit status.
-struct Ran {
-    std::string out;
-    int status;
-};
-
-Ran run(const std::string& command) {
-    Ran r{"", -1};
-    r.out = run_command(command + " 2>&1", &r.status);
-    return r;
-}
-
 const fs::path kDocs = fs::path(__FILE__).parent_path().parent_path() / "docs";
 
 }  // namespace
 
 TEST(Install, ManualPagesRenderWithoutWarnings) {
-    if (run("command -v groff").status != 0) GTEST_SKIP() << "groff is not installed";
+    if (run_shell("command -v groff").status != 0) GTEST_SKIP() << "groff is not installed";
     for (const char* page : {"varlo.6", "varlo-export.1"}) {
-        Ran r = run("groff -ww -man -z " + (kDocs / page).string());
+        ShellRun r = run_shell("groff -ww -man -z " + (kDocs / page).string());
         EXPECT_EQ(r.status, 0) << page;
         EXPECT_EQ(r.out, "") << page;
     }
     // The page names the files the program keeps and writes.
-    Ran text = run("groff -man -Tascii -P-cbou " + (kDocs / "varlo.6").string());
+    ShellRun text = run_shell("groff -man -Tascii -P-cbou " + (kDocs / "varlo.6").string());
     for (const char* file :
          {"pl_names.seq", "NAME.seq", "co_names.seq", "places.rnd", "printer.prn",
           "NAME-history-YYYYMMDD-HHMM.pdf", "skins-YYYYMMDD-HHMM.pdf", "varlo-export(1)"})
@@ -56,7 +44,7 @@ TEST(Install, StagedInstallHoldsCommandsAndPages) {
     char pattern[] = "/tmp/varlo-install-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     fs::path stage = pattern;
-    Ran r = run("DESTDIR=" + stage.string() + " cmake --install . --prefix /opt/varlo");
+    ShellRun r = run_shell("DESTDIR=" + stage.string() + " cmake --install . --prefix /opt/varlo");
     EXPECT_EQ(r.status, 0) << r.out;
     fs::path root = stage / "opt/varlo";
     for (const char* command : {"bin/varlo", "bin/varlo-export", "libexec/varlo/varlo-pdf"}) {
@@ -65,7 +53,7 @@ TEST(Install, StagedInstallHoldsCommandsAndPages) {
     }
     EXPECT_TRUE(fs::is_regular_file(root / "share/man/man6/varlo.6"));
     EXPECT_TRUE(fs::is_regular_file(root / "share/man/man1/varlo-export.1"));
-    Ran help = run((root / "bin/varlo-export").string() + " --help");
+    ShellRun help = run_shell((root / "bin/varlo-export").string() + " --help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("varlo-export"), std::string::npos);
     // The installed varlo finds its PDF helper in its own tree, and the helper draws a job.

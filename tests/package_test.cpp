@@ -19,18 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The command's standard output and error, and its exit status.
-struct Ran {
-    std::string out;
-    int status;
-};
-
-Ran run(const std::string& command) {
-    Ran r{"", -1};
-    r.out = run_command(command + " 2>&1", &r.status);
-    return r;
-}
-
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -55,7 +43,7 @@ class Package : public ::testing::Test {
 }  // namespace
 
 TEST_F(Package, DebianPackageHoldsTheProgramsAndRunsUnpacked) {
-    Ran made = run("cpack -G DEB --config CPackConfig.cmake -B " + quote(dir_ / "out"));
+    ShellRun made = run_shell("cpack -G DEB --config CPackConfig.cmake -B " + quote(dir_ / "out"));
     ASSERT_EQ(made.status, 0) << made.out;
     fs::path deb;
     for (const auto& entry : fs::directory_iterator(dir_ / "out"))
@@ -67,7 +55,7 @@ TEST_F(Package, DebianPackageHoldsTheProgramsAndRunsUnpacked) {
     EXPECT_EQ(deb.filename().string().rfind("varlo_" VARLO_PROJECT_VERSION "_", 0), 0u) << deb;
 
     // Every file of the package with its mode: these and nothing else.
-    Ran listing = run("dpkg-deb -c " + quote(deb));
+    ShellRun listing = run_shell("dpkg-deb -c " + quote(deb));
     ASSERT_EQ(listing.status, 0) << listing.out;
     std::map<std::string, std::string> files;
     std::istringstream lines(listing.out);
@@ -91,7 +79,7 @@ TEST_F(Package, DebianPackageHoldsTheProgramsAndRunsUnpacked) {
     // Its control fields, the libraries' packages among its dependencies.
     std::map<std::string, std::string> fields;
     for (const char* field : {"Package", "Version", "Section", "Maintainer", "Depends"}) {
-        Ran f = run("dpkg-deb -f " + quote(deb) + " " + field);
+        ShellRun f = run_shell("dpkg-deb -f " + quote(deb) + " " + field);
         EXPECT_EQ(f.status, 0) << field;
         fields[field] = f.out;
     }
@@ -105,10 +93,10 @@ TEST_F(Package, DebianPackageHoldsTheProgramsAndRunsUnpacked) {
 
     // Unpacked anywhere, the programs run and tell their version; the pages are the manual's.
     const fs::path root = dir_ / "root";
-    Ran unpacked = run("dpkg -x " + quote(deb) + " " + quote(root));
+    ShellRun unpacked = run_shell("dpkg -x " + quote(deb) + " " + quote(root));
     ASSERT_EQ(unpacked.status, 0) << unpacked.out;
     for (const char* program : {"varlo", "varlo-export"}) {
-        Ran version = run(quote(root / "usr/bin" / program) + " --version");
+        ShellRun version = run_shell(quote(root / "usr/bin" / program) + " --version");
         EXPECT_EQ(version.status, 0) << program;
         EXPECT_EQ(version.out, std::string(program) + " " VARLO_PROJECT_VERSION "\n");
     }

@@ -21,3 +21,9 @@ std::string quote(const std::string& text) {
     for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
+
+ShellRun run_shell(const std::string& command) {
+    ShellRun r{"", -1};
+    r.out = run_command(command + " 2>&1", &r.status);
+    return r;
+}

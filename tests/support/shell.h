@@ -7,3 +7,10 @@
 std::string run_command(const std::string& command, int* status = nullptr);
 // The text as one shell word: in single quotes, each quote inside written '\''.
 std::string quote(const std::string& text);
+
+// A command's standard output and error together, and its exit status as pclose gives it.
+struct ShellRun {
+    std::string out;
+    int status;
+};
+ShellRun run_shell(const std::string& command);
