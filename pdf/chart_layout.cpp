@@ -88,7 +88,7 @@ struct Builder {
     ChartDrawing d;
     void text(double x, double y, double size, ChartAnchor anchor, ChartColor color, std::string s,
               const char* role, bool bold = false, bool upwards = false) {
-        d.texts.push_back({x, y, size, anchor, bold, upwards, color, std::move(s), role});
+        d.texts.push_back({x, y, size, anchor, bold, upwards, false, color, std::move(s), role});
     }
     void line(std::vector<ChartPoint> points, double width, ChartColor color, const char* role) {
         d.paths.push_back({std::move(points), width, color, role});
@@ -176,6 +176,7 @@ void add_mark_label(Builder& b, double x, double y, bool above, ChartColor color
     if (baseline - size < kPlotTop) baseline = y + 16;
     if (baseline > kPlotBottom - 2) baseline = y - 9;
     b.text(x, baseline, size, anchor, color, std::move(text), role, true);
+    b.d.texts.back().backdrop = true;  // over the handicap line, maybe
 }
 
 }  // namespace
@@ -185,6 +186,16 @@ double chart_text_width(std::string_view text, double size) {
     for (char c : text)
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
     return static_cast<double>(characters) * size * kChartAdvancePerEm;
+}
+
+ChartBox chart_text_box(const ChartText& t) {
+    const double room = 1.5;
+    double width = chart_text_width(t.text, t.size);
+    double left = t.anchor == ChartAnchor::kStart    ? t.x
+                  : t.anchor == ChartAnchor::kMiddle ? t.x - width / 2
+                                                     : t.x - width;
+    // DejaVu's capitals and digits stand 0.73 of the size high; descenders reach 0.24 below.
+    return {left - room, t.y - 0.76 * t.size - room, width + 2 * room, t.size + 2 * room};
 }
 
 ChartDrawing lay_out_chart(const ChartJob& job) {

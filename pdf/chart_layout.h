@@ -49,7 +49,8 @@ struct ChartText {
     double size;  // points
     ChartAnchor anchor;
     bool bold;
-    bool upwards;  // turned a quarter left about the anchor, reading upwards
+    bool upwards;   // turned a quarter left about the anchor, reading upwards
+    bool backdrop;  // on a white box (chart_text_box), clear of what lies under it
     ChartColor color;
     std::string text;  // UTF-8
     const char* role;  // "title", "date", "tick", "axis", "handicap", "best", "worst", "key"
@@ -66,6 +67,11 @@ struct ChartDrawing {
 
 // The width of text (UTF-8, one advance per character) at size points in the chart's font.
 double chart_text_width(std::string_view text, double size);
+// The box a text (not turned) takes, with a little room around it: its backdrop.
+struct ChartBox {
+    double x, y, width, height;
+};
+ChartBox chart_text_box(const ChartText& t);
 // Lays out the chart of a job of at least one game: the games left to right in book order,
 // one point for each game's strokes over par and the running handicap as a line, on one
 // scale in strokes over par; the last ten games shaded with the current handicap (the last

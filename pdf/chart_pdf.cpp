@@ -27,6 +27,12 @@ void draw_text(cairo_t* cr, const ChartText& t) {
     double shift = t.anchor == ChartAnchor::kStart    ? 0
                    : t.anchor == ChartAnchor::kMiddle ? extents.x_advance / 2
                                                       : extents.x_advance;
+    if (t.backdrop) {
+        ChartBox box = chart_text_box(t);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+        cairo_fill(cr);
+    }
     cairo_save(cr);
     cairo_translate(cr, t.x, t.y);
     if (t.upwards) cairo_rotate(cr, -std::numbers::pi / 2);

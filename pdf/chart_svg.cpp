@@ -66,20 +66,30 @@ const char* anchor_name(ChartAnchor a) {
 }
 
 void add_text(std::string& out, const ChartText& t) {
+    if (t.backdrop) {
+        ChartBox box = chart_text_box(t);
+        out += "<rect class=\"backdrop\"";
+        attribute(out, "x", box.x);
+        attribute(out, "y", box.y);
+        attribute(out, "width", box.width);
+        attribute(out, "height", box.height);
+        out += " fill=\"#ffffff\"/>\n";
+    }
     out += "<text";
     attribute(out, "class", t.role);
-    attribute(out, "x", t.x);
-    attribute(out, "y", t.y);
+    // A turned text is placed by its transform, which the plainest viewers read too.
+    attribute(out, "x", t.upwards ? 0 : t.x);
+    attribute(out, "y", t.upwards ? 0 : t.y);
     attribute(out, "font-size", t.size);
     if (t.anchor != ChartAnchor::kStart) attribute(out, "text-anchor", anchor_name(t.anchor));
     if (t.bold) attribute(out, "font-weight", "bold");
     attribute(out, "fill", hex(t.color));
     if (t.upwards) {
-        std::string turn = "rotate(-90 ";
+        std::string turn = "translate(";
         add_number(turn, t.x);
         turn += ' ';
         add_number(turn, t.y);
-        turn += ')';
+        turn += ") rotate(-90)";
         attribute(out, "transform", turn);
     }
     out += '>';
