@@ -335,13 +335,6 @@ TEST_F(ChartExport, ChartsOfABookReadBackFromTheSvgAndThePdf) {
               (std::set<std::string>{"J_RG-handicap.pdf", "J_RG-handicap.svg"}));
 
     std::string svg = read_whole("out/J_RG-handicap.svg");
-    if (has_tool("xmllint")) {
-        int status = -1;
-        std::string said = run_command("xmllint --noout out/J_RG-handicap.svg 2>&1", &status);
-        EXPECT_EQ(status, 0) << said;
-    } else {
-        ADD_FAILURE() << "xmllint is missing (package libxml2-utils): the SVG was not checked";
-    }
     EXPECT_EQ(count(svg, "<circle class=\"game\""), 12u);
     EXPECT_NE(svg.find("<title>J\u00d6RG: running handicap over 12 games, 4/2/95 to "
                        "&lt;6/18&amp;&quot;95&quot;&gt;</title>"),
@@ -353,12 +346,17 @@ TEST_F(ChartExport, ChartsOfABookReadBackFromTheSvgAndThePdf) {
 
     std::string pdf = read_whole("out/J_RG-handicap.pdf");
     ASSERT_EQ(pdf.rfind("%PDF-", 0), 0u);
-    if (!has_tool("pdftotext")) GTEST_SKIP() << "pdftotext is missing (package poppler-utils)";
+    ASSERT_TRUE(has_tool("pdftotext")) << "pdftotext is missing (package poppler-utils)";
     std::string text = run_command("pdftotext -raw out/J_RG-handicap.pdf -");
     EXPECT_NE(text.find("J\u00d6RG: running handicap over 12 games"), std::string::npos) << text;
     for (const char* date : kDates) EXPECT_NE(text.find(date), std::string::npos) << date;
     for (const char* axis : {"strokes over par", "game", "best +2", "worst +16", "11.0"})
         EXPECT_NE(text.find(axis), std::string::npos) << axis;
+
+    if (!has_tool("xmllint")) GTEST_SKIP() << "xmllint is missing (package libxml2-utils)";
+    int status = -1;
+    std::string said = run_command("xmllint --noout out/J_RG-handicap.svg 2>&1", &status);
+    EXPECT_EQ(status, 0) << said;
 }
 
 // --charts beside the CSV files; a damaged book is reported and the others charted.

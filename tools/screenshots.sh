@@ -2,20 +2,24 @@
 # Makes the README's pictures (docs/screens/*.png): builds the program and the demonstration
 # book, runs the program on a copy of the book in a real xterm (80 x 25, UTF-8, DejaVu Sans
 # Mono 11) on a private X server, types the keys with xdotool and takes each screen as a
-# small palette PNG. Run by hand from anywhere in the repository:
+# small palette PNG; and has varlo-export draw the book's handicap charts, one of which
+# becomes a PNG too. Run by hand from anywhere in the repository:
 #
-#   tools/screenshots.sh [BUILD_DIR]     (default build-shots)
+#   tools/screenshots.sh [BUILD_DIR] [chart]   (default build-shots; "chart": only the chart)
 #
 # Needs the Debian packages xvfb xterm xdotool imagemagick pngquant fonts-dejavu-core, besides
-# the build's own.
+# the build's own (poppler-utils for pdftoppm); the chart alone needs no X server.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build-shots}")
+only=${2:-}
 out=$root/docs/screens
 
-for tool in Xvfb xterm xdotool import pngquant; do
+tools=(pdftoppm pngquant)
+[ "$only" = chart ] || tools+=(Xvfb xterm xdotool import)
+for tool in "${tools[@]}"; do
   if ! command -v "$tool" >/dev/null; then
-    echo "screenshots: $tool is missing (apt-get install xvfb xterm xdotool imagemagick pngquant)" >&2
+    echo "screenshots: $tool is missing (apt-get install xvfb xterm xdotool imagemagick pngquant poppler-utils)" >&2
     exit 1
   fi
 done
@@ -23,7 +27,7 @@ done
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DVARLO_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" -j2 --target varlo varlo_demo_book >/dev/null
+cmake --build "$build" -j2 --target varlo varlo-export varlo_demo_book >/dev/null
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -37,6 +41,16 @@ trap finish EXIT
 
 mkdir "$work/book"
 "$build/varlo_demo_book" "$work/book"
+mkdir -p "$out"
+
+# The handicap chart: varlo-export draws every player's chart from the book, and the PDF of
+# HELEN (whose score sheet the pictures show) becomes a small palette PNG, 800 pixels wide.
+(cd "$work/book" && "$build/varlo-export" --charts-only charts >/dev/null)
+pdftoppm -png -singlefile -scale-to-x 800 -scale-to-y -1 "$work/book/charts/HELEN-handicap.pdf" \
+  "$work/chart"
+pngquant --force --strip --speed 1 --output "$out/chart.png" 64 "$work/chart.png"
+echo "screenshots: docs/screens/chart.png ($(stat -c %s "$out/chart.png") bytes)"
+[ "$only" = chart ] && exit 0
 
 # A display of its own: Xvfb writes the number it took to the descriptor it is given.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
@@ -86,7 +100,6 @@ shot() {
   echo "screenshots: docs/screens/$1.png ($(stat -c %s "$out/$1.png") bytes)"
 }
 
-mkdir -p "$out"
 sleep 1.5
 shot title
 keys space Down Down  # the player menu, on HELEN
@@ -97,8 +110,6 @@ keys alt+2
 shot sheet-derived
 keys alt+1 Up alt+s  # the card of her latest game's course
 shot card
-# The printed handicap chart's picture (docs/screens/chart.png) is to come from the PDF
-# helper's chart job, not from this terminal.
 keys Escape Escape alt+x
 # The program has ended and its xterm with it; one still open is closed by finish.
 for _ in $(seq 50); do kill -0 "$xterm_pid" 2>/dev/null || break; sleep 0.1; done
