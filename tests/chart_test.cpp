@@ -21,6 +21,7 @@
 #include "records/game.h"
 #include "tests/support/data_files.h"
 #include "tests/support/fields.h"
+#include "tests/support/memory_stream.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/shell.h"
 
@@ -251,16 +252,10 @@ Exported export_with(std::vector<std::string> args) {
     std::string program = "varlo-export";
     argv.push_back(program.data());
     for (std::string& a : args) argv.push_back(a.data());
-    char* said = nullptr;
-    size_t length = 0;
-    FILE* err = open_memstream(&said, &length);
-    FILE* out = fopen("/dev/null", "w");
-    int status = export_command(static_cast<int>(argv.size()), argv.data(), out, err);
-    fclose(out);
-    fclose(err);
-    Exported ran{status, std::string(said, length)};
-    free(said);
-    return ran;
+    MemoryStream out, err;
+    int status = export_command(static_cast<int>(argv.size()), argv.data(), out.f, err.f);
+    out.close();
+    return {status, err.close()};
 }
 
 std::string names_file(std::vector<const char*> names) {
