@@ -195,6 +195,10 @@ class SoakE2E : public ::testing::Test {
             } else if (text.find("Y/N") != std::string::npos) {
                 send(s, "n");
             } else if (text.find("Player names:") != std::string::npos) {
+                // The menu looks the same while a name is being edited, where Alt-X means
+                // nothing: an Esc first leaves the editor (and does nothing at the menu).
+                send(s, "Escape");
+                sleep_ms(100);
                 send(s, "M-x");
             } else {
                 send(s, "Escape");
