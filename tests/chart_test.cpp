@@ -258,16 +258,6 @@ Exported export_with(std::vector<std::string> args) {
     return {status, err.close()};
 }
 
-std::string names_file(std::vector<const char*> names) {
-    std::string bytes;
-    for (int i = 0; i < 40; ++i) {
-        char entry[9] = "        ";
-        if (i < static_cast<int>(names.size())) memcpy(entry, names[i], strlen(names[i]));
-        bytes.append(entry, 9);
-    }
-    return bytes;
-}
-
 // The book's twelve games: their dates (the last one with the characters XML gives meaning
 // to), strokes over par and running handicaps.
 const char* const kDates[12] = {"4/2/95",  "4/9/95", "4/16/95", "4/23/95",

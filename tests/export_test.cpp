@@ -62,16 +62,6 @@ Rows parse_csv(const std::string& text) {
     return rows;
 }
 
-std::string names_file(std::vector<const char*> names) {
-    std::string bytes;
-    for (int i = 0; i < 40; ++i) {
-        char entry[9] = "        ";
-        if (i < static_cast<int>(names.size())) memcpy(entry, names[i], strlen(names[i]));
-        bytes.append(entry, 9);
-    }
-    return bytes;
-}
-
 // What a run of the command gave: its exit status, everything it wrote on standard error,
 // and on standard output.
 struct Ran {

@@ -21,3 +21,13 @@ std::string blank_game_line_bytes() {
     std::string line = padded("", 12) + '\0' + padded("", 15) + '\0' + padded("", 14) + '\0';
     return line + std::string(124 - line.size(), '\0');
 }
+
+std::string names_file(std::vector<const char*> names) {
+    std::string bytes;
+    for (int i = 0; i < 40; ++i) {
+        char entry[9] = "        ";
+        if (i < static_cast<int>(names.size())) memcpy(entry, names[i], strlen(names[i]));
+        bytes.append(entry, 9);
+    }
+    return bytes;
+}
