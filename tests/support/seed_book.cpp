@@ -33,7 +33,7 @@ void padded(char* out, int width, const char* text) {
 }
 
 void course_name(int i, char* out) {
-    char text[16];
+    char text[24];  // room for any int, though the seeded courses number 1 to 60
     snprintf(text, sizeof text, "COURSE %02d", i + 1);
     padded(out, 14, text);
 }
