@@ -167,27 +167,31 @@ void mark_unread(const char* actual, bool unread) {
     snprintf(unread_files.names[unread_files.count++], kMaxFileName, "%s", actual);
 }
 
-// Opens the resolved name; see file_open.
-int open_actual(const char* actual, int flags) {
+// Why the file open on fd is no data file: EISDIR for a directory, ENODEV for anything else
+// that is no regular file (a FIFO, a device); 0 for a regular file.
+int not_regular(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    return S_ISREG(st.st_mode) ? 0 : ENODEV;
+}
+
+// Opens the resolved name; see file_open. On failure -1, with the reason in *error.
+int open_actual(const char* actual, int flags, int* error) {
     if ((flags & O_ACCMODE) != O_RDONLY && !folder_writable()) {
-        errno = EROFS;
+        *error = kFolderHeld;
         return -1;
     }
     int fd = open(actual, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return -1;
-    struct stat st;
-    int error = 0;
-    if (fstat(fd, &st) != 0)
-        error = errno;
-    else if (S_ISDIR(st.st_mode))
-        error = EISDIR;
-    else if (!S_ISREG(st.st_mode))
-        error = ENODEV;
+    if (fd < 0) {
+        *error = errno;
+        return -1;
+    }
+    *error = not_regular(fd);
     // Reads of a regular file never block anyway; later writes should wait as usual.
-    if (error == 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = errno;
-    if (error != 0) {
+    if (*error == 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) *error = errno;
+    if (*error != 0) {
         close(fd);
-        errno = error;
         return -1;
     }
     return fd;
@@ -228,13 +232,9 @@ const char* file_problem(int error) {
 
 int file_open(const char* name, int flags, int* error, NameMatch match) {
     char actual[kMaxFileName];
-    int fd = -1;
     int why = EINVAL;
-    if (find_name(name, match, actual, sizeof actual)) {
-        fd = open_actual(actual, flags);
-        why = errno;
-    }
-    if (fd < 0 && error != nullptr) *error = why == EROFS && !folder_writable() ? kFolderHeld : why;
+    int fd = find_name(name, match, actual, sizeof actual) ? open_actual(actual, flags, &why) : -1;
+    if (fd < 0 && error != nullptr) *error = why;
     return fd;
 }
 
@@ -242,13 +242,14 @@ FileRead file_read(const char* name, void* buffer, size_t size, NameMatch match)
     FileRead result;
     char actual[kMaxFileName];
     if (!find_name(name, match, actual, sizeof actual)) return result;
-    int fd = open_actual(actual, O_RDONLY);
+    int why = 0;
+    int fd = open_actual(actual, O_RDONLY, &why);
     if (fd < 0) {
         struct stat st;
         // Missing means no entry at all; a dangling link is an entry that cannot be used.
-        if (errno == ENOENT && lstat(actual, &st) != 0) return result;
+        if (why == ENOENT && lstat(actual, &st) != 0) return result;
         result.state = FileState::kUnusable;
-        result.error = errno;
+        result.error = why;
         mark_unread(actual, true);
         return result;
     }
@@ -285,11 +286,7 @@ FileResult file_append(const char* name, const void* data, size_t size) {
         open(actual, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
              0644);
     if (fd < 0) return file_result(actual, errno, false);
-    struct stat st;
-    int error = fstat(fd, &st) != 0    ? errno
-                : S_ISDIR(st.st_mode)  ? EISDIR
-                : !S_ISREG(st.st_mode) ? ENODEV
-                                       : 0;
+    int error = not_regular(fd);
     if (error == 0 && !file_write_all(fd, data, size)) error = errno ? errno : EIO;
     if (close(fd) != 0 && error == 0) error = errno;
     return file_result(actual, error, true);

@@ -34,14 +34,12 @@ bool in_range(int32_t record) {
 
 // Creates a missing "places.rnd" with 120 blank records, whole or not at all. One that
 // exists but does not open is left alone, and a copy that may not write the folder
-// creates nothing.
+// creates nothing (the file layer refuses its save).
 void create_places() {
     blank_course(corse);
     char actual[kMaxFileName];
     struct stat st;
-    if (!folder_writable() || !resolve_name(kPlacesFile, actual, sizeof actual) ||
-        lstat(actual, &st) == 0)
-        return;
+    if (!resolve_name(kPlacesFile, actual, sizeof actual) || lstat(actual, &st) == 0) return;
     for (co& c : new_places.records) c = corse;
     file_save(kPlacesFile, new_places.records, sizeof new_places.records);
 }

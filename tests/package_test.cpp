@@ -68,12 +68,10 @@ TEST_F(Package, DebianPackageHoldsTheProgramsAndRunsUnpacked) {
     std::map<std::string, std::string> expected = {
         {"./usr/bin/varlo", "-rwxr-xr-x"},
         {"./usr/bin/varlo-export", "-rwxr-xr-x"},
+        {"./usr/" VARLO_PACKAGE_HELPER, "-rwxr-xr-x"},
         {"./usr/share/man/man6/varlo.6", "-rw-r--r--"},
         {"./usr/share/man/man1/varlo-export.1", "-rw-r--r--"},
     };
-    // The PDF helper, once the build has one.
-    if (std::string(VARLO_PACKAGE_HELPER) != "")
-        expected["./usr/" VARLO_PACKAGE_HELPER] = "-rwxr-xr-x";
     EXPECT_EQ(files, expected) << listing.out;
 
     // Its control fields, the libraries' packages among its dependencies.
