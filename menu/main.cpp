@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     install_device(terminal);
+    install_screen_waiter();
     // The first copy in a folder holds it; a later one reads the books and saves nothing.
     if (claim_folder() != FolderAccess::kReadOnly) remove_stale_temporaries();
     SetColorTable();

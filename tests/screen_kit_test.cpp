@@ -3,6 +3,7 @@
 #include "ui/screen_kit.h"
 
 #include "conio/conio.h"
+#include "platform/bounded_wait.h"
 #include "tests/support/scripted_terminal.h"
 #include "ui/keys.h"
 
@@ -124,4 +125,37 @@ TEST_F(NormalTest, SaveFailureShowsUntilAKeyAndPutsRowBack) {
     EXPECT_EQ(info.winleft, 10);
     EXPECT_EQ(info.attribute, 0x1E);
     EXPECT_EQ(getch(), 'z');  // both bytes of the extended key were taken
+}
+
+// A bounded wait asks the screen: row 25 says what is awaited, Esc gives up, the row comes
+// back as it was, and without Esc the limit ends the wait.
+TEST_F(NormalTest, BoundedWaitShowsWhatItWaitsForAndEscGivesUp) {
+    Write(1, 25, 14, "the menu's row 25");
+    wait_limits.show_after_ms = 0;
+    term.idle(200).key(kEsc);
+    WaitEnd end;
+    {
+        BoundedWait wait("a reader of the folder", 60000);
+        while (wait.go_on(10)) {
+        }
+        end = wait.end();
+    }
+    EXPECT_EQ(end, WaitEnd::kGaveUp);
+    ASSERT_FALSE(term.snapshots.empty());
+    const Screen& shown = term.snapshots.back();
+    std::string row;
+    for (const Cell& cell : shown.cells[24]) row += char(cell.ch);
+    EXPECT_NE(row.find(" Waiting for a reader of the folder - Esc gives up "), std::string::npos)
+        << row;
+    EXPECT_EQ(screen_text(1, 25, 17), "the menu's row 25");
+}
+
+TEST_F(NormalTest, BoundedWaitEndsAtItsLimitAndOtherKeysDoNotEndIt) {
+    term.type("abc").idle(60000);  // the keys are read and dropped while the wait goes on
+    BoundedWait wait("the PDF of JOHN-history", 30);
+    int steps = 0;
+    while (wait.go_on(5)) ++steps;
+    EXPECT_EQ(wait.end(), WaitEnd::kTimedOut);
+    EXPECT_GE(wait.elapsed_ms(), 30);
+    EXPECT_GE(steps, 3);
 }

@@ -8,10 +8,47 @@
 #include <cstring>
 
 #include "conio/conio.h"
+#include "platform/bounded_wait.h"
 
 uint8_t colortable[256];
 
 namespace {
+
+// The screen's side of a bounded wait: row 25 as it was before the wait's line covered it.
+struct ScreenWait {
+    bool shown = false;       // row 25 holds the wait's line
+    uint8_t row[2 * 80] = {};  // row 25 before it
+};
+ScreenWait screen_wait;
+
+bool screen_keeps_waiting(void*, const char* what, int elapsed_ms, int step_ms) {
+    if (!screen_wait.shown && elapsed_ms >= wait_limits.show_after_ms) {
+        text_info before;
+        gettextinfo(&before);
+        gettext(1, 25, 80, 25, screen_wait.row);
+        window(1, 1, 80, 25);
+        gotoxy(1, 25);
+        Color(79);
+        clreol();
+        char text[81];
+        snprintf(text, sizeof text, " Waiting for %.50s - Esc gives up ", what);
+        Write(81, 25, 79, text);
+        window(before.winleft, before.wintop, before.winright, before.winbottom);
+        gotoxy(before.curx, before.cury);
+        textattr(before.attribute);
+        screen_wait.shown = true;
+    }
+    // Keys typed meanwhile are read, so the terminal never fills up; only Esc means anything.
+    if (!wait_key(step_ms)) return true;
+    int code = getch();
+    if (code == 0) getch();
+    return code != 27;
+}
+
+void screen_wait_finished(void*) {
+    if (screen_wait.shown) puttext(1, 25, 80, 25, screen_wait.row);
+    screen_wait = ScreenWait{};
+}
 
 // On a monochrome display: normal or bright text on black, everything with a background
 // in reverse video, and the blink bit kept.
@@ -147,4 +184,9 @@ void ReportReadError(const FileResult& result) {
     snprintf(text, sizeof text, " Can't read %.30s: %s - press a key ", result.file,
              file_problem(result.error));
     ReportOnRow25(text);
+}
+
+void install_screen_waiter() {
+    screen_wait = ScreenWait{};
+    waiter = Waiter{screen_keeps_waiting, screen_wait_finished, nullptr};
 }

@@ -32,3 +32,7 @@ void ReportReadError(const FileResult& result);
 // Shows text on row 25 in the message colour with the error tone until the next key; then
 // row 25, the window, the cursor and the colour are put back as they were.
 void ReportOnRow25(const char* text);
+// Makes every bounded wait below the screens (platform/bounded_wait.h) ask this screen: after
+// a quiet half second row 25 says " Waiting for WHAT - Esc gives up ", keys are read
+// meanwhile and Esc gives up; when the wait ends row 25 is put back as it was.
+void install_screen_waiter();

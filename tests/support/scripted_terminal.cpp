@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "conio/conio.h"
+#include "platform/bounded_wait.h"
 #include "ui/keys.h"
 #include "ui/screen_kit.h"
 
@@ -132,9 +133,12 @@ void ConsoleTest::SetUp() {
     idle_timer = IdleTimer{};
     term.set_time(10, 0);
     SetColorTable();
+    wait_limits = WaitLimits{};
+    install_screen_waiter();
 }
 
 void ConsoleTest::TearDown() {
+    waiter = Waiter{};
     install_device(nullptr);
     std::filesystem::current_path(old_dir_);
     std::error_code ignored;
