@@ -88,6 +88,17 @@ void release_folder() {
     folder_lock = FolderLock{};
 }
 
+const char* folder_refusal() {
+    return folder_writable() ? "" : "another copy of VARLO holds this folder";
+}
+
+bool take_folder_over() {
+    if (folder_lock.access != FolderAccess::kReadOnly) return folder_lock.access == FolderAccess::kHolder;
+    FolderAccess now = open_and_lock();
+    if (now == FolderAccess::kHolder) folder_lock.access = now;
+    return now == FolderAccess::kHolder;
+}
+
 FolderWrite::FolderWrite() {
     if (folder_lock.fd >= 0 && folder_lock.writes++ == 0)
         lock_byte(folder_lock.fd, kWriteByte, F_WRLCK, true);

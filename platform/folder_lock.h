@@ -23,6 +23,12 @@ FolderAccess folder_access();
 bool folder_writable();
 // Gives the folder up (the program's end; tests between runs).
 void release_folder();
+// Why this copy may not write the folder, in words for row 25 ("another copy of VARLO holds
+// this folder"); "" when it may.
+const char* folder_refusal();
+// A read-only copy tries once more, without waiting, to take the folder (its holder may have
+// left). True when this copy now holds it; a holder stays one.
+bool take_folder_over();
 
 // Held around a save, so a reader of the whole folder waits for it to end. Waits while a
 // reader holds the folder; without a lock file it does nothing.
