@@ -93,7 +93,8 @@ const char* folder_refusal() {
 }
 
 bool take_folder_over() {
-    if (folder_lock.access != FolderAccess::kReadOnly) return folder_lock.access == FolderAccess::kHolder;
+    if (folder_lock.access != FolderAccess::kReadOnly)
+        return folder_lock.access == FolderAccess::kHolder;
     FolderAccess now = open_and_lock();
     if (now == FolderAccess::kHolder) folder_lock.access = now;
     return now == FolderAccess::kHolder;
