@@ -142,9 +142,10 @@ void top_half() {
     menu_bar();
     gotoxy(1, 2);
     Color(15);
-    // The name as glyphs in its 14 cells (blank after an early end), so the par stays put.
+    // The name as glyphs, as stored: a stored name fills its 14 cells with spaces, and one
+    // that ends early (the zero-filled record of a new course file) ends there, par after it.
     char name[24];
-    snprintf(name, sizeof name, "  %-14.14s ", c.cname);
+    snprintf(name, sizeof name, "  %.14s ", c.cname);
     cput_glyphs(name);
     cprintf("%d ", c.parc);
     cprintf("    Rates  %4.1f  %4.1f  %4.1f", c.rate[0], c.rate[1], c.rate[2]);

@@ -192,6 +192,15 @@ TEST_F(CardTest, CardShowsTheCourseTheGameAndItsScoreTypes) {
 }
 
 // Hole 1 is par 4: each stroke count from 1 to 8 stars one row, 9 and 0 none.
+// Row 2 is the stored name followed by the par: a name that ends early ends there, as on the
+// zero-filled record the card starts with, so the par stands at column 4.
+TEST_F(CardTest, RowTwoPutsTheParRightAfterAStoredNameThatEndsEarly) {
+    memset(&corse, 0, sizeof corse);
+    term.key(kEsc);
+    ASSERT_TRUE(run());
+    EXPECT_EQ(screen_row(2), row({{1, "   0     Rates   0.0   0.0   0.0"}}));
+}
+
 TEST_F(CardTest, GridStarsTheRowOfTheStrokesAgainstPar) {
     struct Case {
         int strokes;
