@@ -334,7 +334,7 @@ ChartDrawing lay_out_chart(const ChartJob& job) {
     double text_y = std::min(current_y, kPlotBottom - 12);
     b.text(kPlotRight + 10, text_y + 4, 13, ChartAnchor::kStart, kHandicapLine,
            fixed(games.back().handicap, 1), "handicap", true);
-    b.text(kPlotRight + 10, text_y + 15, 7, ChartAnchor::kStart, kMuted, "current handicap",
+    b.text(kPlotRight + 10, text_y + 16, 7, ChartAnchor::kStart, kMuted, "current handicap",
            "handicap");
 
     // Each game's strokes over par, and the best and the worst of them ringed.

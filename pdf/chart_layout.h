@@ -80,7 +80,7 @@ struct ChartScale {
 };
 // The scale over values from lo to hi: its step 1, 2 or 5 times a power of ten and never
 // under a stroke, about six steps in all; its ends the ticks at or next beyond lo and hi, so
-// less than a step of margin each side (values all the same get one step each side).
+// less than a step of margin each side (values all the same on a tick get one step each side).
 ChartScale chart_scale(double lo, double hi);
 // Lays out the chart of a job of at least one game: the games left to right in book order,
 // one point for each game's strokes over par and the running handicap as a line, on one
