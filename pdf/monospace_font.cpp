@@ -62,9 +62,11 @@ MonospaceFont find_monospace() {
 
 bool report_monospace(const MonospaceFont& font, FILE* err) {
     if (font.monospaced) return true;
-    fprintf(err,
-            "varlo-pdf: the monospace font (%s) is not monospaced: columns will not line up "
-            "(install fonts-dejavu-core)\n",
-            font.family[0] ? font.family : "unknown");
+    // No family: no font file at all, and cairo draws with its own built-in lines.
+    if (font.family[0])
+        fprintf(err, "varlo-pdf: the monospace font (%s) is not monospaced", font.family);
+    else
+        fputs("varlo-pdf: no monospace font found", err);
+    fputs(": columns will not line up (install fonts-dejavu-core)\n", err);
     return false;
 }

@@ -18,6 +18,8 @@ struct MonospaceFont {
 };
 // Asks fontconfig (through cairo) for the monospace family and measures its advances.
 MonospaceFont find_monospace();
-// Says on err when the monospace font found is not monospaced, since the printout's columns
-// and the chart's label boxes assume one advance for every character. False when it is not.
+// Says on err when the monospace font found is not monospaced, or no font was found, since
+// the printout's columns and the chart's label boxes assume one advance for every character:
+// "varlo-pdf: the monospace font (FAMILY) is not monospaced: columns will not line up
+// (install fonts-dejavu-core)". False when it is not.
 bool report_monospace(const MonospaceFont& font, FILE* err);
