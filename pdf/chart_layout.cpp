@@ -262,6 +262,8 @@ void add_mark_label(Builder& b, double x, double y, double ring, bool below_firs
         place = inside(box_at(x + shift, 0, w, h), kLabelStrip);
         found = clear_of_all(b.d, place);
     }
+    // The strip always has room for two labels beside one ring; were it full, the last place
+    // tried would stand.
     const double room = (w - chart_text_width(label.text, size)) / 2;
     label.x = place.x + w / 2;
     label.y = place.y + room + 0.76 * size;
@@ -328,8 +330,8 @@ ChartDrawing lay_out_chart(const ChartJob& job) {
     if (n == 1) handicap.push_back(handicap[0]);
     double current_y = handicap.back().y;
     b.line(std::move(handicap), 1.8, kHandicapLine, "handicap");
-    // The current handicap at the right end, joined to the last game.
-    // Its texts stay clear of the last date label, which may reach into the right margin.
+    // The current handicap at the right end, joined to the last game; its texts stay clear of
+    // the last date label, which may reach into the right margin.
     b.line({{x_of(n - 1), current_y}, {kPlotRight + 6, current_y}}, 0.8, kHandicapLine, "handicap");
     double text_y = std::min(current_y, kPlotBottom - 12);
     b.text(kPlotRight + 10, text_y + 4, 13, ChartAnchor::kStart, kHandicapLine,
