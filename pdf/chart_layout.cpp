@@ -26,27 +26,13 @@ constexpr ChartColor kBest = {0x2e, 0x8b, 0x3a};
 constexpr ChartColor kWorst = {0xc0, 0x39, 0x2b};
 constexpr ChartColor kWindow = {0xe4, 0xec, 0xf7};
 
-// The vertical scale: strokes over par from lo at the plot's bottom to hi at its top, with a
-// tick every step.
+// Where a value of strokes over par lies on the page.
 struct Scale {
-    double lo, hi, step;
-    int decimals;  // of the tick labels
+    ChartScale s;
     double y(double v) const {
-        return kPlotBottom - (v - lo) / (hi - lo) * (kPlotBottom - kPlotTop);
+        return kPlotBottom - (v - s.lo) / (s.hi - s.lo) * (kPlotBottom - kPlotTop);
     }
 };
-
-// A scale over the values with a little room above and below for the marks' labels, its
-// step 1, 2 or 5 times a power of ten, about six steps in all.
-Scale make_scale(double lo, double hi) {
-    double pad = std::max((hi - lo) * 0.08, 0.5);
-    lo -= pad, hi += pad;
-    double raw = (hi - lo) / 6;
-    double magnitude = std::pow(10, std::floor(std::log10(raw)));
-    double f = raw / magnitude;
-    double step = (f <= 1 ? 1 : f <= 2 ? 2 : f <= 5 ? 5 : 10) * magnitude;
-    return {std::floor(lo / step) * step, std::ceil(hi / step) * step, step, step < 1 ? 1 : 0};
-}
 
 double clamped(double v) {
     return std::clamp(v, -kFarthest, kFarthest);
@@ -124,14 +110,14 @@ void add_key(Builder& b) {
 }
 
 // The scale's grid lines and labels, the axes and their titles.
-void add_axes(Builder& b, const Scale& s) {
+void add_axes(Builder& b, const Scale& scale) {
+    const ChartScale& s = scale.s;
     long first = std::lround(s.lo / s.step), last = std::lround(s.hi / s.step);
     for (long k = first; k <= last; ++k) {
-        double v = k * s.step, y = s.y(v);
+        double v = k * s.step, y = scale.y(v);
         if (k != first) b.line({{kPlotLeft, y}, {kPlotRight, y}}, 0.5, kGrid, "grid");
         b.line({{kPlotLeft - 4, y}, {kPlotLeft, y}}, 0.8, kInk, "tick");
-        b.text(kPlotLeft - 6, y + 3, 9, ChartAnchor::kEnd, kInk, fixed(k == 0 ? 0 : v, s.decimals),
-               "tick");
+        b.text(kPlotLeft - 6, y + 3, 9, ChartAnchor::kEnd, kInk, fixed(k == 0 ? 0 : v, 0), "tick");
     }
     b.line({{kPlotLeft, kPlotTop}, {kPlotLeft, kPlotBottom}, {kPlotRight, kPlotBottom}}, 0.8, kInk,
            "axis");
@@ -164,19 +150,124 @@ void add_dates(Builder& b, const ChartJob& job, double slot) {
     }
 }
 
-// A mark's label beside the point at (x, y): above it or below it, inside the plot.
-void add_mark_label(Builder& b, double x, double y, bool above, ChartColor color, std::string text,
-                    const char* role) {
+// Whether two boxes overlap.
+bool boxes_meet(const ChartBox& a, const ChartBox& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+// Whether the segment from p to q, stroked width wide, meets the box: the segment clipped
+// (Liang-Barsky) to the box grown by half the width, which holds the round caps too.
+bool segment_meets(ChartPoint p, ChartPoint q, double width, const ChartBox& box) {
+    double half = width / 2, dx = q.x - p.x, dy = q.y - p.y;
+    const double along[4] = {-dx, dx, -dy, dy};
+    const double room[4] = {p.x - (box.x - half), box.x + box.width + half - p.x,
+                            p.y - (box.y - half), box.y + box.height + half - p.y};
+    double enter = 0, leave = 1;
+    for (int i = 0; i < 4; ++i) {
+        if (along[i] == 0) {
+            if (room[i] < 0) return false;
+            continue;
+        }
+        double t = room[i] / along[i];
+        if (along[i] < 0)
+            enter = std::max(enter, t);
+        else
+            leave = std::min(leave, t);
+        if (enter > leave) return false;
+    }
+    return true;
+}
+
+// Whether a point or ring, with its stroke, meets the box.
+bool dot_meets(const ChartDot& c, const ChartBox& box) {
+    double r = c.radius + (c.filled ? 0 : c.ring_width / 2);
+    double dx = c.x - std::clamp(c.x, box.x, box.x + box.width);
+    double dy = c.y - std::clamp(c.y, box.y, box.y + box.height);
+    return dx * dx + dy * dy < r * r;
+}
+
+// Whether the box is clear of every line but the grid's, every point and every text so far.
+bool clear_of_all(const ChartDrawing& d, const ChartBox& box) {
+    for (const ChartPath& p : d.paths) {
+        if (std::string_view(p.role) == "grid") continue;  // the label's backdrop may hide it
+        for (size_t i = 1; i < p.points.size(); ++i)
+            if (segment_meets(p.points[i - 1], p.points[i], p.width, box)) return false;
+        if (p.points.size() == 1 && segment_meets(p.points[0], p.points[0], p.width, box))
+            return false;
+    }
+    for (const ChartDot& c : d.dots)
+        if (dot_meets(c, box)) return false;
+    for (const ChartText& t : d.texts)
+        if (!t.upwards && boxes_meet(chart_text_box(t), box)) return false;
+    return true;
+}
+
+// The box moved, as little as needed, inside the region.
+ChartBox inside(ChartBox box, const ChartBox& region) {
+    box.x = std::clamp(box.x, region.x, region.x + region.width - box.width);
+    box.y = std::clamp(box.y, region.y, region.y + region.height - box.height);
+    return box;
+}
+
+// Where a mark's label may go: inside the plot, off its edges; or, when no place there is
+// clear, in the strip between the key and the plot, which only these labels use.
+constexpr ChartBox kLabelRoom = {kPlotLeft + 2, kPlotTop + 2, kPlotRight - kPlotLeft - 4,
+                                 kPlotBottom - kPlotTop - 4};
+constexpr ChartBox kLabelStrip = {kPlotLeft + 2, kKeyBaseline + 6, kPlotRight - kPlotLeft - 4,
+                                  kPlotTop - kKeyBaseline - 7};
+
+// The box of the label's text, its centre at (x, y).
+ChartBox box_at(double x, double y, double width, double height) {
+    return {x - width / 2, y - height / 2, width, height};
+}
+
+// A mark's label for the point at (x, y) ringed ring points wide: the first clear place of
+// above, below (the other way first when below is preferred), right, left and the four
+// corners, each tried nearest first and then a little farther off; else the first clear
+// place in the strip above the plot, as near the point's column as there is room.
+void add_mark_label(Builder& b, double x, double y, double ring, bool below_first, ChartColor color,
+                    std::string text, const char* role) {
     const double size = 8;
-    double half = chart_text_width(text, size) / 2;
-    ChartAnchor anchor = ChartAnchor::kMiddle;
-    if (x - half < kPlotLeft) anchor = ChartAnchor::kStart, x = kPlotLeft + 2;
-    if (x + half > kPlotRight) anchor = ChartAnchor::kEnd, x = kPlotRight - 2;
-    double baseline = above ? y - 9 : y + 16;
-    if (baseline - size < kPlotTop) baseline = y + 16;
-    if (baseline > kPlotBottom - 2) baseline = y - 9;
-    b.text(x, baseline, size, anchor, color, std::move(text), role, true);
-    b.d.texts.back().backdrop = true;  // over the handicap line, maybe
+    ChartText label = {0,     0,    size,  ChartAnchor::kMiddle, true,
+                       false, true, color, std::move(text),      role};
+    ChartBox model = chart_text_box(label);
+    const double w = model.width, h = model.height, near = ring + 1;
+    const double v = below_first ? 1 : -1;  // the preferred way up or down
+    ChartBox place = {};
+    bool found = false;
+    for (int farther = 0; farther <= 4 && !found; ++farther) {
+        double d = near + farther * h / 2, corner = d * 0.7;
+        const ChartPoint offsets[] = {
+            {0, v * (d + h / 2)},
+            {0, -v * (d + h / 2)},
+            {d + w / 2, 0},
+            {-(d + w / 2), 0},
+            {corner + w / 2, v * (corner + h / 2)},
+            {-(corner + w / 2), v * (corner + h / 2)},
+            {corner + w / 2, -v * (corner + h / 2)},
+            {-(corner + w / 2), -v * (corner + h / 2)},
+        };
+        for (const ChartPoint& o : offsets) {
+            place = inside(box_at(x + o.x, y + o.y, w, h), kLabelRoom);
+            if (clear_of_all(b.d, place)) {
+                found = true;
+                break;
+            }
+        }
+    }
+    // The strip holds nothing but the two labels and the top of a ring at the plot's top.
+    for (int k = 0; !found && k <= 2 * (kPlotRight - kPlotLeft) / (w / 4); ++k) {
+        double shift = (k + 1) / 2 * (w / 4) * (k % 2 ? 1 : -1);
+        place = inside(box_at(x + shift, 0, w, h), kLabelStrip);
+        found = clear_of_all(b.d, place);
+    }
+    // The strip always has room for two labels beside one ring; were it full, the last place
+    // tried would stand.
+    const double room = (w - chart_text_width(label.text, size)) / 2;
+    label.x = place.x + w / 2;
+    label.y = place.y + room + 0.76 * size;
+    b.d.texts.push_back(std::move(label));
 }
 
 }  // namespace
@@ -198,6 +289,19 @@ ChartBox chart_text_box(const ChartText& t) {
     return {left - room, t.y - 0.76 * t.size - room, width + 2 * room, t.size + 2 * room};
 }
 
+ChartScale chart_scale(double lo, double hi) {
+    double raw = (hi - lo) / 6;
+    double step = 1;
+    if (raw > 1) {
+        double magnitude = std::pow(10, std::floor(std::log10(raw)));
+        double f = raw / magnitude;
+        step = (f <= 1 ? 1 : f <= 2 ? 2 : f <= 5 ? 5 : 10) * magnitude;
+    }
+    double bottom = std::floor(lo / step) * step, top = std::ceil(hi / step) * step;
+    if (bottom == top) bottom -= step, top += step;
+    return {bottom, top, step};
+}
+
 ChartDrawing lay_out_chart(const ChartJob& job) {
     Builder b;
     const std::vector<ChartGame>& games = job.games;
@@ -206,7 +310,7 @@ ChartDrawing lay_out_chart(const ChartJob& job) {
     for (const ChartGame& g : games)
         for (double v : {clamped(g.over), clamped(g.handicap)})
             lo = std::min(lo, v), hi = std::max(hi, v);
-    Scale s = make_scale(lo, hi);
+    Scale s{chart_scale(lo, hi)};
     double slot = (kPlotRight - kPlotLeft) / n;
     auto x_of = [&](int i) { return kPlotLeft + (i + 0.5) * slot; };
 
@@ -226,11 +330,13 @@ ChartDrawing lay_out_chart(const ChartJob& job) {
     if (n == 1) handicap.push_back(handicap[0]);
     double current_y = handicap.back().y;
     b.line(std::move(handicap), 1.8, kHandicapLine, "handicap");
-    // The current handicap at the right end, joined to the last game.
+    // The current handicap at the right end, joined to the last game; its texts stay clear of
+    // the last date label, which may reach into the right margin.
     b.line({{x_of(n - 1), current_y}, {kPlotRight + 6, current_y}}, 0.8, kHandicapLine, "handicap");
-    b.text(kPlotRight + 10, current_y + 4, 13, ChartAnchor::kStart, kHandicapLine,
+    double text_y = std::min(current_y, kPlotBottom - 12);
+    b.text(kPlotRight + 10, text_y + 4, 13, ChartAnchor::kStart, kHandicapLine,
            fixed(games.back().handicap, 1), "handicap", true);
-    b.text(kPlotRight + 10, current_y + 15, 7, ChartAnchor::kStart, kMuted, "current handicap",
+    b.text(kPlotRight + 10, text_y + 16, 7, ChartAnchor::kStart, kMuted, "current handicap",
            "handicap");
 
     // Each game's strokes over par, and the best and the worst of them ringed.
@@ -242,18 +348,18 @@ ChartDrawing lay_out_chart(const ChartJob& job) {
         if (games[i].over < games[best].over) best = i;
         if (games[i].over > games[worst].over) worst = i;
     }
+    // The rings first, so that neither label is put over the other's ring.
     double ring = radius + 3.5;
     double best_y = s.y(clamped(games[best].over)), worst_y = s.y(clamped(games[worst].over));
+    b.ring(x_of(best), best_y, ring, kBest, "best");
     if (best == worst) {
-        b.ring(x_of(best), best_y, ring, kBest, "best");
-        add_mark_label(b, x_of(best), best_y, false, kBest,
+        add_mark_label(b, x_of(best), best_y, ring, true, kBest,
                        "best and worst " + over_par(games[best].over), "best");
     } else {
-        b.ring(x_of(best), best_y, ring, kBest, "best");
         b.ring(x_of(worst), worst_y, ring, kWorst, "worst");
-        add_mark_label(b, x_of(best), best_y, false, kBest, "best " + over_par(games[best].over),
-                       "best");
-        add_mark_label(b, x_of(worst), worst_y, true, kWorst,
+        add_mark_label(b, x_of(best), best_y, ring, true, kBest,
+                       "best " + over_par(games[best].over), "best");
+        add_mark_label(b, x_of(worst), worst_y, ring, false, kWorst,
                        "worst " + over_par(games[worst].over), "worst");
     }
     return std::move(b.d);

@@ -10,8 +10,9 @@
 #include "platform/chart_job.h"
 
 inline constexpr double kChartWidth = 792, kChartHeight = 612;  // points, letter landscape
-// The chart's texts are set in DejaVu Sans Mono (regular and bold), whose every character
-// advances 1233/2048 of the font size: the widths below are exact for it.
+// The chart's texts are set in the monospace font (monospace_font.h: DejaVu Sans Mono where it
+// is installed), whose every character advances 1233/2048 of the font size: the widths below
+// are exact for it and within half a percent for the usual other monospaced fonts.
 inline constexpr double kChartAdvancePerEm = 1233.0 / 2048.0;
 inline constexpr double kDateLabelSize = 8;  // points
 inline constexpr double kDateLabelGap = 6;   // the least room between two date labels, points
@@ -72,11 +73,21 @@ struct ChartBox {
     double x, y, width, height;
 };
 ChartBox chart_text_box(const ChartText& t);
+// The vertical scale in strokes over par: lo at the plot's bottom, hi at its top, a tick
+// every step.
+struct ChartScale {
+    double lo, hi, step;
+};
+// The scale over values from lo to hi: its step 1, 2 or 5 times a power of ten and never
+// under a stroke, about six steps in all; its ends the ticks at or next beyond lo and hi, so
+// less than a step of margin each side (values all the same on a tick get one step each side).
+ChartScale chart_scale(double lo, double hi);
 // Lays out the chart of a job of at least one game: the games left to right in book order,
 // one point for each game's strokes over par and the running handicap as a line, on one
 // scale in strokes over par; the last ten games shaded with the current handicap (the last
 // game's) written at the right end; the best and worst game (the first of the lowest and of
 // the highest strokes over par) marked; the dates under the games, as many as fit without
 // touching, counted back from the last game; a heading with the player, the number of games
-// and the first and last dates.
+// and the first and last dates. The marks' labels go where their boxes meet no line, point or
+// other text: beside their point, else farther off, else above the plot.
 ChartDrawing lay_out_chart(const ChartJob& job);

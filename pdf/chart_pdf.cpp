@@ -6,6 +6,8 @@
 
 #include <numbers>
 
+#include "pdf/monospace_font.h"
+
 namespace {
 
 cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
@@ -18,8 +20,7 @@ void set_color(cairo_t* cr, ChartColor c) {
 }
 
 void draw_text(cairo_t* cr, const ChartText& t) {
-    cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL,
-                           t.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    select_monospace(cr, t.bold);
     cairo_set_font_size(cr, t.size);
     // The anchor from the font's own advance, as an SVG viewer places it.
     cairo_text_extents_t extents;

@@ -1,5 +1,6 @@
-// The handicap chart as a PDF document, drawn with cairo: its texts are real text in
-// DejaVu Sans Mono, as the print jobs' PDFs set theirs, selectable and searchable.
+// The handicap chart as a PDF document, drawn with cairo: its texts are real text in the
+// monospace font (monospace_font.h), as the print jobs' PDFs set theirs, selectable and
+// searchable.
 #pragma once
 #include <string>
 

@@ -13,6 +13,7 @@
 #include "pdf/chart_layout.h"
 #include "pdf/chart_pdf.h"
 #include "pdf/chart_svg.h"
+#include "pdf/monospace_font.h"
 #include "pdf/printer_pdf.h"
 #include "platform/chart_job.h"
 #include "platform/files.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
     }
     if (argc == 2 && strcmp(argv[1], kChartOption) == 0) {
         signal(SIGPIPE, SIG_IGN);
+        report_monospace(find_monospace(), stderr);
         return draw_chart();
     }
     JobArguments args;
@@ -90,6 +92,7 @@ int main(int argc, char** argv) {
     // removed; a program gone before the answer costs only the answer.
     signal(SIGXFSZ, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
+    report_monospace(find_monospace(), stderr);
     char written[kMaxFileName + 32];
     std::string bytes;
     bool saved = false;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pdf/monospace_font.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/pdf_name.h"
@@ -83,8 +84,6 @@ std::vector<PrintPage> interpret_printer(const char* bytes, size_t n, bool conde
 
 namespace {
 
-// DejaVu Sans Mono advances 1233/2048 of an em per character.
-constexpr double kAdvancePerEm = 1233.0 / 2048.0;
 constexpr double kPageWidth = 612, kPageHeight = 792;  // US letter, in points
 constexpr double kLeftMargin = 18, kLineHeight = 12;   // 6 lines per inch
 
@@ -107,15 +106,17 @@ bool render_pdf(const std::vector<PrintPage>& pages, int fd) {
     cairo_surface_t* surface =
         cairo_pdf_surface_create_for_stream(write_to_fd, &fd, kPageWidth, kPageHeight);
     cairo_t* cr = cairo_create(surface);
-    cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL,
-                           CAIRO_FONT_WEIGHT_NORMAL);
+    // The size that makes one character the print pitch wide in the font found (DejaVu Sans
+    // Mono advances 1233/2048 of an em).
+    const double advance_per_em = find_monospace().advance_per_em;
+    select_monospace(cr, false);
     cairo_set_source_rgb(cr, 0, 0, 0);
     for (const PrintPage& page : pages) {
         for (size_t i = 0; i < page.lines.size(); ++i) {
             double baseline = (i + 1) * kLineHeight - 3;
             for (const PrintRun& run : page.lines[i].runs) {
                 double pitch = run.condensed ? kCondensedPitch : kNormalPitch;
-                cairo_set_font_size(cr, pitch * 72 / kAdvancePerEm);
+                cairo_set_font_size(cr, pitch * 72 / advance_per_em);
                 cairo_move_to(cr, kLeftMargin + run.column_in * 72, baseline);
                 cairo_show_text(cr, utf8(run.text).c_str());
             }

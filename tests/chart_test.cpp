@@ -241,6 +241,180 @@ TEST(ChartLayout, DateLabelsNeverOverlap) {
 
 namespace {
 
+// What a text covers on the page, worked out from the chart's font (every character 1233/2048
+// of the size wide, capitals 0.76 of the size above the baseline, descenders 0.24 below) and
+// the white box's 1.5 points of room around it.
+struct Box {
+    double left, top, right, bottom;
+};
+Box box_of(const ChartText& t) {
+    double width = characters(t.text) * t.size * 1233.0 / 2048.0;
+    double left = t.anchor == ChartAnchor::kStart    ? t.x
+                  : t.anchor == ChartAnchor::kMiddle ? t.x - width / 2
+                                                     : t.x - width;
+    return {left - 1.5, t.y - 0.76 * t.size - 1.5, left + width + 1.5, t.y + 0.24 * t.size + 1.5};
+}
+
+bool overlap(const Box& a, const Box& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// How far a point lies from the box (0 inside it).
+double distance(const Box& b, double x, double y) {
+    double dx = std::max({b.left - x, 0.0, x - b.right});
+    double dy = std::max({b.top - y, 0.0, y - b.bottom});
+    return std::hypot(dx, dy);
+}
+
+// Whether a stroke of the given width from p to q touches the box: walked in steps of a
+// tenth of a point.
+bool touches(const Box& b, ChartPoint p, ChartPoint q, double width) {
+    double half = width / 2;
+    if (std::max(p.x, q.x) + half <= b.left || std::min(p.x, q.x) - half >= b.right ||
+        std::max(p.y, q.y) + half <= b.top || std::min(p.y, q.y) - half >= b.bottom)
+        return false;
+    int steps = static_cast<int>(std::hypot(q.x - p.x, q.y - p.y) * 10) + 1;
+    for (int k = 0; k <= steps; ++k) {
+        double f = static_cast<double>(k) / steps;
+        if (distance(b, p.x + f * (q.x - p.x), p.y + f * (q.y - p.y)) < half) return true;
+    }
+    return false;
+}
+
+// A season of games from their strokes over par, each handicap given or else the average of
+// the last ten games so far.
+ChartJob season(std::vector<double> over, std::vector<double> handicap = {}) {
+    ChartJob job{"HELEN", {}};
+    for (size_t i = 0; i < over.size(); ++i) {
+        double h = 0;
+        if (i < handicap.size()) {
+            h = handicap[i];
+        } else {
+            size_t from = i >= 9 ? i - 9 : 0;
+            for (size_t j = from; j <= i; ++j) h += over[j] / static_cast<double>(i - from + 1);
+        }
+        job.games.push_back(
+            {static_cast<float>(h), static_cast<float>(over[i]),
+             "0" + std::to_string(i % 9 + 1) + "/1" + std::to_string(i % 10) + "/2024"});
+    }
+    return job;
+}
+
+}  // namespace
+
+// No text covers a line (but the grid's, which the white boxes may hide), a point, a ring or
+// another text; the best and worst labels stay on the page, between the key and the dates,
+// and beside their point when there is room there: HELEN's season of the demonstration book
+// and seasons that crowd the labels.
+TEST(ChartLayout, LabelsCoverNoLinePointOrOtherLabel) {
+    std::vector<double> many, zigzag;
+    for (int i = 0; i < 120; ++i) many.push_back((i * 37) % 23), zigzag.push_back(i % 2 ? 30 : 0);
+    struct Case {
+        const char* what;
+        ChartJob job;
+        double beside;  // the most a label's box may lie from its point, 0 for anywhere
+    } cases[] = {
+        {"HELEN's demonstration season",
+         season({7, 9, 6, 11, 8, 13, 22, 19, 13, 15, 19, 14, 17, 12, 15, 11, 23, 11, 15},
+                {5.206667, 5.723334, 5.287555, 6.269666, 6.2829328, 7.053377, 8.870894, 9.742032,
+                 9.936233, 10.14261, 11.3115425, 11.897142, 12.953143, 13.049143, 13.700844,
+                 13.531885, 13.627886, 12.965485, 13.122102}),
+         12},
+        {"best at the first game on the line", season({5, 9, 12, 14, 10}, {5, 6, 7, 8, 9}), 12},
+        {"best at the last game, by the current handicap", season({12, 14, 10, 11, 3}), 12},
+        {"worst at the last game at the scale's top", season({1, 2, 3, 4, 10}, {2, 2, 2, 2, 10}),
+         0},
+        {"best and worst adjacent", season({10, 11, 10, 2, 30, 10, 11, 10, 11}), 12},
+        {"best and worst adjacent, the line between them",
+         season({16, 2, 30, 16}, {16, 16, 16, 16}), 0},
+        {"a flat season, the line through every point", season({10, 10, 10, 10}, {10, 10, 10, 10}),
+         12},
+        {"one game", season({-1}, {-0.5}), 12},
+        {"two games, best and worst", season({0, 40}, {0, 40}), 0},
+        {"120 games", season(many), 0},
+        {"120 games from 0 to 30 and back", season(zigzag), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChartDrawing d = lay_out_chart(c.job);
+        std::vector<const ChartText*> flat;
+        for (const ChartText& t : d.texts)
+            if (!t.upwards) flat.push_back(&t);
+        for (size_t i = 0; i < flat.size(); ++i) {
+            Box box = box_of(*flat[i]);
+            for (size_t j = i + 1; j < flat.size(); ++j)
+                EXPECT_FALSE(overlap(box, box_of(*flat[j])))
+                    << flat[i]->text << " over " << flat[j]->text;
+            for (const ChartPath& p : d.paths) {
+                if (std::string(p.role) == "grid") continue;
+                for (size_t k = 1; k < p.points.size(); ++k)
+                    EXPECT_FALSE(touches(box, p.points[k - 1], p.points[k], p.width))
+                        << flat[i]->text << " over a line of " << p.role << " from "
+                        << p.points[k - 1].x << "," << p.points[k - 1].y;
+            }
+            for (const ChartDot& dot : d.dots) {
+                double r = dot.radius + (dot.filled ? 0 : dot.ring_width / 2);
+                EXPECT_GE(distance(box, dot.x, dot.y), r)
+                    << flat[i]->text << " over a " << dot.role << " at " << dot.x << "," << dot.y;
+            }
+        }
+        for (const char* mark : {"best", "worst"}) {
+            auto label = texts(d, mark);
+            auto ring = dots(d, mark);
+            ASSERT_EQ(label.size(), ring.size()) << mark;
+            if (label.empty()) continue;
+            Box box = box_of(*label[0]);
+            EXPECT_GE(box.left, 0);
+            EXPECT_LE(box.right, kChartWidth);
+            EXPECT_GE(box.top, texts(d, "key")[0]->y) << mark;
+            EXPECT_LE(box.bottom, texts(d, "date")[0]->y - kDateLabelSize) << mark;
+            if (c.beside > 0) {
+                EXPECT_LE(distance(box, ring[0]->x, ring[0]->y), ring[0]->radius + c.beside)
+                    << label[0]->text;
+            }
+        }
+    }
+}
+
+// The scale spans the values with less than a step to spare each side, its step 1, 2 or 5
+// times a power of ten and never under a stroke; values all the same on a tick get a step each
+// side. And the chart's tick labels are the scale's.
+TEST(ChartLayout, TheScaleSpansTheDataWithinAStepEachSide) {
+    struct Case {
+        double lo, hi;
+        ChartScale scale;  // worked out by hand: step from (hi - lo) / 6 rounded up to 1, 2, 5
+    } cases[] = {
+        {2, 38, {0, 40, 10}},
+        {5.2, 23, {5, 25, 5}},
+        {2, 16, {0, 20, 5}},
+        {-3, 4, {-4, 4, 2}},
+        {0, 6, {0, 6, 1}},
+        {0, 60, {0, 60, 10}},
+        {0, 61, {0, 80, 20}},
+        {10.96, 11, {10, 11, 1}},
+        {0.2, 0.4, {0, 1, 1}},
+        {10, 10, {9, 11, 1}},
+        {-2.5, -2.5, {-3, -2, 1}},
+        {-17, -3, {-20, 0, 5}},
+        {-9999, 9999, {-10000, 10000, 5000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lo) + " to " + std::to_string(c.hi));
+        ChartScale s = chart_scale(c.lo, c.hi);
+        EXPECT_DOUBLE_EQ(s.lo, c.scale.lo);
+        EXPECT_DOUBLE_EQ(s.hi, c.scale.hi);
+        EXPECT_DOUBLE_EQ(s.step, c.scale.step);
+    }
+
+    // Games from +2 to +38 over par, the handicap between them: ticks 0 to 40.
+    ChartDrawing d = lay_out_chart(season({2, 38, 20}, {10, 12, 14}));
+    std::vector<std::string> labels;
+    for (const ChartText* t : texts(d, "tick")) labels.push_back(t->text);
+    EXPECT_EQ(labels, (std::vector<std::string>{"0", "10", "20", "30", "40"}));
+}
+
+namespace {
+
 // A chart run of varlo-export: its exit status and report.
 struct Exported {
     int status;

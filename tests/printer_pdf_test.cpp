@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,8 @@
 #include <fstream>
 #include <string>
 
+#include "pdf/monospace_font.h"
+#include "platform/pdf_helper.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/shell.h"
 
@@ -124,4 +127,100 @@ TEST_F(PrinterPdf, AFailedPdfLeavesNothing) {
     EXPECT_STREQ(name, "skins-20261222-0000.pdf");
     for (const auto& e : std::filesystem::directory_iterator("."))
         ADD_FAILURE() << "left behind: " << e.path();
+}
+
+namespace {
+
+// What fontconfig itself says of the font it gives for a pattern: fc-match's format field.
+std::string fc_match(const char* pattern, const char* field) {
+    std::string out = run_command(std::string("fc-match -f '%{") + field + "}' " + quote(pattern));
+    return out.substr(0, out.find(','));  // the first of several names
+}
+
+std::string helper_path() {
+    char exe[PATH_MAX];
+    ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (len <= 0) return "";
+    exe[len] = '\0';
+    char helper[PATH_MAX];
+    return find_pdf_helper(exe, helper, sizeof helper) ? helper : "";
+}
+
+}  // namespace
+
+// The printout is set in the font fontconfig gives for monospace, each character one pitch
+// wide, and the helper is silent about it; the advance measured is the font's own.
+TEST_F(PrinterPdf, ThePrintoutIsSetInFontconfigsMonospaceFamily) {
+    if (run_command("command -v fc-match").empty() || run_command("command -v pdffonts").empty())
+        GTEST_SKIP() << "fc-match or pdffonts missing (fontconfig, poppler-utils)";
+    MonospaceFont font = find_monospace();
+    EXPECT_EQ(std::string(font.family), fc_match("monospace", "family"));
+    EXPECT_EQ(font.monospaced, fc_match("monospace", "spacing") == "100");
+    if (std::string(font.family) == "DejaVu Sans Mono") {
+        EXPECT_NEAR(font.advance_per_em, 1233.0 / 2048.0, 1e-6);
+    }
+
+    int fd = open("job.pdf", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(render_pdf(interpret("\xC9\xCD\xBB 85\n"), fd));
+    close(fd);
+    std::string fonts = run_command("pdffonts job.pdf");
+    EXPECT_NE(fonts.find(fc_match("monospace", "postscriptname")), std::string::npos) << fonts;
+}
+
+// Where the only font installed is a proportional one (DejaVu Sans alone, through a fontconfig
+// file of the test's own), or there is none, the helper still draws the job and the chart, and
+// says on its standard error that the columns will not line up; with the system's fonts it
+// says nothing.
+TEST_F(PrinterPdf, AMonospaceFontThatIsNotMonospacedIsSaid) {
+    std::string helper = helper_path();
+    ASSERT_NE(helper, "");
+    if (run_command("command -v fc-match").empty()) GTEST_SKIP() << "fc-match missing";
+    std::string sans = run_command("fc-match -f '%{file}' 'DejaVu Sans:style=Book'");
+    if (sans.find("DejaVuSans.ttf") == std::string::npos) GTEST_SKIP() << "no DejaVu Sans";
+    std::filesystem::create_directories("fonts");
+    std::filesystem::create_directories("none");
+    std::filesystem::create_symlink(sans, "fonts/DejaVuSans.ttf");
+    for (std::string fonts : {"fonts", "none"})
+        write_whole(fonts + ".conf",
+                    "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                    "<fontconfig><dir>" +
+                        dir + "/" + fonts + "</dir><cachedir>" + dir +
+                        "/cache</cachedir></fontconfig>\n");
+    write_whole("job.prn", "\xC9\xCD\xBB 85\n");
+    write_whole("chart.job", "player J\ngame 1 2 4/2/95\n");
+    const std::string only_sans = "FONTCONFIG_FILE=" + quote(dir + "/fonts.conf") + " ";
+    const std::string no_fonts = "FONTCONFIG_FILE=" + quote(dir + "/none.conf") + " ";
+    const std::string said =
+        "varlo-pdf: the monospace font (DejaVu Sans) is not monospaced: columns will not line "
+        "up (install fonts-dejavu-core)\n";
+    struct Case {
+        const char* what;
+        std::string fonts;  // the environment's fontconfig file, or the system's
+        std::string command;
+        std::string error;  // what the helper says on standard error
+    } cases[] = {
+        {"a print job, DejaVu Sans alone", only_sans, " JOB 0 0 <job.prn", said},
+        {"a chart, DejaVu Sans alone", only_sans, " --chart <chart.job", said},
+        {"a print job, no font at all", no_fonts, " JOB 0 0 <job.prn",
+         "varlo-pdf: no monospace font found: columns will not line up (install "
+         "fonts-dejavu-core)\n"},
+        {"a print job, the system's fonts", "", " JOB 0 0 <job.prn", ""},
+        {"a chart, the system's fonts", "", " --chart <chart.job", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int status = -1;
+        std::string out = run_command(c.fonts + quote(helper) + c.command + " 2>err", &status);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, kPdfHelperDrawn);
+        EXPECT_EQ(read_whole("err"), c.error);
+        if (c.command.find("--chart") != std::string::npos) {
+            EXPECT_EQ(out.rfind("pdf ", 0), 0u);
+            EXPECT_NE(out.find("%PDF-"), std::string::npos);
+        } else {
+            ASSERT_EQ(out, "JOB-19700101-0000.pdf\n");
+            EXPECT_EQ(read_whole("JOB-19700101-0000.pdf").rfind("%PDF-", 0), 0u);
+            std::filesystem::remove("JOB-19700101-0000.pdf");
+        }
+    }
 }
