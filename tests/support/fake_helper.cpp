@@ -1,6 +1,7 @@
 // Fake PDF helpers and the check that a helper's process group is gone.
 #include "tests/support/fake_helper.h"
 
+#include <dirent.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "tests/support/scripted_terminal.h"
@@ -25,12 +27,36 @@ pid_t noted_group(const std::string& group_file) {
     return static_cast<pid_t>(atol(read_whole(group_file).c_str()));
 }
 
+namespace {
+
+// True when a process that has not ended (no zombie) is in the group.
+bool group_has_live_process(pid_t group) {
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return kill(-group, 0) == 0;
+    bool live = false;
+    while (dirent* e = readdir(proc)) {
+        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+        std::string stat = read_whole(std::string("/proc/") + e->d_name + "/stat");
+        // "pid (comm) state ppid pgrp ...": comm may hold anything, so read from its end.
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        long parent = 0, pgrp = 0;
+        if (sscanf(stat.c_str() + close + 1, " %c %ld %ld", &state, &parent, &pgrp) != 3) continue;
+        if (pgrp == group && state != 'Z') live = true;
+    }
+    closedir(proc);
+    return live;
+}
+
+}  // namespace
+
 bool process_group_gone(pid_t group) {
     if (group <= 0) return false;
     for (int tries = 0; tries < 500; ++tries) {
         while (waitpid(-1, nullptr, WNOHANG) > 0) {
         }
-        if (kill(-group, 0) != 0 && errno == ESRCH) return true;
+        if (!group_has_live_process(group)) return true;
         usleep(10000);
     }
     return false;

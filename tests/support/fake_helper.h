@@ -11,7 +11,7 @@ void write_fake_helper(const std::string& path, const std::string& group_file,
                        const std::string& body, mode_t mode = 0755);
 // The group that a fake helper noted in group_file; 0 when it did not run.
 pid_t noted_group(const std::string& group_file);
-// True once no process of the group is left, looking again for a while: a killed process is
-// gone only when the system has ended it and it was reaped. The test process makes itself
-// the reaper of orphans and reaps them here, so a slow init cannot keep them as zombies.
+// True once no process of the group is left but zombies, looking again for a while: a killed
+// process ends when the system gets to it. The test process is the reaper of the orphans of
+// the helpers it starts and reaps them here.
 bool process_group_gone(pid_t group);
