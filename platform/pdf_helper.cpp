@@ -1,5 +1,6 @@
 // The program's side of the PDF helper: finding varlo-pdf, starting it on a print job with
-// nothing of the program's but two pipes, feeding it the job and reading its answer.
+// nothing of the program's but two pipes, feeding it the job and reading its answer within a
+// time limit and a cap, and killing its whole process group when either passes.
 #include "platform/pdf_helper.h"
 
 #include <fcntl.h>
