@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "export/csv_export.h"
-#include "platform/pdf_helper.h"
 
 namespace {
 
@@ -27,9 +26,15 @@ ChartJob chart_job(const std::string& player, const ga* lines) {
     return job;
 }
 
-bool draw_chart(const char* helper, const ChartJob& job, std::string& pdf, std::string& svg) {
+HelperMiss draw_chart(const char* helper, const ChartJob& job, const char* what, std::string& pdf,
+                      std::string& svg) {
     std::string input = chart_job_text(job), answer;
     char* argv[] = {const_cast<char*>(kPdfHelperName), const_cast<char*>(kChartOption), nullptr};
-    HelperRun run = run_pdf_helper(helper, argv, input.data(), input.size(), {append, &answer});
-    return run.fed && run.status == kPdfHelperDrawn && read_chart_answer(answer, pdf, svg);
+    HelperRun run = run_pdf_helper(helper, argv, input.data(), input.size(), {append, &answer},
+                                   kMaxChartAnswer, what);
+    if (run.miss != HelperMiss::kNone) return run.miss;
+    if (run.status != kPdfHelperDrawn) return HelperMiss::kFailed;
+    if (!run.fed || !read_chart_answer(answer, pdf, svg) || !is_chart_pdf(pdf))
+        return HelperMiss::kNoPdf;
+    return is_chart_svg(svg) ? HelperMiss::kNone : HelperMiss::kNoSvg;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/chart_job.h"
+#include "platform/pdf_helper.h"
 #include "records/game.h"
 
 // The chart job of a player's book (player: the name in UTF-8): every game line in use
@@ -12,5 +13,8 @@
 // left out. No games when none is in use.
 ChartJob chart_job(const std::string& player, const ga* lines);
 
-// Has the helper at helper draw the job: true with the two documents in pdf and svg.
-bool draw_chart(const char* helper, const ChartJob& job, std::string& pdf, std::string& svg);
+// Has the helper at helper draw the job, a bounded wait on what ("NAME.pdf to be drawn"):
+// kNone with the two documents in pdf and svg, else why not (an answer without a PDF or an
+// SVG that begins as one should is none).
+HelperMiss draw_chart(const char* helper, const ChartJob& job, const char* what, std::string& pdf,
+                      std::string& svg);

@@ -170,14 +170,20 @@ struct Exporter {
     void write_charts(ExportFolder& folder) {
         if (charts.empty()) return;
         char helper[4096];
-        if (!locate_pdf_helper(helper, sizeof helper)) {
-            problem(kPdfHelperName, "not found, no charts drawn");
+        HelperMiss found = locate_pdf_helper(helper, sizeof helper);
+        if (found != HelperMiss::kNone) {
+            problem(kPdfHelperName,
+                    std::string(found == HelperMiss::kNotFound ? "not found" : "not executable") +
+                        ", no charts drawn");
             return;
         }
         for (const PendingChart& c : charts) {
-            std::string pdf, svg;
-            if (!draw_chart(helper, c.job, pdf, svg)) {
-                problem(c.player, std::string("chart not drawn (") + kPdfHelperName + " failed)");
+            std::string pdf, svg, what = c.pdf + " to be drawn";
+            HelperMiss miss = draw_chart(helper, c.job, what.c_str(), pdf, svg);
+            if (miss != HelperMiss::kNone) {
+                char why[64];
+                helper_miss_text(miss, why, sizeof why);
+                problem(c.player, std::string("chart not drawn (") + why + ")");
                 continue;
             }
             write_file(folder, c.pdf, pdf);

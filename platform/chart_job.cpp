@@ -116,3 +116,11 @@ std::string chart_answer(std::string_view pdf, std::string_view svg) {
 bool read_chart_answer(std::string_view answer, std::string& pdf, std::string& svg) {
     return take_part(answer, "pdf", pdf) && take_part(answer, "svg", svg) && answer.empty();
 }
+
+bool is_chart_pdf(std::string_view pdf) {
+    return pdf.substr(0, 5) == "%PDF-";
+}
+
+bool is_chart_svg(std::string_view svg) {
+    return svg.substr(0, 4) == "<svg" || svg.substr(0, 5) == "<?xml";
+}

@@ -17,6 +17,10 @@
 //
 //   pdf LENGTH\n<the PDF: US letter, landscape>svg LENGTH\n<the SVG>
 //
+// The PDF begins with "%PDF-", the SVG with "<svg" or "<?xml"; an answer of another form, or
+// longer than kMaxChartAnswer (a chart is some tens of kilobytes), is no chart, and a helper
+// whose answer passes that cap is stopped there.
+//
 // Exit 1 (kPdfHelperFailed): the input is not of this form or the chart could not be drawn;
 // nothing is answered. The helper writes no file: the caller writes the documents where it
 // wants them, so the rules of whatever it writes into stay with the caller.
@@ -26,6 +30,7 @@
 #include <vector>
 
 inline constexpr char kChartOption[] = "--chart";
+inline constexpr size_t kMaxChartAnswer = 4 << 20;  // bytes: the longest answer taken
 
 struct ChartGame {
     double handicap;   // the running handicap after the game (the game line's NHC)
@@ -50,3 +55,7 @@ bool read_chart_job(std::string_view text, ChartJob& job);
 // when the answer is not exactly the two parts in that order with their lengths.
 std::string chart_answer(std::string_view pdf, std::string_view svg);
 bool read_chart_answer(std::string_view answer, std::string& pdf, std::string& svg);
+// True when the documents are what they say: a PDF that begins with "%PDF-", an SVG that
+// begins with "<svg" or "<?xml".
+bool is_chart_pdf(std::string_view pdf);
+bool is_chart_svg(std::string_view svg);

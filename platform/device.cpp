@@ -29,7 +29,8 @@ Device* current = &silent;
 
 bool Device::finish_job(const char* job, const char* bytes, size_t n, bool condensed, char* written,
                         size_t size) {
-    return draw_job_pdf(job, bytes, n, condensed, now_ms(), written, size);
+    last_job_pdf.miss = draw_job_pdf(job, bytes, n, condensed, now_ms(), written, size);
+    return last_job_pdf.miss == HelperMiss::kNone;
 }
 
 Device& device() {

@@ -27,7 +27,8 @@ class Device {
     virtual void print(const char* bytes, size_t n) = 0;
     // A print job has ended; bytes are all it sent. The program keeps every job as a PDF
     // file of its own as well, drawn by its helper program (platform/pdf_helper.h); false
-    // when that could not be written. The file's name goes into written.
+    // when that could not be written, and why in last_job_pdf. The file's name goes into
+    // written.
     virtual bool finish_job(const char* job, const char* bytes, size_t n, bool condensed,
                             char* written, size_t size);
     // True on a display without colours: the colour table then maps onto mono attributes.

@@ -1,5 +1,6 @@
 // The program's side of the PDF helper: finding varlo-pdf, starting it on a print job with
-// nothing of the program's but two pipes, feeding it the job and reading its answer.
+// nothing of the program's but two pipes, feeding it the job and reading its answer within a
+// time limit and a cap, and killing its whole process group when either passes.
 #include "platform/pdf_helper.h"
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/bounded_wait.h"
 #include "platform/files.h"
 #include "platform/pdf_name.h"
 
@@ -25,6 +28,8 @@
 
 PdfHelperLookup pdf_helper_lookup;
 
+LastJobPdf last_job_pdf;
+
 namespace {
 
 bool is_executable_file(const char* path) {
@@ -32,23 +37,78 @@ bool is_executable_file(const char* path) {
     return stat(path, &st) == 0 && S_ISREG(st.st_mode) && access(path, X_OK) == 0;
 }
 
-// A started helper: its process and the program's ends of its two pipes.
+// Why the file at path, which is no executable file, is no helper.
+HelperMiss why_no_helper(const char* path) {
+    struct stat st;
+    bool missing = stat(path, &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+    return missing ? HelperMiss::kNotFound : HelperMiss::kNotExecutable;
+}
+
+// The process group of the helper that runs now (its process id, as it leads the group of
+// its own session); 0 when none runs. Read by kill_running_helper from a signal handler.
+struct RunningHelper {
+    volatile sig_atomic_t group = 0;
+};
+RunningHelper running_helper;
+
+// A started helper: its process and the program's ends of its two pipes. However the run
+// ends (a scripted test's waiter may even throw), the whole group is killed, the pipes are
+// closed and the process is reaped.
 struct Helper {
     pid_t pid = -1;
     int input = -1;   // the helper's standard input
     int answer = -1;  // the helper's standard output
+    int exited = -1;  // a descriptor that becomes readable when the helper ends, or -1
+    Helper() = default;
+    Helper(const Helper&) = delete;
+    Helper& operator=(const Helper&) = delete;
+    ~Helper() {
+        close_input();
+        close_answer();
+        if (exited >= 0) close(exited);
+        if (pid > 0) reap();
+    }
+    void close_input() {
+        if (input >= 0) close(input);
+        input = -1;
+    }
+    void close_answer() {
+        if (answer >= 0) close(answer);
+        answer = -1;
+    }
+    // True when the helper has exited; it stays a zombie, so its group's id is not reused.
+    bool has_exited() const {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == pid;
+    }
+    // Kills whatever is left of the group and reaps the helper; its wait status, or -1.
+    int reap() {
+        kill(-pid, SIGKILL);
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0)
+            if (errno != EINTR) {
+                status = -1;
+                break;
+            }
+        running_helper.group = 0;
+        pid = -1;
+        return status;
+    }
 };
 
 // Starts the helper with only its pipes on standard input and output, /dev/null as standard
 // error, every other descriptor closed (the folder's lock and the terminal stay here), in a
-// session of its own (no controlling terminal) and with every signal at its default.
-bool start_helper(const char* path, char* const argv[], Helper& helper) {
+// session of its own (no controlling terminal, and a process group that can be killed whole)
+// and with every signal at its default. 0, or the errno value of what failed.
+int start_helper(const char* path, char* const argv[], Helper& helper) {
     int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0) return false;
+    if (pipe2(in, O_CLOEXEC) != 0) return errno;
     if (pipe2(out, O_CLOEXEC) != 0) {
+        int error = errno;
         close(in[0]);
         close(in[1]);
-        return false;
+        return error;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -74,56 +134,104 @@ bool start_helper(const char* path, char* const argv[], Helper& helper) {
     close(in[0]);
     close(out[1]);
     if (failed) {
+        helper.pid = -1;
         close(in[1]);
         close(out[0]);
-        return false;
+        return failed;
     }
+    running_helper.group = helper.pid;
     helper.input = in[1];
     helper.answer = out[0];
-    return true;
+    fcntl(helper.input, F_SETFL, fcntl(helper.input, F_GETFL) | O_NONBLOCK);
+    fcntl(helper.answer, F_SETFL, fcntl(helper.answer, F_GETFL) | O_NONBLOCK);
+#ifdef SYS_pidfd_open
+    // Where the system has them, a descriptor for the helper's end wakes the wait at once.
+    helper.exited = static_cast<int>(syscall(SYS_pidfd_open, helper.pid, 0));
+#endif
+    return 0;
 }
 
-// Feeds the helper its input and takes its output at the same time, so that neither side
-// ever waits on the other's full pipe; closes both. True when all the input was taken. A
-// helper that ends before it has read everything must not end the program: SIGPIPE is held
-// back meanwhile, and one a write raised is taken back before it is let through.
-bool exchange(int input, int answer, const char* bytes, size_t n, HelperOutput output) {
-    sigset_t pipe_signal, before;
-    sigemptyset(&pipe_signal);
-    sigaddset(&pipe_signal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_signal, &before);
-    fcntl(input, F_SETFL, fcntl(input, F_GETFL) | O_NONBLOCK);
+// SIGPIPE held back while the helper is fed, so that a helper that ends before it has read
+// everything cannot end the program; one that a write raised is taken back before it is let
+// through. SIGCHLD at its default meanwhile: one ignored by whoever started the program would
+// reap the helper before its status could be seen.
+class QuietPipes {
+  public:
+    QuietPipes() {
+        sigemptyset(&pipe_signal_);
+        sigaddset(&pipe_signal_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_signal_, &before_);
+        struct sigaction reap = {};
+        reap.sa_handler = SIG_DFL;
+        sigaction(SIGCHLD, &reap, &child_before_);
+    }
+    ~QuietPipes() {
+        if (!sigismember(&before_, SIGPIPE)) {
+            timespec now{};
+            while (sigtimedwait(&pipe_signal_, nullptr, &now) > 0 || errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+        sigaction(SIGCHLD, &child_before_, nullptr);
+    }
+    QuietPipes(const QuietPipes&) = delete;
+    QuietPipes& operator=(const QuietPipes&) = delete;
+
+  private:
+    sigset_t pipe_signal_, before_;
+    struct sigaction child_before_;
+};
+
+// The bytes going both ways: the input not yet sent, the output taken so far.
+struct Exchange {
+    const char* bytes;
+    size_t n;
+    HelperOutput output;
+    size_t cap;
     size_t sent = 0;
-    bool broken = false;  // a write failed: the helper took no more
-    if (n == 0) close(input), input = -1;
-    while (input >= 0 || answer >= 0) {
-        pollfd fds[2] = {{input, POLLOUT, 0}, {answer, POLLIN, 0}};  // poll skips a -1
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            break;
+    size_t taken = 0;  // output bytes read, also past the cap
+};
+
+// Sends what the helper's input takes now; closes it when all is sent or it takes no more.
+void feed(Helper& helper, Exchange& x) {
+    ssize_t w = write(helper.input, x.bytes + x.sent, std::min<size_t>(x.n - x.sent, 1 << 16));
+    if (w > 0) x.sent += static_cast<size_t>(w);
+    if ((w < 0 && errno != EAGAIN && errno != EINTR) || x.sent == x.n) helper.close_input();
+}
+
+// Takes what the helper's output holds now, up to the cap; closes it at its end, or past
+// the cap. False when the output has passed the cap.
+bool take(Helper& helper, Exchange& x) {
+    char buffer[1 << 16];
+    for (;;) {
+        ssize_t r = read(helper.answer, buffer, sizeof buffer);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            if (r == 0 || errno != EAGAIN) helper.close_answer();
+            return true;
         }
-        if (input >= 0 && fds[0].revents != 0) {
-            ssize_t w = write(input, bytes + sent, std::min<size_t>(n - sent, 1 << 16));
-            if (w > 0) sent += static_cast<size_t>(w);
-            if (w < 0 && errno != EAGAIN && errno != EINTR) broken = true;
-            if (broken || sent == n) close(input), input = -1;
-        }
-        if (answer >= 0 && fds[1].revents != 0) {
-            char buffer[4096];
-            ssize_t r = read(answer, buffer, sizeof buffer);
-            if (r > 0) output.take(output.context, buffer, static_cast<size_t>(r));
-            if (r == 0 || (r < 0 && errno != EINTR && errno != EAGAIN)) close(answer), answer = -1;
+        size_t got = static_cast<size_t>(r);
+        if (x.taken < x.cap)
+            x.output.take(x.output.context, buffer, std::min(got, x.cap - x.taken));
+        x.taken += got;
+        if (x.taken > x.cap) {
+            helper.close_answer();
+            return false;
         }
     }
-    if (input >= 0) close(input);
-    if (answer >= 0) close(answer);
-    if (broken && !sigismember(&before, SIGPIPE)) {
-        timespec now{};
-        while (sigtimedwait(&pipe_signal, nullptr, &now) < 0 && errno == EINTR) {
-        }
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    return sent == n;
+}
+
+// Lets up to step_ms pass in poll on the pipes (and the helper's end), feeding and taking
+// what comes. False when the output has passed the cap.
+bool exchange_step(Helper& helper, Exchange& x, int step_ms) {
+    if (x.n == 0) helper.close_input();
+    pollfd fds[3] = {{helper.input, POLLOUT, 0},
+                     {helper.answer, POLLIN, 0},
+                     {helper.exited, POLLIN, 0}};  // poll skips a -1
+    if (poll(fds, 3, step_ms) <= 0) return true;
+    if (helper.input >= 0 && fds[0].revents != 0) feed(helper, x);
+    if (helper.answer >= 0 && fds[1].revents != 0) return take(helper, x);
+    return true;
 }
 
 // The first line of an answer, as much of it as fits; the rest is read and dropped.
@@ -148,14 +256,6 @@ struct FirstLine {
     }
 };
 
-// The helper's exit status, or -1 when it did not exit by itself.
-int wait_for(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // True when name is one of the names the job's PDF may get.
 bool names_a_copy(const char* stem, const char* name) {
     char copy[kMaxFileName + 32];
@@ -166,7 +266,57 @@ bool names_a_copy(const char* stem, const char* name) {
     return false;
 }
 
+// The name the job's PDF would get now: the first copy that is not there; the first copy
+// when every one is.
+void next_copy(const char* stem, char* name, size_t size) {
+    struct stat st;
+    for (int k = 1; k <= kMaxPdfCopies; ++k) {
+        pdf_job_name(stem, k, name, size);
+        if (lstat(name, &st) != 0 && errno == ENOENT) return;
+    }
+    pdf_job_name(stem, 1, name, size);
+}
+
+// True when the file named exactly name is a regular file of the folder (no link) that
+// begins with "%PDF-".
+bool holds_a_pdf(const char* name) {
+    int error = 0;
+    int fd = file_open(name, O_RDONLY, &error, NameMatch::kExact);
+    if (fd < 0) return false;
+    char head[5];
+    ssize_t r = read(fd, head, sizeof head);
+    close(fd);
+    return r == static_cast<ssize_t>(sizeof head) && memcmp(head, "%PDF-", 5) == 0;
+}
+
+void on_end_signal(int sig) {
+    kill_running_helper();
+    raise(sig);  // the handler was reset: the signal ends the program once this returns
+}
+
 }  // namespace
+
+void helper_miss_text(HelperMiss miss, char* text, size_t size) {
+    const int limit = wait_limits.helper_ms;
+    switch (miss) {
+        case HelperMiss::kNone: snprintf(text, size, "drawn"); break;
+        case HelperMiss::kNotFound: snprintf(text, size, "%s not found", kPdfHelperName); break;
+        case HelperMiss::kNotExecutable:
+            snprintf(text, size, "%s not executable", kPdfHelperName);
+            break;
+        case HelperMiss::kFailed: snprintf(text, size, "%s failed", kPdfHelperName); break;
+        case HelperMiss::kCrashed: snprintf(text, size, "%s crashed", kPdfHelperName); break;
+        case HelperMiss::kTimedOut:
+            if (limit % 1000 == 0)
+                snprintf(text, size, "took longer than %d s", limit / 1000);
+            else
+                snprintf(text, size, "took longer than %d.%d s", limit / 1000, limit % 1000 / 100);
+            break;
+        case HelperMiss::kGaveUp: snprintf(text, size, "gave up"); break;
+        case HelperMiss::kNoPdf: snprintf(text, size, "%s gave no PDF", kPdfHelperName); break;
+        case HelperMiss::kNoSvg: snprintf(text, size, "%s gave no SVG", kPdfHelperName); break;
+    }
+}
 
 bool find_pdf_helper(const char* exe, char* path, size_t size) {
     // The directory of exe, as the first dir bytes of near.
@@ -185,55 +335,112 @@ bool find_pdf_helper(const char* exe, char* path, size_t size) {
     return false;
 }
 
-bool draw_job_pdf(const char* job, const char* bytes, size_t n, bool condensed, int64_t now_ms,
-                  char* written, size_t size) {
+HelperMiss locate_pdf_helper(char* path, size_t size) {
+    if (pdf_helper_lookup.path) {
+        if (!is_executable_file(pdf_helper_lookup.path))
+            return why_no_helper(pdf_helper_lookup.path);
+        return snprintf(path, size, "%s", pdf_helper_lookup.path) < static_cast<int>(size)
+                   ? HelperMiss::kNone
+                   : HelperMiss::kNotFound;
+    }
+    char exe[PATH_MAX];
+    ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (len <= 0) return HelperMiss::kNotFound;
+    exe[len] = '\0';
+    if (find_pdf_helper(exe, path, size)) return HelperMiss::kNone;
+    // A varlo-pdf beside the program that cannot be run says more than "not found".
+    char beside[PATH_MAX];
+    snprintf(beside, sizeof beside, "%.*s/%s", static_cast<int>(strrchr(exe, '/') - exe), exe,
+             kPdfHelperName);
+    return why_no_helper(beside);
+}
+
+HelperRun run_pdf_helper(const char* path, char* const argv[], const char* input, size_t n,
+                         HelperOutput output, size_t cap, const char* what) {
+    QuietPipes quiet;
+    Helper helper;
+    HelperRun run;
+    int failed = start_helper(path, argv, helper);
+    if (failed) {
+        run.miss = failed == ENOENT ? HelperMiss::kNotFound
+                   : failed == EACCES || failed == ENOEXEC || failed == EPERM || failed == EISDIR ||
+                           failed == ENOTDIR
+                       ? HelperMiss::kNotExecutable
+                       : HelperMiss::kFailed;
+        return run;
+    }
+    Exchange x{input, n, output, cap};
+    BoundedWait wait(what, wait_limits.helper_ms);
+    bool exited = false;
+    for (;;) {
+        if (!exchange_step(helper, x, wait_limits.step_ms)) {
+            run.miss = HelperMiss::kNoPdf;  // an answer past its cap is none
+            break;
+        }
+        if (helper.has_exited()) {
+            // What it wrote before it ended is in the pipe; a child of its own that still
+            // holds the pipe is killed first, so that nothing more comes.
+            kill(-helper.pid, SIGKILL);
+            exited = helper.answer < 0 || take(helper, x);
+            if (!exited) run.miss = HelperMiss::kNoPdf;
+            break;
+        }
+        if (!wait.go_on(0)) {
+            run.miss = wait.end() == WaitEnd::kGaveUp ? HelperMiss::kGaveUp : HelperMiss::kTimedOut;
+            break;
+        }
+    }
+    run.fed = x.sent == x.n;
+    helper.close_input();
+    helper.close_answer();
+    int status = helper.reap();
+    if (exited) {
+        bool by_itself = status >= 0 && WIFEXITED(status);
+        run.miss = by_itself ? HelperMiss::kNone : HelperMiss::kCrashed;
+        run.status = by_itself ? WEXITSTATUS(status) : -1;
+    }
+    return run;
+}
+
+void kill_running_helper() {
+    pid_t group = running_helper.group;
+    if (group > 0) kill(-group, SIGKILL);
+}
+
+void kill_helper_on_signals() {
+    struct sigaction end = {};
+    end.sa_handler = on_end_signal;
+    sigemptyset(&end.sa_mask);
+    end.sa_flags = SA_RESETHAND;
+    const int signals[] = {SIGHUP, SIGTERM, SIGINT};
+    for (int sig : signals) sigaction(sig, &end, nullptr);
+}
+
+HelperMiss draw_job_pdf(const char* job, const char* bytes, size_t n, bool condensed,
+                        int64_t now_ms, char* written, size_t size) {
     char stem[96];
     pdf_job_stem(job, now_ms, stem, sizeof stem);
-    pdf_job_name(stem, 1, written, size);
+    next_copy(stem, written, size);
 
     char path[PATH_MAX];
-    if (!locate_pdf_helper(path, sizeof path)) return false;
+    HelperMiss found = locate_pdf_helper(path, sizeof path);
+    if (found != HelperMiss::kNone) return found;
     char clock[24];
     snprintf(clock, sizeof clock, "%lld", static_cast<long long>(now_ms));
     char flag[] = {condensed ? '1' : '0', '\0'};
     char* argv[] = {const_cast<char*>(kPdfHelperName), const_cast<char*>(job), flag, clock,
                     nullptr};
 
+    char what[kMaxFileName + 48];
+    snprintf(what, sizeof what, "%s to be drawn", written);
     char answer[kMaxFileName + 32] = "";
     FirstLine line{answer, sizeof answer};
-    HelperRun run = run_pdf_helper(path, argv, bytes, n, {FirstLine::take, &line});
-    bool drawn =
-        run.fed && run.status == kPdfHelperDrawn && line.ended() && names_a_copy(stem, answer);
-    if (drawn) snprintf(written, size, "%s", answer);
-    return drawn;
-}
-
-bool locate_pdf_helper(char* path, size_t size) {
-    if (pdf_helper_lookup.path)
-        return is_executable_file(pdf_helper_lookup.path) &&
-               snprintf(path, size, "%s", pdf_helper_lookup.path) < static_cast<int>(size);
-    char exe[PATH_MAX];
-    ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (len <= 0) return false;
-    exe[len] = '\0';
-    return find_pdf_helper(exe, path, size);
-}
-
-HelperRun run_pdf_helper(const char* path, char* const argv[], const char* input, size_t n,
-                         HelperOutput output) {
-    // A SIGCHLD ignored by whoever started the program would reap the helper before
-    // waitpid could see its status.
-    struct sigaction reap = {};
-    struct sigaction before;
-    reap.sa_handler = SIG_DFL;
-    sigaction(SIGCHLD, &reap, &before);
-    Helper helper;
-    HelperRun run;
-    if (start_helper(path, argv, helper)) {
-        run.started = true;
-        run.fed = exchange(helper.input, helper.answer, input, n, output);
-        run.status = wait_for(helper.pid);
-    }
-    sigaction(SIGCHLD, &before, nullptr);
-    return run;
+    HelperRun run =
+        run_pdf_helper(path, argv, bytes, n, {FirstLine::take, &line}, kMaxJobAnswer, what);
+    if (run.miss != HelperMiss::kNone) return run.miss;
+    if (run.status != kPdfHelperDrawn) return HelperMiss::kFailed;
+    if (!run.fed || !line.ended() || !names_a_copy(stem, answer) || !holds_a_pdf(answer))
+        return HelperMiss::kNoPdf;
+    snprintf(written, size, "%s", answer);
+    return HelperMiss::kNone;
 }

@@ -24,6 +24,10 @@
 // "varlo-pdf --help" alone prints the usage and exits 0; "varlo-pdf --chart" draws a handicap
 // chart for varlo-export, as platform/chart_job.h says. The program reads nothing from the
 // helper's standard error: it goes to /dev/null, never to the terminal.
+//
+// Each run is bounded: it has wait_limits.helper_ms (5 s; a real job takes under 0.2 s),
+// its answer a cap, and a helper past either is killed with its process group, as it is
+// when the user gives up (Esc) or the program is hung up or ended.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +36,28 @@ inline constexpr char kPdfHelperName[] = "varlo-pdf";
 inline constexpr int kPdfHelperDrawn = 0;   // exit status: the PDF was written
 inline constexpr int kPdfHelperFailed = 1;  // exit status: the PDF could not be written
 inline constexpr int kPdfHelperUsage = 2;   // exit status: wrong arguments
+
+// A print job's answer is one short line: a longer one is no answer, and its helper is
+// stopped there (a chart's answer has its own cap, platform/chart_job.h).
+inline constexpr size_t kMaxJobAnswer = 256;
+
+// Why a drawing of the helper was not had; kNone when it was (or, for a lookup, when the
+// helper was found).
+enum class HelperMiss {
+    kNone,
+    kNotFound,       // no helper where it is looked for
+    kNotExecutable,  // a file there that cannot be run
+    kFailed,         // it could not be started, or exited with a failure
+    kCrashed,        // a signal ended it
+    kTimedOut,       // it ran past wait_limits.helper_ms and was stopped
+    kGaveUp,         // the user gave up waiting (Esc) and it was stopped
+    kNoPdf,          // it answered no usable PDF (or an answer past its cap, and was stopped)
+    kNoSvg,          // a chart's answer held no usable SVG
+};
+// The reason in a few words for the messages of both programs: "varlo-pdf not found",
+// "varlo-pdf not executable", "varlo-pdf failed", "varlo-pdf crashed", "took longer than 5 s"
+// (the limit in force), "gave up", "varlo-pdf gave no PDF", "varlo-pdf gave no SVG".
+void helper_miss_text(HelperMiss miss, char* text, size_t size);
 
 // Where the program finds its helper. Tests point it at a helper of their own, or at none.
 struct PdfHelperLookup {
@@ -45,9 +71,9 @@ extern PdfHelperLookup pdf_helper_lookup;
 // none of them is an executable file.
 bool find_pdf_helper(const char* exe, char* path, size_t size);
 // The helper of the running program into path: pdf_helper_lookup.path when set, else what
-// find_pdf_helper finds for the program's own executable. False when there is none, or the
-// one set is no executable file.
-bool locate_pdf_helper(char* path, size_t size);
+// find_pdf_helper finds for the program's own executable. kNone when there is one; else
+// kNotFound, or kNotExecutable when a file is there that cannot be run.
+HelperMiss locate_pdf_helper(char* path, size_t size);
 
 // Takes the helper's standard output as it comes, n bytes at a time.
 struct HelperOutput {
@@ -55,20 +81,38 @@ struct HelperOutput {
     void* context;
 };
 struct HelperRun {
-    bool started = false;  // the helper was started
-    bool fed = false;      // it took all of its input
-    int status = -1;       // its exit status; -1 when it was not started or did not exit
+    HelperMiss miss = HelperMiss::kFailed;  // kNone when it exited by itself with status
+    bool fed = false;                       // it took all of its input
+    int status = -1;                        // its exit status when it exited by itself
 };
 // Runs the helper at path with argv (argv[0] first, nullptr last) and nothing of the
-// program's but two pipes and /dev/null, feeds it the n bytes of input while taking all its
-// output, and waits for it to end. A helper that stops reading, or ends early, costs only
+// program's but two pipes and /dev/null, in a process group (and session) of its own, feeds
+// it the n bytes of input while taking its output, and waits for it to end as a bounded
+// wait on what ("NAME.pdf to be drawn"), wait_limits.helper_ms at most. It is stopped, with
+// every process of its group, when the limit passes, when the user gives up, when its output
+// passes cap bytes (output never gets more than cap), and when it has exited: a child left
+// holding its output ends with it. A helper that stops reading, or ends early, costs only
 // its run: SIGPIPE never reaches the program.
 HelperRun run_pdf_helper(const char* path, char* const argv[], const char* input, size_t n,
-                         HelperOutput output);
+                         HelperOutput output, size_t cap, const char* what);
+// Stops the helper that runs now, if any, with its whole process group: for the ends of the
+// program that do not come back (a hang-up, SIGTERM, SIGINT). Async-signal-safe.
+void kill_running_helper();
+// For varlo-export: SIGHUP, SIGTERM and SIGINT stop the running helper's group, then end the
+// program as the signal would have.
+void kill_helper_on_signals();
 
 // Draws one print job as a PDF in the current directory through the helper and waits for it.
-// True when it did; written gets the PDF's name. When anything went wrong (no helper, it
-// failed or died, its answer names no copy of this job) false, and written gets the name the
-// job would have had ("<stem>.pdf").
-bool draw_job_pdf(const char* job, const char* bytes, size_t n, bool condensed, int64_t now_ms,
-                  char* written, size_t size);
+// kNone when it did; written gets the PDF's name. Otherwise why not, and written gets the
+// name the job would get now: the first of "<stem>.pdf", "<stem>-2.pdf" ... that is not there
+// (never an earlier job's PDF). The PDF counts as drawn only when the helper exited 0 with a
+// line naming a copy of the job that is a regular file beginning with "%PDF-".
+HelperMiss draw_job_pdf(const char* job, const char* bytes, size_t n, bool condensed,
+                        int64_t now_ms, char* written, size_t size);
+
+// Why the last print job's PDF was not drawn, as Device::finish_job left it: that call says
+// only whether, and the job's report on row 25 says why.
+struct LastJobPdf {
+    HelperMiss miss = HelperMiss::kNone;  // kNone when it was drawn (or none was asked for)
+};
+extern LastJobPdf last_job_pdf;

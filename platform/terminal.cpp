@@ -18,6 +18,7 @@
 #include "platform/ansi_writer.h"
 #include "platform/files.h"
 #include "platform/key_parser.h"
+#include "platform/pdf_helper.h"
 #include "platform/term_caps.h"
 
 namespace {
@@ -184,6 +185,7 @@ void leave() {
 }
 
 [[noreturn]] void end_on_signal(int sig) {
+    kill_running_helper();  // a PDF being drawn ends with the program
     leave();
     signal(sig, SIG_DFL);
     raise(sig);

@@ -96,7 +96,7 @@ void begin_print_job(const char* name, const char* what, bool manual) {
 
 void end_print_job() {
     char pdf[96];
-    if (!prn_job_end(pdf, sizeof pdf)) ReportSaveError(pdf);
+    if (!prn_job_end(pdf, sizeof pdf)) ReportPdfError(pdf);
 }
 
 int Get96() {

@@ -3,10 +3,13 @@
 // and varlo-export --charts with the real helper, read back from the SVG and the PDF.
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -16,10 +19,12 @@
 
 #include "export/command.h"
 #include "pdf/chart_layout.h"
+#include "platform/bounded_wait.h"
 #include "platform/chart_job.h"
 #include "platform/pdf_helper.h"
 #include "records/game.h"
 #include "tests/support/data_files.h"
+#include "tests/support/fake_helper.h"
 #include "tests/support/fields.h"
 #include "tests/support/memory_stream.h"
 #include "tests/support/scripted_terminal.h"
@@ -446,6 +451,11 @@ const char kJorg[] = "J\x99RG";
 
 class ChartExport : public ConsoleTest {
   protected:
+    // varlo-export asks no screen while it waits for its helper.
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        waiter = Waiter{};
+    }
     void TearDown() override {
         pdf_helper_lookup = PdfHelperLookup{};
         ConsoleTest::TearDown();
@@ -586,42 +596,105 @@ TEST_F(ChartExport, ChartsOfTheSameNameAreNumberedAsTheCsvFiles) {
                                      "J_RG-handicap-2.pdf", "J_RG-handicap-2.svg"}));
 }
 
-// Without a helper, or with one that fails or answers short, no chart is written and it is
-// reported; the CSV files are written all the same.
-TEST_F(ChartExport, AMissingOrFailingHelperIsReported) {
+// Without a helper, or with one that goes wrong in any way, no chart is written and it is
+// reported with the reason; the helper ends (within the limit the test sets, with every
+// process of its group), an endless answer costs no more memory than the cap, and the CSV
+// files are written all the same.
+TEST_F(ChartExport, AMissingOrFailingHelperIsReportedWithItsReason) {
     struct Case {
         const char* what;
         const char* body;  // the helper's script; nullptr for no helper at all
         const char* report;
+        mode_t mode = 0755;
     } cases[] = {
         {"no helper", nullptr, "varlo-export: varlo-pdf: not found, no charts drawn\n"},
+        {"not executable", "cat >/dev/null",
+         "varlo-export: varlo-pdf: not executable, no charts drawn\n", 0644},
         {"fails", "cat >/dev/null; exit 1",
          "varlo-export: J\\x99RG: chart not drawn (varlo-pdf failed)\n"},
+        {"crashes", "cat >/dev/null; kill -SEGV $$",
+         "varlo-export: J\\x99RG: chart not drawn (varlo-pdf crashed)\n"},
         {"answers short", "cat >/dev/null; printf 'pdf 9\\n%%PDF-'",
-         "varlo-export: J\\x99RG: chart not drawn (varlo-pdf failed)\n"},
+         "varlo-export: J\\x99RG: chart not drawn (varlo-pdf gave no PDF)\n"},
         {"answers more", "cat >/dev/null; printf 'pdf 1\\nxsvg 1\\nyz'",
-         "varlo-export: J\\x99RG: chart not drawn (varlo-pdf failed)\n"},
+         "varlo-export: J\\x99RG: chart not drawn (varlo-pdf gave no PDF)\n"},
+        {"framed junk", "cat >/dev/null; printf 'pdf 3\\nabcsvg 3\\ndef'",
+         "varlo-export: J\\x99RG: chart not drawn (varlo-pdf gave no PDF)\n"},
+        {"a PDF framed with junk", "cat >/dev/null; printf 'pdf 5\\n%%PDF-svg 3\\ndef'",
+         "varlo-export: J\\x99RG: chart not drawn (varlo-pdf gave no SVG)\n"},
+        {"sleeps", "sleep 60", "varlo-export: J\\x99RG: chart not drawn (took longer than 1 s)\n"},
+        {"leaves a child on its output", "cat >/dev/null; sleep 60 & exit 0",
+         "varlo-export: J\\x99RG: chart not drawn (varlo-pdf gave no PDF)\n"},
+        {"answers without end", "cat >/dev/null; yes",
+         "varlo-export: J\\x99RG: chart not drawn (varlo-pdf gave no PDF)\n"},
     };
     seed();
+    wait_limits.helper_ms = 1000;
     const std::string script = dir + ".helper";  // beside the directory, out of its listing
+    const std::string group_file = dir + ".group";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all("out");
         if (c.body) {
-            write_whole(script, std::string("#!/bin/sh\n") + c.body + "\n");
-            chmod(script.c_str(), 0755);
+            write_fake_helper(script, group_file, c.body, c.mode);
             pdf_helper_lookup.path = script.c_str();
         } else {
             pdf_helper_lookup.path = "/nonexistent/varlo-pdf";
         }
+        rusage before, after;
+        getrusage(RUSAGE_SELF, &before);
         Exported ran = export_with({"--charts", "out"});
+        getrusage(RUSAGE_SELF, &after);
         EXPECT_EQ(ran.status, 1);
         EXPECT_EQ(ran.report,
                   std::string("varlo-export: ANN: no games in use, no chart\n") + c.report);
         EXPECT_EQ(directory_names("out"),
                   (std::set<std::string>{"J_RG-games.csv", "ANN-games.csv", "courses.csv"}));
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kilobytes more at most";
+        if (c.body && c.mode == 0755) {
+            EXPECT_TRUE(process_group_gone(noted_group(group_file)));
+        }
     }
     fs::remove(script);
+    fs::remove(group_file);
+}
+
+// varlo-export ended by a signal while a chart is drawn takes its helper, with the helper's
+// own children, along: the copy of varlo-export below finds the fake helper beside it.
+TEST_F(ChartExport, AnExporterEndedByASignalEndsItsHelper) {
+    char exe[PATH_MAX];
+    ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    ASSERT_GT(len, 0);
+    exe[len] = '\0';
+    const fs::path exporter = fs::path(exe).parent_path() / "varlo-export";
+    if (!fs::exists(exporter)) GTEST_SKIP() << "varlo-export is not built";
+    seed();
+    const std::string bin = dir + ".bin", group_file = dir + ".group";
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(sig);
+        fs::remove_all(bin);
+        fs::create_directory(bin);
+        fs::copy_file(exporter, bin + "/varlo-export");
+        write_fake_helper(bin + "/varlo-pdf", group_file, "sleep 60 & cat >/dev/null; sleep 60");
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            execl((bin + "/varlo-export").c_str(), "varlo-export", "--charts-only", "out",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // The helper runs once it has noted its group.
+        for (int tries = 0; tries < 500 && noted_group(group_file) == 0; ++tries) usleep(10000);
+        pid_t group = noted_group(group_file);
+        ASSERT_GT(group, 0);
+        kill(pid, sig);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_TRUE(process_group_gone(group));
+    }
+    fs::remove_all(bin);
+    fs::remove(group_file);
 }
 
 // The helper refuses a chart job that is not of its form and writes nothing, and

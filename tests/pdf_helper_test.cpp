@@ -1,6 +1,6 @@
 // The PDF helper: the job's file names both sides make, varlo-pdf's arguments, answer and exit
 // status, and the program's side (finding the helper, starting it with nothing of the
-// program's, telling a job that was drawn from every way it can go wrong).
+// program's, telling a job that was drawn from every way it can go wrong, each run bounded).
 #include "platform/pdf_helper.h"
 
 #include <fcntl.h>
@@ -17,8 +17,10 @@
 #include <sstream>
 #include <string>
 
+#include "platform/bounded_wait.h"
 #include "platform/folder_lock.h"
 #include "platform/pdf_name.h"
+#include "tests/support/fake_helper.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/shell.h"
 
@@ -187,36 +189,45 @@ TEST_F(PdfHelperProgram, AJobItCannotSaveFailsWithTheNameItWouldHaveHad) {
 namespace {
 
 // The program's side, with the helper looked up as the program does unless a test points
-// the lookup elsewhere.
+// the lookup elsewhere. Nobody is asked while it waits (the screen's side is the printout's
+// test), so a wait lasts until its limit.
 class DrawJobPdf : public ConsoleTest {
   protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        waiter = Waiter{};
+    }
     void TearDown() override {
         pdf_helper_lookup = PdfHelperLookup{};
         ConsoleTest::TearDown();
     }
-    // A helper of the test's own: a shell script with body.
-    void fake_helper(const std::string& body) {
-        script = dir + "/fake-pdf";
-        write_whole(script, "#!/bin/sh\n" + body + "\n");
-        chmod(script.c_str(), 0755);
+    // A helper of the test's own, beside the directory (out of its listing).
+    void fake_helper(const std::string& body, mode_t mode = 0755) {
+        script = dir + ".fake-pdf";
+        group_file = dir + ".group";
+        write_fake_helper(script, group_file, body, mode);
         pdf_helper_lookup.path = script.c_str();
     }
-    bool draw(const std::string& job) {
+    pid_t group() { return noted_group(group_file); }
+    HelperMiss draw(const std::string& job) {
         written[0] = '\0';
         return draw_job_pdf("skins", job.data(), job.size(), false, kAt1530, written,
                             sizeof written);
     }
-    std::string script;
+    std::string script, group_file;
     char written[96];
 };
+
+// A stand-in for a PDF, enough for the program's check of the helper's answer.
+const char kFakePdf[] = "printf '%%PDF-1.4\\n' >";
 
 }  // namespace
 
 TEST_F(DrawJobPdf, TheHelperBesideTheProgramDrawsTheJob) {
-    ASSERT_TRUE(draw("x\n"));
+    ASSERT_EQ(draw("x\n"), HelperMiss::kNone);
     EXPECT_STREQ(written, kSkins1530);
     EXPECT_EQ(read_whole(kSkins1530).substr(0, 5), "%PDF-");
-    ASSERT_TRUE(draw("x\n"));
+    ASSERT_EQ(draw("x\n"), HelperMiss::kNone);
     EXPECT_STREQ(written, "skins-20251222-1530-2.pdf");
 }
 
@@ -228,48 +239,124 @@ TEST_F(DrawJobPdf, AFullDiskIsReportedAndLeavesNothing) {
     struct rlimit small = before;
     small.rlim_cur = 100;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool drawn = draw("x\n");
+    HelperMiss drawn = draw("x\n");
     setrlimit(RLIMIT_FSIZE, &before);
-    EXPECT_FALSE(drawn);
+    EXPECT_EQ(drawn, HelperMiss::kFailed);
     EXPECT_STREQ(written, kSkins1530);
     EXPECT_EQ(listing(), "");
 }
 
-// However the helper goes wrong, the job is not drawn and is reported under the name it
-// would have had; a helper that ends before reading the whole job does not end the program.
-TEST_F(DrawJobPdf, MissingAndMisbehavingHelpersAreReported) {
+// However the helper goes wrong, the job is not drawn, it ends (within the limit the test
+// sets, with every process of its group) and says why, under the name the job would get now:
+// the first copy that is not there, never an earlier job's PDF. A helper that ends before
+// reading the whole job does not end the program.
+TEST_F(DrawJobPdf, EveryWayAHelperGoesWrongEndsAndSaysWhy) {
+    const std::string answer = std::string("echo ") + kSkins1530;
     struct Case {
         const char* what;
-        const char* body;  // the helper's script; nullptr for no helper at all
-        bool drawn;
+        std::string body;  // the helper's script; empty for no helper at all
+        HelperMiss miss;
         const char* written;
+        const char* there = nullptr;  // a PDF of an earlier job in the same minute
+        mode_t mode = 0755;
     } cases[] = {
-        {"no helper", nullptr, false, kSkins1530},
-        {"ends without reading the job", "exit 0", false, kSkins1530},
-        {"fails", "cat >/dev/null; echo skins-20251222-1530-3.pdf; exit 1", false, kSkins1530},
-        {"answers nothing", "cat >/dev/null", false, kSkins1530},
-        {"answers another file", "cat >/dev/null; echo ../book.pdf", false, kSkins1530},
-        {"answers without a newline", "cat >/dev/null; printf %s skins-20251222-1530.pdf", false,
+        {"no helper", "", HelperMiss::kNotFound, kSkins1530},
+        {"no helper, second job", "", HelperMiss::kNotFound, "skins-20251222-1530-2.pdf",
          kSkins1530},
-        {"dies", "cat >/dev/null; echo skins-20251222-1530.pdf; kill -9 $$", false, kSkins1530},
-        {"draws a later copy", "cat >/dev/null; echo skins-20251222-1530-7.pdf", true,
-         "skins-20251222-1530-7.pdf"},
+        {"not executable", "cat >/dev/null; " + answer, HelperMiss::kNotExecutable, kSkins1530,
+         nullptr, 0644},
+        {"ends without reading the job", "exit 0", HelperMiss::kNoPdf, kSkins1530},
+        {"fails", "cat >/dev/null; echo skins-20251222-1530-3.pdf; exit 1", HelperMiss::kFailed,
+         kSkins1530},
+        {"answers nothing", "cat >/dev/null", HelperMiss::kNoPdf, kSkins1530},
+        {"answers another file", "cat >/dev/null; echo ../book.pdf", HelperMiss::kNoPdf,
+         kSkins1530},
+        {"answers without a newline", "cat >/dev/null; printf %s skins-20251222-1530.pdf",
+         HelperMiss::kNoPdf, kSkins1530},
+        {"names a file it never wrote", "cat >/dev/null; " + answer, HelperMiss::kNoPdf,
+         kSkins1530},
+        {"names a file that is no PDF",
+         "cat >/dev/null; echo text >skins-20251222-1530.pdf; " + answer, HelperMiss::kNoPdf,
+         kSkins1530},
+        {"names a link to a PDF",
+         "cat >/dev/null; " + std::string(kFakePdf) + "real; ln -s real skins-20251222-1530.pdf; " +
+             answer,
+         HelperMiss::kNoPdf, kSkins1530},
+        {"dies", "cat >/dev/null; " + answer + "; kill -9 $$", HelperMiss::kCrashed, kSkins1530},
+        {"crashes", "cat >/dev/null; kill -SEGV $$", HelperMiss::kCrashed, kSkins1530},
+        {"sleeps", "sleep 60", HelperMiss::kTimedOut, kSkins1530},
+        {"leaves a child on its output", "cat >/dev/null; sleep 60 & exit 0", HelperMiss::kNoPdf,
+         kSkins1530},
+        {"answers without end", "cat >/dev/null; yes", HelperMiss::kNoPdf, kSkins1530},
+        {"draws a later copy, a child left on its output",
+         "cat >/dev/null; " + std::string(kFakePdf) +
+             "skins-20251222-1530-7.pdf; echo skins-20251222-1530-7.pdf; sleep 60 &",
+         HelperMiss::kNone, "skins-20251222-1530-7.pdf"},
     };
     signal(SIGPIPE, SIG_DFL);
+    wait_limits.helper_ms = 1000;
     const std::string job(300000, 'x');  // more than a pipe holds
     for (const Case& c : cases) {
-        if (c.body)
-            fake_helper(c.body);
-        else
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
+        if (c.there) write_whole(c.there, "%PDF-1.4\n");
+        if (c.body.empty())
             pdf_helper_lookup.path = "/nonexistent/varlo-pdf";
-        EXPECT_EQ(draw(job), c.drawn) << c.what;
-        EXPECT_STREQ(written, c.written) << c.what;
+        else
+            fake_helper(c.body, c.mode);
+        EXPECT_EQ(draw(job), c.miss);
+        EXPECT_STREQ(written, c.written);
+        if (c.body.empty() || c.mode != 0755) continue;
+        ASSERT_GT(group(), 0);
+        EXPECT_TRUE(process_group_gone(group()));
         sigset_t pending, mask;
         sigpending(&pending);
         pthread_sigmask(SIG_SETMASK, nullptr, &mask);
-        EXPECT_FALSE(sigismember(&pending, SIGPIPE)) << c.what;
-        EXPECT_FALSE(sigismember(&mask, SIGPIPE)) << c.what;
+        EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+        EXPECT_FALSE(sigismember(&mask, SIGPIPE));
     }
+    fs::remove(script);
+    fs::remove(group_file);
+}
+
+// The reasons in words, as both programs' messages show them.
+TEST(HelperMissText, SaysWhyInAFewWords) {
+    struct Case {
+        HelperMiss miss;
+        int limit_ms;
+        const char* text;
+    } cases[] = {
+        {HelperMiss::kNotFound, 5000, "varlo-pdf not found"},
+        {HelperMiss::kNotExecutable, 5000, "varlo-pdf not executable"},
+        {HelperMiss::kFailed, 5000, "varlo-pdf failed"},
+        {HelperMiss::kCrashed, 5000, "varlo-pdf crashed"},
+        {HelperMiss::kTimedOut, 5000, "took longer than 5 s"},
+        {HelperMiss::kTimedOut, 300, "took longer than 0.3 s"},
+        {HelperMiss::kGaveUp, 5000, "gave up"},
+        {HelperMiss::kNoPdf, 5000, "varlo-pdf gave no PDF"},
+        {HelperMiss::kNoSvg, 5000, "varlo-pdf gave no SVG"},
+    };
+    for (const Case& c : cases) {
+        wait_limits.helper_ms = c.limit_ms;
+        char text[64];
+        helper_miss_text(c.miss, text, sizeof text);
+        EXPECT_STREQ(text, c.text);
+    }
+    wait_limits = WaitLimits{};
+}
+
+// An answer that never ends stops at the cap: the output gets exactly cap bytes and never
+// more, and the helper is stopped with its group long before its limit.
+TEST_F(DrawJobPdf, AnAnswerPastItsCapStopsTheHelper) {
+    fake_helper("cat >/dev/null; yes");
+    size_t got = 0;
+    HelperOutput count{[](void* n, const char*, size_t more) { *static_cast<size_t*>(n) += more; },
+                       &got};
+    char* argv[] = {const_cast<char*>("varlo-pdf"), nullptr};
+    HelperRun run = run_pdf_helper(script.c_str(), argv, "x", 1, count, 1000, "a test");
+    EXPECT_EQ(run.miss, HelperMiss::kNoPdf);
+    EXPECT_EQ(got, 1000u);
+    EXPECT_TRUE(process_group_gone(group()));
 }
 
 // The helper gets its two pipes and /dev/null, and nothing else of the program's: not the
@@ -282,18 +369,18 @@ TEST_F(DrawJobPdf, TheHelperHasOnlyItsPipesAndDevNull) {
     fake_helper(
         "(ls -l /proc/$$/fd/ >fds.txt)\n"
         "echo 'varlo-pdf: a message' >&2\n"
-        "cat >/dev/null; echo skins-20251222-1530.pdf");
+        "cat >/dev/null; printf %%PDF- >skins-20251222-1530.pdf; echo skins-20251222-1530.pdf");
     fflush(stderr);
     int saved_stderr = dup(STDERR_FILENO);
     int caught = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(caught, STDERR_FILENO);
-    bool drawn = draw("x\n");
+    HelperMiss drawn = draw("x\n");
     dup2(saved_stderr, STDERR_FILENO);
     close(saved_stderr);
     close(caught);
     close(leaked);
     release_folder();
-    EXPECT_TRUE(drawn);
+    EXPECT_EQ(drawn, HelperMiss::kNone);
     EXPECT_EQ(read_whole("stderr.txt"), "");
     // "lr-x------ 1 root root 64 ... 0 -> pipe:[123]": each descriptor and what it is.
     std::map<int, std::string> fds;

@@ -1,21 +1,29 @@
 // One real PDF per report: the score history printout and the skins sheet made into PDF
-// files as the program does, read back with pdftotext for their text and page count.
+// files as the program does, read back with pdftotext for their text and page count; and a
+// printout whose PDF is not drawn, as row 25 reports it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
+#include "platform/bounded_wait.h"
+#include "platform/pdf_helper.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"
 #include "reports/printout.h"
 #include "reports/skins.h"
+#include "tests/support/fake_helper.h"
 #include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/shell.h"
 #include "ui/keys.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -108,4 +116,127 @@ TEST_F(ReportPdfTest, SkinsSheetSetByHandIsOnePageWithItsBoxes) {
     EXPECT_NE(text.find("JOHN"), std::string::npos);
     EXPECT_NE(text.find("\u2554"), std::string::npos);  // the boxes' corners
     EXPECT_NE(text.find("Total"), std::string::npos);
+}
+
+namespace {
+
+// A score history printout whose PDF the test's own helper draws, or fails to.
+class PdfNotDrawn : public ConsoleTest {
+  protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        term.make_pdfs = true;
+        term.set_time(15, 30);
+        for (auto& name : p_name) set_text(name, "");
+        for (ga& g : field) blank_game_line(g);
+        for (int i = 0; i < 2; ++i) {
+            set_text(field[i].dat, "6/6/93");
+            set_text(field[i].pla, "Oak Hills");
+        }
+        script = dir + ".fake-pdf";  // beside the directory, out of its listing
+        group_file = dir + ".group";
+    }
+    void TearDown() override {
+        pdf_helper_lookup = PdfHelperLookup{};
+        fs::remove(script);
+        fs::remove(group_file);
+        ConsoleTest::TearDown();
+    }
+    // Prints two lines of the player's history: Alt-P, "2", Enter, Auto; then the keys.
+    bool print(const char* player, std::initializer_list<int> then) {
+        set_text(p_name[0], player);
+        key = kAltP;
+        term.type("2").keys({kEnter, 'a'});
+        for (int k : then) term.key(k);
+        return run_script([] { do_printout(0); });
+    }
+    std::string script, group_file;
+};
+
+std::string trimmed(const std::string& row) {
+    size_t first = row.find_first_not_of(' '), last = row.find_last_not_of(' ');
+    return first == std::string::npos ? "" : row.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+// Each way the helper can fail ends the wait (the test's limit of 1 s) and is told on row 25
+// with the error tone: the job's own file (the name it would get now), the reason, and that
+// printer.prn still has the job, in the 79 cells row 25 takes however long the name.
+TEST_F(PdfNotDrawn, RowTwentyFiveSaysWhichFileAndWhy) {
+    struct Case {
+        const char* what;
+        const char* body;  // the helper's script; nullptr for no helper at all
+        const char* row;   // row 25, without its padding
+        const char* player = "JOHN";
+        int earlier = 0;  // PDFs of the same job already there this minute
+        mode_t mode = 0755;
+    } cases[] = {
+        {"no helper", nullptr,
+         "JOHN-history-20251222-1530.pdf: varlo-pdf not found; printer.prn has the job"},
+        {"no helper, the second job in a minute", nullptr,
+         "JOHN-history-20251222-1530-2.pdf: varlo-pdf not found; printer.prn has it", "JOHN", 1},
+        {"not executable", "cat >/dev/null",
+         "JOHN-history-20251222-1530.pdf: varlo-pdf not executable; printer.prn has it", "JOHN", 0,
+         0644},
+        {"sleeps", "sleep 60",
+         "JOHN-history-20251222-1530.pdf: took longer than 1 s; printer.prn has the job"},
+        {"fails", "cat >/dev/null; exit 1",
+         "JOHN-history-20251222-1530.pdf: varlo-pdf failed; printer.prn has the job"},
+        {"crashes", "cat >/dev/null; kill -SEGV $$",
+         "JOHN-history-20251222-1530.pdf: varlo-pdf crashed; printer.prn has the job"},
+        {"names a file it never wrote", "cat >/dev/null; echo JOHN-history-20251222-1530.pdf",
+         "JOHN-history-20251222-1530.pdf: varlo-pdf gave no PDF; printer.prn has it"},
+        {"the longest name", "cat >/dev/null",
+         "ABCDEFGH-history-20251222-1530-10.pdf: varlo-pdf not executable; in printer.prn",
+         "ABCDEFGH", 9, 0644},
+    };
+    wait_limits.helper_ms = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
+        const std::string stem = std::string(c.player) + "-history-20251222-1530";
+        for (int k = 1; k <= c.earlier; ++k)
+            write_whole(stem + (k == 1 ? "" : "-" + std::to_string(k)) + ".pdf", "%PDF-1.4\n");
+        if (c.body) {
+            write_fake_helper(script, group_file, c.body, c.mode);
+            pdf_helper_lookup.path = script.c_str();
+        } else {
+            pdf_helper_lookup.path = "/nonexistent/varlo-pdf";
+        }
+        term.snapshots.clear();
+        term.tones.clear();
+        term.printer.clear();
+        ASSERT_TRUE(print(c.player, {'x'}));  // 'x' closes the message
+        ASSERT_FALSE(term.snapshots.empty());
+        EXPECT_EQ(trimmed(snapshot_row(term.snapshots.back(), 25)), c.row);
+        EXPECT_EQ(term.error_tones(), 1);
+        EXPECT_NE(term.printer.find(c.player), std::string::npos);
+        EXPECT_EQ(screen_row(25), std::string(80, ' ')) << "row 25 is put back";
+        if (c.body && c.mode == 0755) {
+            EXPECT_TRUE(process_group_gone(noted_group(group_file)));
+        }
+    }
+}
+
+// While the PDF is drawn keys are read: after the quiet time row 25 says what is awaited, Esc
+// gives up at once (long before the limit), the helper's group is stopped, and the report
+// says so.
+TEST_F(PdfNotDrawn, EscGivesUpTheWait) {
+    wait_limits.show_after_ms = 100;
+    term.keys_while_drawing = true;
+    write_fake_helper(script, group_file, "sleep 60");
+    pdf_helper_lookup.path = script.c_str();
+    set_text(p_name[0], "JOHN");
+    key = kAltP;
+    term.type("2").keys({kEnter, 'a'}).idle(20).keys({kEsc, 'x'});
+    ASSERT_TRUE(run_script([] { do_printout(0); }));
+    ASSERT_GE(term.snapshots.size(), 2u);
+    const Screen& at_esc = term.snapshots[term.snapshots.size() - 2];
+    EXPECT_EQ(trimmed(snapshot_row(at_esc, 25)),
+              "Waiting for JOHN-history-20251222-1530.pdf to be drawn - Esc gives up");
+    EXPECT_EQ(trimmed(snapshot_row(term.snapshots.back(), 25)),
+              "JOHN-history-20251222-1530.pdf: gave up; printer.prn has the job");
+    EXPECT_TRUE(process_group_gone(noted_group(group_file)));
+    EXPECT_EQ(the_pdf(), "");
 }

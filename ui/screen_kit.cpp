@@ -9,6 +9,7 @@
 
 #include "conio/conio.h"
 #include "platform/bounded_wait.h"
+#include "platform/pdf_helper.h"
 
 uint8_t colortable[256];
 
@@ -16,7 +17,7 @@ namespace {
 
 // The screen's side of a bounded wait: row 25 as it was before the wait's line covered it.
 struct ScreenWait {
-    bool shown = false;       // row 25 holds the wait's line
+    bool shown = false;        // row 25 holds the wait's line
     uint8_t row[2 * 80] = {};  // row 25 before it
 };
 ScreenWait screen_wait;
@@ -176,6 +177,25 @@ void ReportSaveError(const FileResult& result) {
             break;
         default: return ReportSaveError(result.file);
     }
+    ReportOnRow25(text);
+}
+
+void ReportPdfError(const char* file_name) {
+    if (last_job_pdf.miss == HelperMiss::kNone || strcmp(file_name, "printer.prn") == 0)
+        return ReportSaveError(file_name);
+    char why[48];
+    helper_miss_text(last_job_pdf.miss, why, sizeof why);
+    // Row 25 takes 79 cells (a glyph in the 80th would scroll the screen): the long names
+    // (a player of eight letters, a second job in a minute) take a shorter note, and the
+    // longest name with the longest reason the unpadded form.
+    char text[128];
+    const char* const notes[] = {"printer.prn has the job", "printer.prn has it", "in printer.prn"};
+    for (const char* note : notes) {
+        snprintf(text, sizeof text, " %s: %s; %s ", file_name, why, note);
+        if (strlen(text) < 80) return ReportOnRow25(text);
+    }
+    snprintf(text, sizeof text, "%.40s: %s; in printer.prn", file_name, why);
+    text[79] = '\0';
     ReportOnRow25(text);
 }
 

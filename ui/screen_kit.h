@@ -27,6 +27,11 @@ void ReportSaveError(const char* file_name);
 // The same for a save that was refused or failed, with the reason when it is not the disk's
 // (another copy holds the folder, the file could not be read, it is a link).
 void ReportSaveError(const FileResult& result);
+// Tells the user that a print job's PDF, file_name (the name the job would have had), was not
+// drawn and why (last_job_pdf of platform/pdf_helper.h): " NAME: REASON; printer.prn has the
+// job ", shorter when the name is long. A job that did not reach "printer.prn" is a save of
+// that file that failed.
+void ReportPdfError(const char* file_name);
 // Tells the user that a file that is there could not be read, and why.
 void ReportReadError(const FileResult& result);
 // Shows text on row 25 in the message colour with the error tone until the next key; then

@@ -90,9 +90,17 @@ void ScriptedTerminal::tone(int hz) {
 bool ScriptedTerminal::finish_job(const char* job, const char* bytes, size_t n, bool condensed,
                                   char* written, size_t size) {
     jobs.push_back({job, std::string(bytes, n)});
-    if (make_pdfs) return Device::finish_job(job, bytes, n, condensed, written, size);
-    if (size) written[0] = '\0';
-    return true;
+    if (!make_pdfs) {
+        if (size) written[0] = '\0';
+        return true;
+    }
+    if (keys_while_drawing) return Device::finish_job(job, bytes, n, condensed, written, size);
+    // Nobody types while the PDF is drawn: the wait for the helper reads this idle time, which
+    // it cannot use up, and the script's keys stay for what follows.
+    script_.push_front({-1, 1 << 30});
+    bool drawn = Device::finish_job(job, bytes, n, condensed, written, size);
+    script_.pop_front();
+    return drawn;
 }
 
 void ScriptedTerminal::sleep_ms(int ms) {

@@ -61,6 +61,9 @@ class ScriptedTerminal : public Device {
     };
     std::vector<Job> jobs;
     bool make_pdfs = false;
+    // The script's next keys reach the wait for the PDF's helper (Esc gives up); otherwise
+    // the script stands still while a PDF is drawn.
+    bool keys_while_drawing = false;
     bool monochrome() override { return mono; }
 
   private:
