@@ -177,9 +177,15 @@ struct Exporter {
                         ", no charts drawn");
             return;
         }
+        // A helper that ran past its limit once would cost the limit again for every player
+        // left: the rest are not drawn, each told of with the same reason.
+        HelperMiss stuck = HelperMiss::kNone;
         for (const PendingChart& c : charts) {
             std::string pdf, svg, what = c.pdf + " to be drawn";
-            HelperMiss miss = draw_chart(helper, c.job, what.c_str(), pdf, svg);
+            HelperMiss miss = stuck != HelperMiss::kNone
+                                  ? stuck
+                                  : draw_chart(helper, c.job, what.c_str(), pdf, svg);
+            if (miss == HelperMiss::kTimedOut) stuck = miss;
             if (miss != HelperMiss::kNone) {
                 char why[64];
                 helper_miss_text(miss, why, sizeof why);

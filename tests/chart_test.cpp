@@ -659,6 +659,25 @@ TEST_F(ChartExport, AMissingOrFailingHelperIsReportedWithItsReason) {
     fs::remove(group_file);
 }
 
+// A helper that ran past its limit is not started again for the next player: the charts
+// left are told of with the same reason, so a stuck helper costs the limit once.
+TEST_F(ChartExport, AHelperPastItsLimitIsNotStartedAgain) {
+    seed();
+    write_whole("ANN.seq", read_whole(std::string(kJorg) + ".seq"));
+    wait_limits.helper_ms = 300;
+    const std::string script = dir + ".helper", group_file = dir + ".group";
+    const std::string runs = dir + ".runs";
+    write_fake_helper(script, group_file, "echo run >>'" + runs + "'; sleep 60");
+    pdf_helper_lookup.path = script.c_str();
+    Exported ran = export_with({"--charts-only", "out"});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.report,
+              "varlo-export: J\\x99RG: chart not drawn (took longer than 0.3 s)\n"
+              "varlo-export: ANN: chart not drawn (took longer than 0.3 s)\n");
+    EXPECT_EQ(read_whole(runs), "run\n");
+    for (const std::string& f : {script, group_file, runs}) fs::remove(f);
+}
+
 // varlo-export ended by a signal while a chart is drawn takes its helper, with the helper's
 // own children, along: the copy of varlo-export below finds the fake helper beside it.
 TEST_F(ChartExport, AnExporterEndedByASignalEndsItsHelper) {
