@@ -54,6 +54,7 @@ struct TerminalState {
     int64_t last_byte_ms = 0;  // monotonic time of the last byte read
     char restore[64];
     size_t restore_len = 0;
+    bool taken = false;  // the terminal holds the program's modes: enter has run, leave not
     struct sigaction previous[kHandled];
     stack_t previous_stack{};
     alignas(16) char alt_stack[64 * 1024];  // crash handlers run here, even on stack overflow
@@ -172,8 +173,10 @@ void redraw() {
 
 void enter() {
     tcsetattr(STDIN_FILENO, TCSADRAIN, &tty.raw);
-    char bytes[32];
-    write_all(bytes, ansi_enter(bytes, sizeof bytes));
+    char bytes[64];
+    // Taken again after a stop the program did not see: what a save would keep is its own.
+    write_all(bytes, ansi_enter(!tty.taken, bytes, sizeof bytes));
+    tty.taken = true;
     read_size();
     redraw();
 }
@@ -181,6 +184,7 @@ void enter() {
 void leave() {
     write_all(tty.restore, tty.restore_len);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &tty.saved);
+    tty.taken = false;
 }
 
 [[noreturn]] void end_on_signal(int sig) {
