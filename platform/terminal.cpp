@@ -174,7 +174,8 @@ void redraw() {
 void enter() {
     tcsetattr(STDIN_FILENO, TCSADRAIN, &tty.raw);
     char bytes[64];
-    // Taken again after a stop the program did not see: what a save would keep is its own.
+    // The user's form of Alt keys is saved only while the terminal holds it: not when the
+    // terminal is taken again after a stop the program did not see, with no leave between.
     write_all(bytes, ansi_enter(!tty.taken, bytes, sizeof bytes));
     tty.taken = true;
     read_size();
