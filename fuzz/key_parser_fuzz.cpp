@@ -1,7 +1,8 @@
 // Fuzz target of the key parser: random byte streams cut into random reads with random
 // pauses, taken the way the terminal takes them. Every key must be one getch can deliver,
-// plain text must come through as itself (or, after the command prefix, as its Alt key), and
-// a pause always ends a half-read sequence.
+// plain text must come through as itself (or, after the command prefix, as its Alt key), a
+// character outside ASCII as a character and never a command, and a pause always ends a
+// half-read sequence.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,21 +28,24 @@ bool known_scan(int scan) {
     return false;
 }
 
-// A character 1..255 (none above 127 when the terminal is not UTF-8, no zero byte), or an
+// A character 1..255 (no zero byte), the code of a character code page 437 lacks, or an
 // extended key that getch hands over as 0 and then its scan code.
-void check_key(int code, bool utf8) {
-    if (code >= 1 && code <= 255) {
-        if (!utf8 && code >= 128) abort();
-        return;
-    }
+void check_key(int code) {
+    if (code >= 1 && code <= 255) return;
+    if (code == kKeyOtherCharacter) return;
     if (code < 256 || !known_scan(code - 255)) abort();
 }
 
-void take_all(KeyParser& p, bool utf8) {
+// The key of a character outside ASCII: its code page 437 byte or the code of none.
+bool beyond_ascii(int code) {
+    return (code >= 128 && code <= 255) || code == kKeyOtherCharacter;
+}
+
+void take_all(KeyParser& p) {
     while (key_ready(p)) {
         int next = key_peek(p);
         if (key_take(p) != next) abort();
-        check_key(next, utf8);
+        check_key(next);
     }
     if (key_take(p) != 0 || key_peek(p) != 0) abort();  // nothing ready reads as 0
 }
@@ -63,14 +67,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             int quiet = control & 0x3F;
             // The terminal asks again as its poll times out, each time with a longer pause.
             key_quiet(p, quiet / 2);
-            take_all(p, utf8);
+            take_all(p);
             key_quiet(p, quiet);
-            take_all(p, utf8);
+            take_all(p);
             if (quiet >= kKeyTimeoutMs && key_partial(p)) abort();
         }
         bool ground = !key_partial(p);
         bool prefixed = p.command_prefix;
+        // The last byte of a UTF-8 character typed at rest, or a Latin-1 byte outside UTF-8.
+        bool character_ends = p.state == KeyParser::kUtf8 && !p.drop_char && p.utf8_need == 1 &&
+                              (byte & 0xC0) == 0x80;
+        bool latin1 = ground && !utf8 && byte >= 0xA0;
         key_feed(p, byte);
+        // A character outside ASCII is at most that character, never an Alt key or another key.
+        if (character_ends || latin1) {
+            if (latin1 && !key_ready(p)) abort();
+            if (key_ready(p)) {
+                if (!beyond_ascii(key_take(p)) || key_ready(p)) abort();
+                if (p.command_prefix) abort();  // the prefix is used up by any key
+            }
+        }
         // Plain text typed at rest is the key itself, at once; after the command prefix a
         // letter or digit is its Alt key, and the prefix is used up.
         if (ground && byte >= 0x20 && byte <= 0x7E) {
@@ -81,10 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (prefixed && alnum ? code < 256 : code != byte) abort();
             if (p.command_prefix) abort();
         }
-        take_all(p, utf8);
+        take_all(p);
     }
     key_quiet(p, kKeyTimeoutMs);
-    take_all(p, utf8);
+    take_all(p);
     if (key_partial(p)) abort();
     return 0;
 }

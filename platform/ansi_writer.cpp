@@ -309,17 +309,28 @@ bool has_cursor_shapes(const char* term) {
     return !(term && starts_with(term, "linux"));
 }
 
+// xterm's metaSendsEscape (1036) and altSendsEscape (1039): Alt with a key comes as Esc and
+// the key, instead of the key's character with the eighth bit set (U+00E5 for Alt-e), which is
+// also a letter typed on its own. XTSAVE and XTRESTORE keep the user's own setting; the
+// terminals that know none of these ignore them.
+const char kAltKeysSave[] = "\x1b[?1036;1039s";
+const char kAltKeysSet[] = "\x1b[?1036;1039h";
+const char kAltKeysRestore[] = "\x1b[?1036;1039r";
+
 size_t ansi_restore(const TermCaps& caps, char* out, size_t cap) {
     Out o{out, cap};
     o.put("\x1b[0m\x1b[?7h");
     if (!caps.alternate_screen) o.put("\x1b[H\x1b[2J");
     if (caps.cursor_shapes) o.put("\x1b[0 q");
     o.put("\x1b[?25h\x1b[?1049l");
+    o.put(kAltKeysRestore);
     return o.n;
 }
 
-size_t ansi_enter(char* out, size_t cap) {
+size_t ansi_enter(bool save_modes, char* out, size_t cap) {
     Out o{out, cap};
+    if (save_modes) o.put(kAltKeysSave);
+    o.put(kAltKeysSet);
     o.put("\x1b[?1049h\x1b[?7l");
     return o.n;
 }

@@ -55,8 +55,12 @@ ColourMode colour_mode(const char* term, int terminfo_colours, const char* no_co
                        const char* colorterm);
 bool has_cursor_shapes(const char* term);
 // The fixed bytes that put the terminal back at the end: default colours, autowrap on,
-// the default cursor shown, the normal screen. A terminal without an alternate screen is
-// cleared instead, so the shell does not start in the middle of the program's last screen.
+// the default cursor shown, the normal screen, the user's own form of Alt keys. A terminal
+// without an alternate screen is cleared instead, so the shell does not start in the middle
+// of the program's last screen.
 size_t ansi_restore(const TermCaps& caps, char* out, size_t cap);
-// The bytes that take the terminal over: the alternate screen, autowrap off.
-size_t ansi_enter(char* out, size_t cap);
+// The bytes that take the terminal over: Alt keys as Esc and the key, the alternate screen,
+// autowrap off. save_modes first saves the user's form of Alt keys for the restore to put
+// back: when the terminal holds its own modes (at the start, after the restore), not when it
+// still holds the program's.
+size_t ansi_enter(bool save_modes, char* out, size_t cap);

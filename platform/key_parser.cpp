@@ -1,6 +1,7 @@
-// The key parser: ECMA-48 input sequences, Alt combinations in each form terminals send them
-// (Esc first, the eighth bit, xterm's modifyOtherKeys, the kitty keyboard protocol), the
-// command prefix and UTF-8 characters decoded onto the PC key codes the screens use.
+// The key parser: ECMA-48 input sequences, Alt combinations in the forms that say Alt (Esc
+// first, xterm's modifyOtherKeys, the kitty keyboard protocol), the command prefix, and
+// characters outside ASCII (UTF-8, or Latin-1 bytes) decoded onto the PC key codes the screens
+// use. A character is never a command.
 #include "platform/key_parser.h"
 
 #include "platform/cp437.h"
@@ -33,11 +34,12 @@ int alt_code(int c) {
     return 0;
 }
 
-// xterm's default (eightBitInput, no metaSendsEscape) sends Alt with a key as that character
-// with the eighth bit set: Alt-e is U+00E5, one byte in an 8-bit locale and c3 a5 in UTF-8.
-// The field editor takes nothing above 126, so these characters mean nothing else here.
-int eight_bit_alt(uint32_t c) {
-    return c >= 0x80 && c <= 0xFF ? alt_code(static_cast<int>(c & 0x7F)) : 0;
+// The key of a typed character outside ASCII: its code page 437 byte, or the code of a
+// character that has none. xterm at its defaults sends Alt-e as U+00E5 too, the same bytes as
+// a typed å: only the character can be meant, and xterm is asked at start to send Esc first.
+int character_code(uint32_t code_point) {
+    uint8_t c = from_unicode(code_point);
+    return c ? c : kKeyOtherCharacter;
 }
 
 void emit(KeyParser& p, int code) {
@@ -250,13 +252,10 @@ void utf8_byte(KeyParser& p, uint8_t b) {
     p.code_point = (p.code_point << 6) | (b & 0x3F);
     if (--p.utf8_need > 0) return;
     to_ground(p);
-    // Only the two-byte forms can be Alt keys: in a UTF-8 locale a lone e5 starts a
-    // three-byte character.
-    if (p.drop_char || p.code_point < p.utf8_min) return;
-    if (int alt = eight_bit_alt(p.code_point))
-        emit(p, alt);
-    else if (uint8_t c = from_unicode(p.code_point))
-        emit(p, c);
+    // A longer form than needed, a UTF-16 surrogate and a C1 control are no characters.
+    if (p.drop_char || p.code_point < p.utf8_min || p.code_point > 0x10FFFF) return;
+    if ((p.code_point >= 0xD800 && p.code_point <= 0xDFFF) || p.code_point < 0xA0) return;
+    emit(p, character_code(p.code_point));
 }
 
 // The byte after ESC: a sequence introducer, or the character of an Alt combination.
@@ -298,8 +297,10 @@ void ground(KeyParser& p, uint8_t b) {
         emit(p, b);
     } else if (p.utf8) {
         start_utf8(p, b, false);
-    } else if (int alt = eight_bit_alt(b)) {
-        emit(p, alt);  // any other byte above 127 is dropped: the field editor takes none
+    } else if (b >= 0xA0) {
+        // Outside a UTF-8 locale a byte is read as Latin-1, what xterm sends there: its own
+        // code point. 0x80..0x9F are C1 controls, which no keyboard types.
+        emit(p, character_code(b));
     }
 }
 

@@ -7,6 +7,11 @@
 // Esc key, a lone ESC O is Alt-O, anything else is dropped.
 inline constexpr int kKeyTimeoutMs = 25;
 
+// A typed character outside ASCII that code page 437 has no byte for (the euro sign, a CJK
+// letter): an extended key of scan code 255, which no keyboard sends, no screen acts on and
+// the field editor refuses. A character code page 437 has comes as its byte, 128..255.
+inline constexpr int kKeyOtherCharacter = 255 + 255;
+
 // Ctrl-X, the command prefix: the letter or digit after it is that Alt key, for keyboards and
 // terminals that send no Alt key at all. It waits for the next key, however long.
 inline constexpr uint8_t kCommandPrefix = 0x18;
@@ -14,7 +19,7 @@ inline constexpr uint8_t kCommandPrefix = 0x18;
 struct KeyParser {
     enum State : uint8_t { kGround, kEsc, kCsi, kCsiLinux, kSs3, kString, kStringEsc, kUtf8 };
     State state = kGround;
-    bool utf8 = true;              // bytes of 0x80 and above are UTF-8, else single characters
+    bool utf8 = true;              // bytes of 0x80 and above are UTF-8, else Latin-1 characters
     bool command_prefix = false;   // Ctrl-X came: the next letter or digit is its Alt key
     int params[3] = {-1, -1, -1};  // first three numeric parameters of CSI or SS3, -1 none
     int param_index = 0;           // the parameter being read; from the fourth on none is kept
@@ -43,5 +48,6 @@ bool key_partial(const KeyParser& p);
 bool key_ready(const KeyParser& p);
 // The next decoded key without taking it, 0 when none is ready.
 int key_peek(const KeyParser& p);
-// The next decoded key: a character 1..255, or 255 + scan code. 0 when none is ready.
+// The next decoded key: a character 1..255, 255 + scan code, or kKeyOtherCharacter. 0 when
+// none is ready.
 int key_take(KeyParser& p);

@@ -55,6 +55,7 @@ struct TerminalState {
     int64_t last_byte_ms = 0;  // monotonic time of the last byte read
     char restore[64];
     size_t restore_len = 0;
+    bool taken = false;  // the terminal holds the program's modes: enter has run, leave not
     struct sigaction previous[kHandled];
     stack_t previous_stack{};
     alignas(16) char alt_stack[64 * 1024];  // crash handlers run here, even on stack overflow
@@ -173,8 +174,11 @@ void redraw() {
 
 void enter() {
     tcsetattr(STDIN_FILENO, TCSADRAIN, &tty.raw);
-    char bytes[32];
-    write_all(bytes, ansi_enter(bytes, sizeof bytes));
+    char bytes[64];
+    // The user's form of Alt keys is saved only while the terminal holds it: not when the
+    // terminal is taken again after a stop the program did not see, with no leave between.
+    write_all(bytes, ansi_enter(!tty.taken, bytes, sizeof bytes));
+    tty.taken = true;
     read_size();
     redraw();
 }
@@ -182,6 +186,7 @@ void enter() {
 void leave() {
     write_all(tty.restore, tty.restore_len);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &tty.saved);
+    tty.taken = false;
 }
 
 [[noreturn]] void end_on_signal(int sig) {

@@ -339,6 +339,9 @@ void edit(Sheet& s) {
                 refuse();
                 key = kNoKey;
             }
+        } else if (is_character_beyond_ascii(key)) {
+            refuse();  // no column holds it, on either screen
+            key = kNoKey;
         }
         act(s);
         MakeCursor(0);

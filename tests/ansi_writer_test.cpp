@@ -271,12 +271,24 @@ TEST(AnsiWriter, ColourModeFromTerminfoAndEnvironment) {
 
 TEST(AnsiWriter, RestorePutsTheTerminalBack) {
     char out[128];
+    // Last, XTRESTORE gives back the user's own form of Alt keys, saved on entering.
     std::string restore(out, ansi_restore(TermCaps{}, out, sizeof out));
-    EXPECT_EQ(restore, "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l");
+    EXPECT_EQ(restore, "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l\x1b[?1036;1039r");
     std::string plain(out, ansi_restore(TermCaps{.cursor_shapes = false}, out, sizeof out));
-    EXPECT_EQ(plain, "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l");
+    EXPECT_EQ(plain, "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l\x1b[?1036;1039r");
     // The Linux console has no alternate screen: the program's screen is cleared at the end.
     TermCaps linux_console{.colours = kColour8, .cursor_shapes = false, .alternate_screen = false};
     std::string console(out, ansi_restore(linux_console, out, sizeof out));
-    EXPECT_EQ(console, "\x1b[0m\x1b[?7h\x1b[H\x1b[2J\x1b[?25h\x1b[?1049l");
+    EXPECT_EQ(console, "\x1b[0m\x1b[?7h\x1b[H\x1b[2J\x1b[?25h\x1b[?1049l\x1b[?1036;1039r");
+}
+
+// Entering asks for Alt as Esc and the key (metaSendsEscape 1036, altSendsEscape 1039) before
+// the alternate screen; the user's setting is saved (XTSAVE) only when the terminal holds its
+// own, so a second entering without a restore between cannot save the program's setting.
+TEST(AnsiWriter, EnterAsksForAltKeysAsEscFirst) {
+    char out[128];
+    std::string first(out, ansi_enter(true, out, sizeof out));
+    EXPECT_EQ(first, "\x1b[?1036;1039s\x1b[?1036;1039h\x1b[?1049h\x1b[?7l");
+    std::string again(out, ansi_enter(false, out, sizeof out));
+    EXPECT_EQ(again, "\x1b[?1036;1039h\x1b[?1049h\x1b[?7l");
 }

@@ -380,10 +380,9 @@ INSTANTIATE_TEST_SUITE_P(Locales, TerminalLocale,
                                            LocaleCase{"C_UTF8", "LC_ALL=C.UTF-8", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Alt-E and Alt-X in each form a terminal sends them, as raw bytes: Esc first, the eighth bit
-// (UTF-8 or a single byte, by the locale), modifyOtherKeys, the kitty protocol, and the
-// command prefix Ctrl-X. Alt-E opens the name editor, Alt-X asks about the changed names and
-// leaves.
+// Alt-E and Alt-X in each form that says Alt, as raw bytes: Esc first, modifyOtherKeys, the
+// kitty protocol, and the command prefix Ctrl-X. Alt-E opens the name editor, Alt-X asks about
+// the changed names and leaves.
 struct AltForm {
     const char* name;
     const char* env;
@@ -410,13 +409,55 @@ TEST_P(TerminalAltForms, NameEditorOpensAndTheProgramLeaves) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, TerminalAltForms,
     ::testing::Values(AltForm{"esc_first", "", "1b 65", "1b 78"},
-                      AltForm{"eight_bit_utf8", "LC_ALL=C.UTF-8", "c3 a5", "c3 b8"},
-                      AltForm{"eight_bit_byte", "LC_ALL=C", "e5", "f8"},
                       AltForm{"modify_other_keys", "", "1b 5b 32 37 3b 33 3b 31 30 31 7e",
                               "1b 5b 32 37 3b 34 3b 38 38 7e"},
                       AltForm{"kitty", "", "1b 5b 31 30 31 3b 33 75", "1b 5b 31 32 30 3b 33 75"},
                       AltForm{"ctrl_x_prefix", "", "18 65", "18 78"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Letters typed on keys of their own, which xterm at its defaults would also send for Alt-X
+// and Alt-D, in UTF-8 and as one Latin-1 byte in an 8-bit locale: ø at the menu does not
+// leave, ä in every column of line 1 and on the second screen deletes no game, the sheet
+// closes with no question, and the book on disk is as it was.
+struct TypedLetters {
+    const char* name;
+    const char* env;
+    const char* o_slash;  // bytes in hex, as tmux send-keys -H takes them
+    const char* a_umlaut;
+};
+
+class TerminalLetters : public TerminalE2E, public ::testing::WithParamInterface<TypedLetters> {};
+
+TEST_P(TerminalLetters, AreNoCommands) {
+    const TypedLetters& t = GetParam();
+    seed();
+    std::string book = read_text(dir / "JOHN.seq");
+    start(t.env);
+    reach_menu();
+    keys(std::string("-H ") + t.o_slash);
+    keys("Enter");
+    ASSERT_TRUE(shows("Selection")) << screen();
+    keys("Home");
+    ASSERT_TRUE(shows("01/01/2025")) << screen();
+    for (int column = 0; column < 7; ++column) keys(std::string("-H ") + t.a_umlaut + " 0d");
+    keys("M-2");
+    ASSERT_TRUE(shows("O.P.H")) << screen();
+    keys(std::string("-H ") + t.a_umlaut);
+    keys("M-1");
+    ASSERT_TRUE(shows("Weather")) << screen();
+    EXPECT_NE(lines(screen()).at(3).find("01/01/2025"), std::string::npos) << screen();
+    keys("Escape");
+    ASSERT_TRUE(shows("Player names:")) << screen();
+    EXPECT_EQ(screen().find("Save this File"), std::string::npos) << screen();
+    keys("M-x");
+    expect_restored("0");
+    EXPECT_EQ(read_text(dir / "JOHN.seq"), book);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, TerminalLetters,
+                         ::testing::Values(TypedLetters{"utf8", "LC_ALL=C.UTF-8", "c3 b8", "c3 a4"},
+                                           TypedLetters{"latin1_byte", "LC_ALL=C", "f8", "e4"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Ctrl-C ends nothing: row 25 says how to leave, and the menu goes on.
 TEST_F(TerminalE2E, CtrlCSaysHowToLeave) {

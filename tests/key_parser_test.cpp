@@ -33,6 +33,7 @@ const int Up = 327, Down = 335, Left = 330, Right = 332, Home = 326, End = 334;
 const int PgUp = 328, PgDn = 336, Ins = 337, Del = 338, ShiftTab = 270;
 const int AltA = 285, AltC = 301, AltE = 273, AltH = 290, AltO = 279, AltP = 280, AltS = 286;
 const int AltX = 300, AltZ = 299, Alt0 = 384, Alt1 = 375, Alt2 = 376, Alt9 = 383;
+const int Other = kKeyOtherCharacter;
 
 }  // namespace
 
@@ -78,7 +79,7 @@ TEST(KeyParser, DecodesTheKeysOfTheTable) {
         {"UTF-8 without a CP437 byte",
          "\xe2\x82\xac"
          "e",
-         {'e'}},
+         {Other, 'e'}},
         {"Alt with a UTF-8 character",
          "\x1b\xc3\xa9"
          "e",
@@ -118,29 +119,57 @@ TEST(KeyParser, LinuxConsoleAndRxvtSequences) {
     for (const Case& c : cases) EXPECT_EQ(parse(c.bytes), c.keys) << c.name;
 }
 
-// Alt with a letter or digit in each form a terminal may send it, and what stays apart: the
-// characters next to the eighth-bit forms, Ctrl or Meta held with Alt, a key's release.
+// A character outside ASCII is a character, never an Alt key, though xterm at its defaults
+// sends Alt-e as the very character U+00E5: its code page 437 byte, else the code of a
+// character that has none. UTF-8 in a UTF-8 locale, single Latin-1 bytes in any other.
+TEST(KeyParser, CharactersBeyondAsciiAreCharacters) {
+    const Case cases[] = {
+        {"UTF-8 letters once read as Alt-D, X, E, A, Z",
+         "\xc3\xa4\xc3\xb8\xc3\xa5\xc3\xa1\xc3\xba",
+         {0x84, Other, 0x86, 0xA0, 0xA3}},
+        {"UTF-8 capitals once read as Alt-E, O, P, A, Z",
+         "\xc3\x85\xc3\x8f\xc3\x90\xc3\x81\xc3\x9a",
+         {0x8F, Other, Other, Other, Other}},
+        {"UTF-8 signs once read as Alt-1, 0, 9", "\xc2\xb1\xc2\xb0\xc2\xb9", {0xF1, 0xF8, Other}},
+        {"UTF-8 no-break space", "\xc2\xa0", {0xFF}},
+        {"UTF-8, three and four bytes",
+         "\xe2\x94\x80\xe2\x82\xac\xe5\x85\x8b\xf0\x9f\x98\x80",
+         {0xC4, Other, Other, Other}},
+        {"UTF-8: a lone e5 starts a longer character", "\xe5x\xe5\x85\x8b", {'x', Other}},
+        {"UTF-8: a longer form of U+00E5 is refused", "\xe0\x83\xa5\xf0\x80\x83\xa5", {}},
+        {"UTF-8: C1 controls, surrogates, past U+10FFFF are no keys",
+         "\xc2\x9b\xc2\x85\xed\xa0\x80\xf4\x90\x80\x80k",
+         {'k'}},
+        {"UTF-8 after Esc is no key", "\x1b\xc3\xa4\x1b\xc3\xb8k", {'k'}},
+        {"8-bit locale, Latin-1 bytes once read as Alt-D, X, E, Shift-E, 1, 0",
+         "\xe4\xf8\xe5\xc5\xb1\xb0",
+         {0x84, Other, 0x86, 0x8F, 0xF1, 0xF8},
+         false},
+        {"8-bit locale, the ends of Latin-1", "\xa0\xff\xdf", {0xFF, 0x98, 0xE1}, false},
+        {"8-bit locale, C1 bytes are no keys", "\x80\x82\x9b\x9fk", {'k'}, false},
+        {"8-bit locale, UTF-8 bytes are two characters", "\xc3\xa5", {Other, 0x9D}, false},
+        {"8-bit locale, a byte after Esc is no key", "\x1b\xe4k", {'k'}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse(c.bytes, c.utf8), c.keys) << c.name;
+}
+
+// Alt with a letter or digit in each form that says Alt, and what stays apart: Ctrl or Meta
+// held with Alt, a key's release.
 TEST(KeyParser, AltKeysInEveryForm) {
     const Case cases[] = {
-        {"8-bit in UTF-8, letters", "\xc3\xa5\xc3\xb8\xc3\xa1\xc3\xba", {AltE, AltX, AltA, AltZ}},
-        {"8-bit in UTF-8, Shift",
-         "\xc3\x85\xc3\x8f\xc3\x90\xc3\x81\xc3\x9a",
-         {AltE, AltO, AltP, AltA, AltZ}},
-        {"8-bit in UTF-8, digits", "\xc2\xb1\xc2\xb0\xc2\xb9", {Alt1, Alt0, Alt9}},
-        {"8-bit in UTF-8, neighbours are characters",
-         "\xc3\xa0\xc3\xbb\xc2\xba\xc3\x80",
-         {0x85, 0x96, 0xA7}},
-        {"UTF-8: a lone e5 starts a longer character", "\xe5x\xe5\x85\x8b", {'x'}},
-        {"UTF-8: a longer form of U+00E5 is refused", "\xe0\x83\xa5\xf0\x80\x83\xa5", {}},
-        {"8-bit locale, single bytes",
-         "\xe5\xf8\xc5\xcf\xd0\xb1\xb0\xb9",
-         {AltE, AltX, AltE, AltO, AltP, Alt1, Alt0, Alt9},
+        // What xterm sends once asked for metaSendsEscape and altSendsEscape at start.
+        {"Esc first, as xterm sends it when asked",
+         "\x1b"
+         "d\x1bx\x1b"
+         "E\x1b"
+         "1\x1b"
+         "2",
+         {287, AltX, AltE, Alt1, Alt2}},
+        {"Esc first, in an 8-bit locale",
+         "\x1bx\x1b"
+         "e",
+         {AltX, AltE},
          false},
-        {"8-bit locale, other high bytes dropped",
-         "\xe0\xfb\xc0\xdb\xba\xaf\x82\xa9k",
-         {'k'},
-         false},
-        {"8-bit locale, UTF-8 bytes are two characters", "\xc3\xa5", {AltC}, false},
         {"modifyOtherKeys",
          "\x1b[27;3;101~\x1b[27;3;120~\x1b[27;3;49~\x1b[27;3;50~",
          {AltE, AltX, Alt1, Alt2}},
@@ -183,10 +212,20 @@ TEST(KeyParser, CommandPrefixGivesTheAltKey) {
          "\x18\x1b[Ae\x18\r\x18 s",
          {Up, 'e', 13, ' ', 's'}},
         {"a second one changes nothing", "\x18\x18s", {AltS}},
+        {"a character beyond ASCII after it is that character",
+         "\x18\xc3\xa5"
+         "e\x18\xe2\x82\xac"
+         "e",
+         {0x86, 'e', Other, 'e'}},
         {"an Alt key after it is that key",
-         "\x18\xc3\xa5\x18\x1b"
+         "\x18\x1b"
          "a",
-         {AltE, AltA}},
+         {AltA}},
+        {"in an 8-bit locale, a character after it is that character",
+         "\x18\xe5"
+         "e",
+         {0x86, 'e'},
+         false},
         {"Esc after it is Esc", "\x18\x1b", {27}},
         {"in an 8-bit locale", "\x18p", {AltP}, false},
         {"as modifyOtherKeys sends Ctrl-X", "\x1b[27;5;120~a", {AltA}},

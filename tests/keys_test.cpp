@@ -162,6 +162,10 @@ const EditCase kEdits[] = {
     {"NoKeyPendingDoesNothing", 0, "abc", {3, 13}, "abc", 0},
     {"ControlCodeRefused", 0, "abc", {1, 13}, "abc", 1},
     {"ExtendedKeyRefused", 0, "abc", {kAltX, 13}, "abc", 1},
+    // Typed characters outside ASCII: code page 437's ä and the code of one it lacks.
+    {"CharacterBeyondAsciiRefused", 0, "abc", {'x', 0x84, kOtherCharacter, 13}, "xbc", 2},
+    {"CharacterBeyondAsciiRefusedInName", 5, "   ", {0x86, 'A', 13}, "A  ", 1},
+    {"CharacterBeyondAsciiFirstInDigits", 2, "  ", {0x84, '7', 13}, "7 ", 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, FieldEditorTest, ::testing::ValuesIn(kEdits),

@@ -11,6 +11,7 @@
 
 #include "conio/conio.h"
 #include "courses/picker.h"
+#include "platform/key_parser.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"
@@ -412,6 +413,43 @@ TEST_F(SheetTest, DeleteInAFullBookEmptiesTheLastSlot) {
     memcpy(&last, file.data() + 119 * 124, sizeof last);
     EXPECT_EQ(text_of(last.wea), std::string(15, ' '));
     EXPECT_EQ(last.par, 0);
+}
+
+// The key code of one character as a UTF-8 terminal sends it, through the key parser.
+int typed_in_utf8(const std::string &bytes) {
+    KeyParser p;
+    key_parser_reset(p, true);
+    for (unsigned char b : bytes) key_feed(p, b);
+    EXPECT_EQ(p.count, 1) << bytes;
+    return key_take(p);
+}
+
+// Letters a German, Danish or Swedish keyboard types as plain keys, which xterm also sends for
+// Alt-D, Alt-X, Alt-E and Alt-1: typed on line 1, in every column and on both screens, each is
+// refused with the error tone and deletes, changes and asks nothing.
+TEST_F(SheetTest, ACharacterBeyondAsciiOnLineOneIsRefusedAndDeletesNothing) {
+    for (const char *typed : {"\xc3\xa4", "\xc3\xb8", "\xc3\xa5", "\xc2\xb1", "\xe2\x82\xac"}) {
+        SCOPED_TRACE(typed);
+        restart();
+        book(3);
+        int code = typed_in_utf8(typed);
+        term.key(kHome);
+        for (int column = 0; column < 7; ++column) term.keys({code, kEnter});
+        term.keys({kAlt2, code, kEsc, 'N'});
+        ASSERT_TRUE(sheet(0));
+        EXPECT_EQ(term.error_tones(), 8);
+        EXPECT_EQ(line_max, 3);
+        for (int i = 0; i < 3; ++i) {
+            char date[5];
+            snprintf(date, sizeof date, "L%03d", i);
+            EXPECT_EQ(text_of(field[i].dat).substr(0, 4), date);
+            EXPECT_EQ(field[i].scr, 80 + i);
+        }
+        // Screen 1 as the last column was left: line 1 still the oldest game.
+        EXPECT_EQ(snapshot_row(at_key(15), 4).substr(0, 6), "\xBA L000");
+        EXPECT_FALSE(term.script_empty());  // no save question took the 'N'
+        EXPECT_EQ(read_whole("JOHN.seq"), "");
+    }
 }
 
 TEST_F(SheetTest, OnlyAChangeLeadsToTheSaveQuestion) {

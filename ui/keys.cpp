@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "conio/conio.h"
+#include "platform/key_parser.h"
 #include "ui/screen_kit.h"
+
+static_assert(kOtherCharacter == kKeyOtherCharacter, "the key parser's code of such a character");
 
 int key = kNoKey;
 IdleTimer idle_timer;
@@ -48,6 +51,10 @@ int IsKeyHit() {
         }
         ReportOnRow25(kHowToLeave);
     }
+}
+
+bool is_character_beyond_ascii(int code) {
+    return (code >= 128 && code <= 255) || code == kOtherCharacter;
 }
 
 void QMVWaiting() {

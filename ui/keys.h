@@ -37,7 +37,13 @@ enum KeyCode : int {
     kDel = 338,
     kAlt1 = 375,
     kAlt2 = 376,
+    // A typed character outside ASCII that code page 437 lacks; one it has is its byte.
+    kOtherCharacter = 510,
 };
+
+// True for a typed character outside ASCII: a code page 437 byte 128..255 or kOtherCharacter.
+// No field holds one (stored texts are ASCII) and no screen takes one for a command.
+bool is_character_beyond_ascii(int code);
 
 // The idle timer of IsKeyHit: the minute the current wait began, and the minute last read.
 struct IdleTimer {
