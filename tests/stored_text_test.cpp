@@ -211,8 +211,11 @@ TEST_F(StoredTextTest, ScreensShowEveryStoredByteInItsOwnCellAndNeverRing) {
         EXPECT_EQ(snapshot_row(term.snapshots[5], 4).substr(0, 22),
                   "\xB3 " + shown(s, 14) + " 72 \xB3 ");
 
-        // The card and the history over it: the course name in 14 cells, then its par.
-        const std::string course = row({{3, shown(s, 14) + " 72     Rates   0.0  70.5  68.0"}});
+        // The card and the history over it: the course name as stored, up to a zero inside it
+        // (else in its 14 cells), then its par.
+        const std::string field = stored(s, 15);
+        const std::string course =
+            row({{3, field.substr(0, field.find('\0')) + " 72     Rates   0.0  70.5  68.0"}});
         EXPECT_EQ(snapshot_row(term.snapshots[7], 2), course) << "card";
         EXPECT_EQ(snapshot_row(term.snapshots[8], 2), course) << "history";
 
