@@ -163,6 +163,7 @@ void getting_file(const FileResult& names_read) {
     key = kEnter;
     DrawHeader();
     listp_name(m.mark);
+    take_folder_if_free();
     show_folder_mark();
     if (!folder_writable()) report_read_only();
     if (!names_read.ok()) ReportReadError(names_read);

@@ -16,7 +16,7 @@ namespace {
 
 // The screen's side of a bounded wait: row 25 as it was before the wait's line covered it.
 struct ScreenWait {
-    bool shown = false;       // row 25 holds the wait's line
+    bool shown = false;        // row 25 holds the wait's line
     uint8_t row[2 * 80] = {};  // row 25 before it
 };
 ScreenWait screen_wait;
@@ -163,6 +163,10 @@ void ReportSaveError(const FileResult& result) {
             snprintf(text, sizeof text,
                      " %.12s not saved: another copy of VARLO holds this folder - press a key ",
                      result.file);
+            break;
+        case kChangedSinceRead:
+            snprintf(text, sizeof text,
+                     " %.14s changed since it was read: open it again - press a key ", result.file);
             break;
         case kNotRead:
             snprintf(text, sizeof text,
