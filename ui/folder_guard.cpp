@@ -3,6 +3,7 @@
 #include "ui/folder_guard.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "conio/conio.h"
 #include "platform/folder_lock.h"
@@ -27,8 +28,12 @@ void take_folder_if_free() {
 }
 
 void report_read_only() {
+    // Row 25 centres at most 78 characters: a long reason goes without the key's word.
+    const char* reason = folder_refusal();
     char text[81];
-    snprintf(text, sizeof text, " Read-only: %.52s - press a key ", folder_refusal());
+    snprintf(text, sizeof text,
+             strlen(reason) <= 51 ? " Read-only: %s - press a key " : " Read-only: %.65s ",
+             reason);
     ReportOnRow25(text);
 }
 
