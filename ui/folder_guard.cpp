@@ -32,8 +32,7 @@ void report_read_only() {
     const char* reason = folder_refusal();
     char text[81];
     snprintf(text, sizeof text,
-             strlen(reason) <= 51 ? " Read-only: %s - press a key " : " Read-only: %.65s ",
-             reason);
+             strlen(reason) <= 51 ? " Read-only: %s - press a key " : " Read-only: %.65s ", reason);
     ReportOnRow25(text);
 }
 
