@@ -150,7 +150,7 @@ struct ReadStamp {
     uint64_t sum = 0;              // FNV-1a of the contents
 };
 // The latest read of each file. More slots than the files the program reads (40 books and
-// three more files); when full, the oldest trusted stamp makes room.
+// three more files); when full, the oldest trusted stamp makes room (the newest when none is).
 struct ReadStamps {
     ReadStamp stamps[64];
     int count = 0;  // slots in use
@@ -211,6 +211,7 @@ ReadStamp* stamp_for(const char* actual) {
 void remember_read(const char* actual, int fd) {
     ReadStamp* stamp = stamp_for(actual);
     stamp->trusted = folder_writable();
+    if (stamp->trusted) return;
     struct stat st;
     if (fd >= 0 ? !stamp_open_file(fd, stamp) : lstat(actual, &st) == 0) stamp->sum = ~0ull;
 }
