@@ -19,6 +19,15 @@ struct ConsoleState {
 };
 ConsoleState con;
 
+// The cells laid over the screen when it is presented, and the frame that carries them.
+struct Overlay {
+    char text[9] = "";  // the overlay's characters; "" when there is none
+    int x = 1, y = 1;   // its first cell
+    uint8_t attr = 7;
+    Screen shown;  // the screen as last presented with the overlay on it
+};
+Overlay overlay;
+
 // The print job being sent: its name and every byte so far (a printout of a whole book is
 // about 20 KB).
 struct PrintJob {
@@ -301,11 +310,29 @@ int prn_printf(const char* format, ...) {
 }
 
 void con_flush() {
-    device().present(con.screen);
+    if (overlay.text[0] == '\0') return device().present(con.screen);
+    overlay.shown = con.screen;
+    Cell* row = overlay.shown.cells[overlay.y - 1];
+    for (int i = 0; overlay.text[i] && overlay.x + i <= kScreenWidth; ++i)
+        row[overlay.x - 1 + i] = Cell{static_cast<uint8_t>(overlay.text[i]), overlay.attr};
+    device().present(overlay.shown);
+}
+
+void con_set_overlay(int x, int y, const char* text, int attr) {
+    if (x < 1 || x > kScreenWidth || y < 1 || y > kScreenHeight) return;
+    snprintf(overlay.text, sizeof overlay.text, "%s", text);
+    overlay.x = x;
+    overlay.y = y;
+    overlay.attr = static_cast<uint8_t>(attr);
+}
+
+void con_clear_overlay() {
+    overlay.text[0] = '\0';
 }
 const Screen& con_screen() {
     return con.screen;
 }
 void con_reset() {
     con = ConsoleState{};
+    con_clear_overlay();
 }

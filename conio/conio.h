@@ -80,7 +80,13 @@ bool prn_job_end(char* written, size_t size);
 
 // Sends the screen to the device now (waits do this on their own).
 void con_flush();
-// The screen as it stands, for the device and for tests.
+// A few cells laid over every screen presented to the device, whatever the screens draw
+// beneath them: text at column x, row y in attribute attr (a state of the whole program,
+// such as a copy that may not write its folder). The screen itself keeps its own cells;
+// con_clear_overlay takes the overlay away.
+void con_set_overlay(int x, int y, const char* text, int attr);
+void con_clear_overlay();
+// The screen as it stands (without the overlay), for the device and for tests.
 const Screen& con_screen();
 // Puts the console back to its start state (full window, attribute 7, blank screen,
 // cursor 1,1). The program starts this way; tests call it between runs.

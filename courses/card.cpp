@@ -13,6 +13,7 @@
 #include "platform/folder_lock.h"
 #include "records/course.h"
 #include "records/game.h"
+#include "ui/folder_guard.h"
 #include "ui/keys.h"
 #include "ui/screen_kit.h"
 
@@ -100,7 +101,24 @@ void clear_for_editor(int what) {
     }
 }
 
+// The course may change: the folder is this copy's, and the record and the directory, which
+// its save writes, are as they were read. No change of the directory is pending here: the
+// picker's naming passed the same check, so a directory changed meanwhile is read again.
+bool course_may_change() {
+    return may_write_folder() && unchanged_since_read(kCourseRecordsFile) &&
+           unchanged_since_read(kCourseDirectoryFile, reload_co_names);
+}
+
 void on_card_key(int& save) {
+    switch (key) {
+        case kAltR:
+        case kAltY:
+        case kAltC:
+        case kAltP:
+            if (!course_may_change()) return;
+            break;
+        default: break;
+    }
     switch (key) {
         case kAltR:
             save = 1;

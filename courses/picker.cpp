@@ -8,6 +8,7 @@
 #include "conio/conio.h"
 #include "courses/card.h"
 #include "records/course.h"
+#include "ui/folder_guard.h"
 #include "ui/keys.h"
 #include "ui/screen_kit.h"
 
@@ -122,6 +123,16 @@ void rewrite_screen() {
     redraw();
 }
 
+// The directory may change: the folder is this copy's and the directory as it was read. One
+// that another copy changed meanwhile is read again at the user's key; none of this
+// picker's changes is lost then, since each passed this check.
+bool directory_may_change() {
+    if (!may_write_folder()) return false;
+    if (unchanged_since_read(kCourseDirectoryFile, reload_co_names)) return true;
+    rewrite_screen();
+    return false;
+}
+
 // Names the marked slot and opens the card of its course. A new course's record number is
 // its slot number; an existing one keeps its record under the new name.
 void edit_name(PickerRun& run) {
@@ -151,8 +162,11 @@ void act(PickerRun& run) {
             key = kEnter;
             run.esc = true;
             break;
-        case kAltE: edit_name(run); break;
+        case kAltE:
+            if (directory_may_change()) edit_name(run);
+            break;
         case kAltA: {
+            if (!directory_may_change()) break;
             ClearVell();
             FileResult saved = save_co_names();
             if (!saved.ok()) ReportSaveError(saved);
@@ -161,6 +175,7 @@ void act(PickerRun& run) {
             break;
         }
         case kAltS:
+            if (!directory_may_change()) break;
             ClearVell();
             sort_c_names();
             CourseMenu();

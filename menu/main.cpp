@@ -10,6 +10,7 @@
 #include "platform/folder_lock.h"
 #include "platform/terminal.h"
 #include "records/players.h"
+#include "ui/folder_guard.h"
 #include "ui/screen_kit.h"
 #include "ui/title.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     install_screen_waiter();
     // The first copy in a folder holds it; a later one reads the books and saves nothing.
     if (claim_folder() != FolderAccess::kReadOnly) remove_stale_temporaries();
+    show_folder_mark();
     SetColorTable();
     MakeCursor(0);
     ClearVell();

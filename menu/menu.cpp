@@ -10,6 +10,7 @@
 #include "records/players.h"
 #include "reports/skins.h"
 #include "scoresheet/sheet.h"
+#include "ui/folder_guard.h"
 #include "ui/keys.h"
 #include "ui/screen_kit.h"
 
@@ -71,6 +72,16 @@ void open_player(MenuState& m) {
     DrawHeader();
 }
 
+// The names may change: the folder is this copy's and the names file as it was read. A names
+// file that another copy changed meanwhile is read again at the user's key: the menu holds
+// no change of its own then, since every change before passed this check.
+bool names_may_change() {
+    if (!may_write_folder()) return false;
+    if (unchanged_since_read(kPlayerNamesFile, reload_pl_names)) return true;
+    DrawHeader();
+    return false;
+}
+
 void edit_name(MenuState& m) {
     padded(m.buffer, p_name[m.mark]);
     key = kNoKey;
@@ -83,12 +94,16 @@ void edit_name(MenuState& m) {
 void act(MenuState& m) {
     switch (key) {
         case kEnter: open_player(m); break;
-        case kAltE: edit_name(m); break;
+        case kAltE:
+            if (names_may_change()) edit_name(m);
+            break;
         case kAltS:
+            if (!names_may_change()) break;
             m.changed = true;
             sort_pl_names();
             break;
         case kAltA: {
+            if (!names_may_change()) break;
             ClearVell();
             FileResult saved = save_pl_names();
             if (saved.ok())
@@ -148,12 +163,15 @@ void getting_file(const FileResult& names_read) {
     key = kEnter;
     DrawHeader();
     listp_name(m.mark);
-    if (!folder_writable())
-        ReportOnRow25(" Read-only: another copy of VARLO holds this folder - press a key ");
+    take_folder_if_free();
+    show_folder_mark();
+    if (!folder_writable()) report_read_only();
     if (!names_read.ok()) ReportReadError(names_read);
     for (;;) {
         while (key != kAltX) {
             listp_name(m.mark);
+            // Back at the menu: a copy whose folder's holder has left becomes the holder.
+            take_folder_if_free();
             IsKeyHit();
             act(m);
         }

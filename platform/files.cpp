@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -133,6 +134,121 @@ bool find_name(const char* name, NameMatch match, char* actual, size_t size) {
 
 }  // namespace
 
+// ---- What each file held when it was read ----
+// A copy that read the folder while another held it may take the folder over once that one
+// has left; it then replaces no file that the other changed after this copy read it.
+
+namespace {
+
+// One file as this copy read it: see file_unchanged_since_read.
+struct ReadStamp {
+    char name[kMaxFileName] = "";  // the name as found on disk
+    bool present = false;          // false: the file was missing when it was read
+    bool trusted = false;          // read or written while this copy could write the folder
+    off_t size = 0;                // bytes
+    timespec mtime = {};           // modification time
+    uint64_t sum = 0;              // FNV-1a of the contents
+};
+// The latest read of each file. More slots than the files the program reads (40 books and
+// three more files); when full, the oldest trusted stamp makes room (the newest when none is).
+struct ReadStamps {
+    ReadStamp stamps[64];
+    int count = 0;  // slots in use
+};
+ReadStamps read_stamps;
+
+// The state of the file open on fd, its whole contents summed; false when it cannot be read.
+bool stamp_open_file(int fd, ReadStamp* stamp) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return false;
+    stamp->present = true;
+    stamp->size = st.st_size;
+    stamp->mtime = st.st_mtim;
+    uint64_t sum = 14695981039346656037ull;
+    char chunk[4096];
+    for (off_t at = 0;;) {
+        ssize_t n = pread(fd, chunk, sizeof chunk, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        for (ssize_t i = 0; i < n; ++i)
+            sum = (sum ^ static_cast<uint8_t>(chunk[i])) * 1099511628211ull;
+        at += n;
+    }
+    stamp->sum = sum;
+    return true;
+}
+
+// The stamp of the file named actual: under exactly that name, else regardless of case.
+ReadStamp* find_stamp(const char* actual) {
+    for (int i = 0; i < read_stamps.count; ++i)
+        if (strcmp(read_stamps.stamps[i].name, actual) == 0) return &read_stamps.stamps[i];
+    for (int i = 0; i < read_stamps.count; ++i)
+        if (strcasecmp(read_stamps.stamps[i].name, actual) == 0) return &read_stamps.stamps[i];
+    return nullptr;
+}
+
+// The stamp for actual, a new blank one when it has none.
+ReadStamp* stamp_for(const char* actual) {
+    ReadStamp* found = find_stamp(actual);
+    if (found == nullptr || strcmp(found->name, actual) != 0) {
+        constexpr int kSlots = sizeof read_stamps.stamps / sizeof read_stamps.stamps[0];
+        if (read_stamps.count == kSlots) {
+            int drop = 0;
+            while (drop < kSlots - 1 && !read_stamps.stamps[drop].trusted) ++drop;
+            memmove(&read_stamps.stamps[drop], &read_stamps.stamps[drop + 1],
+                    (kSlots - 1 - drop) * sizeof read_stamps.stamps[0]);
+            --read_stamps.count;
+        }
+        found = &read_stamps.stamps[read_stamps.count++];
+    }
+    *found = ReadStamp{};
+    snprintf(found->name, sizeof found->name, "%s", actual);
+    return found;
+}
+
+// A read of actual: the file open on fd, or fd -1 when it was missing.
+void remember_read(const char* actual, int fd) {
+    ReadStamp* stamp = stamp_for(actual);
+    stamp->trusted = folder_writable();
+    if (stamp->trusted) return;
+    struct stat st;
+    if (fd >= 0 ? !stamp_open_file(fd, stamp) : lstat(actual, &st) == 0) stamp->sum = ~0ull;
+}
+
+// This copy wrote actual while it could write the folder: what is there now is its own.
+void trust_file(const char* actual) {
+    stamp_for(actual)->trusted = true;
+}
+
+bool unchanged(const char* actual) {
+    const ReadStamp* then = find_stamp(actual);
+    if (then == nullptr || then->trusted) return true;
+    ReadStamp now;
+    int fd = open(actual, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        struct stat st;
+        // Still missing is unchanged; anything there that cannot be read is not.
+        return !then->present && lstat(actual, &st) != 0;
+    }
+    bool read = stamp_open_file(fd, &now);
+    close(fd);
+    return read && then->present && now.size == then->size &&
+           now.mtime.tv_sec == then->mtime.tv_sec && now.mtime.tv_nsec == then->mtime.tv_nsec &&
+           now.sum == then->sum;
+}
+
+}  // namespace
+
+bool file_unchanged_since_read(const char* name) {
+    char actual[kMaxFileName];
+    return !resolve_name(name, actual, sizeof actual) || unchanged(actual);
+}
+
+void forget_read_files() {
+    read_stamps = ReadStamps{};
+}
+
 namespace {
 
 // The files this run found under their names but could not read; no save replaces them.
@@ -178,13 +294,19 @@ int not_regular(int fd) {
 
 // Opens the resolved name; see file_open. On failure -1, with the reason in *error.
 int open_actual(const char* actual, int flags, int* error) {
-    if ((flags & O_ACCMODE) != O_RDONLY && !folder_writable()) {
+    bool writing = (flags & O_ACCMODE) != O_RDONLY;
+    if (writing && !folder_writable()) {
         *error = kFolderHeld;
+        return -1;
+    }
+    if (writing && !unchanged(actual)) {
+        *error = kChangedSinceRead;
         return -1;
     }
     int fd = open(actual, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         *error = errno;
+        if (!writing && *error == ENOENT) remember_read(actual, -1);
         return -1;
     }
     *error = not_regular(fd);
@@ -194,6 +316,10 @@ int open_actual(const char* actual, int flags, int* error) {
         close(fd);
         return -1;
     }
+    if (writing)
+        trust_file(actual);
+    else
+        remember_read(actual, fd);
     return fd;
 }
 
@@ -216,6 +342,7 @@ const char* file_problem(int error) {
         case 0: return "no problem";
         case kFolderHeld: return "another copy of VARLO holds this folder";
         case kNotRead: return "it could not be read";
+        case kChangedSinceRead: return "it changed since it was read";
         case EACCES:
         case EPERM: return "permission denied";
         case ELOOP: return "it is a link";
@@ -297,6 +424,7 @@ namespace {
 // Why the file on disk under actual may not be replaced; 0 when it may (or is missing).
 int refuse_replacing(const char* actual) {
     if (!folder_writable()) return kFolderHeld;
+    if (!unchanged(actual)) return kChangedSinceRead;
     struct stat st;
     if (lstat(actual, &st) != 0) return errno == ENOENT ? 0 : errno;
     if (S_ISLNK(st.st_mode)) return ELOOP;
@@ -336,5 +464,6 @@ FileResult file_save(const char* name, const void* data, size_t size, NameMatch 
         return file_result(actual, error);
     }
     sync_directory();
+    trust_file(actual);
     return file_result(actual, 0);
 }

@@ -20,10 +20,11 @@ enum class NameMatch { kAnyCase, kExact };
 // Why a file could not be used: an errno value, or one of the program's own reasons.
 inline constexpr int kFolderHeld = -1;  // another copy holds the folder: this one writes nothing
 inline constexpr int kNotRead = -2;     // the file could not be read, so it is not saved over
+inline constexpr int kChangedSinceRead = -3;  // another copy changed it after this one read it
 
 // What a load or a save did to which file, for the caller to report.
 struct FileResult {
-    int error = 0;                 // 0, an errno value, kFolderHeld or kNotRead
+    int error = 0;                 // 0, an errno value, kFolderHeld, kNotRead or kChangedSinceRead
     bool opened = true;            // false when the file did not even open
     char file[kMaxFileName] = "";  // the file's name
     bool ok() const { return error == 0; }
@@ -75,3 +76,16 @@ void remove_stale_temporaries();
 // replaced. On failure the file on disk is as it was.
 FileResult file_save(const char* name, const void* data, size_t size,
                      NameMatch match = NameMatch::kAnyCase);
+
+// What each data file held when this copy read it (its size, modification time and a
+// checksum of its contents, or that it was missing), for a copy that read the folder while
+// another held it and has taken it over since. A file read while this copy could write the
+// folder needs no check: no other copy writes while this one holds it.
+//
+// True when the file (found regardless of case) is as this copy last read it, when it was
+// read or written while this copy could write the folder, or when this run never read it.
+// A save, or an open for writing, of a file for which this is false is refused with
+// kChangedSinceRead; reading the file again ends the refusal.
+bool file_unchanged_since_read(const char* name);
+// Forgets what every file held when it was read (tests between runs).
+void forget_read_files();

@@ -19,8 +19,8 @@ int32_t c_numb[kCourses];
 
 namespace {
 
-constexpr const char* kPlacesFile = "places.rnd";
-constexpr const char* kNamesFile = "co_names.seq";
+constexpr const char* kPlacesFile = kCourseRecordsFile;
+constexpr const char* kNamesFile = kCourseDirectoryFile;
 
 // The image of a new "places.rnd"; kept out of the stack because of its size.
 struct NewPlaces {

@@ -7,6 +7,9 @@
 #include "platform/files.h"
 
 inline constexpr int kCourses = 120;
+// The course records' file and the directory's.
+inline constexpr const char kCourseRecordsFile[] = "places.rnd";
+inline constexpr const char kCourseDirectoryFile[] = "co_names.seq";
 
 #pragma pack(push, 1)
 // One course record, 489 bytes, little-endian, the same image in memory and on disk.
@@ -44,4 +47,6 @@ FileResult load_rec();
 FileResult save_rec();
 // Saves the directory whole; returns what happened.
 FileResult save_co_names();
+// Reads the directory again from "co_names.seq", blank where the file holds nothing.
+FileResult reload_co_names();
 void sort_c_names();

@@ -11,8 +11,8 @@ char p_name[kPlayers][9];
 
 namespace {
 
-const char kNamesFile[] = "pl_names.seq";
-const char kCourseNamesFile[] = "co_names.seq";
+const char* const kNamesFile = kPlayerNamesFile;
+const char* const kCourseNamesFile = kCourseDirectoryFile;
 
 void blank_text(char* text, size_t width) {
     memset(text, ' ', width);
@@ -56,6 +56,21 @@ FileResult load_pl_names() {
     for (auto& name : p_name) name[sizeof name - 1] = '\0';
     for (auto& name : c_name) name[sizeof name - 1] = '\0';
     return names.state == FileState::kUnusable ? file_result(kNamesFile, names.error) : courses;
+}
+
+FileResult reload_pl_names() {
+    blank_names_only();
+    FileRead names = file_read(kNamesFile, p_name, sizeof p_name);
+    for (auto& name : p_name) name[sizeof name - 1] = '\0';
+    return file_result(kNamesFile, names.state == FileState::kUnusable ? names.error : 0);
+}
+
+FileResult reload_co_names() {
+    for (auto& name : c_name) blank_text(name, sizeof name - 1);
+    for (auto& n : c_numb) n = 0;
+    FileResult read = load_course_names();
+    for (auto& name : c_name) name[sizeof name - 1] = '\0';
+    return read;
 }
 
 FileResult save_pl_names() {

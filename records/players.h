@@ -4,6 +4,8 @@
 #include "platform/files.h"
 
 inline constexpr int kPlayers = 40;
+// The names' file.
+inline constexpr const char kPlayerNamesFile[] = "pl_names.seq";
 
 // 40 names of 8 characters and a zero byte; a blank entry is 8 blanks.
 extern char p_name[kPlayers][9];
@@ -13,6 +15,8 @@ void blank_names();
 // Reads "pl_names.seq" and "co_names.seq". Returns the first of them that is there but
 // could not be read (its table stays blank), for the caller to report.
 FileResult load_pl_names();
+// Reads the names again from "pl_names.seq", blank where the file holds none.
+FileResult reload_pl_names();
 // Saves the names whole; returns what happened.
 FileResult save_pl_names();
 void sort_pl_names();

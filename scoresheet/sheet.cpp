@@ -14,6 +14,7 @@
 #include "reports/printout.h"
 #include "scoresheet/display.h"
 #include "scoresheet/holes.h"
+#include "ui/folder_guard.h"
 #include "ui/keys.h"
 #include "ui/screen_kit.h"
 
@@ -84,6 +85,12 @@ void redraw(Sheet& s) {
 
 void refuse() {
     ErrorSound();
+}
+
+// The book may change: the folder is this copy's and the book as it was read.
+bool book_may_change(const Sheet& s) {
+    char name[kMaxFileName];
+    return may_change(score_file_on_disk(s.mark, name, sizeof name) ? name : nullptr);
 }
 
 // Offers the value last entered in this run for the column, when the line's field is empty.
@@ -222,9 +229,14 @@ void selection(Sheet& s) {
             carry.paar = corse.parc;
             adjust_c();
             break;
-        case 36: choose_course(s); break;
-        case 56: choose_rating(s); break;
+        case 36:
+            if (book_may_change(s)) choose_course(s);
+            break;
+        case 56:
+            if (book_may_change(s)) choose_rating(s);
+            break;
         case 68:
+            if (!book_may_change(s)) break;
             s.save = 1;
             s.do_math = 1;
             input_shots();
@@ -317,7 +329,7 @@ void act(Sheet& s) {
             break;
         case kAltD:
             if (line != 0) return refuse();
-            delete_oldest(s);
+            if (book_may_change(s)) delete_oldest(s);
             break;
         default: break;
     }
@@ -333,8 +345,10 @@ void edit(Sheet& s) {
         if (s.screen == 0) MakeCursor(1);
         IsKeyHit();
         if (key >= 32 && key <= 126) {
-            if (s.screen == 0) {
+            if (s.screen == 0 && book_may_change(s)) {
                 type_into_column(s);
+            } else if (s.screen == 0) {
+                key = kNoKey;
             } else {
                 refuse();
                 key = kNoKey;

@@ -141,3 +141,28 @@ TEST_F(ConioTest, RandomNumbersAreRepeatableAndInRange) {
         ASSERT_LT(n, 8);
     }
 }
+
+// The overlay lies over every screen presented, whatever is drawn under it, and never in
+// the screen's own cells, which a saved rectangle or a test of the screen reads.
+TEST_F(ConioTest, OverlayLiesOverThePresentedScreenOnly) {
+    con_set_overlay(79, 1, "ROX", 0x4F);  // cut at the right edge
+    textattr(0x70);
+    clrscr();
+    con_flush();
+    EXPECT_EQ(term.shown.cells[0][77], (Cell{' ', 0x70}));
+    EXPECT_EQ(term.shown.cells[0][78], (Cell{'R', 0x4F}));
+    EXPECT_EQ(term.shown.cells[0][79], (Cell{'O', 0x4F}));
+    EXPECT_EQ(term.shown.cells[1][0], (Cell{' ', 0x70}));
+    EXPECT_EQ(screen_text(79, 1, 2), "  ");
+    EXPECT_EQ(screen_attr(79, 1), 0x70);
+
+    gotoxy(78, 1);
+    cputs("ab");  // drawn beneath: the overlay stays on top
+    con_flush();
+    EXPECT_EQ(term.shown.cells[0][77].ch, 'a');
+    EXPECT_EQ(term.shown.cells[0][78].ch, 'R');
+
+    con_clear_overlay();
+    con_flush();
+    EXPECT_EQ(term.shown.cells[0][78], (Cell{'b', 0x70}));
+}

@@ -1,7 +1,9 @@
 // Two copies of the real program on one folder, each in a terminal of its own (tmux): the
-// first holds the folder, the second says so and saves nothing, so neither the names, a
-// book nor the course files lose a change the first one saved; a holder killed with
-// SIGKILL leaves no lock behind. Also the printer file as a link to a file outside.
+// first holds the folder, the second marks itself read-only and refuses each change at its
+// first key, so neither the names, a book nor the course files lose a change the first one
+// saved; once the first has left (killed with SIGKILL, it leaves no lock behind) the second
+// takes the folder, and a file the first changed meanwhile is read again before it is
+// changed. Also the printer file as a link to a file outside.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -75,6 +77,18 @@ class SharedFolderEndToEnd : public ::testing::Test {
         key(copy, "M-a");
     }
     std::string names() { return read_file(book_ + "/pl_names.seq"); }
+    // The read-only copy's mark: "RO" in the last two cells of row 1.
+    bool marked(const std::string& copy) const {
+        std::string row = screen(copy).substr(0, screen(copy).find('\n'));
+        return row.size() == 80 && row.substr(78) == "RO";
+    }
+    // Looks every 20 ms for two seconds.
+    template <typename Test>
+    bool eventually(Test test) {
+        for (int i = 0; i < 100 && !test(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return test();
+    }
     std::string snapshot() {
         std::string all;
         for (const char* f : {"pl_names.seq", "JOHN.seq", "co_names.seq", "places.rnd"})
@@ -88,37 +102,54 @@ class SharedFolderEndToEnd : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(SharedFolderEndToEnd, SecondCopyKeepsItsHandsOffTheNames) {
+TEST_F(SharedFolderEndToEnd, SecondCopyKeepsItsHandsOffTheNamesUntilTheFirstHasLeft) {
     start("a");
     start("b");
     ASSERT_TRUE(shows("b", kReadOnly)) << screen("b");
+    EXPECT_TRUE(marked("b")) << screen("b");
+    EXPECT_FALSE(marked("a")) << screen("a");
     EXPECT_EQ(screen("a").find("Read-only"), std::string::npos) << screen("a");
     key("b", "x");
-    rename_and_save("b", 1, "BERT");
-    ASSERT_TRUE(shows("b", "pl_names.seq not saved: another copy of VARLO holds this folder"))
-        << screen("b");
+    // Refused at the first key, with the reason, each time.
+    key("b", "M-e");
+    ASSERT_TRUE(shows("b", kReadOnly)) << screen("b");
+    type("b", "BERT");
+    key("b", "M-a");
+    ASSERT_TRUE(shows("b", kReadOnly)) << screen("b");
+    key("b", "x");
     EXPECT_EQ(snapshot(), seeded_);
 
     rename_and_save("a", 2, "ALAN");
-    for (int i = 0; i < 100 && names().find("ALAN") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_NE(names().find("ALAN"), std::string::npos);
-    EXPECT_EQ(names().find("BERT"), std::string::npos);
+    ASSERT_TRUE(eventually([&] { return names().find("ALAN") != std::string::npos; }));
 
-    // The holder killed outright: the next copy holds the folder and saves.
+    // The holder killed outright: b takes the folder at its next key in the menu, and the
+    // names a saved are read again, at b's key, before b may change them.
     std::string pid = server_.pane("a", "#{pane_pid}");
     ASSERT_EQ(kill(std::stoi(pid), SIGKILL), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    key("b", "Down");
+    ASSERT_TRUE(eventually([&] { return !marked("b"); })) << screen("b");
+    key("b", "M-e");
+    ASSERT_TRUE(shows("b", "pl_names.seq changed since it was read: a key reads it again"))
+        << screen("b");
+    key("b", "x");
+    ASSERT_TRUE(shows("b", "ALAN")) << screen("b");
+    key("b", "M-e");
+    type("b", "BERT");
+    key("b", "Enter");
+    key("b", "M-a");
+    ASSERT_TRUE(eventually([&] { return names().find("BERT") != std::string::npos; }));
+    EXPECT_NE(names().find("ALAN"), std::string::npos);
+
+    // b leaves; the next copy holds the folder.
     key("b", "M-x");
-    key("b", "n");
     start("c");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(screen("c").find("Read-only"), std::string::npos) << screen("c");
     rename_and_save("c", 3, "CARL");
-    for (int i = 0; i < 100 && names().find("CARL") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_NE(names().find("CARL"), std::string::npos);
+    ASSERT_TRUE(eventually([&] { return names().find("CARL") != std::string::npos; }));
     EXPECT_NE(names().find("ALAN"), std::string::npos);
+    EXPECT_NE(names().find("BERT"), std::string::npos);
 }
 
 TEST_F(SharedFolderEndToEnd, OneBookOpenTwiceKeepsTheHoldersGame) {
@@ -130,57 +161,77 @@ TEST_F(SharedFolderEndToEnd, OneBookOpenTwiceKeepsTheHoldersGame) {
         key(copy, "Enter");  // JOHN's book, on its first free line
         ASSERT_TRUE(shows(copy, "Selection")) << screen(copy);
     }
-    type("a", "01/02/03");
+    // a changes the weather of the last game and saves.
+    key("a", "Up");
+    key("a", "Enter");
+    type("a", "Windy");
     key("a", "Enter");
     key("a", "Escape");
     ASSERT_TRUE(shows("a", "Save this File")) << screen("a");
     key("a", "y");
     ASSERT_TRUE(shows("a", "Player names:")) << screen("a");
     const std::string saved = read_file(book_ + "/JOHN.seq");
-    EXPECT_EQ(saved.substr(kSeedGames * 124, 8), "01/02/03");
+    const size_t weather = (kSeedGames - 1) * 124 + 13;
+    ASSERT_EQ(saved.substr(weather, 5), "Windy");
 
+    // b may not type while a holds the folder.
+    type("b", "0");
+    ASSERT_TRUE(shows("b", kReadOnly)) << screen("b");
+    key("b", "x");
+    // a leaves; b takes the folder, but its copy of the book is older than the file.
+    key("a", "M-x");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    type("b", "0");
+    ASSERT_TRUE(shows("b", "JOHN.seq changed since it was read: open it again")) << screen("b");
+    key("b", "x");
+    EXPECT_EQ(read_file(book_ + "/JOHN.seq"), saved);
+    EXPECT_FALSE(marked("b")) << screen("b");
+    // Opened again, the book is b's to change: a's weather stays.
+    key("b", "Escape");
+    ASSERT_TRUE(shows("b", "Player names:")) << screen("b");
+    key("b", "Enter");
+    ASSERT_TRUE(shows("b", "Selection")) << screen("b");
     type("b", "09/09/09");
     key("b", "Enter");
     key("b", "Escape");
     ASSERT_TRUE(shows("b", "Save this File")) << screen("b");
     key("b", "y");
-    ASSERT_TRUE(shows("b", "JOHN.seq not saved: another copy of VARLO holds this folder"))
-        << screen("b");
-    EXPECT_EQ(read_file(book_ + "/JOHN.seq"), saved);
+    ASSERT_TRUE(shows("b", "Player names:")) << screen("b");
+    const std::string both = read_file(book_ + "/JOHN.seq");
+    EXPECT_EQ(both.substr(weather, 5), "Windy");
+    EXPECT_EQ(both.substr(kSeedGames * 124, 8), "09/09/09");
 }
 
-TEST_F(SharedFolderEndToEnd, SecondCopyWritesNoCourse) {
+TEST_F(SharedFolderEndToEnd, SecondCopyChangesNoCourse) {
     start("a");
     start("b");
     ASSERT_TRUE(shows("b", kReadOnly)) << screen("b");
     key("b", "x");
-    // The course picker from the skins sheet; the first course renamed opens its card.
+    // The course picker from the skins sheet: naming, sorting and saving refused.
     key("b", "M-k");
     key("b", "Enter");
     ASSERT_TRUE(shows("b", "Course Names:")) << screen("b");
-    key("b", "M-e");
-    type("b", "BERT HILLS");
+    EXPECT_TRUE(marked("b")) << screen("b");
+    for (const char* command : {"M-e", "M-s", "M-a"}) {
+        key("b", command);
+        ASSERT_TRUE(shows("b", kReadOnly)) << command << "\n" << screen("b");
+        key("b", "x");
+    }
+    // Printing works: the picker left, the skins sheet asks how to print.
+    key("b", "Escape");
+    ASSERT_TRUE(shows("b", "Auto 96 column or Manual")) << screen("b");
+    key("b", "a");
+    ASSERT_TRUE(shows("b", "Enter to Print")) << screen("b");
+    key("b", "Escape");
+    ASSERT_TRUE(shows("b", "Player names:")) << screen("b");
+    // The card of a game's course from the score sheet: viewed, not changed.
     key("b", "Enter");
+    ASSERT_TRUE(shows("b", "Selection")) << screen("b");
+    key("b", "Up");
+    key("b", "M-s");
     ASSERT_TRUE(shows("b", "Handi Cap")) << screen("b");
     key("b", "M-p");
-    type("b", "5");
-    key("b", "Enter");
-    key("b", "Escape");
-    key("b", "Escape");
-    ASSERT_TRUE(shows("b", "Save this File")) << screen("b");
-    key("b", "y");
-    ASSERT_TRUE(shows("b", "places.rnd not saved: another copy of VARLO holds this folder"))
-        << screen("b");
-    key("b", "x");
-    key("b", "Escape");
-    // Keys typed while the save box sounds arrive together: an Esc and the n after it
-    // would read as Alt-n, so wait for the box.
-    ASSERT_TRUE(shows("b", "Save this File")) << screen("b");
-    key("b", "n");
-    ASSERT_TRUE(shows("b", "Course Names:")) << screen("b");
-    key("b", "M-a");  // the picker's own save of the directory
-    ASSERT_TRUE(shows("b", "co_names.seq not saved: another copy of VARLO holds this folder"))
-        << screen("b");
+    ASSERT_TRUE(shows("b", kReadOnly)) << screen("b");
     EXPECT_EQ(snapshot(), seeded_);
 }
 

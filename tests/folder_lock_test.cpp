@@ -1,6 +1,7 @@
 // The folder's locks between processes: one holder at a time, a read-only second copy that
 // writes nothing, a holder killed with SIGKILL leaves no lock, and a whole-folder reader
-// never sees half of a save of two files.
+// never sees half of a save of two files. A read-only copy that takes the folder over once
+// its holder has left replaces no file that changed after it read it.
 #include "platform/folder_lock.h"
 
 #include <fcntl.h>
@@ -8,9 +9,11 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 
 #include "platform/files.h"
@@ -140,4 +143,141 @@ TEST_F(FolderLockTest, ReaderNeverSeesHalfOfASave) {
     int status = wait_for(holder);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+}
+
+namespace {
+
+// Another copy, as the lock sees it: an open file description of this process that holds
+// byte 0 of the lock file, the holder's byte.
+class OtherCopy {
+  public:
+    bool hold() {
+        fd_ = open(kLockFileName, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0;
+        lock.l_len = 1;
+        return fd_ >= 0 && fcntl(fd_, F_OFD_SETLK, &lock) == 0;
+    }
+    void leave() {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+    }
+    ~OtherCopy() { leave(); }
+
+  private:
+    int fd_ = -1;
+};
+
+// Sets the file's modification time to t.
+void set_mtime(const char* name, timespec t) {
+    timespec times[2] = {{0, UTIME_OMIT}, t};
+    ASSERT_EQ(utimensat(AT_FDCWD, name, times, 0), 0);
+}
+
+timespec mtime_of(const char* name) {
+    struct stat st = {};
+    stat(name, &st);
+    return st.st_mtim;
+}
+
+}  // namespace
+
+TEST_F(FolderLockTest, TakingOverReplacesNoFileChangedSinceItWasRead) {
+    struct Case {
+        const char* what;
+        bool missing_when_read;
+        std::function<void()> other_copy;  // what the other copy did before it left
+        bool unchanged;
+    };
+    const Case cases[] = {
+        {"nothing", false, [] {}, true},
+        {"the same bytes written again, its time put back", false,
+         [] {
+             timespec t = mtime_of("JOHN.seq");
+             write_whole("JOHN.seq", "old game");
+             set_mtime("JOHN.seq", t);
+         },
+         true},
+        {"other bytes of the same size, its time put back", false,
+         [] {
+             timespec t = mtime_of("JOHN.seq");
+             write_whole("JOHN.seq", "new game");
+             set_mtime("JOHN.seq", t);
+         },
+         false},
+        {"only its time", false,
+         [] {
+             timespec t = mtime_of("JOHN.seq");
+             t.tv_sec -= 60;
+             set_mtime("JOHN.seq", t);
+         },
+         false},
+        {"a longer file", false, [] { write_whole("JOHN.seq", "old game, and one more"); }, false},
+        {"removed it", false, [] { unlink("JOHN.seq"); }, false},
+        {"made it, when it was missing", true, [] { write_whole("JOHN.seq", "new game"); }, false},
+        {"made it under another case", true, [] { write_whole("john.seq", "new game"); }, false},
+        {"nothing, when it was missing", true, [] {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink("JOHN.seq");
+        unlink("john.seq");
+        forget_read_files();
+        if (!c.missing_when_read) write_whole("JOHN.seq", "old game");
+        OtherCopy other;
+        ASSERT_TRUE(other.hold());
+        ASSERT_EQ(claim_folder(), FolderAccess::kReadOnly);
+        char buffer[32] = {};
+        file_read("JOHN.seq", buffer, sizeof buffer);
+        c.other_copy();
+        const std::string on_disk = read_whole("JOHN.seq") + read_whole("john.seq");
+        other.leave();
+
+        ASSERT_TRUE(take_folder_over());
+        EXPECT_TRUE(folder_writable());
+        EXPECT_EQ(file_unchanged_since_read("JOHN.seq"), c.unchanged);
+        FileResult saved = file_save("JOHN.seq", "mine", 4);
+        int error = -99;
+        int fd = file_open("JOHN.seq", O_RDWR, &error);
+        if (fd >= 0) close(fd);
+        if (c.unchanged) {
+            EXPECT_TRUE(saved.ok()) << saved.error;
+            EXPECT_GE(fd, 0);
+            EXPECT_EQ(read_whole("JOHN.seq"), "mine");
+        } else {
+            // Neither a whole-file save nor an open for writing (a record written in place).
+            EXPECT_EQ(saved.error, kChangedSinceRead);
+            EXPECT_EQ(fd, -1);
+            EXPECT_EQ(error, kChangedSinceRead);
+            EXPECT_EQ(read_whole("JOHN.seq") + read_whole("john.seq"), on_disk);
+            // Read again, now that this copy holds the folder, the file is its to save.
+            file_read("JOHN.seq", buffer, sizeof buffer);
+            EXPECT_TRUE(file_unchanged_since_read("JOHN.seq"));
+            EXPECT_TRUE(file_save("JOHN.seq", "mine", 4).ok());
+        }
+        release_folder();
+    }
+}
+
+TEST_F(FolderLockTest, FilesReadWhileHoldingTheFolderNeedNoCheck) {
+    // Nothing else writes while this copy holds the folder; its own saves change nothing
+    // for its next ones.
+    write_whole("JOHN.seq", "old game");
+    ASSERT_EQ(claim_folder(), FolderAccess::kHolder);
+    char buffer[32] = {};
+    file_read("JOHN.seq", buffer, sizeof buffer);
+    EXPECT_TRUE(file_save("JOHN.seq", "one", 3).ok());
+    EXPECT_TRUE(file_save("JOHN.seq", "two", 3).ok());
+    EXPECT_TRUE(file_unchanged_since_read("JOHN.seq"));
+    EXPECT_EQ(read_whole("JOHN.seq"), "two");
+
+    // A holder that has not left: no take-over, and every save still refused.
+    release_folder();
+    OtherCopy other;
+    ASSERT_TRUE(other.hold());
+    ASSERT_EQ(claim_folder(), FolderAccess::kReadOnly);
+    EXPECT_FALSE(take_folder_over());
+    EXPECT_EQ(file_save("JOHN.seq", "three", 5).error, kFolderHeld);
 }

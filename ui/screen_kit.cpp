@@ -165,6 +165,10 @@ void ReportSaveError(const FileResult& result) {
                      " %.12s not saved: another copy of VARLO holds this folder - press a key ",
                      result.file);
             break;
+        case kChangedSinceRead:
+            snprintf(text, sizeof text,
+                     " %.14s changed since it was read: open it again - press a key ", result.file);
+            break;
         case kNotRead:
             snprintf(text, sizeof text,
                      " %.14s not saved over: it could not be read - press a key ", result.file);

@@ -26,4 +26,5 @@ void reset_program_state() {
     for (int& mark : skin) mark = 0;
     blank_names();
     forget_unread_files();
+    forget_read_files();
 }

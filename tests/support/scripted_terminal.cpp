@@ -47,6 +47,7 @@ int ScriptedTerminal::error_tones() const {
 
 void ScriptedTerminal::present(const Screen& screen) {
     ++presents;
+    shown = screen;
     if (record_frames) frames.push_back(screen);
 }
 
@@ -74,7 +75,8 @@ bool ScriptedTerminal::wait_key(int ms) {
 
 int ScriptedTerminal::read_key() {
     if (!wait_key(0)) throw ScriptEnded{};
-    snapshots.push_back(con_screen());
+    // Every key is read after the console presented its screen.
+    snapshots.push_back(shown);
     int code = script_.front().code;
     script_.pop_front();
     return code;

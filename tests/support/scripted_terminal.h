@@ -39,6 +39,7 @@ class ScriptedTerminal : public Device {
     std::vector<Tone> tones;
     std::string printer;
     std::vector<Screen> snapshots;  // the screen as presented at each key read
+    Screen shown;                   // the screen last presented
     int presents = 0;
     bool record_frames = false;  // keep every presented screen in frames
     std::vector<Screen> frames;

@@ -1,0 +1,334 @@
+// A copy started while another holds the folder: its mark on every screen, each key that
+// would change the names, a book, a course or the directory refused at once with the reason
+// (nothing typed in vain), moving, viewing and printing as usual, and the take-over once the
+// other copy has left, which replaces no file that copy changed meanwhile.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "conio/conio.h"
+#include "courses/card.h"
+#include "courses/picker.h"
+#include "menu/menu.h"
+#include "platform/folder_lock.h"
+#include "records/course.h"
+#include "records/game.h"
+#include "records/players.h"
+#include "reports/skins.h"
+#include "scoresheet/sheet.h"
+#include "tests/support/data_files.h"
+#include "tests/support/fields.h"
+#include "tests/support/program_state.h"
+#include "tests/support/scripted_terminal.h"
+#include "ui/folder_guard.h"
+#include "ui/keys.h"
+#include "ui/title.h"
+
+namespace {
+
+const std::string kReadOnlyLine =
+    " Read-only: another copy of VARLO holds this folder - press a key ";
+constexpr int kMarkAttr = 0x4F;  // white on red
+
+// The row-25 line as ReportOnRow25 centres it over a row of the message colour.
+std::string row25(const std::string& text) {
+    std::string row(80, ' ');
+    row.replace((80 - text.size()) / 2 - 1, text.size(), text);
+    return row;
+}
+
+// "RO" in the last two cells of row 1, white on red.
+bool marked(const Screen& s) {
+    const Cell* row = s.cells[0];
+    return row[78].ch == 'R' && row[79].ch == 'O' && row[78].attr == kMarkAttr &&
+           row[79].attr == kMarkAttr;
+}
+
+// The copy that holds the folder, as the lock sees it: an open file description of this
+// process holding the holder's byte of the lock file.
+class OtherCopy {
+  public:
+    bool hold() {
+        fd_ = open(kLockFileName, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0;
+        lock.l_len = 1;
+        return fd_ >= 0 && fcntl(fd_, F_OFD_SETLK, &lock) == 0;
+    }
+    void leave() {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+    }
+    ~OtherCopy() { leave(); }
+
+  private:
+    int fd_ = -1;
+};
+
+// The tables a refused key must leave as they were.
+struct Tables {
+    std::string names, games, courses, record;
+    bool operator==(const Tables&) const = default;
+};
+Tables tables() {
+    auto bytes = [](const void* p, size_t n) {
+        return std::string(static_cast<const char*>(p), n);
+    };
+    return {bytes(p_name, sizeof p_name), bytes(field, sizeof field),
+            bytes(c_name, sizeof c_name) + bytes(c_numb, sizeof c_numb),
+            bytes(&corse, sizeof corse)};
+}
+
+class ReadOnlyCopyTest : public ConsoleTest {
+  protected:
+    // A folder with MARY and JOHN (slots 0 and 1), JOHN's book of one game on Oak Hills, the
+    // course in slot 0 of the directory and record 0; then the other copy takes the folder
+    // and this one starts read-only and reads the names.
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        reset_program_state();
+        set_text(p_name[0], "MARY");
+        set_text(p_name[1], "JOHN");
+        ASSERT_TRUE(save_pl_names().ok());
+        set_text(c_name[0], "Oak Hills");
+        ASSERT_TRUE(save_co_names().ok());
+        place_ptr = 0;
+        load_rec();
+        set_text(corse.cname, "Oak Hills");
+        for (int h = 1; h <= 18; ++h) corse.par[h] = 4;
+        corse.parc = 72;
+        corse.rate[1] = 70.5f;
+        ASSERT_TRUE(save_rec().ok());
+        set_text(field[0].dat, "01/01/24");
+        set_text(field[0].pla, "Oak Hills");
+        field[0].par = 72;
+        field[0].rat = 70.5f;
+        field[0].ply = 18;
+        field[0].scr = 80;
+        field[0].nh = 8;  // a scored line: the sheet opens below it
+        ASSERT_TRUE(save_file(1).ok());
+        reset_program_state();
+        ASSERT_TRUE(other_.hold());
+        ASSERT_EQ(claim_folder(), FolderAccess::kReadOnly);
+        load_pl_names();
+        show_folder_mark();
+    }
+    void TearDown() override {
+        release_folder();
+        other_.leave();
+        ConsoleTest::TearDown();
+    }
+    void restart() {
+        term = ScriptedTerminal{};
+        install_device(&term);
+        con_reset();
+        show_folder_mark();
+    }
+    std::string row(size_t snapshot, int y) { return snapshot_row(term.snapshots.at(snapshot), y); }
+
+    OtherCopy other_;
+};
+
+// The screens, as the menu and the sheet open them.
+void menu() {
+    getting_file();
+}
+void johns_sheet() {
+    load_file(1);
+    file_to_work(1);
+}
+void course_picker() {
+    find_load();
+}
+void oak_hills_card() {
+    place_ptr = 0;
+    load_rec();
+    adjust_c();
+}
+
+}  // namespace
+
+TEST_F(ReadOnlyCopyTest, EachKeyThatWouldChangeAFileIsRefusedAtOnce) {
+    struct Case {
+        const char* what;
+        void (*screen)();
+        std::vector<int> keys;
+        size_t refused;  // the key refused, counted from 0
+    };
+    // The keys after the refused one close the report and then try to type on.
+    const Case cases[] = {
+        {"menu: edit a name", menu, {'x', kAltE, 'B', 'E', 'R', 'T'}, 1},
+        {"menu: sort", menu, {'x', kAltS, 'x', kAltX}, 1},
+        {"menu: save", menu, {'x', kAltA, 'x', kAltX}, 1},
+        {"sheet: type a date", johns_sheet, {'0', '1', '/', '0', kEsc}, 0},
+        {"sheet: delete the oldest game", johns_sheet, {kHome, kAltD, 'x', kEsc}, 1},
+        {"sheet: choose the course", johns_sheet, {kEnter, kEnter, kAltS, 'x', kEsc}, 2},
+        {"sheet: choose the rating",
+         johns_sheet,
+         {kUp, kBackspace, kBackspace, kBackspace, kAltS, 'x', kEsc},
+         4},
+        {"sheet: holes one by one", johns_sheet, {kBackspace, kAltS, '4', '5', kEsc}, 1},
+        {"card: ratings", oak_hills_card, {kAltR, '7', '2', kEnter, kEsc}, 0},
+        {"card: yards", oak_hills_card, {kAltY, '4', '0', '0', kEsc}, 0},
+        {"card: handicap ranks", oak_hills_card, {kAltC, '1', kEsc}, 0},
+        {"card: pars", oak_hills_card, {kAltP, '5', kEsc}, 0},
+        {"picker: name a course", course_picker, {kAltE, 'N', 'E', 'W', kEnter, kEsc}, 0},
+        {"picker: sort", course_picker, {kAltS, 'x', kEsc}, 0},
+        {"picker: save", course_picker, {kAltA, 'x', kEsc}, 0},
+    };
+    const std::map<std::string, std::string> files = directory_files(".");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        load_pl_names();
+        for (int k : c.keys) term.key(k);
+        // What the screen holds before the refused key, to compare with after it.
+        const Tables before = tables();
+        run_script(c.screen);
+        ASSERT_GT(term.snapshots.size(), c.refused + 1);
+        EXPECT_GE(term.error_tones(), 1);
+        EXPECT_EQ(row(c.refused + 1, 25), row25(kReadOnlyLine));
+        EXPECT_TRUE(marked(term.snapshots[0]));
+        EXPECT_TRUE(marked(term.snapshots.back()));
+        EXPECT_EQ(directory_files("."), files);
+        // The sheet and the card load their book or course themselves: compare the other
+        // tables then, and the loaded ones with what the files hold.
+        Tables after = tables();
+        if (c.screen != menu) after.names = before.names;
+        EXPECT_EQ(after.names, before.names);
+        EXPECT_EQ(after.courses, before.courses);
+        if (c.screen == johns_sheet) {
+            EXPECT_EQ(after.games, files.at("JOHN.seq"));
+        }
+        if (c.screen == oak_hills_card) {
+            EXPECT_EQ(after.record, files.at("places.rnd").substr(0, sizeof(co)));
+        }
+        EXPECT_FALSE(folder_writable());
+    }
+}
+
+TEST_F(ReadOnlyCopyTest, MovingViewingAndPrintingWork) {
+    // The sheet: up to the game, screen 2 and back, the card and its history, a printout.
+    restart();
+    term.keys({kUp, kAlt2, kAlt1, kAltS, kAltH, 'x', kEsc, kAltP}).type("2").keys({kEnter, 'a'});
+    term.key(kEsc);
+    EXPECT_TRUE(run_script(johns_sheet));
+    EXPECT_EQ(term.error_tones(), 0);
+    EXPECT_NE(term.printer.find("01/01/24"), std::string::npos);
+    for (const Screen& s : term.snapshots) EXPECT_TRUE(marked(s));
+
+    // The menu: moving, a book opened and closed, the skins sheet, leaving.
+    restart();
+    term.keys({'x', kDown, kEnter, kEsc, kAltK, kEsc, kAltX});
+    EXPECT_TRUE(run_script(menu));
+    EXPECT_EQ(term.error_tones(), 1);  // the read-only line at the start
+    for (const Screen& s : term.snapshots) EXPECT_TRUE(marked(s));
+
+    // The title screen.
+    restart();
+    term.key('x');
+    EXPECT_TRUE(run_script(vell));
+    EXPECT_TRUE(marked(term.snapshots.at(0)));
+}
+
+TEST_F(ReadOnlyCopyTest, AHolderShowsNoMark) {
+    other_.leave();
+    release_folder();
+    ASSERT_EQ(claim_folder(), FolderAccess::kHolder);
+    restart();
+    term.keys({kEnter, kEsc, kAltX});
+    EXPECT_TRUE(run_script(menu));
+    for (const Screen& s : term.snapshots) EXPECT_FALSE(marked(s));
+    EXPECT_EQ(term.error_tones(), 0);
+}
+
+TEST_F(ReadOnlyCopyTest, BackAtTheMenuAfterTheOtherCopyLeftItTakesTheFolder) {
+    restart();
+    term.keys({'x', kDown});
+    run_script(menu);
+    EXPECT_TRUE(marked(term.snapshots.back()));
+
+    // The other copy leaves: no line at the start, no mark, and the names are saved.
+    other_.leave();
+    restart();
+    term.keys({kAltE}).type("BERT").keys({kEnter, kAltA, kAltX});
+    EXPECT_TRUE(run_script(menu));
+    EXPECT_TRUE(folder_writable());
+    EXPECT_EQ(term.error_tones(), 0);
+    for (const Screen& s : term.snapshots) EXPECT_FALSE(marked(s));
+    EXPECT_EQ(read_whole("pl_names.seq"), names_file({"BERT", "JOHN"}));
+}
+
+TEST_F(ReadOnlyCopyTest, NamesTheOtherCopyChangedAreReadAgainAndNotOverwritten) {
+    // The other copy renamed JOHN to ALAN and left.
+    write_whole("pl_names.seq", names_file({"MARY", "ALAN"}));
+    other_.leave();
+    restart();
+    term.keys({kAltE, 'x', kAltE}).type("BERT").keys({kEnter, kAltA, kAltX});
+    EXPECT_TRUE(run_script(menu));
+    EXPECT_EQ(row(1, 25), row25(" pl_names.seq changed since it was read: a key reads it again "));
+    EXPECT_EQ(row(2, 4).substr(9, 8), "ALAN    ");  // read again before the next key
+    EXPECT_EQ(read_whole("pl_names.seq"), names_file({"BERT", "ALAN"}));
+}
+
+TEST_F(ReadOnlyCopyTest, TheSheetTakesTheFolderOverWhenItsBookIsUnchanged) {
+    load_file(1);
+    other_.leave();
+    restart();
+    term.type("5/5").keys({kEnter, kEsc, 'Y'});
+    EXPECT_TRUE(run_script([] { file_to_work(1); }));
+    EXPECT_TRUE(folder_writable());
+    EXPECT_EQ(term.error_tones(), 0);
+    EXPECT_FALSE(marked(term.snapshots.back()));
+    EXPECT_EQ(read_whole("JOHN.seq").substr(sizeof(ga), 3), "5/5");
+}
+
+TEST_F(ReadOnlyCopyTest, ABookTheOtherCopyChangedIsNeverOverwritten) {
+    load_file(1);
+    // The other copy added a game to JOHN's book and left.
+    std::string theirs = read_whole("JOHN.seq");
+    theirs.replace(sizeof(ga), sizeof(ga), theirs.substr(0, sizeof(ga)));
+    theirs.replace(sizeof(ga), 8, "02/02/24");
+    write_whole("JOHN.seq", theirs);
+    other_.leave();
+    restart();
+    term.type("5/").keys({kEsc});
+    EXPECT_TRUE(run_script([] { file_to_work(1); }));
+    EXPECT_EQ(row(1, 25),
+              row25(" JOHN.seq changed since it was read: open it again - press a key "));
+    EXPECT_EQ(std::string(field[1].dat, 3), "   ");
+    EXPECT_EQ(read_whole("JOHN.seq"), theirs);
+    // The copy holds the folder now, so the mark is gone; the book opened again is its own.
+    EXPECT_FALSE(marked(term.snapshots.back()));
+    restart();
+    term.type("5/5").keys({kEnter, kEsc, 'Y'});
+    EXPECT_TRUE(run_script(johns_sheet));
+    const std::string saved = read_whole("JOHN.seq");
+    EXPECT_EQ(saved.substr(sizeof(ga), 8), "02/02/24");
+    EXPECT_EQ(saved.substr(2 * sizeof(ga), 3), "5/5");
+}
+
+TEST_F(ReadOnlyCopyTest, ACourseTheOtherCopyChangedIsNotOverwritten) {
+    place_ptr = 0;
+    load_rec();
+    // The other copy changed a par in places.rnd and left.
+    std::string theirs = read_whole("places.rnd");
+    theirs[offsetof(co, par) + 2] = 5;
+    write_whole("places.rnd", theirs);
+    other_.leave();
+    restart();
+    term.keys({kAltP, 'x', kEsc});
+    EXPECT_TRUE(run_script(adjust_c));
+    EXPECT_EQ(row(1, 25),
+              row25(" places.rnd changed since it was read: open it again - press a key "));
+    EXPECT_EQ(read_whole("places.rnd"), theirs);
+}

@@ -1,0 +1,35 @@
+// The one check every key that would change a book, a name, a course or the directory
+// passes first. A copy that may not write its folder says so at that key, with the error
+// tone and the reason, so nothing is typed in vain; while it may not, a mark in the last
+// cells of row 1 says so on every screen. Once the copy that held the folder has left, the
+// check takes the folder over, and a file that the other copy changed after this one read
+// it is not overwritten: the user is asked to open it again.
+#pragma once
+
+#include "platform/files.h"
+
+// The mark of a read-only copy: these characters at these cells of row 1, which no screen
+// uses (every screen's text on row 1 ends by column 78).
+inline constexpr int kReadOnlyMarkColumn = 79;
+inline constexpr const char kReadOnlyMark[] = "RO";
+
+// Shows the mark while this copy may not write its folder, and takes it away once it may.
+void show_folder_mark();
+// A copy that may not write its folder tries once more, without waiting, to take it (its
+// holder may have left); the mark follows. Nothing is read again.
+void take_folder_if_free();
+// Row 25 says, with the error tone, until the next key, that this copy may not write its
+// folder and why: " Read-only: REASON - press a key " (a long reason without the last words).
+void report_read_only();
+// True when the files named may be changed: this copy may write the folder (after taking it
+// over when its holder has left) and each file is as this copy read it. Otherwise the error
+// tone and row 25 say why until the next key, and false. also may be nullptr.
+bool may_change(const char* file, const char* also = nullptr);
+// True when this copy may write its folder, taking it over when its holder has left;
+// otherwise the refusal of may_change, and false.
+bool may_write_folder();
+// True when file is as this copy read it (see file_unchanged_since_read). Otherwise row 25
+// says so until the next key and false: with read_again, which reads the file again into a
+// table that holds no change of its own, the file is read again at that key (and a failure
+// to read it is reported); without, the user is asked to open it again.
+bool unchanged_since_read(const char* file, FileResult (*read_again)() = nullptr);
