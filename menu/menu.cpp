@@ -148,8 +148,7 @@ void getting_file(const FileResult& names_read) {
     key = kEnter;
     DrawHeader();
     listp_name(m.mark);
-    if (!folder_writable())
-        ReportOnRow25(" Read-only: another copy of VARLO holds this folder - press a key ");
+    ReportFolderAccess();
     if (!names_read.ok()) ReportReadError(names_read);
     for (;;) {
         while (key != kAltX) {

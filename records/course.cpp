@@ -44,19 +44,48 @@ void create_places() {
     file_save(kPlacesFile, new_places.records, sizeof new_places.records);
 }
 
-// Reads or writes record place_ptr at its offset, all of it or nothing.
-bool transfer_record(int fd, bool write) {
+// Reads or writes record place_ptr at its offset from or into c, all of it or nothing.
+bool transfer_record(int fd, co& c, bool write) {
     off_t at = static_cast<off_t>(place_ptr) * static_cast<off_t>(sizeof(co));
-    char* p = reinterpret_cast<char*>(&corse);
+    char* p = reinterpret_cast<char*>(&c);
     size_t done = 0;
-    while (done < sizeof corse) {
-        ssize_t n = write ? pwrite(fd, p + done, sizeof corse - done, at + done)
-                          : pread(fd, p + done, sizeof corse - done, at + done);
+    while (done < sizeof c) {
+        ssize_t n = write ? pwrite(fd, p + done, sizeof c - done, at + done)
+                          : pread(fd, p + done, sizeof c - done, at + done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
-    return done == sizeof corse;
+    return done == sizeof c;
+}
+
+bool transfer_record(int fd, bool write) {
+    return transfer_record(fd, corse, write);
+}
+
+// Record place_ptr of the open course file as it was before a change, to put back.
+struct OldRecord {
+    co record;   // its bytes, when they were there
+    bool whole;  // the file held the whole record
+    off_t size;  // the file's size before
+};
+
+OldRecord keep_old_record(int fd) {
+    OldRecord old;
+    struct stat st;
+    old.size = fstat(fd, &st) == 0 ? st.st_size : -1;
+    old.whole = transfer_record(fd, old.record, false);
+    return old;
+}
+
+// Puts the record back as it was (a file that was shorter is cut back to its old size).
+void put_back(int fd, OldRecord& old) {
+    if (old.whole)
+        transfer_record(fd, old.record, true);
+    else if (old.size >= 0 && ftruncate(fd, old.size) != 0) {
+        // Nothing more can be done: the caller reports the failed save.
+    }
+    fsync(fd);
 }
 
 }  // namespace
@@ -90,15 +119,33 @@ FileResult load_rec() {
 
 FileResult save_rec() {
     if (!in_range(place_ptr)) return file_result(kPlacesFile, 0);
+    FolderWrite writing;
+    if (!writing.ok()) return file_result(kPlacesFile, writing.error(), false);
     // Written in place, so never through a link: that would write outside the folder.
     int error = 0;
     int fd = file_open(kPlacesFile, O_RDWR, &error);
     if (fd < 0) return file_result(kPlacesFile, error, false);
-    FolderWrite writing;
     bool ok = transfer_record(fd, true);
     int why = ok ? 0 : (errno ? errno : EIO);
     if (close(fd) != 0 && ok) why = errno;
     return file_result(kPlacesFile, why);
+}
+
+FileResult save_course_and_names() {
+    FolderWrite writing;
+    if (!writing.ok()) return file_result(kPlacesFile, writing.error(), false);
+    if (!in_range(place_ptr)) return save_co_names();
+    int error = 0;
+    int fd = file_open(kPlacesFile, O_RDWR, &error);
+    if (fd < 0) return file_result(kPlacesFile, error, false);
+    OldRecord old = keep_old_record(fd);
+    // The record reaches the disk before the directory is saved, so that a directory saved
+    // never names a record that was not.
+    bool ok = transfer_record(fd, true) && fsync(fd) == 0;
+    FileResult result = ok ? save_co_names() : file_result(kPlacesFile, errno ? errno : EIO);
+    if (!result.ok()) put_back(fd, old);
+    close(fd);
+    return result;
 }
 
 FileResult save_co_names() {

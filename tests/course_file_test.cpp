@@ -171,8 +171,8 @@ TEST_F(CourseFileTest, SaveWithoutACourseFileSaysCantPrintAtTheCursor) {
     EXPECT_EQ(screen_attr(10, 5), 0x1E);
     EXPECT_EQ(screen_attr(20, 5), 0x1E);
     EXPECT_EQ(wherex(), 21);
-    // No course file was made; the directory, saved after the record, was.
-    EXPECT_EQ(directory_names("."), std::set<std::string>{"co_names.seq"});
+    // The record and the directory are one change: without the record nothing was saved.
+    EXPECT_EQ(directory_names("."), std::set<std::string>{});
 }
 
 TEST_F(CourseFileTest, DirectorySavesAsNamesThenLittleEndianNumbers) {

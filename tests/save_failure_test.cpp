@@ -54,9 +54,9 @@ std::map<std::string, std::string> seed_files() {
     return {{"pl_names.seq", names}, {"co_names.seq", directory}, {"JOHN.seq", book}};
 }
 
-// The line on row 25 names the file (the rest of its wording may change).
-std::string report(const std::string& file) {
-    return " Can't save " + file + " ";
+// The line on row 25 names the file and the reason.
+std::string report(const std::string& file, const std::string& reason) {
+    return " Can't save " + file + ": " + reason + " ";
 }
 
 // One way of saving from the screens: the keys, and the file whose save fails.
@@ -148,14 +148,14 @@ class SaveFailureTest : public ConsoleTest {
         EXPECT_TRUE(run_script([] { getting_file(); })) << "the program did not go on to Alt-X";
         int shown = -1;
         for (size_t i = 0; i < term.snapshots.size(); ++i) {
-            if (snapshot_row(term.snapshots[i], 25).find(report(path.file)) != std::string::npos) {
+            if (snapshot_row(term.snapshots[i], 25).find(report(path.file, reason_)) != std::string::npos) {
                 EXPECT_EQ(shown, -1) << "reported twice";
                 shown = static_cast<int>(i);
             }
         }
         ASSERT_GE(shown, 0) << "no report of " << path.file;
         const Screen& at = term.snapshots[shown];
-        size_t x = snapshot_row(at, 25).find(report(path.file));
+        size_t x = snapshot_row(at, 25).find(report(path.file, reason_));
         EXPECT_EQ(at.cells[24][x].attr, colortable[79]);
         EXPECT_GE(term.error_tones(), 1);
         // After its key the bottom row is put back.
@@ -171,6 +171,7 @@ class SaveFailureTest : public ConsoleTest {
     }
 
     std::map<std::string, std::string> seeds_ = seed_files();
+    std::string reason_;  // the reason each report gives
     std::string book_;
     bool mounted_ = false;
     bool fsize_limited_ = false;
@@ -183,6 +184,7 @@ TEST_F(SaveFailureTest, ReadOnlyDirectory) {
     if (geteuid() == 0) GTEST_SKIP() << "root may write into a read-only directory";
     write_seeds();
     ASSERT_EQ(chmod(".", 0555), 0);
+    reason_ = "permission denied";
     for (const SavePath& path : kPaths) save_fails(path);
 }
 
@@ -190,5 +192,6 @@ TEST_F(SaveFailureTest, FullDisk) {
     fill_the_disk();
     if (HasFatalFailure()) return;
     if (!mounted_) printf("no tmpfs could be mounted: a file size limit of 100 bytes instead\n");
+    reason_ = mounted_ ? "the disk is full" : "the file is too large";
     for (const SavePath& path : kPaths) save_fails(path);
 }
