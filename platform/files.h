@@ -18,9 +18,9 @@ bool resolve_name(const char* name, char* actual, size_t size);
 enum class NameMatch { kAnyCase, kExact };
 
 // Why a file could not be used: an errno value, or one of the program's own reasons.
-inline constexpr int kFolderHeld = -1;  // another copy holds the folder: this one writes nothing
-inline constexpr int kNotRead = -2;     // the file could not be read, so it is not saved over
-inline constexpr int kLockGaveUp = -3;  // the user gave up waiting for the folder's write lock
+inline constexpr int kFolderHeld = -1;    // another copy holds the folder: this one writes nothing
+inline constexpr int kNotRead = -2;       // the file could not be read, so it is not saved over
+inline constexpr int kLockGaveUp = -3;    // the user gave up waiting for the folder's write lock
 inline constexpr int kLockTimedOut = -4;  // a reader held the folder's write lock too long
 
 // What a load or a save did to which file, for the caller to report.

@@ -91,8 +91,7 @@ void describe_open_failure(int error, char* why, size_t size) {
             if (lstat(kLockFileName, &st) == 0 && st.st_uid != geteuid()) {
                 char owner[40];
                 user_name(st.st_uid, owner, sizeof owner);
-                snprintf(why, size, "%s belongs to %.20s: permission denied", kLockFileName,
-                         owner);
+                snprintf(why, size, "%s belongs to %.20s: permission denied", kLockFileName, owner);
             } else {
                 snprintf(why, size, "permission denied on %s", kLockFileName);
             }
@@ -174,14 +173,16 @@ void name_holder(int fd, char* why, size_t size) {
     char user[33], host[65], pid_text[12], since_text[21];
     const char* p = text;
     if (!take_field(p, user, sizeof user) || !take_field(p, host, sizeof host) ||
-        !take_field(p, pid_text, sizeof pid_text) || !take_field(p, since_text, sizeof since_text) ||
-        *p != '\0')
+        !take_field(p, pid_text, sizeof pid_text) ||
+        !take_field(p, since_text, sizeof since_text) || *p != '\0')
         return;
     char* number_end = nullptr;
     long pid = strtol(pid_text, &number_end, 10);
     if (*number_end != '\0' || pid <= 0) return;
     long long since = strtoll(since_text, &number_end, 10);
     if (*number_end != '\0' || since <= 0) return;
+    // Hosts are named up to their first dot, as write_holder names them.
+    if (char* dot = strchr(host, '.')) *dot = '\0';
     char here[64];
     host_name(here, sizeof here);
     if (strcmp(here, host) == 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return;

@@ -148,7 +148,8 @@ class SaveFailureTest : public ConsoleTest {
         EXPECT_TRUE(run_script([] { getting_file(); })) << "the program did not go on to Alt-X";
         int shown = -1;
         for (size_t i = 0; i < term.snapshots.size(); ++i) {
-            if (snapshot_row(term.snapshots[i], 25).find(report(path.file, reason_)) != std::string::npos) {
+            if (snapshot_row(term.snapshots[i], 25).find(report(path.file, reason_)) !=
+                std::string::npos) {
                 EXPECT_EQ(shown, -1) << "reported twice";
                 shown = static_cast<int>(i);
             }

@@ -17,7 +17,7 @@ namespace {
 
 // The screen's side of a bounded wait: row 25 as it was before the wait's line covered it.
 struct ScreenWait {
-    bool shown = false;       // row 25 holds the wait's line
+    bool shown = false;        // row 25 holds the wait's line
     uint8_t row[2 * 80] = {};  // row 25 before it
 };
 ScreenWait screen_wait;
@@ -206,7 +206,8 @@ void ReportFolderAccess() {
             snprintf(body, sizeof body, "Read-only: %s", folder_refusal());
             break;
         case FolderAccess::kUnlocked:
-            snprintf(body, sizeof body, "No locks on this file system: VARLO cannot keep a second copy out");
+            snprintf(body, sizeof body,
+                     "No locks on this file system: VARLO cannot keep a second copy out");
             break;
         case FolderAccess::kHolder: return;
     }
