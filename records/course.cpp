@@ -44,45 +44,58 @@ void create_places() {
     file_save(kPlacesFile, new_places.records, sizeof new_places.records);
 }
 
-// Reads or writes record place_ptr at its offset from or into c, all of it or nothing.
-bool transfer_record(int fd, co& c, bool write) {
+// Reads or writes record place_ptr at its offset, all of it or nothing.
+bool transfer_record(int fd, bool write) {
     off_t at = static_cast<off_t>(place_ptr) * static_cast<off_t>(sizeof(co));
-    char* p = reinterpret_cast<char*>(&c);
+    char* p = reinterpret_cast<char*>(&corse);
     size_t done = 0;
-    while (done < sizeof c) {
-        ssize_t n = write ? pwrite(fd, p + done, sizeof c - done, at + done)
-                          : pread(fd, p + done, sizeof c - done, at + done);
+    while (done < sizeof corse) {
+        ssize_t n = write ? pwrite(fd, p + done, sizeof corse - done, at + done)
+                          : pread(fd, p + done, sizeof corse - done, at + done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
-    return done == sizeof c;
+    return done == sizeof corse;
 }
 
-bool transfer_record(int fd, bool write) {
-    return transfer_record(fd, corse, write);
-}
-
-// Record place_ptr of the open course file as it was before a change, to put back.
+// Record place_ptr of the open course file as it was before a change, to put back: the bytes
+// of it that the file held (a short file holds part of it, or none) and the file's size.
 struct OldRecord {
-    co record;   // its bytes, when they were there
-    bool whole;  // the file held the whole record
-    off_t size;  // the file's size before
+    co record;
+    size_t bytes = 0;
+    off_t size = -1;
 };
+
+off_t record_offset() {
+    return static_cast<off_t>(place_ptr) * static_cast<off_t>(sizeof(co));
+}
 
 OldRecord keep_old_record(int fd) {
     OldRecord old;
     struct stat st;
-    old.size = fstat(fd, &st) == 0 ? st.st_size : -1;
-    old.whole = transfer_record(fd, old.record, false);
+    if (fstat(fd, &st) == 0) old.size = st.st_size;
+    char* p = reinterpret_cast<char*>(&old.record);
+    while (old.bytes < sizeof old.record) {
+        ssize_t n = pread(fd, p + old.bytes, sizeof old.record - old.bytes,
+                          record_offset() + static_cast<off_t>(old.bytes));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        old.bytes += static_cast<size_t>(n);
+    }
     return old;
 }
 
-// Puts the record back as it was (a file that was shorter is cut back to its old size).
-void put_back(int fd, OldRecord& old) {
-    if (old.whole)
-        transfer_record(fd, old.record, true);
-    else if (old.size >= 0 && ftruncate(fd, old.size) != 0) {
+// Puts the record back as it was, and a file that was shorter back to its old size.
+void put_back(int fd, const OldRecord& old) {
+    const char* p = reinterpret_cast<const char*>(&old.record);
+    for (size_t done = 0; done < old.bytes;) {
+        ssize_t n = pwrite(fd, p + done, old.bytes - done, record_offset() + off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    if (old.size >= 0 && ftruncate(fd, old.size) != 0) {
         // Nothing more can be done: the caller reports the failed save.
     }
     fsync(fd);
