@@ -10,7 +10,6 @@
 #include "courses/average.h"
 #include "courses/card_view.h"
 #include "courses/history.h"
-#include "platform/folder_lock.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "ui/folder_guard.h"
@@ -145,19 +144,15 @@ void on_card_key(int& save) {
 
 }  // namespace
 
-// Writes the record, then the directory, as one change of the folder; each failure is
-// reported. A copy that may not write the folder says so once.
+// Writes the record and the directory as one change, both or neither; a failure is reported
+// once, and the card keeps its edits.
 bool save_course() {
-    FolderWrite writing;
-    FileResult record = save_rec();
-    if (!record.ok()) {
-        if (!record.opened && record.error > 0) cprintf("Can't print");
-        ReportSaveError(record);
-        if (record.error == kFolderHeld) return false;
-    }
-    FileResult names = save_co_names();
-    if (!names.ok()) ReportSaveError(names);
-    return record.ok() && names.ok();
+    FileResult saved = save_course_and_names();
+    if (saved.ok()) return true;
+    if (!saved.opened && saved.error > 0 && strcmp(saved.file, "places.rnd") == 0)
+        cprintf("Can't print");
+    ReportSaveError(saved);
+    return false;
 }
 
 void adjust_c() {

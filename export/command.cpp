@@ -20,7 +20,7 @@ const char kHelp[] =
     "course directory as courses.csv into DIRECTORY (default \"export\", created when\n"
     "missing, and never followed when it is a link): RFC 4180 CSV in UTF-8 with a header\n"
     "row, names trimmed of their padding. The data files are only read, never changed; a\n"
-    "save of a running VARLO is waited for.\n"
+    "save of a running VARLO is waited for, up to 15 s (then nothing is exported).\n"
     "\n"
     "  --force        replace files that are already in DIRECTORY\n"
     "  --charts       also draw each player's handicap chart as NAME-handicap.pdf and\n"

@@ -4,6 +4,7 @@
 #include "export/csv_export.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -13,6 +14,7 @@
 
 #include "export/chart_export.h"
 #include "export/export_folder.h"
+#include "platform/bounded_wait.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/folder_lock.h"
@@ -407,8 +409,55 @@ std::string shown_bytes(std::string_view bytes) {
     return out;
 }
 
+namespace {
+
+// The exporter's side of a bounded wait: one line on the report when a wait has lasted
+// show_after_ms, and nothing more; there is no one to press Esc, so the limit ends it.
+struct ReportedWait {
+    FILE* report = nullptr;  // where the line goes
+    bool told = false;       // the line of the wait in progress was written
+};
+ReportedWait reported_wait;
+
+bool report_keeps_waiting(void*, const char* what, int elapsed_ms, int) {
+    if (!reported_wait.told && elapsed_ms >= wait_limits.show_after_ms) {
+        fprintf(reported_wait.report, "varlo-export: waiting for %s\n", what);
+        fflush(reported_wait.report);
+        reported_wait.told = true;
+    }
+    return true;
+}
+
+void report_wait_finished(void*) {
+    reported_wait.told = false;
+}
+
+// Installs the exporter's waiter for one export and puts back the one before.
+class ReportWaits {
+  public:
+    explicit ReportWaits(FILE* report) : before_(waiter) {
+        reported_wait = ReportedWait{report, false};
+        waiter = Waiter{report_keeps_waiting, report_wait_finished, nullptr};
+    }
+    ~ReportWaits() { waiter = before_; }
+    ReportWaits(const ReportWaits&) = delete;
+    ReportWaits& operator=(const ReportWaits&) = delete;
+
+  private:
+    Waiter before_;
+};
+
+// The current directory as the waits and the reports name it.
+std::string data_folder() {
+    char path[4096];
+    return getcwd(path, sizeof path) ? shown_bytes(path) : std::string("the data folder");
+}
+
+}  // namespace
+
 int export_book(const ExportOptions& options, FILE* report) {
     Exporter ex{options, report};
+    ReportWaits waits(report);
     ExportFolder folder;
     // The default folder, inside the data folder, is never followed out of it through a
     // link; a folder named on the command line is the user's choice.
@@ -423,7 +472,15 @@ int export_book(const ExportOptions& options, FILE* report) {
     {
         // Every data file is read from one moment: a save in progress ends first, and the
         // next waits until all are read.
-        FolderRead reading;
+        std::string what = "a save in " + data_folder() + " to end";
+        FolderRead reading(what.c_str());
+        if (!reading.ok()) {
+            char limit[32];
+            snprintf(limit, sizeof limit, "%g s", wait_limits.lock_ms / 1000.0);
+            ex.problem(data_folder(),
+                       std::string("a save did not end within ") + limit + ", nothing exported");
+            return ex.problems;
+        }
         export_players(ex);
         if (options.csv) export_courses(ex);
     }

@@ -165,7 +165,7 @@ void getting_file(const FileResult& names_read) {
     listp_name(m.mark);
     take_folder_if_free();
     show_folder_mark();
-    if (!folder_writable()) report_read_only();
+    ReportFolderAccess();
     if (!names_read.ok()) ReportReadError(names_read);
     for (;;) {
         while (key != kAltX) {

@@ -69,12 +69,24 @@ bool file_write_all(int fd, const void* data, size_t size) {
     return true;
 }
 
-// Creates a new file beside the target that no other file or process holds.
+void give_folder_permissions(int fd) {
+    struct stat folder;
+    if (stat(".", &folder) != 0) return;
+    // The group first: a change of group may clear bits that the mode then sets.
+    if (fchown(fd, static_cast<uid_t>(-1), folder.st_gid) != 0) {
+        // Not a member of the folder's group: the file keeps the user's own group.
+    }
+    fchmod(fd, folder.st_mode & 0666);
+}
+
+// Creates a new file beside the target that no other file or process holds. It is made
+// private and then given the folder's permissions, so no umask widens or narrows them.
 int file_create_temp(const char* actual, char* temp, size_t size) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         snprintf(temp, size, ".%s.%ld.%u.tmp", actual, static_cast<long>(getpid()),
                  temp_names.next++);
-        int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) give_folder_permissions(fd);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
@@ -340,9 +352,11 @@ FileResult file_result(const char* name, int error, bool opened) {
 const char* file_problem(int error) {
     switch (error) {
         case 0: return "no problem";
-        case kFolderHeld: return "another copy of VARLO holds this folder";
+        case kFolderHeld: return *folder_refusal() ? folder_refusal() : "the folder is held";
         case kNotRead: return "it could not be read";
         case kChangedSinceRead: return "it changed since it was read";
+        case kLockGaveUp: return "given up waiting for a reader";
+        case kLockTimedOut: return "a reader held the folder too long";
         case EACCES:
         case EPERM: return "permission denied";
         case ELOOP: return "it is a link";
@@ -352,7 +366,8 @@ const char* file_problem(int error) {
         case ENOENT: return "no such file";
         case ENOSPC:
         case EDQUOT: return "the disk is full";
-        case EROFS: return "read-only";
+        case EROFS: return "read-only file system";
+        case EFBIG: return "the file is too large";
         default: return "input/output error";
     }
 }
@@ -409,9 +424,13 @@ FileResult file_append(const char* name, const void* data, size_t size) {
     char actual[kMaxFileName];
     if (!find_name(name, NameMatch::kExact, actual, sizeof actual))
         return file_result(name, EINVAL, false);
-    int fd =
-        open(actual, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
-             0644);
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int fd = open(actual, kFlags);
+    if (fd < 0 && errno == ENOENT) {
+        // Made new, it takes the folder's permissions; one that is there keeps its own.
+        fd = open(actual, kFlags | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) give_folder_permissions(fd);
+    }
     if (fd < 0) return file_result(actual, errno, false);
     int error = not_regular(fd);
     if (error == 0 && !file_write_all(fd, data, size)) error = errno ? errno : EIO;
@@ -442,13 +461,23 @@ FileResult file_save(const char* name, const void* data, size_t size, NameMatch 
     char actual[kMaxFileName];
     if (!find_name(name, match, actual, sizeof actual)) return file_result(name, EINVAL, false);
     if (int refused = refuse_replacing(actual)) return file_result(actual, refused, false);
+    // Nothing is written until the write lock is had; a save that waited in vain did not
+    // happen.
     FolderWrite writing;
+    if (!writing.ok()) return file_result(actual, writing.error(), false);
     struct stat old;
     bool replacing = stat(actual, &old) == 0;
     char temp[kMaxFileName + 32];
     int fd = file_create_temp(actual, temp, sizeof temp);
     if (fd < 0) return file_result(actual, errno, false);
-    if (replacing) fchmod(fd, old.st_mode & 07777);
+    if (replacing) {
+        // The new file is the old one's for everyone who shares the folder: its group, then
+        // its mode (a change of group may clear bits).
+        if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // Not a member of that group: the file keeps the folder's.
+        }
+        fchmod(fd, old.st_mode & 07777);
+    }
     bool ok = file_write_all(fd, data, size) && fsync(fd) == 0;
     int error = ok ? 0 : (errno ? errno : EIO);
     if (close(fd) != 0 && ok) {

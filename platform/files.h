@@ -18,13 +18,15 @@ bool resolve_name(const char* name, char* actual, size_t size);
 enum class NameMatch { kAnyCase, kExact };
 
 // Why a file could not be used: an errno value, or one of the program's own reasons.
-inline constexpr int kFolderHeld = -1;  // another copy holds the folder: this one writes nothing
-inline constexpr int kNotRead = -2;     // the file could not be read, so it is not saved over
-inline constexpr int kChangedSinceRead = -3;  // another copy changed it after this one read it
+inline constexpr int kFolderHeld = -1;    // another copy holds the folder: this one writes nothing
+inline constexpr int kNotRead = -2;       // the file could not be read, so it is not saved over
+inline constexpr int kLockGaveUp = -3;    // the user gave up waiting for the folder's write lock
+inline constexpr int kLockTimedOut = -4;  // a reader held the folder's write lock too long
+inline constexpr int kChangedSinceRead = -5;  // another copy changed it after this one read it
 
 // What a load or a save did to which file, for the caller to report.
 struct FileResult {
-    int error = 0;                 // 0, an errno value, kFolderHeld, kNotRead or kChangedSinceRead
+    int error = 0;                 // 0, an errno value or one of the program's reasons above
     bool opened = true;            // false when the file did not even open
     char file[kMaxFileName] = "";  // the file's name
     bool ok() const { return error == 0; }
@@ -56,14 +58,20 @@ FileRead file_read(const char* name, void* buffer, size_t size,
                    NameMatch match = NameMatch::kAnyCase);
 // A few words that say why a file could not be used ("permission denied", "is a link").
 const char* file_problem(int error);
-// Appends size bytes to the file named exactly name, creating it when missing (mode 0644):
+// Gives a file this process has just made the folder's permissions: the folder's group, and
+// its read and write bits for user, group and others (a group-writable folder gets
+// group-writable files, a private one private files), whatever the umask.
+void give_folder_permissions(int fd);
+// Appends size bytes to the file named exactly name, creating it when missing (with the
+// folder's permissions):
 // never through a link, and only to a regular file. For the printer file, which every copy
 // of the program may write, the folder's holder or not.
 FileResult file_append(const char* name, const void* data, size_t size);
 // Forgets which files could not be read (tests between runs).
 void forget_unread_files();
 // Creates a new empty temporary file beside the file named target, named
-// ".<target>.<process>.<count>.tmp"; returns its descriptor (-1 on failure) and its name.
+// ".<target>.<process>.<count>.tmp", with the folder's permissions; returns its descriptor
+// (-1 on failure) and its name.
 int file_create_temp(const char* target, char* temp, size_t size);
 // Writes all size bytes to fd, going on after short writes; false when a write fails.
 bool file_write_all(int fd, const void* data, size_t size);
@@ -73,7 +81,8 @@ void remove_stale_temporaries();
 // Writes size bytes as the whole file through a temporary file and a rename. Refused when
 // another copy holds the folder, when the name is no regular file, and when the file is
 // there but could not be read (by this run's file_read or now): a book never read is never
-// replaced. On failure the file on disk is as it was.
+// replaced; and when the folder's write lock could not be had (kLockGaveUp, kLockTimedOut).
+// A replaced file keeps its mode and group. On failure the file on disk is as it was.
 FileResult file_save(const char* name, const void* data, size_t size,
                      NameMatch match = NameMatch::kAnyCase);
 

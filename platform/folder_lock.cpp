@@ -1,14 +1,25 @@
 // The folder's locks: open-file-description locks (fcntl F_OFD_*) on two bytes of the lock
 // file. Byte 0 is held exclusively by the copy that holds the folder, for its whole run;
 // byte 1 is held exclusively by a save while it writes and shared by a whole-folder reader.
-// The kernel drops them when the descriptor closes, also when the process is killed.
+// The kernel drops them when the descriptor closes, also when the process is killed. Every
+// wait for a lock is a row of non-blocking tries under a BoundedWait, never F_OFD_SETLKW:
+// anyone who may read the lock file can hold byte 1 for as long as they like.
 #include "platform/folder_lock.h"
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/bounded_wait.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -19,21 +30,30 @@ constexpr off_t kWriteByte = 1;
 struct FolderLock {
     int fd = -1;                                  // the lock file, open for update, or -1
     FolderAccess access = FolderAccess::kHolder;  // what claim_folder found
-    int writes = 0;                               // FolderWrite objects alive (they nest)
+    int writes = 0;                               // FolderWrite objects holding byte 1
+    char refusal[96] = "";                        // why this copy may not write; "" when it may
 };
 FolderLock folder_lock;
 
-// One byte's lock: type is F_WRLCK, F_RDLCK or F_UNLCK; wait blocks until it is granted.
-bool lock_byte(int fd, off_t byte, short type, bool wait) {
+// One try at one byte's lock (F_WRLCK, F_RDLCK or F_UNLCK): 0, or the errno of the refusal
+// (EAGAIN or EACCES when someone else holds it).
+int try_lock(int fd, off_t byte, short type) {
     struct flock lock = {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
     lock.l_start = byte;
     lock.l_len = 1;
     for (;;) {
-        if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return true;
-        if (errno != EINTR) return false;
+        if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return 0;
+        if (errno != EINTR) return errno;
     }
+}
+
+// A file system without locks (some network mounts), or a kernel without
+// open-file-description locks (before Linux 3.15, where F_OFD_SETLK is EINVAL): no copy of
+// the program can lock there, so all of them use the folder unlocked alike.
+bool no_locks_here(int error) {
+    return error == ENOLCK || error == EINVAL;
 }
 
 bool is_regular(int fd) {
@@ -41,37 +61,177 @@ bool is_regular(int fd) {
     return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-FolderAccess open_and_lock() {
-    // Never through a link, and never blocking on a FIFO planted under the lock file's name.
-    int fd = open(kLockFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+// The login name of uid, or "user N" when the system has none for it.
+void user_name(uid_t uid, char* out, size_t size) {
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    char buffer[1024];
+    if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr)
+        snprintf(out, size, "%s", found->pw_name);
+    else
+        snprintf(out, size, "user %ld", static_cast<long>(uid));
+}
+
+// The host's name up to its first dot.
+void host_name(char* out, size_t size) {
+    if (gethostname(out, size) != 0) out[0] = '\0';
+    out[size - 1] = '\0';
+    if (char* dot = strchr(out, '.')) *dot = '\0';
+}
+
+// Why the lock file would not open for update (error is open's errno), in words.
+void describe_open_failure(int error, char* why, size_t size) {
+    struct stat st;
+    switch (error) {
+        case ELOOP: snprintf(why, size, "%s is a link", kLockFileName); return;
+        case EISDIR: snprintf(why, size, "%s is a directory", kLockFileName); return;
+        case EROFS: snprintf(why, size, "the folder is on a read-only file system"); return;
+        case EACCES:
+        case EPERM:
+            if (lstat(kLockFileName, &st) == 0 && st.st_uid != geteuid()) {
+                char owner[40];
+                user_name(st.st_uid, owner, sizeof owner);
+                snprintf(why, size, "%s belongs to %.20s: permission denied", kLockFileName, owner);
+            } else {
+                snprintf(why, size, "permission denied on %s", kLockFileName);
+            }
+            return;
+        default:
+            snprintf(why, size, "%s could not be opened: %s", kLockFileName, file_problem(error));
+            return;
+    }
+}
+
+// Opens the lock file for update, making it with the folder's permissions when missing:
+// never through a link, and never blocking on a FIFO planted under its name. -1 with the
+// reason in why.
+int open_lock_file(char* why, size_t size) {
+    constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int fd = open(kLockFileName, kFlags);
+    if (fd < 0 && errno == ENOENT) {
+        fd = open(kLockFileName, kFlags | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0)
+            give_folder_permissions(fd);
+        else if (errno == EEXIST)
+            fd = open(kLockFileName, kFlags);  // another copy made it meanwhile
+    }
     if (fd < 0) {
-        struct stat st;
-        bool missing = lstat(kLockFileName, &st) != 0 && errno == ENOENT;
-        // A folder where no lock file can be made cannot be saved into by anyone either.
-        return missing ? FolderAccess::kUnlocked : FolderAccess::kReadOnly;
+        describe_open_failure(errno, why, size);
+        return -1;
     }
     if (!is_regular(fd)) {
         close(fd);
+        snprintf(why, size, "%s is no regular file", kLockFileName);
+        return -1;
+    }
+    return fd;
+}
+
+// The holder's line: "USER HOST PROCESS SINCE\n", written over the file's start and then cut
+// to its length, so a reader sees the old line or the new one, never a mix of two.
+void write_holder(int fd) {
+    char user[40], host[64], text[160];
+    user_name(geteuid(), user, sizeof user);
+    host_name(host, sizeof host);
+    // A name with a blank would split the line's fields: the blank becomes "_".
+    for (char* c = user; *c; ++c)
+        if (*c == ' ') *c = '_';
+    int n = snprintf(text, sizeof text, "%s %s %ld %lld\n", user, host[0] ? host : "-",
+                     static_cast<long>(getpid()), static_cast<long long>(time(nullptr)));
+    if (n <= 0 || n >= static_cast<int>(sizeof text)) return;
+    if (pwrite(fd, text, static_cast<size_t>(n), 0) == n && ftruncate(fd, n) != 0) {
+        // A line that could not be cut keeps old bytes after its end: a reader stops at
+        // the first line's end.
+    }
+}
+
+// A field of the holder's line: 1 to size - 1 printable characters without a blank.
+bool take_field(const char*& p, char* out, size_t size) {
+    size_t n = 0;
+    while (*p > ' ' && *p < 127) {
+        if (n + 1 >= size) return false;
+        out[n++] = *p++;
+    }
+    out[n] = '\0';
+    if (n == 0) return false;
+    if (*p == ' ') ++p;
+    return true;
+}
+
+// Who holds the folder, from the lock file's line, as the words of the refusal: the user, the
+// host and the time of day the holder started; when the line is no valid one or names a
+// process of this host that is gone, another program holds the lock.
+void name_holder(int fd, char* why, size_t size) {
+    snprintf(why, size, "another program holds %s", kLockFileName);
+    char text[160];
+    ssize_t n = pread(fd, text, sizeof text - 1, 0);
+    if (n <= 0) return;
+    text[n] = '\0';
+    char* end = strchr(text, '\n');
+    if (end == nullptr) return;
+    *end = '\0';
+    char user[33], host[65], pid_text[12], since_text[21];
+    const char* p = text;
+    if (!take_field(p, user, sizeof user) || !take_field(p, host, sizeof host) ||
+        !take_field(p, pid_text, sizeof pid_text) ||
+        !take_field(p, since_text, sizeof since_text) || *p != '\0')
+        return;
+    char* number_end = nullptr;
+    long pid = strtol(pid_text, &number_end, 10);
+    if (*number_end != '\0' || pid <= 0) return;
+    long long since = strtoll(since_text, &number_end, 10);
+    if (*number_end != '\0' || since <= 0) return;
+    // Hosts are named up to their first dot, as write_holder names them.
+    if (char* dot = strchr(host, '.')) *dot = '\0';
+    char here[64];
+    host_name(here, sizeof here);
+    if (strcmp(here, host) == 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return;
+    time_t start = static_cast<time_t>(since);
+    struct tm local;
+    if (localtime_r(&start, &local) == nullptr) return;
+    snprintf(why, size, "%.12s on %.16s holds this folder (since %02d:%02d)", user, host,
+             local.tm_hour, local.tm_min);
+}
+
+// Takes the folder, or says in why why not. On kHolder *fd is the lock file's descriptor.
+FolderAccess open_and_lock(int* fd_out, char* why, size_t size) {
+    why[0] = '\0';
+    // Only a user who may write the folder may hold it: one who may not could otherwise lock
+    // its owner out. That also covers a lock file that cannot be made.
+    if (access(".", W_OK) != 0) {
+        snprintf(why, size, "%s",
+                 errno == EROFS ? "the folder is on a read-only file system"
+                                : "you may not write this folder");
         return FolderAccess::kReadOnly;
     }
-    // Everyone who shares the folder must be able to lock it, whatever our umask.
-    fchmod(fd, 0666);
-    if (!lock_byte(fd, kHolderByte, F_WRLCK, false)) {
-        int error = errno;
-        close(fd);
-        // A file system without locks (some network mounts) leaves the folder unlocked.
-        return error == ENOLCK || error == EINVAL ? FolderAccess::kUnlocked
-                                                  : FolderAccess::kReadOnly;
+    int fd = open_lock_file(why, size);
+    if (fd < 0) return FolderAccess::kReadOnly;
+    int error = try_lock(fd, kHolderByte, F_WRLCK);
+    if (error == 0) {
+        write_holder(fd);
+        // A lock file this user made before follows the folder's permissions as they are now.
+        give_folder_permissions(fd);
+        *fd_out = fd;
+        return FolderAccess::kHolder;
     }
-    folder_lock.fd = fd;
-    return FolderAccess::kHolder;
+    if (no_locks_here(error)) {
+        close(fd);
+        return FolderAccess::kUnlocked;
+    }
+    if (error == EAGAIN || error == EACCES)
+        name_holder(fd, why, size);
+    else
+        snprintf(why, size, "%s could not be locked: %s", kLockFileName, file_problem(error));
+    close(fd);
+    return FolderAccess::kReadOnly;
 }
 
 }  // namespace
 
 FolderAccess claim_folder() {
     release_folder();
-    folder_lock.access = open_and_lock();
+    folder_lock.access =
+        open_and_lock(&folder_lock.fd, folder_lock.refusal, sizeof folder_lock.refusal);
     return folder_lock.access;
 }
 
@@ -84,39 +244,79 @@ bool folder_writable() {
 }
 
 void release_folder() {
-    if (folder_lock.fd >= 0) close(folder_lock.fd);
+    if (folder_lock.fd >= 0) {
+        // The holder's line goes with it, so no line names a copy that has left.
+        if (ftruncate(folder_lock.fd, 0) != 0) {
+            // Left as it is: a later copy finds the lock free and writes its own line.
+        }
+        close(folder_lock.fd);
+    }
     folder_lock = FolderLock{};
 }
 
 const char* folder_refusal() {
-    return folder_writable() ? "" : "another copy of VARLO holds this folder";
+    if (folder_writable()) return "";
+    return folder_lock.refusal[0] ? folder_lock.refusal : "another copy of VARLO holds this folder";
 }
 
 bool take_folder_over() {
     if (folder_lock.access != FolderAccess::kReadOnly)
         return folder_lock.access == FolderAccess::kHolder;
-    FolderAccess now = open_and_lock();
-    if (now == FolderAccess::kHolder) folder_lock.access = now;
-    return now == FolderAccess::kHolder;
+    char why[sizeof folder_lock.refusal];
+    int fd = -1;
+    FolderAccess now = open_and_lock(&fd, why, sizeof why);
+    if (now == FolderAccess::kHolder) {
+        folder_lock.fd = fd;
+        folder_lock.access = now;
+        folder_lock.refusal[0] = '\0';
+        return true;
+    }
+    // Still read-only, perhaps for another reason now (another copy took it meanwhile).
+    if (why[0]) snprintf(folder_lock.refusal, sizeof folder_lock.refusal, "%s", why);
+    return false;
 }
 
 FolderWrite::FolderWrite() {
-    if (folder_lock.fd >= 0 && folder_lock.writes++ == 0)
-        lock_byte(folder_lock.fd, kWriteByte, F_WRLCK, true);
+    if (folder_lock.fd < 0) return;
+    if (folder_lock.writes == 0) {
+        BoundedWait wait("a reader of the folder", wait_limits.lock_ms);
+        while (try_lock(folder_lock.fd, kWriteByte, F_WRLCK) != 0) {
+            if (!wait.go_on(wait_limits.step_ms)) {
+                error_ = wait.end() == WaitEnd::kGaveUp ? kLockGaveUp : kLockTimedOut;
+                return;
+            }
+        }
+    }
+    ++folder_lock.writes;
+    held_ = true;
 }
 
 FolderWrite::~FolderWrite() {
-    if (folder_lock.fd >= 0 && --folder_lock.writes == 0)
-        lock_byte(folder_lock.fd, kWriteByte, F_UNLCK, false);
+    if (held_ && folder_lock.fd >= 0 && --folder_lock.writes == 0)
+        try_lock(folder_lock.fd, kWriteByte, F_UNLCK);
 }
 
-FolderRead::FolderRead()
-    : fd_(open(kLockFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)) {
+FolderRead::FolderRead(const char* what)
+    : fd_(open(kLockFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)) {
     if (fd_ < 0) return;
-    if (!is_regular(fd_) || !lock_byte(fd_, kWriteByte, F_RDLCK, true)) {
+    if (!is_regular(fd_)) {
         close(fd_);
         fd_ = -1;
+        return;
     }
+    BoundedWait wait(what, wait_limits.lock_ms);
+    for (;;) {
+        int error = try_lock(fd_, kWriteByte, F_RDLCK);
+        if (error == 0) return;
+        // Where nothing can be locked no save locks either: read as the holder writes.
+        if (no_locks_here(error)) break;
+        if (!wait.go_on(wait_limits.step_ms)) {
+            ok_ = false;
+            break;
+        }
+    }
+    close(fd_);
+    fd_ = -1;
 }
 
 FolderRead::~FolderRead() {

@@ -3,19 +3,24 @@
 // the folder's write lock while it writes, and a reader of the whole folder (the exporter)
 // takes the same lock shared, so it never sees one save half done. The locks are the
 // operating system's advisory locks on one lock file, so a copy that is killed leaves none.
+// Nothing is written without the folder: a copy that cannot take it for any reason is
+// read-only and says why; only a file system with no locks at all is used unlocked.
 #pragma once
 
-// The lock file in the data folder.
+// The lock file in the data folder. Its holder writes into it one line of text, "USER HOST
+// PROCESS SINCE" (SINCE in seconds since 1970), that a second copy shows.
 inline constexpr const char kLockFileName[] = ".varlo.lock";
 
 enum class FolderAccess {
     kHolder,    // this copy holds the folder and may save
-    kReadOnly,  // another copy holds it: nothing is written
-    kUnlocked,  // no lock file could be made or opened: the folder is used as before, unlocked
+    kReadOnly,  // another copy holds it, or the folder may not be locked by this user: nothing
+                // is written (folder_refusal says why)
+    kUnlocked,  // the file system has no locks: the folder is used as before, unlocked
 };
 
-// Takes the holder's lock on the current directory's lock file (creating it when missing);
-// kReadOnly when another copy already holds it. Called once at start-up.
+// Takes the holder's lock on the current directory's lock file (creating it when missing,
+// with the folder's permissions), provided this user may write the folder; kReadOnly when
+// another copy already holds it or the lock cannot be had. Called once at start-up.
 FolderAccess claim_folder();
 // What claim_folder found; kHolder before it was called.
 FolderAccess folder_access();
@@ -23,33 +28,48 @@ FolderAccess folder_access();
 bool folder_writable();
 // Gives the folder up (the program's end; tests between runs).
 void release_folder();
-// Why this copy may not write the folder, in words for row 25 ("another copy of VARLO holds
-// this folder"); "" when it may.
+// Why this copy may not write the folder, in words for row 25 ("alice on pc7 holds this
+// folder (since 14:05)", "you may not write this folder"); "" when it may.
 const char* folder_refusal();
 // A read-only copy tries once more, without waiting, to take the folder (its holder may have
 // left). True when this copy now holds it; a holder stays one.
 bool take_folder_over();
 
-// Held around a save, so a reader of the whole folder waits for it to end. Waits while a
-// reader holds the folder; without a lock file it does nothing.
+// Held around a save, so a reader of the whole folder waits for it to end. While a reader
+// holds the folder it waits, bounded (wait_limits.lock_ms, "a reader of the folder"): the
+// screen reads keys meanwhile and Esc gives up. A save whose FolderWrite is not ok() writes
+// nothing. They nest: an inner one inside a held one is ok at once. Without a lock file
+// (unlocked, or read-only) it does nothing and is ok.
 class FolderWrite {
   public:
     FolderWrite();
     ~FolderWrite();
     FolderWrite(const FolderWrite&) = delete;
     FolderWrite& operator=(const FolderWrite&) = delete;
+    bool ok() const { return error_ == 0; }
+    // 0, or why the lock was not had: kLockGaveUp or kLockTimedOut (platform/files.h).
+    int error() const { return error_; }
+
+  private:
+    bool held_ = false;  // this object took a level of the write lock
+    int error_ = 0;
 };
 
-// Held while the whole folder is read: waits for a save in progress to end and keeps the next
-// one from starting. Opens the lock file read-only and never creates it; without one it
-// does nothing (no copy has run in the folder since it was made).
+// Held while the whole folder is read: waits, bounded, for a save in progress to end and
+// keeps the next one from starting. what names the wait for the waiter ("a save in DIR to
+// end"). Opens the lock file read-only and never creates it; without one it does nothing (no
+// copy has run in the folder since it was made).
 class FolderRead {
   public:
-    FolderRead();
+    explicit FolderRead(const char* what = "a save in the folder to end");
     ~FolderRead();
     FolderRead(const FolderRead&) = delete;
     FolderRead& operator=(const FolderRead&) = delete;
+    // False when a save held the folder past the limit, or the waiter gave up: nothing may
+    // be read as one moment then.
+    bool ok() const { return ok_; }
 
   private:
     int fd_;  // the lock file, or -1
+    bool ok_ = true;
 };

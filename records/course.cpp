@@ -59,6 +59,48 @@ bool transfer_record(int fd, bool write) {
     return done == sizeof corse;
 }
 
+// Record place_ptr of the open course file as it was before a change, to put back: the bytes
+// of it that the file held (a short file holds part of it, or none) and the file's size.
+struct OldRecord {
+    co record;
+    size_t bytes = 0;
+    off_t size = -1;
+};
+
+off_t record_offset() {
+    return static_cast<off_t>(place_ptr) * static_cast<off_t>(sizeof(co));
+}
+
+OldRecord keep_old_record(int fd) {
+    OldRecord old;
+    struct stat st;
+    if (fstat(fd, &st) == 0) old.size = st.st_size;
+    char* p = reinterpret_cast<char*>(&old.record);
+    while (old.bytes < sizeof old.record) {
+        ssize_t n = pread(fd, p + old.bytes, sizeof old.record - old.bytes,
+                          record_offset() + static_cast<off_t>(old.bytes));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        old.bytes += static_cast<size_t>(n);
+    }
+    return old;
+}
+
+// Puts the record back as it was, and a file that was shorter back to its old size.
+void put_back(int fd, const OldRecord& old) {
+    const char* p = reinterpret_cast<const char*>(&old.record);
+    for (size_t done = 0; done < old.bytes;) {
+        ssize_t n = pwrite(fd, p + done, old.bytes - done, record_offset() + off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    if (old.size >= 0 && ftruncate(fd, old.size) != 0) {
+        // Nothing more can be done: the caller reports the failed save.
+    }
+    fsync(fd);
+}
+
 }  // namespace
 
 void blank_course(co& c) {
@@ -90,15 +132,33 @@ FileResult load_rec() {
 
 FileResult save_rec() {
     if (!in_range(place_ptr)) return file_result(kPlacesFile, 0);
+    FolderWrite writing;
+    if (!writing.ok()) return file_result(kPlacesFile, writing.error(), false);
     // Written in place, so never through a link: that would write outside the folder.
     int error = 0;
     int fd = file_open(kPlacesFile, O_RDWR, &error);
     if (fd < 0) return file_result(kPlacesFile, error, false);
-    FolderWrite writing;
     bool ok = transfer_record(fd, true);
     int why = ok ? 0 : (errno ? errno : EIO);
     if (close(fd) != 0 && ok) why = errno;
     return file_result(kPlacesFile, why);
+}
+
+FileResult save_course_and_names() {
+    FolderWrite writing;
+    if (!writing.ok()) return file_result(kPlacesFile, writing.error(), false);
+    if (!in_range(place_ptr)) return save_co_names();
+    int error = 0;
+    int fd = file_open(kPlacesFile, O_RDWR, &error);
+    if (fd < 0) return file_result(kPlacesFile, error, false);
+    OldRecord old = keep_old_record(fd);
+    // The record reaches the disk before the directory is saved, so that a directory saved
+    // never names a record that was not.
+    bool ok = transfer_record(fd, true) && fsync(fd) == 0;
+    FileResult result = ok ? save_co_names() : file_result(kPlacesFile, errno ? errno : EIO);
+    if (!result.ok()) put_back(fd, old);
+    close(fd);
+    return result;
 }
 
 FileResult save_co_names() {

@@ -49,4 +49,10 @@ FileResult save_rec();
 FileResult save_co_names();
 // Reads the directory again from "co_names.seq", blank where the file holds nothing.
 FileResult reload_co_names();
+// The course card's save: writes corse over record place_ptr and then the directory whole, as
+// one change under one write lock. Both or neither: nothing is written when the record's file
+// will not open for writing, and when the directory cannot be saved the record is put back
+// as it was. The result names the file that failed (opened false when places.rnd would not
+// open for writing or the write lock was not had).
+FileResult save_course_and_names();
 void sort_c_names();

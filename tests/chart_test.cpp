@@ -630,6 +630,7 @@ TEST_F(ChartExport, AMissingOrFailingHelperIsReportedWithItsReason) {
     };
     seed();
     wait_limits.helper_ms = 1000;
+    wait_limits.show_after_ms = 60000;  // the exporter's word on a wait is seen below
     const std::string script = dir + ".helper";  // beside the directory, out of its listing
     const std::string group_file = dir + ".group";
     for (const Case& c : cases) {
@@ -660,11 +661,13 @@ TEST_F(ChartExport, AMissingOrFailingHelperIsReportedWithItsReason) {
 }
 
 // A helper that ran past its limit is not started again for the next player: the charts
-// left are told of with the same reason, so a stuck helper costs the limit once.
+// left are told of with the same reason, so a stuck helper costs the limit once. The wait
+// is told of on standard error.
 TEST_F(ChartExport, AHelperPastItsLimitIsNotStartedAgain) {
     seed();
     write_whole("ANN.seq", read_whole(std::string(kJorg) + ".seq"));
     wait_limits.helper_ms = 300;
+    wait_limits.show_after_ms = 0;
     const std::string script = dir + ".helper", group_file = dir + ".group";
     const std::string runs = dir + ".runs";
     write_fake_helper(script, group_file, "echo run >>'" + runs + "'; sleep 60");
@@ -672,6 +675,7 @@ TEST_F(ChartExport, AHelperPastItsLimitIsNotStartedAgain) {
     Exported ran = export_with({"--charts-only", "out"});
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.report,
+              "varlo-export: waiting for J_RG-handicap.pdf to be drawn\n"
               "varlo-export: J\\x99RG: chart not drawn (took longer than 0.3 s)\n"
               "varlo-export: ANN: chart not drawn (took longer than 0.3 s)\n");
     EXPECT_EQ(read_whole(runs), "run\n");

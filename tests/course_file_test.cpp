@@ -1,9 +1,12 @@
 // Course records in "places.rnd" and the directory in "co_names.seq", checked byte for byte
 // against files built here; the sort of the directory.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -171,8 +174,8 @@ TEST_F(CourseFileTest, SaveWithoutACourseFileSaysCantPrintAtTheCursor) {
     EXPECT_EQ(screen_attr(10, 5), 0x1E);
     EXPECT_EQ(screen_attr(20, 5), 0x1E);
     EXPECT_EQ(wherex(), 21);
-    // No course file was made; the directory, saved after the record, was.
-    EXPECT_EQ(directory_names("."), std::set<std::string>{"co_names.seq"});
+    // The record and the directory are one change: without the record nothing was saved.
+    EXPECT_EQ(directory_names("."), std::set<std::string>{});
 }
 
 TEST_F(CourseFileTest, DirectorySavesAsNamesThenLittleEndianNumbers) {
@@ -221,6 +224,69 @@ TEST_F(CourseFileTest, DirectoryThatCannotBeSavedIsReturnedAndKept) {
     ASSERT_EQ(stat("co_names.seq", &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(directory_names("."), std::set<std::string>{"co_names.seq"});
+}
+
+// The card's save is one change: a directory that cannot be saved leaves the record as it
+// was, whatever stops it (here a directory under its name, or a short course file).
+TEST_F(CourseFileTest, CardSaveWritesTheRecordAndTheDirectoryBothOrNeither) {
+    for (size_t size : {places_fixture().size(), 4 * kRecord + 100}) {
+        SCOPED_TRACE(size);
+        std::filesystem::remove_all("co_names.seq");
+        const std::string places = places_fixture().substr(0, size);
+        write_whole("places.rnd", places);
+        mkdir("co_names.seq", 0755);
+        place_ptr = 4;
+        load_rec();
+        corse.parc = 99;
+        FileResult saved = save_course_and_names();
+        EXPECT_EQ(saved.error, EISDIR);
+        EXPECT_STREQ(saved.file, "co_names.seq");
+        EXPECT_EQ(read_whole("places.rnd"), places);
+
+        // Both when both can be saved.
+        rmdir("co_names.seq");
+        ASSERT_TRUE(save_course_and_names().ok());
+        EXPECT_EQ(read_whole("places.rnd")[4 * kRecord + 15], 99);
+        EXPECT_EQ(read_whole("co_names.seq").size(), 2280u);
+    }
+}
+
+// A course file of another user that this one may not write (made under umask 022 in a
+// shared folder) is named with its reason, and the directory is not saved either.
+TEST_F(CourseFileTest, CourseFileOfAnotherUserSaysPermissionDenied) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the save as another user";
+    ASSERT_EQ(chmod(".", 0777), 0);
+    write_whole("places.rnd", places_fixture());
+    ASSERT_EQ(chmod("places.rnd", 0644), 0);
+    write_whole("co_names.seq", "old");
+    ASSERT_EQ(chmod("co_names.seq", 0666), 0);
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        close(report[0]);
+        if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(2);
+        place_ptr = 4;
+        corse.parc = 99;
+        term.key('x');
+        bool saved = save_course();
+        std::string row = term.snapshots.empty() ? "" : snapshot_row(term.snapshots[0], 25);
+        if (write(report[1], row.data(), row.size()) < 0) _exit(3);
+        _exit(saved ? 1 : 0);
+    }
+    close(report[1]);
+    char row[128] = "";
+    ssize_t n = read(report[0], row, sizeof row - 1);
+    close(report[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_NE(std::string(row, n > 0 ? size_t(n) : 0)
+                  .find(" Can't save places.rnd: permission denied - press a key "),
+              std::string::npos)
+        << row;
+    EXPECT_EQ(read_whole("places.rnd"), places_fixture());
+    EXPECT_EQ(read_whole("co_names.seq"), "old");
 }
 
 TEST_F(CourseFileTest, SortOrdersTheNamesInUseAndCarriesTheirNumbers) {

@@ -1,11 +1,17 @@
 // Two copies of the real program on one folder, each in a terminal of its own (tmux): the
-// first holds the folder, the second marks itself read-only and refuses each change at its
-// first key, so neither the names, a book nor the course files lose a change the first one
-// saved; once the first has left (killed with SIGKILL, it leaves no lock behind) the second
-// takes the folder, and a file the first changed meanwhile is read again before it is
-// changed. Also the printer file as a link to a file outside.
+// first holds the folder, the second names its holder, marks itself read-only and refuses
+// each change at its first key, so neither the names, a book nor the course files lose a
+// change the first one saved; once the first has left (killed with SIGKILL, it leaves no
+// lock behind) the second takes the folder, and a file the first changed meanwhile is read
+// again before it is changed; a reader that holds the write lock keeps a save waiting only
+// until Esc, and the change stays; two users share a group-writable folder. Also the
+// printer file as a link to a file outside.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,7 +30,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kReadOnly[] = "Read-only: another copy of VARLO holds this folder";
+// What a second copy says of a first one run by user on this host, up to its start time.
+std::string held_by(const std::string& user) {
+    char host[64] = "";
+    gethostname(host, sizeof host);
+    host[sizeof host - 1] = '\0';
+    if (char* dot = strchr(host, '.')) *dot = '\0';
+    return user + " on " + host + " holds this folder (since ";
+}
+const std::string kHeld = held_by(getpwuid(geteuid())->pw_name);
+const std::string kReadOnly = "Read-only: " + kHeld;
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -48,9 +63,10 @@ class SharedFolderEndToEnd : public ::testing::Test {
 
     // Starts a copy in the folder and brings it to the player menu; the program runs as
     // the pane's own process, so its pid is the pane's.
-    void start(const std::string& copy) {
-        ASSERT_TRUE(
-            server_.new_session(copy, book_, "LANG=C.UTF-8 LC_ALL=C.UTF-8 exec " + quote(bin_)));
+    // as is a command that runs the program as another user ("setpriv ... "), or "".
+    void start(const std::string& copy, const std::string& as = "") {
+        ASSERT_TRUE(server_.new_session(copy, book_,
+                                        "LANG=C.UTF-8 LC_ALL=C.UTF-8 exec " + as + quote(bin_)));
         ASSERT_TRUE(server_.shows(copy, "Press any key", 5000)) << screen(copy);
         key(copy, "Space");
         ASSERT_TRUE(server_.shows(copy, "Player names:", 5000)) << screen(copy);
@@ -251,4 +267,103 @@ TEST_F(SharedFolderEndToEnd, PrinterFileThatIsALinkIsNeverWrittenThrough) {
     ASSERT_TRUE(shows("a", "Can't save printer.prn")) << screen("a");
     EXPECT_EQ(read_file(outside), "outside");
     EXPECT_TRUE(fs::is_symlink(book_ + "/printer.prn"));
+}
+
+namespace {
+
+// Another program that holds the write lock of the folder's lock file shared, as any reader
+// of the file can, until it is killed.
+pid_t hold_write_lock_shared(const std::string& lock_file) {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(lock_file.c_str(), O_RDONLY);
+        struct flock lock = {};
+        lock.l_type = F_RDLCK;
+        lock.l_start = 1;
+        lock.l_len = 1;
+        char ok = fd >= 0 && fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 'y' : 'n';
+        if (write(ready[1], &ok, 1) != 1) _exit(1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char ok = 'n';
+    if (read(ready[0], &ok, 1) != 1) ok = 'n';
+    close(ready[0]);
+    if (ok == 'y') return pid;
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+}  // namespace
+
+TEST_F(SharedFolderEndToEnd, ASaveThatAReaderHoldsUpWaitsUntilEscAndKeepsTheChange) {
+    start("a");
+    pid_t reader = hold_write_lock_shared(book_ + "/.varlo.lock");
+    ASSERT_GT(reader, 0);
+    rename_and_save("a", 1, "BERT");
+    // The screen is not frozen: row 25 says what the save waits for, and Esc gives up.
+    ASSERT_TRUE(shows("a", "Waiting for a reader of the folder - Esc gives up")) << screen("a");
+    key("a", "Escape");
+    ASSERT_TRUE(shows("a", "pl_names.seq not saved: given up waiting for a reader")) << screen("a");
+    EXPECT_EQ(snapshot(), seeded_);
+    key("a", "x");
+    kill(reader, SIGKILL);
+    waitpid(reader, nullptr, 0);
+    // The name typed is still there: the next save writes it.
+    key("a", "M-a");
+    for (int i = 0; i < 100 && names().find("BERT") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(names().find("BERT"), std::string::npos);
+}
+
+// Two users of one group share a group-writable folder: the second is told who holds it, and
+// the files the first one saves (the lock file too) stay the group's to write, so the second
+// one holds the folder and saves once the first has left.
+TEST_F(SharedFolderEndToEnd, TwoUsersShareAGroupWritableFolder) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the copies as two other users";
+    if (run_command("command -v setpriv").empty()) GTEST_SKIP() << "setpriv is not installed";
+    constexpr gid_t kGroup = 65534;
+    const std::string as_daemon = "setpriv --reuid=1 --regid=65534 --groups=65534 ";
+    const std::string as_nobody = "setpriv --reuid=65534 --regid=65534 --groups=65534 ";
+    ASSERT_EQ(chmod(server_.dir().c_str(), 0755), 0);
+    ASSERT_EQ(chown(book_.c_str(), 0, kGroup), 0);
+    ASSERT_EQ(chmod(book_.c_str(), 02775), 0);
+    for (const auto& entry : fs::directory_iterator(book_)) {
+        ASSERT_EQ(chown(entry.path().c_str(), 0, kGroup), 0);
+        ASSERT_EQ(chmod(entry.path().c_str(), 0664), 0);
+    }
+    auto mode_and_group = [&](const std::string& name) {
+        struct stat st;
+        if (stat((book_ + "/" + name).c_str(), &st) != 0) return std::string("missing");
+        char text[32];
+        snprintf(text, sizeof text, "%o %d", st.st_mode & 07777, static_cast<int>(st.st_gid));
+        return std::string(text);
+    };
+
+    start("a", as_daemon);
+    start("b", as_nobody);
+    ASSERT_TRUE(shows("b", "Read-only: " + held_by("daemon"))) << screen("b");
+    EXPECT_EQ(mode_and_group(".varlo.lock"), "664 65534");
+    rename_and_save("a", 2, "ALAN");
+    for (int i = 0; i < 100 && names().find("ALAN") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(names().find("ALAN"), std::string::npos) << screen("a");
+    EXPECT_EQ(mode_and_group("pl_names.seq"), "664 65534");
+
+    key("a", "M-x");
+    key("b", "x");
+    key("b", "M-x");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    start("c", as_nobody);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(screen("c").find("Read-only"), std::string::npos) << screen("c");
+    rename_and_save("c", 3, "CARL");
+    for (int i = 0; i < 100 && names().find("CARL") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(names().find("CARL"), std::string::npos) << screen("c");
+    EXPECT_NE(names().find("ALAN"), std::string::npos);
+    EXPECT_EQ(mode_and_group("pl_names.seq"), "664 65534");
 }

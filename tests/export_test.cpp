@@ -18,6 +18,7 @@
 
 #include "export/command.h"
 #include "export/csv_export.h"
+#include "platform/bounded_wait.h"
 #include "platform/files.h"
 #include "platform/folder_lock.h"
 #include "records/course.h"
@@ -734,14 +735,41 @@ struct Child {
     }
 };
 
-// True when /proc/locks shows a lock request waiting on the file of inode ino.
-bool lock_waited_on(ino_t ino) {
-    std::ifstream locks("/proc/locks");
-    std::string file = ":" + std::to_string(ino) + " ";
-    for (std::string line; std::getline(locks, line);)
-        if (line.find("->") != std::string::npos && line.find(file) != std::string::npos)
-            return true;
-    return false;
+// The command run in a child process whose standard error is read as it comes: the child's
+// report pipe and pid.
+struct ExportChild {
+    Child child;
+    FILE* report;
+    // Reads the report up to and with the line that holds text; false when it ends first.
+    bool read_until(const std::string& text, std::string* seen) {
+        char line[512];
+        while (fgets(line, sizeof line, report)) {
+            *seen += line;
+            if (std::string(line).find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+    ~ExportChild() { fclose(report); }
+};
+
+ExportChild start_export(std::vector<std::string> args) {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return {Child{-1}, nullptr};
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(pipe_fds[0]);
+        std::vector<char*> argv;
+        std::string program = "varlo-export";
+        argv.push_back(program.data());
+        for (std::string& a : args) argv.push_back(a.data());
+        FILE* err = fdopen(pipe_fds[1], "w");
+        setvbuf(err, nullptr, _IOLBF, 0);
+        int status = export_command(static_cast<int>(argv.size()), argv.data(), stdout, err);
+        fflush(err);
+        _exit(status);
+    }
+    close(pipe_fds[1]);
+    return {Child{pid}, fdopen(pipe_fds[0], "r")};
 }
 
 }  // namespace
@@ -757,6 +785,7 @@ TEST_F(ExportTest, ReadingWhileVarloSaves400TimesSeesNoTornBook) {
     Child saver{fork()};
     if (saver.pid == 0) {
         close(ready[0]);
+        waiter = Waiter{};  // no screen: a save that waits for an export waits quietly
         bool ok = claim_folder() == FolderAccess::kHolder;
         char answer = ok ? 'y' : 'n';
         file_write_all(ready[1], &answer, 1);
@@ -782,13 +811,13 @@ TEST_F(ExportTest, ReadingWhileVarloSaves400TimesSeesNoTornBook) {
 }
 
 // An export that starts while a save is half written waits for it to end: the copy of VARLO
-// saving goes on only once /proc/locks shows the export waiting, so an export that did not
+// saving goes on only once the export has said that it waits, so an export that did not
 // wait would read the half-written book every time.
 TEST_F(ExportTest, AnExportWaitsForASaveInProgress) {
-    if (access("/proc/locks", R_OK) != 0) GTEST_SKIP() << "no /proc/locks";
     write_whole("pl_names.seq", names_file({"JOHN"}));
     const std::string old_book = uniform_book("AAAAAA"), new_book = uniform_book("BBBBBB");
     write_whole("JOHN.seq", old_book);
+    wait_limits.show_after_ms = 0;
     int ready[2], done[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(done), 0);
@@ -796,40 +825,73 @@ TEST_F(ExportTest, AnExportWaitsForASaveInProgress) {
     if (saver.pid == 0) {
         close(ready[0]);
         close(done[1]);
+        waiter = Waiter{};
         if (claim_folder() != FolderAccess::kHolder) _exit(3);
-        struct stat lock_file;
-        if (stat(kLockFileName, &lock_file) != 0) _exit(3);
-        bool waited = false;
+        char go = 0;
         {
             FolderWrite writing;
-            // A save in place, stopped half way.
+            if (!writing.ok()) _exit(3);
+            // A save in place, stopped half way until the export waits.
             int fd = open("JOHN.seq", O_WRONLY);
             size_t half = new_book.size() / 2;
             if (fd < 0 || pwrite(fd, new_book.data(), half, 0) != static_cast<ssize_t>(half))
                 _exit(3);
             file_write_all(ready[1], "y", 1);
-            pollfd ended = {done[0], POLLIN, 0};
-            while (!(waited = lock_waited_on(lock_file.st_ino)) && poll(&ended, 1, 1) == 0) {
-            }
+            if (read(done[0], &go, 1) != 1) _exit(2);
             if (pwrite(fd, new_book.data() + half, new_book.size() - half, half) !=
                 static_cast<ssize_t>(new_book.size() - half))
                 _exit(3);
             close(fd);
         }
-        _exit(waited ? 0 : 2);
+        _exit(0);
     }
     close(ready[1]);
     close(done[0]);
     char answer = 'n';
     ASSERT_EQ(read(ready[0], &answer, 1), 1);
     close(ready[0]);
-    Ran ran = run_command_line({"out"});
-    // The saver may have ended already: no SIGPIPE for the word that comes too late.
-    auto old_handler = signal(SIGPIPE, SIG_IGN);
+    ExportChild exporter = start_export({"out"});
+    std::string report;
+    EXPECT_TRUE(
+        exporter.read_until("varlo-export: waiting for a save in " + dir + " to end", &report))
+        << report;
     file_write_all(done[1], "d", 1);
-    signal(SIGPIPE, old_handler);
     close(done[1]);
-    EXPECT_EQ(saver.wait(), 0) << "the export did not wait for the save";
-    EXPECT_EQ(ran.status, 0) << ran.report;
+    EXPECT_EQ(saver.wait(), 0);
+    exporter.read_until("no such line: the rest, to its end", &report);
+    EXPECT_EQ(exporter.child.wait(), 0) << report;
     EXPECT_EQ(game_dates("out/JOHN-games.csv"), std::set<std::string>{"BBBBBB"});
+}
+
+// A save that never ends (a copy stopped in the middle of it) keeps the export waiting only
+// up to the limit: then it says so and exits 1, having written nothing.
+TEST_F(ExportTest, AnExportBehindAStuckSaveGivesUpAndExits1) {
+    write_whole("pl_names.seq", names_file({"JOHN"}));
+    write_whole("JOHN.seq", uniform_book("AAAAAA"));
+    wait_limits.lock_ms = 200;
+    wait_limits.show_after_ms = 0;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    Child saver{fork()};
+    if (saver.pid == 0) {
+        close(ready[0]);
+        waiter = Waiter{};
+        char ok = claim_folder() == FolderAccess::kHolder ? 'y' : 'n';
+        FolderWrite stuck;
+        if (!stuck.ok()) ok = 'n';
+        file_write_all(ready[1], &ok, 1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char answer = 'n';
+    ASSERT_EQ(read(ready[0], &answer, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(answer, 'y');
+    Ran ran = run_command_line({"out"});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.report, "varlo-export: waiting for a save in " + dir + " to end\nvarlo-export: " +
+                              dir + ": a save did not end within 0.2 s, nothing exported\n");
+    EXPECT_FALSE(std::filesystem::exists("out/JOHN-games.csv"));
+    EXPECT_FALSE(std::filesystem::exists("out/courses.csv"));
 }

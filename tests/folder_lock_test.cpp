@@ -1,24 +1,35 @@
-// The folder's locks between processes: one holder at a time, a read-only second copy that
-// writes nothing, a holder killed with SIGKILL leaves no lock, and a whole-folder reader
-// never sees half of a save of two files. A read-only copy that takes the folder over once
-// its holder has left replaces no file that changed after it read it.
+// The folder's locks between processes: one holder at a time, named to a read-only second
+// copy; a holder killed with SIGKILL leaves no lock; a whole-folder reader never sees half
+// of a save of two files; a save that a reader keeps waiting gives up and writes nothing;
+// every way the lock file can be unusable gives its own words and no write; the files the
+// program makes follow the folder's permissions; and a read-only copy that takes the folder
+// over once its holder has left replaces no file that changed after it read it.
 #include "platform/folder_lock.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
+#include "platform/bounded_wait.h"
 #include "platform/files.h"
 #include "tests/support/data_files.h"
 #include "tests/support/scripted_terminal.h"
+#include "ui/keys.h"
+#include "ui/screen_kit.h"
 
 namespace {
 
@@ -50,12 +61,97 @@ int wait_for(pid_t pid) {
     return status;
 }
 
+// Another program that holds one byte of the lock file (F_RDLCK or F_WRLCK, as anyone who
+// may open it can) until it is killed; -1 when it could not take it.
+pid_t hold_byte(off_t byte, short type) {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(kLockFileName, (type == F_RDLCK ? O_RDONLY : O_RDWR) | O_CREAT, 0666);
+        struct flock lock = {};
+        lock.l_type = type;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = byte;
+        lock.l_len = 1;
+        char ok = fd >= 0 && fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 'y' : 'n';
+        if (write(ready[1], &ok, 1) != 1 || ok != 'y') _exit(1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char ok = 'n';
+    if (read(ready[0], &ok, 1) != 1) ok = 'n';
+    close(ready[0]);
+    if (ok == 'y') return pid;
+    wait_for(pid);
+    return -1;
+}
+
+void end(pid_t pid) {
+    kill(pid, SIGKILL);
+    wait_for(pid);
+}
+
+// What a second copy says about a holder of this process's user and host, from its start.
+std::string holder_words(time_t since) {
+    char host[64] = "";
+    gethostname(host, sizeof host);
+    host[sizeof host - 1] = '\0';
+    if (char* dot = strchr(host, '.')) *dot = '\0';
+    struct tm local;
+    localtime_r(&since, &local);
+    char text[160];
+    snprintf(text, sizeof text, "%s on %s holds this folder (since %02d:%02d)",
+             getpwuid(geteuid())->pw_name, host, local.tm_hour, local.tm_min);
+    return text;
+}
+
+// Runs fn in a child process as the unprivileged user nobody (uid and gid 65534, no other
+// groups) and returns what it returned; "no user change" when the switch failed.
+std::string as_nobody(const std::function<std::string()>& fn) {
+    int out[2];
+    if (pipe(out) != 0) return "no pipe";
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(out[0]);
+        std::string said = setgroups(0, nullptr) == 0 && setresgid(65534, 65534, 65534) == 0 &&
+                                   setresuid(65534, 65534, 65534) == 0
+                               ? fn()
+                               : "no user change";
+        if (write(out[1], said.data(), said.size()) < 0) _exit(1);
+        _exit(0);
+    }
+    close(out[1]);
+    std::string said;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0) said.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    wait_for(pid);
+    return said;
+}
+
+mode_t mode_of(const char* name) {
+    struct stat st;
+    return lstat(name, &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
 class FolderLockTest : public ConsoleTest {
   protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        // No screen asks while a lock is waited for, unless a test installs it.
+        waiter = Waiter{};
+        wait_limits.lock_ms = 100;
+        wait_limits.step_ms = 10;
+    }
     void TearDown() override {
         release_folder();
+        if (mounted_) umount2((dir + "/ro").c_str(), MNT_DETACH);
         ConsoleTest::TearDown();
     }
+    bool mounted_ = false;
 };
 
 }  // namespace
@@ -79,40 +175,117 @@ TEST_F(FolderLockTest, OneHolderAtATimeAndAKilledOneLeavesNoLock) {
     char buffer[16] = {};
     EXPECT_EQ(file_read("pl_names.seq", buffer, sizeof buffer).state, FileState::kRead);
     EXPECT_EQ(read_whole("pl_names.seq"), "old names");
+    EXPECT_FALSE(take_folder_over());
 
     kill(holder, SIGKILL);
     EXPECT_TRUE(WIFSIGNALED(wait_for(holder)));
-    EXPECT_EQ(claim_folder(), FolderAccess::kHolder);
+    // The read-only copy takes the folder once its holder has gone, and may write.
+    EXPECT_TRUE(take_folder_over());
+    EXPECT_STREQ(folder_refusal(), "");
     EXPECT_TRUE(file_save("pl_names.seq", "new", 3).ok());
     EXPECT_EQ(read_whole("pl_names.seq"), "new");
 }
 
-TEST_F(FolderLockTest, LockFileThatIsNoPlainFileMakesEveryCopyReadOnly) {
-    // A link planted under the lock file's name is never followed or written through.
-    ASSERT_EQ(mkdir("book", 0755), 0);
-    write_whole("outside.lock", "outside");
-    ASSERT_EQ(symlink("../outside.lock", "book/.varlo.lock"), 0);
-    ASSERT_EQ(chdir("book"), 0);
-    EXPECT_EQ(claim_folder(), FolderAccess::kReadOnly);
-    EXPECT_EQ(read_whole("../outside.lock"), "outside");
-    unlink(kLockFileName);
+// The holder writes who it is into the lock file; a second copy shows it. A lock held by a
+// process that wrote no such line, or whose line names a process of this host that is gone,
+// is another program's.
+TEST_F(FolderLockTest, SecondCopyNamesTheHolderOrAnotherProgram) {
+    time_t before = time(nullptr);
+    FolderAccess first;
+    pid_t holder = start_copy([] { pause(); }, &first);
+    time_t after = time(nullptr);
+    ASSERT_EQ(first, FolderAccess::kHolder);
+    const std::string line = read_whole(kLockFileName);
+    const std::string pid = std::to_string(holder);
+    EXPECT_NE(line.find(std::string(" ") + pid + " "), std::string::npos) << line;
+    EXPECT_EQ(line.back(), '\n');
+    ASSERT_EQ(claim_folder(), FolderAccess::kReadOnly);
+    std::string said = folder_refusal();
+    EXPECT_TRUE(said == holder_words(before) || said == holder_words(after)) << said;
+    end(holder);
+    release_folder();
 
-    ASSERT_EQ(mkfifo(kLockFileName, 0666), 0);
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    wait_for(gone);
+    char host[64] = "";
+    gethostname(host, sizeof host);
+    const std::string lines[] = {
+        "",                                 // no line at all
+        "alice pc7 12 ",                    // no end of line
+        "alice pc7 twelve 1700000000\n",    // no process number
+        "al\x1b[2Jce pc7 12 1700000000\n",  // a control byte
+        std::string("alice ") + host + " " + std::to_string(gone) + " 1700000000\n",  // gone
+    };
+    for (const std::string& text : lines) {
+        SCOPED_TRACE(text);
+        unlink(kLockFileName);
+        write_whole(kLockFileName, text);
+        pid_t other = hold_byte(0, F_WRLCK);
+        ASSERT_GT(other, 0);
+        EXPECT_EQ(claim_folder(), FolderAccess::kReadOnly);
+        EXPECT_STREQ(folder_refusal(), "another program holds .varlo.lock");
+        end(other);
+    }
+    // A holder on another host is believed: its process cannot be looked up from here.
+    unlink(kLockFileName);
+    write_whole(kLockFileName, "alice elsewhere.example.org 1 1700000000\n");
+    pid_t other = hold_byte(0, F_RDLCK);
+    ASSERT_GT(other, 0);
     EXPECT_EQ(claim_folder(), FolderAccess::kReadOnly);
+    EXPECT_EQ(
+        std::string(folder_refusal()).rfind("alice on elsewhere holds this folder (since ", 0), 0u)
+        << folder_refusal();
+    end(other);
+    // The holder that leaves takes its line with it.
+    ASSERT_EQ(claim_folder(), FolderAccess::kHolder);
+    release_folder();
+    EXPECT_EQ(read_whole(kLockFileName), "");
 }
 
-TEST_F(FolderLockTest, LockFileIsMadeForEveryoneWhoSharesTheFolder) {
-    mode_t old = umask(077);
-    EXPECT_EQ(claim_folder(), FolderAccess::kHolder);
-    umask(old);
-    struct stat st;
-    ASSERT_EQ(stat(kLockFileName, &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0666u);
+// Anyone who may open the lock file can hold its byte 1 for as long as they like: a save
+// waits for it only up to the limit, or until Esc, and then writes nothing; the course card's
+// record and directory are not written either. Once the reader has gone, saves go through.
+TEST_F(FolderLockTest, SaveThatAReaderKeepsWaitingGivesUpAndWritesNothing) {
+    ASSERT_EQ(claim_folder(), FolderAccess::kHolder);
+    write_whole("pl_names.seq", "old names");
+    const std::string holder_line = read_whole(kLockFileName);
+    pid_t reader = hold_byte(1, F_RDLCK);
+    ASSERT_GT(reader, 0);
+
+    FileResult saved = file_save("pl_names.seq", "new", 3);
+    EXPECT_EQ(saved.error, kLockTimedOut);
+    EXPECT_FALSE(saved.opened);
+    EXPECT_EQ(file_save("fresh.seq", "new", 3).error, kLockTimedOut);
+    EXPECT_EQ(directory_files("."),
+              (std::map<std::string, std::string>{{"pl_names.seq", "old names"},
+                                                  {kLockFileName, holder_line}}))
+        << "a file was written";
+    EXPECT_EQ(std::string(file_problem(kLockTimedOut)), "a reader held the folder too long");
+
+    // With the screen asking: row 25 says what is awaited, and Esc gives up at once.
+    install_screen_waiter();
+    wait_limits.show_after_ms = 0;
+    wait_limits.lock_ms = 60000;
+    term.keys({'a', kEsc});
+    saved = file_save("pl_names.seq", "new", 3);
+    EXPECT_EQ(saved.error, kLockGaveUp);
+    ASSERT_FALSE(term.snapshots.empty());
+    EXPECT_NE(snapshot_row(term.snapshots.back(), 25)
+                  .find(" Waiting for a reader of the folder - Esc gives up "),
+              std::string::npos);
+    EXPECT_EQ(read_whole("pl_names.seq"), "old names");
+
+    end(reader);
+    waiter = Waiter{};
+    EXPECT_TRUE(file_save("pl_names.seq", "new", 3).ok());
+    EXPECT_EQ(read_whole("pl_names.seq"), "new");
 }
 
 TEST_F(FolderLockTest, ReaderNeverSeesHalfOfASave) {
     // The holder saves two files as one change, again and again; each pair holds one number.
     constexpr int kSaves = 300;
+    wait_limits = WaitLimits{};
     auto pair_of = [](int i) { return std::to_string(i); };
     ASSERT_TRUE(file_save("a.seq", "0", 1).ok());
     ASSERT_TRUE(file_save("b.seq", "0", 1).ok());
@@ -121,6 +294,7 @@ TEST_F(FolderLockTest, ReaderNeverSeesHalfOfASave) {
         [&] {
             for (int i = 1; i <= kSaves; ++i) {
                 FolderWrite change;
+                if (!change.ok()) _exit(4);
                 std::string v = pair_of(i);
                 if (!file_save("a.seq", v.data(), v.size()).ok()) _exit(1);
                 if (!file_save("b.seq", v.data(), v.size()).ok()) _exit(2);
@@ -133,6 +307,7 @@ TEST_F(FolderLockTest, ReaderNeverSeesHalfOfASave) {
         std::string a, b;
         {
             FolderRead whole;
+            EXPECT_TRUE(whole.ok());
             a = read_whole("a.seq");
             b = read_whole("b.seq");
         }
@@ -280,4 +455,139 @@ TEST_F(FolderLockTest, FilesReadWhileHoldingTheFolderNeedNoCheck) {
     ASSERT_EQ(claim_folder(), FolderAccess::kReadOnly);
     EXPECT_FALSE(take_folder_over());
     EXPECT_EQ(file_save("JOHN.seq", "three", 5).error, kFolderHeld);
+}
+
+// A whole-folder reader behind a save that does not end gives up at its limit.
+TEST_F(FolderLockTest, ReaderBehindAStuckSaveGivesUp) {
+    pid_t saver = hold_byte(1, F_WRLCK);
+    ASSERT_GT(saver, 0);
+    {
+        FolderRead whole;
+        EXPECT_FALSE(whole.ok());
+    }
+    end(saver);
+    FolderRead whole;
+    EXPECT_TRUE(whole.ok());
+}
+
+// Each way the lock file or the folder keeps a copy from holding the folder, with its words;
+// that copy writes nothing. They run as the user nobody, so they need root.
+TEST_F(FolderLockTest, EachUnusableLockFileSaysWhyAndNothingIsWritten) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run a copy as another user";
+    struct Case {
+        const char* what;
+        std::function<void()> make;  // run as root in the folder
+        const char* said;
+    };
+    const Case kCases[] = {
+        {"mode 0000 of another user",
+         [] {
+             write_whole(kLockFileName, "");
+             chmod(kLockFileName, 0000);
+         },
+         ".varlo.lock belongs to root: permission denied"},
+        {"mode 0644 of another user",
+         [] {
+             write_whole(kLockFileName, "");
+             chmod(kLockFileName, 0644);
+         },
+         ".varlo.lock belongs to root: permission denied"},
+        {"the user's own, mode 0444",
+         [] {
+             write_whole(kLockFileName, "");
+             chmod(kLockFileName, 0444);
+             if (chown(kLockFileName, 65534, 65534) != 0) ADD_FAILURE() << "chown";
+         },
+         "permission denied on .varlo.lock"},
+        {"a link", [] { symlink("../outside.lock", kLockFileName); }, ".varlo.lock is a link"},
+        {"a FIFO",
+         [] {
+             mkfifo(kLockFileName, 0666);
+             chmod(kLockFileName, 0666);
+         },
+         ".varlo.lock is no regular file"},
+        {"a directory", [] { mkdir(kLockFileName, 0777); }, ".varlo.lock is a directory"},
+        {"a folder the user may not write, its lock file open to all",
+         [] {
+             write_whole(kLockFileName, "");
+             chmod(kLockFileName, 0666);
+             chmod(".", 0755);
+         },
+         "you may not write this folder"},
+        {"no lock file, in a folder the user may not write", [] { chmod(".", 0755); },
+         "you may not write this folder"},
+    };
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(mkdir("book", 0777), 0);
+        ASSERT_EQ(chmod("book", 0777), 0);
+        ASSERT_EQ(chdir("book"), 0);
+        write_whole("pl_names.seq", "old names");
+        chmod("pl_names.seq", 0666);
+        c.make();
+        std::string said = as_nobody([] {
+            FolderAccess got = claim_folder();
+            std::string words = folder_refusal();
+            FileResult saved = file_save("pl_names.seq", "new", 3);
+            return std::string(got == FolderAccess::kReadOnly ? "read-only: " : "writes: ") +
+                   words + (saved.error == kFolderHeld ? " (refused)" : " (saved)");
+        });
+        EXPECT_EQ(said, std::string("read-only: ") + c.said + " (refused)");
+        EXPECT_EQ(read_whole("pl_names.seq"), "old names");
+        ASSERT_EQ(chdir(".."), 0);
+        chmod("book", 0777);
+        std::filesystem::remove_all("book");
+    }
+    EXPECT_FALSE(std::filesystem::exists("outside.lock"));
+
+    // The owner of a folder that nobody may write holds it, whoever came first.
+    ASSERT_EQ(chmod(".", 0755), 0);
+    EXPECT_EQ(claim_folder(), FolderAccess::kHolder);
+}
+
+TEST_F(FolderLockTest, ReadOnlyMountSaysSo) {
+    ASSERT_EQ(mkdir("ro", 0755), 0);
+    mounted_ = mount("tmpfs", "ro", "tmpfs", MS_RDONLY, "size=64k") == 0;
+    if (!mounted_) GTEST_SKIP() << "no tmpfs could be mounted (needs root)";
+    ASSERT_EQ(chdir("ro"), 0);
+    EXPECT_EQ(claim_folder(), FolderAccess::kReadOnly);
+    EXPECT_STREQ(folder_refusal(), "the folder is on a read-only file system");
+    ASSERT_EQ(chdir(".."), 0);
+}
+
+// The lock file and new data files take the folder's read and write bits and its group,
+// whatever the umask; a file that is replaced keeps its own mode and group.
+TEST_F(FolderLockTest, FilesFollowTheFoldersPermissions) {
+    mode_t old_umask = umask(022);
+    ASSERT_EQ(chmod(".", 02775), 0);
+    EXPECT_EQ(claim_folder(), FolderAccess::kHolder);
+    EXPECT_EQ(mode_of(kLockFileName), 0664u);
+    ASSERT_TRUE(file_save("JOHN.seq", "book", 4).ok());
+    EXPECT_EQ(mode_of("JOHN.seq"), 0664u);
+    ASSERT_TRUE(file_append("printer.prn", "job", 3).ok());
+    EXPECT_EQ(mode_of("printer.prn"), 0664u);
+
+    write_whole("ann.seq", "old");
+    ASSERT_EQ(chmod("ann.seq", 0640), 0);
+    bool other_group = geteuid() == 0 && chown("ann.seq", -1, 65534) == 0;
+    ASSERT_TRUE(file_save("ann.seq", "new", 3).ok());
+    EXPECT_EQ(read_whole("ann.seq"), "new");
+    EXPECT_EQ(mode_of("ann.seq"), 0640u);
+    struct stat st;
+    ASSERT_EQ(stat("ann.seq", &st), 0);
+    if (other_group) {
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
+
+    // A private folder gets a private lock file.
+    release_folder();
+    unlink(kLockFileName);
+    ASSERT_EQ(chmod(".", 0700), 0);
+    umask(0);
+    EXPECT_EQ(claim_folder(), FolderAccess::kHolder);
+    EXPECT_EQ(mode_of(kLockFileName), 0600u);
+    ASSERT_TRUE(file_save("BERT.seq", "book", 4).ok());
+    EXPECT_EQ(mode_of("BERT.seq"), 0600u);
+    umask(old_umask);
 }

@@ -33,8 +33,8 @@
 
 namespace {
 
-const std::string kReadOnlyLine =
-    " Read-only: another copy of VARLO holds this folder - press a key ";
+// The test's own lock on the holder's byte names no copy of the program in the lock file.
+const std::string kReadOnlyLine = " Read-only: another program holds .varlo.lock - press a key ";
 constexpr int kMarkAttr = 0x4F;  // white on red
 
 // The row-25 line as ReportOnRow25 centres it over a row of the message colour.

@@ -1,12 +1,14 @@
 // Saves that cannot be made, through the screens: the player names from the menu, a book
 // from its score sheet and the course directory from the picker, in a directory that has
-// become read-only and on a full disk. Each is reported, the program goes on, and the old
-// files stay as they were.
+// become read-only, on a full disk, and while a reader holds the folder's write lock. Each is
+// reported, the program goes on, the old files stay as they were, and what was typed stays.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,8 +18,11 @@
 #include <string>
 
 #include "conio/conio.h"
+#include "courses/card.h"
 #include "courses/picker.h"
 #include "menu/menu.h"
+#include "platform/bounded_wait.h"
+#include "platform/folder_lock.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"
@@ -54,9 +59,9 @@ std::map<std::string, std::string> seed_files() {
     return {{"pl_names.seq", names}, {"co_names.seq", directory}, {"JOHN.seq", book}};
 }
 
-// The line on row 25 names the file (the rest of its wording may change).
-std::string report(const std::string& file) {
-    return " Can't save " + file + " ";
+// The line on row 25 names the file and the reason.
+std::string report(const std::string& file, const std::string& reason) {
+    return " Can't save " + file + ": " + reason + " ";
 }
 
 // One way of saving from the screens: the keys, and the file whose save fails.
@@ -148,14 +153,15 @@ class SaveFailureTest : public ConsoleTest {
         EXPECT_TRUE(run_script([] { getting_file(); })) << "the program did not go on to Alt-X";
         int shown = -1;
         for (size_t i = 0; i < term.snapshots.size(); ++i) {
-            if (snapshot_row(term.snapshots[i], 25).find(report(path.file)) != std::string::npos) {
+            if (snapshot_row(term.snapshots[i], 25).find(report(path.file, reason_)) !=
+                std::string::npos) {
                 EXPECT_EQ(shown, -1) << "reported twice";
                 shown = static_cast<int>(i);
             }
         }
         ASSERT_GE(shown, 0) << "no report of " << path.file;
         const Screen& at = term.snapshots[shown];
-        size_t x = snapshot_row(at, 25).find(report(path.file));
+        size_t x = snapshot_row(at, 25).find(report(path.file, reason_));
         EXPECT_EQ(at.cells[24][x].attr, colortable[79]);
         EXPECT_GE(term.error_tones(), 1);
         // After its key the bottom row is put back.
@@ -171,6 +177,7 @@ class SaveFailureTest : public ConsoleTest {
     }
 
     std::map<std::string, std::string> seeds_ = seed_files();
+    std::string reason_;  // the reason each report gives
     std::string book_;
     bool mounted_ = false;
     bool fsize_limited_ = false;
@@ -183,6 +190,7 @@ TEST_F(SaveFailureTest, ReadOnlyDirectory) {
     if (geteuid() == 0) GTEST_SKIP() << "root may write into a read-only directory";
     write_seeds();
     ASSERT_EQ(chmod(".", 0555), 0);
+    reason_ = "permission denied";
     for (const SavePath& path : kPaths) save_fails(path);
 }
 
@@ -190,5 +198,138 @@ TEST_F(SaveFailureTest, FullDisk) {
     fill_the_disk();
     if (HasFatalFailure()) return;
     if (!mounted_) printf("no tmpfs could be mounted: a file size limit of 100 bytes instead\n");
+    reason_ = mounted_ ? "the disk is full" : "the file is too large";
     for (const SavePath& path : kPaths) save_fails(path);
+}
+
+namespace {
+
+// A program that holds the folder's write lock shared, as any reader of the lock file can,
+// until the test ends.
+struct Reader {
+    pid_t pid = -1;
+    Reader() {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            int fd = open(kLockFileName, O_RDONLY);
+            struct flock lock = {};
+            lock.l_type = F_RDLCK;
+            lock.l_start = 1;
+            lock.l_len = 1;
+            char ok = fd >= 0 && fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 'y' : 'n';
+            if (write(ready[1], &ok, 1) != 1) _exit(1);
+            pause();
+            _exit(0);
+        }
+        close(ready[1]);
+        char ok = 'n';
+        if (read(ready[0], &ok, 1) != 1 || ok != 'y') pid = -1;
+        close(ready[0]);
+    }
+    ~Reader() {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+};
+
+std::string all_rows(const Screen& s) {
+    std::string rows;
+    for (int y = 1; y <= 25; ++y) rows += snapshot_row(s, y) + "\n";
+    return rows;
+}
+
+// A save held up by the reader: the keys (the wait ends at its limit during the idle period,
+// or at the Esc typed after Y), the report, and the save box that shows again afterwards
+// because the change is still there.
+struct HeldUpSave {
+    const char* what;
+    std::function<void(ScriptedTerminal&)> keys;
+    const char* report;
+};
+
+const HeldUpSave kHeldUp[] = {
+    {"menu sAve of a name typed, at the limit",
+     [](ScriptedTerminal& t) {
+         t.key(kAltE).type("ZED").keys({kEnter, kAltA}).idle(5000);
+         // The report; then Alt-X still asks to save the names, and N leaves.
+         t.keys({'x', kAltX, 'N'});
+     },
+     " pl_names.seq not saved: a reader held the folder too long - press a key "},
+    {"score sheet save, at the limit",
+     [](ScriptedTerminal& t) {
+         t.key(kEnter).type("01/01/93").keys({kEnter, kEsc, 'Y'}).idle(5000);
+         // The report; the sheet is still open and changed: Esc asks again, N leaves.
+         t.keys({'x', kEsc, 'N', kAltX});
+     },
+     " JOHN.seq not saved: a reader held the folder too long - press a key "},
+    {"score sheet save, given up with Esc",
+     [](ScriptedTerminal& t) {
+         t.key(kEnter).type("01/01/93").keys({kEnter, kEsc, 'Y', kEsc});
+         t.keys({'x', kEsc, 'N', kAltX});
+     },
+     " JOHN.seq not saved: given up waiting for a reader - press a key "},
+};
+
+}  // namespace
+
+TEST_F(SaveFailureTest, SaveThatAReaderHoldsUpIsReportedAndTheChangeStays) {
+    write_seeds();
+    ASSERT_EQ(claim_folder(), FolderAccess::kHolder);
+    const std::string lock_line = read_whole(kLockFileName);
+    Reader reader;
+    ASSERT_GT(reader.pid, 0);
+    wait_limits.step_ms = 10;
+    for (const HeldUpSave& save : kHeldUp) {
+        SCOPED_TRACE(save.what);
+        reset_program_state();
+        term.snapshots.clear();
+        // Esc needs a limit it cannot reach; the others one that the idle period outlasts.
+        wait_limits.lock_ms = std::string(save.what).find("Esc") != std::string::npos ? 60000 : 50;
+        load_pl_names();
+        save.keys(term);
+        EXPECT_TRUE(run_script([] { getting_file(); })) << "the program did not go on to Alt-X";
+        int shown = -1, asked_again = -1;
+        for (size_t i = 0; i < term.snapshots.size(); ++i) {
+            std::string row = snapshot_row(term.snapshots[i], 25);
+            if (shown < 0 && row.find(save.report) != std::string::npos) shown = int(i);
+            if (shown >= 0 && int(i) > shown &&
+                all_rows(term.snapshots[i]).find("Save this File") != std::string::npos)
+                asked_again = int(i);
+        }
+        EXPECT_GE(shown, 0) << "no report " << save.report;
+        EXPECT_GT(asked_again, shown) << "the change did not stay";
+        auto files = directory_files(".");
+        for (const auto& [name, bytes] : seeds_) EXPECT_EQ(files[name], bytes) << name;
+        seeds_[kLockFileName] = lock_line;
+        EXPECT_EQ(files.size(), seeds_.size()) << "a file was left behind";
+        seeds_.erase(kLockFileName);
+    }
+    release_folder();
+}
+
+// The course card's record and directory, held up alike: neither is written.
+TEST_F(SaveFailureTest, CourseCardHeldUpWritesNeitherFile) {
+    seeds_["places.rnd"] = std::string(kCourses * sizeof(co), '\0');
+    write_seeds();
+    ASSERT_EQ(claim_folder(), FolderAccess::kHolder);
+    Reader reader;
+    ASSERT_GT(reader.pid, 0);
+    wait_limits.lock_ms = 50;
+    wait_limits.step_ms = 10;
+    reset_program_state();
+    place_ptr = 0;
+    blank_course(corse);
+    corse.parc = 71;
+    set_text(c_name[0], "Elm");
+    term.idle(5000).key('x');
+    EXPECT_TRUE(run_script([] { EXPECT_FALSE(save_course()); }));
+    ASSERT_FALSE(term.snapshots.empty());
+    EXPECT_NE(snapshot_row(term.snapshots.back(), 25)
+                  .find(" places.rnd not saved: a reader held the folder too long "),
+              std::string::npos);
+    for (const auto& [name, bytes] : seeds_) EXPECT_EQ(read_whole(name), bytes) << name;
+    release_folder();
 }

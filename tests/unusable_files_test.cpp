@@ -47,7 +47,7 @@ const Kind kKinds[] = {
          write_whole(name, bytes);
          chmod(name.c_str(), 0200);
      }},
-    {"read-only", true, "", "Can't save %s ",
+    {"read-only", true, "", "Can't save %s: permission denied",
      [](const std::string& name, const std::string& bytes) {
          write_whole(name, bytes);
          chmod(name.c_str(), 0444);

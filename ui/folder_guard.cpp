@@ -28,12 +28,7 @@ void take_folder_if_free() {
 }
 
 void report_read_only() {
-    // Row 25 centres at most 78 characters: a long reason goes without the key's word.
-    const char* reason = folder_refusal();
-    char text[81];
-    snprintf(text, sizeof text,
-             strlen(reason) <= 51 ? " Read-only: %s - press a key " : " Read-only: %.65s ", reason);
-    ReportOnRow25(text);
+    ReportFolderAccess();
 }
 
 bool may_write_folder() {

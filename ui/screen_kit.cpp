@@ -10,6 +10,7 @@
 #include "conio/conio.h"
 #include "platform/bounded_wait.h"
 #include "platform/pdf_helper.h"
+#include "platform/folder_lock.h"
 
 uint8_t colortable[256];
 
@@ -151,6 +152,19 @@ void ReportOnRow25(const char* text) {
     textattr(before.attribute);
 }
 
+namespace {
+
+// Shows body on row 25 as " BODY - press a key ", or as " BODY " when that would not fit
+// in the row.
+void report_with_key(const char* body) {
+    char text[80];  // 79 cells: a glyph in the last cell of row 25 would scroll the screen
+    int n = snprintf(text, sizeof text, " %s - press a key ", body);
+    if (n >= static_cast<int>(sizeof text)) snprintf(text, sizeof text, " %.77s ", body);
+    ReportOnRow25(text);
+}
+
+}  // namespace
+
 void ReportSaveError(const char* file_name) {
     char text[81];
     snprintf(text, sizeof text, " Can't save %.44s - press a key ", file_name);
@@ -158,30 +172,29 @@ void ReportSaveError(const char* file_name) {
 }
 
 void ReportSaveError(const FileResult& result) {
-    char text[81];
+    char body[160];
     switch (result.error) {
-        case kFolderHeld:
-            snprintf(text, sizeof text,
-                     " %.12s not saved: another copy of VARLO holds this folder - press a key ",
+        case kChangedSinceRead:
+            snprintf(body, sizeof body, "%.14s changed since it was read: open it again",
                      result.file);
             break;
-        case kChangedSinceRead:
-            snprintf(text, sizeof text,
-                     " %.14s changed since it was read: open it again - press a key ", result.file);
-            break;
         case kNotRead:
-            snprintf(text, sizeof text,
-                     " %.14s not saved over: it could not be read - press a key ", result.file);
+            snprintf(body, sizeof body, "%.14s not saved over: it could not be read", result.file);
             break;
-        case ELOOP:
-        case EISDIR:
-        case ENODEV:
-            snprintf(text, sizeof text, " Can't save %.30s: %s - press a key ", result.file,
+        // A save that did not happen: the program's own reasons say why.
+        case kFolderHeld:
+        case kLockGaveUp:
+        case kLockTimedOut:
+            snprintf(body, sizeof body, "%.14s not saved: %s", result.file,
                      file_problem(result.error));
             break;
-        default: return ReportSaveError(result.file);
+        default:
+            if (result.error <= 0) return ReportSaveError(result.file);
+            snprintf(body, sizeof body, "Can't save %.30s: %s", result.file,
+                     file_problem(result.error));
+            break;
     }
-    ReportOnRow25(text);
+    report_with_key(body);
 }
 
 void ReportPdfError(const char* file_name) {
@@ -208,6 +221,21 @@ void ReportReadError(const FileResult& result) {
     snprintf(text, sizeof text, " Can't read %.30s: %s - press a key ", result.file,
              file_problem(result.error));
     ReportOnRow25(text);
+}
+
+void ReportFolderAccess() {
+    char body[120];
+    switch (folder_access()) {
+        case FolderAccess::kReadOnly:
+            snprintf(body, sizeof body, "Read-only: %s", folder_refusal());
+            break;
+        case FolderAccess::kUnlocked:
+            snprintf(body, sizeof body,
+                     "No locks on this file system: VARLO cannot keep a second copy out");
+            break;
+        case FolderAccess::kHolder: return;
+    }
+    report_with_key(body);
 }
 
 void install_screen_waiter() {

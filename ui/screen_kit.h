@@ -24,14 +24,19 @@ void draw_save();
 // Tells the user that a file could not be saved: the error tone and a line on row 25 naming
 // the file, until the next key; then row 25 is put back as it was.
 void ReportSaveError(const char* file_name);
-// The same for a save that was refused or failed, with the reason when it is not the disk's
-// (another copy holds the folder, the file could not be read, it is a link).
+// The same for a save that was refused or failed, with the reason: why this copy may not
+// write the folder, that the write lock was given up or not had in time, that the file
+// could not be read, or what the system said (permission denied, it is a link).
 void ReportSaveError(const FileResult& result);
 // Tells the user that a print job's PDF, file_name (the name the job would have had), was not
 // drawn and why (last_job_pdf of platform/pdf_helper.h): " NAME: REASON; printer.prn has the
 // job ", shorter when the name is long. A job that did not reach "printer.prn" is a save of
 // that file that failed.
 void ReportPdfError(const char* file_name);
+// Tells the user at start, once, when this copy may not write the folder and why
+// ("Read-only: alice on pc7 holds this folder (since 14:05)"), or that it runs without
+// locks; nothing when it holds the folder.
+void ReportFolderAccess();
 // Tells the user that a file that is there could not be read, and why.
 void ReportReadError(const FileResult& result);
 // Shows text on row 25 in the message colour with the error tone until the next key; then
