@@ -630,7 +630,7 @@ TEST_F(ChartExport, AMissingOrFailingHelperIsReportedWithItsReason) {
     };
     seed();
     wait_limits.helper_ms = 1000;
-    wait_limits.show_after_ms = 60000;  // the exporter's word on a wait is seen below
+    wait_limits.show_after_ms = 60000;           // the exporter's word on a wait is seen below
     const std::string script = dir + ".helper";  // beside the directory, out of its listing
     const std::string group_file = dir + ".group";
     for (const Case& c : cases) {

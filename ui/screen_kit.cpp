@@ -9,8 +9,8 @@
 
 #include "conio/conio.h"
 #include "platform/bounded_wait.h"
-#include "platform/pdf_helper.h"
 #include "platform/folder_lock.h"
+#include "platform/pdf_helper.h"
 
 uint8_t colortable[256];
 
