@@ -18,6 +18,7 @@
 #include "platform/ansi_writer.h"
 #include "platform/files.h"
 #include "platform/key_parser.h"
+#include "platform/rescue.h"
 #include "platform/term_caps.h"
 
 namespace {
@@ -185,6 +186,9 @@ void leave() {
 
 [[noreturn]] void end_on_signal(int sig) {
     leave();
+    // A hang-up or a request to end keeps what was typed (platform/rescue.h); a second
+    // signal meanwhile ends the program at once, in its handler.
+    if (sig == SIGHUP || sig == SIGTERM) run_rescue_hook();
     signal(sig, SIG_DFL);
     raise(sig);
     _exit(128 + sig);

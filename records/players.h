@@ -15,4 +15,7 @@ void blank_names();
 FileResult load_pl_names();
 // Saves the names whole; returns what happened.
 FileResult save_pl_names();
+// Writes the names as a new file beside "pl_names.seq" (file_save_beside), for a hang-up's
+// rescue; the result names it.
+FileResult save_pl_names_beside();
 void sort_pl_names();
