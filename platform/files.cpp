@@ -456,7 +456,7 @@ FileResult file_save_beside(const char* name, const void* data, size_t size, Nam
     int fd = file_create_temp(actual, temp, sizeof temp);
     if (fd < 0) return file_result(actual, errno, false);
     struct stat old;
-    if (stat(actual, &old) == 0 && S_ISREG(old.st_mode)) fchmod(fd, old.st_mode & 07777);
+    if (lstat(actual, &old) == 0 && S_ISREG(old.st_mode)) fchmod(fd, old.st_mode & 07777);
     int error = file_write_all(fd, data, size) && fsync(fd) == 0 ? 0 : (errno ? errno : EIO);
     if (close(fd) != 0 && error == 0) error = errno;
     char written[kMaxFileName];
