@@ -101,6 +101,9 @@ void on_crash(int sig) {
 }
 
 void on_quit(int sig) {
+    // A hang-up adds nothing to an end already asked for, and must not cut its rescue short:
+    // a shell passes its own hang-up on to its jobs, a session's end follows SIGTERM with one.
+    if (flags.quit && sig == SIGHUP) return;
     if (flags.quit) {  // asked twice: the program is not reaching a wait, end it here
         on_crash(sig);
         return;

@@ -100,10 +100,17 @@ class RescueEndToEnd : public ::testing::Test {
 }  // namespace
 
 TEST_F(RescueEndToEnd, AHangUpKeepsTheTypedGameBesideTheBookAndTheNextStartSaysSo) {
+    // A shell passes its own hang-up on to its jobs, and a session's end follows SIGTERM with
+    // SIGHUP: the second signal, right after the first, must not cut the rescue short.
     struct Way {
         const char* what;
         int signal;  // 0: the tmux pane is killed, which hangs its terminal up
-    } ways[] = {{"hup", SIGHUP}, {"term", SIGTERM}, {"pane", 0}};
+        int then;    // a second signal at once, or 0
+    } ways[] = {{"hup", SIGHUP, 0},
+                {"term", SIGTERM, 0},
+                {"pane", 0, 0},
+                {"hup-hup", SIGHUP, SIGHUP},
+                {"term-hup", SIGTERM, SIGHUP}};
     for (const Way& way : ways) {
         SCOPED_TRACE(way.what);
         seed(way.what);
@@ -113,6 +120,7 @@ TEST_F(RescueEndToEnd, AHangUpKeepsTheTypedGameBesideTheBookAndTheNextStartSaysS
             ASSERT_EQ(kill(pid_, way.signal), 0);
         else
             server_.tmux("kill-pane -t typing");
+        if (way.then != 0) kill(pid_, way.then);
         ASSERT_TRUE(ended());
 
         EXPECT_EQ(left_beside(), std::vector<std::string>{"JOHN.seq.save"});
