@@ -169,6 +169,8 @@ void adjust_c() {
         if (save != 1) return;
         draw_save();
         key = GetYesNo();
+        // Edits the user chose not to save are no change to rescue.
+        if (key != 'Y') course_changes.record = false;
         if (key != 'Y') return;
         if (save_course()) return;
         // The course could not be saved: the card stays open with its edits rather than
@@ -177,6 +179,7 @@ void adjust_c() {
 }
 
 void change(int what) {
+    course_changes.record = true;
     clear_for_editor(what);
     MakeCursor(1);
     HoleCursor c;
@@ -216,6 +219,7 @@ void PrintChange(int what, int data) {
 
 void change_rate() {
     char string[5] = "    ";
+    course_changes.record = true;
     ClearVell();
     Write(81, 1, 113, " Esc or Enter HC number ");
     Write(30, 5, 14, "Pro HC :");

@@ -147,6 +147,7 @@ void edit_name(PickerRun& run) {
     if (blank_slot(m)) c_numb[m] = m;
     place_ptr = c_numb[m];
     memcpy(c_name[m], input, sizeof input);
+    course_changes.directory = true;
     FileResult loaded = load_rec();
     if (!loaded.ok()) ReportReadError(loaded);
     memcpy(corse.cname, c_name[m], sizeof corse.cname);
@@ -178,6 +179,7 @@ void act(PickerRun& run) {
             if (!directory_may_change()) break;
             ClearVell();
             sort_c_names();
+            course_changes.directory = true;
             CourseMenu();
             redraw();
             break;
@@ -210,6 +212,8 @@ int find_load() {
         if (IsKeyHit() == 'Y') {
             FileResult saved = save_co_names();
             if (!saved.ok()) ReportSaveError(saved);
+        } else {
+            course_changes.directory = false;  // declined: no change to rescue
         }
     }
     ClearVell();

@@ -2,6 +2,7 @@
 // new temporary file, synced, then renamed over the name.
 #include "export/export_folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +21,10 @@ bool ExportFolder::open(const char* path, bool follow_link) {
     // mkdir leaves a link (even one to nothing) as it is; O_NOFOLLOW then refuses it.
     int flags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW);
     fd_ = ::open(path, flags);
-    if (fd_ >= 0) return true;
+    if (fd_ >= 0) {
+        remove_stale_temporaries();
+        return true;
+    }
     // Refused as no directory (ENOTDIR): tell a link apart from a plain file.
     struct stat st;
     int error = errno;
@@ -28,16 +32,38 @@ bool ExportFolder::open(const char* path, bool follow_link) {
     return false;
 }
 
-// ".<name>.<process>.<count>.tmp", made new: O_EXCL never opens what is already there.
+// Named as the file layer names temporaries, made new: O_EXCL never opens what is already
+// there.
 int ExportFolder::make_temp(const char* name, std::string& temp) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char buf[kMaxFileName + 48];
-        snprintf(buf, sizeof buf, ".%s.%ld.%u.tmp", name, static_cast<long>(getpid()), temps_++);
+        char buf[kMaxTempName];
+        if (!temp_file_name(name, temps_++, buf, sizeof buf)) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
         temp = buf;
         int fd = openat(fd_, buf, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
+}
+
+// The temporaries an export killed in the middle of a write left in the folder: those whose
+// writer is gone for sure (stale_temporary).
+void ExportFolder::remove_stale_temporaries() {
+    int fd = dup(fd_);
+    DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (dir == nullptr) {
+        if (fd >= 0) close(fd);
+        return;
+    }
+    while (const dirent* e = readdir(dir)) {
+        struct stat st;
+        if (e->d_name[0] == '.' && fstatat(fd_, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && stale_temporary(e->d_name, st.st_mtim.tv_sec))
+            unlinkat(fd_, e->d_name, 0);
+    }
+    closedir(dir);
 }
 
 // Renames temp to name only when nothing is there under name, in one step where the file

@@ -11,7 +11,8 @@ class ExportFolder {
     ExportFolder(const ExportFolder&) = delete;
     ExportFolder& operator=(const ExportFolder&) = delete;
 
-    // Opens the folder at path, making it when missing. With follow_link false a path that
+    // Opens the folder at path, making it when missing, and removes the temporaries that an
+    // export killed in the middle of a write left there. With follow_link false a path that
     // is a link is refused (errno ELOOP). False with errno set when it cannot be used.
     bool open(const char* path, bool follow_link);
 
@@ -30,5 +31,6 @@ class ExportFolder {
     int fd_ = -1;         // the folder, or -1
     unsigned temps_ = 0;  // temporary files made so far, for unique names
     int make_temp(const char* name, std::string& temp);
+    void remove_stale_temporaries();
     int rename_new(const char* temp, const char* name);
 };

@@ -5,9 +5,11 @@
 
 #include "menu/command_line.h"
 #include "menu/menu.h"
+#include "menu/rescue.h"
 #include "platform/device.h"
 #include "platform/files.h"
 #include "platform/folder_lock.h"
+#include "platform/rescue.h"
 #include "platform/terminal.h"
 #include "records/players.h"
 #include "ui/folder_guard.h"
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
     }
     install_device(terminal);
     install_screen_waiter();
+    rescue_hook.rescue = rescue_changes;
     // The first copy in a folder holds it; a later one reads the books and saves nothing.
     if (claim_folder() != FolderAccess::kReadOnly) remove_stale_temporaries();
     show_folder_mark();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "conio/conio.h"
+#include "menu/rescue.h"
 #include "platform/folder_lock.h"
 #include "records/game.h"
 #include "records/players.h"
@@ -24,6 +25,8 @@ struct MenuState {
     bool changed = false;
     char buffer[kNameWidth + 1];
 };
+// The menu of this run, at namespace scope so that a hang-up's rescue sees changed names.
+MenuState menu_state;
 
 // The entry as exactly 8 characters: a damaged name that ends early is shown and edited
 // padded with blanks, so the field keeps its width.
@@ -155,8 +158,13 @@ void listp_name(int mark) {
     gotoxy(mark < kColumn ? 10 : 50, 3 + mark % kColumn);
 }
 
+bool player_names_changed() {
+    return menu_state.changed;
+}
+
 void getting_file(const FileResult& names_read) {
-    MenuState m;
+    MenuState& m = menu_state;
+    m = MenuState{};
     memset(m.buffer, ' ', kNameWidth);
     m.buffer[kNameWidth] = '\0';
     ClearVell();
@@ -167,6 +175,7 @@ void getting_file(const FileResult& names_read) {
     show_folder_mark();
     ReportFolderAccess();
     if (!names_read.ok()) ReportReadError(names_read);
+    report_rescue_files();
     for (;;) {
         while (key != kAltX) {
             listp_name(m.mark);

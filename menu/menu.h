@@ -7,5 +7,7 @@
 // that could not be read is reported when the menu first shows, as is a folder that another
 // copy holds.
 void getting_file(const FileResult& names_read = FileResult{});
+// True while the player names hold changes not yet saved.
+bool player_names_changed();
 void DrawHeader();
 void listp_name(int mark);

@@ -136,7 +136,7 @@ bool save_job_pdf(const char* job, const char* bytes, size_t n, bool condensed, 
     pdf_job_stem(job, now_ms, stem, sizeof stem);
     pdf_job_name(stem, 1, written, size);
 
-    char temp[kMaxFileName + 32];
+    char temp[kMaxTempName];
     int fd = file_create_temp(written, temp, sizeof temp);
     if (fd < 0) return false;
     bool drawn = render_pdf(interpret_printer(bytes, n, condensed), fd);

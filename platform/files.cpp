@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -19,11 +20,24 @@
 
 namespace {
 
-// Counter that makes each temporary name of this process unique.
+// What makes each temporary name of this process unique, and the machine it names.
 struct TempNames {
-    unsigned next = 0;
+    unsigned next = 0;  // the count of the next temporary
+    char host[9] = "";  // the machine's tag (8 hex digits), worked out at the first use
 };
 TempNames temp_names;
+
+// 8 hex digits for the machine's name (FNV-1a): a host name may be long and hold dots,
+// and the tag only has to tell the machines on one shared folder apart.
+const char* host_tag() {
+    if (temp_names.host[0] != '\0') return temp_names.host;
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
+    uint32_t hash = 2166136261u;
+    for (const char* c = host; *c != '\0'; ++c) hash = (hash ^ uint8_t(*c)) * 16777619u;
+    snprintf(temp_names.host, sizeof temp_names.host, "%08x", hash);
+    return temp_names.host;
+}
 
 bool usable_name(const char* name) {
     size_t n = strnlen(name, kMaxFileName);
@@ -79,12 +93,20 @@ void give_folder_permissions(int fd) {
     fchmod(fd, folder.st_mode & 0666);
 }
 
+bool temp_file_name(const char* target, unsigned count, char* temp, size_t size) {
+    int n = snprintf(temp, size, ".%s.%s.%ld.%u.tmp", target, host_tag(),
+                     static_cast<long>(getpid()), count);
+    return n > 0 && size_t(n) < size;
+}
+
 // Creates a new file beside the target that no other file or process holds. It is made
 // private and then given the folder's permissions, so no umask widens or narrows them.
 int file_create_temp(const char* actual, char* temp, size_t size) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        snprintf(temp, size, ".%s.%ld.%u.tmp", actual, static_cast<long>(getpid()),
-                 temp_names.next++);
+        if (!temp_file_name(actual, temp_names.next++, temp, size)) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
         int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) give_folder_permissions(fd);
         if (fd >= 0 || errno != EEXIST) return fd;
@@ -92,28 +114,91 @@ int file_create_temp(const char* actual, char* temp, size_t size) {
     return -1;
 }
 
+namespace {
+
+// Reads the start of a file of /proc into buffer, zero-terminated; false when it cannot.
+bool read_proc(const char* path, char* buffer, size_t size) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ssize_t n = read(fd, buffer, size - 1);
+    close(fd);
+    if (n <= 0) return false;
+    buffer[n] = '\0';
+    return true;
+}
+
+// Whether the process pid is gone, or is not the one that last changed its temporary at
+// changed_s: a process number is used again (after a reboot above all, or soon in a small
+// container), so a running process of that number proves nothing unless it started before.
+// A zombie has ended. What /proc does not tell counts as running.
+bool writer_gone(long pid, long long changed_s) {
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return true;
+    char path[48];
+    snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+    char stat_line[1024];
+    if (!read_proc(path, stat_line, sizeof stat_line)) return false;
+    // "pid (name) state ppid ...": the name may hold anything, so count from its last ')'.
+    const char* p = strrchr(stat_line, ')');
+    if (p == nullptr || p[1] != ' ') return false;
+    p += 2;
+    if (*p == 'Z' || *p == 'X') return true;
+    // The 22nd field is the start, in clock ticks after the machine's boot.
+    for (int field = 3; field < 22 && p != nullptr; ++field) {
+        p = strchr(p, ' ');
+        if (p != nullptr) ++p;
+    }
+    char boot_line[4096];
+    const char* boot = read_proc("/proc/stat", boot_line, sizeof boot_line)
+                           ? strstr(boot_line, "\nbtime ")
+                           : nullptr;
+    long ticks = sysconf(_SC_CLK_TCK);
+    if (p == nullptr || boot == nullptr || ticks <= 0) return false;
+    long long started_s = atoll(boot + 7) + atoll(p) / ticks;
+    // Both clocks count whole seconds: a margin of one keeps a writer of the same second.
+    return started_s > changed_s + 1;
+}
+
+bool all_hex(const char* text, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (!isxdigit(static_cast<unsigned char>(text[i]))) return false;
+    return true;
+}
+
+}  // namespace
+
+bool stale_temporary(const char* name, long long changed_s) {
+    // ".<file>.<host>.<process>.<count>.tmp", or without <host> as written before: the
+    // numbers are taken from the end, since the file's own name may hold dots.
+    size_t n = strlen(name);
+    if (name[0] != '.' || n < 9 || n >= kMaxTempName + 16 || strcmp(name + n - 4, ".tmp") != 0)
+        return false;
+    char head[kMaxTempName + 16];
+    snprintf(head, sizeof head, "%.*s", static_cast<int>(n - 4), name);
+    char* count = strrchr(head, '.');
+    if (count == nullptr || count == head || count[1] == '\0') return false;
+    *count = '\0';
+    char* process = strrchr(head, '.');
+    if (process == nullptr || process == head) return false;
+    char* end = nullptr;
+    long pid = strtol(process + 1, &end, 10);
+    if (end == process + 1 || *end != '\0' || pid <= 0) return false;
+    *process = '\0';
+    char* host = strrchr(head, '.');
+    // A tag needs a file's name before it: ".<8 hex digits>.<process>..." is the old form.
+    if (host != nullptr && host != head && strlen(host + 1) == 8 && all_hex(host + 1, 8) &&
+        strcmp(host + 1, host_tag()) != 0)
+        return false;  // another machine's: its process cannot be seen from here
+    return writer_gone(pid, changed_s);
+}
+
 void remove_stale_temporaries() {
     DIR* dir = opendir(".");
     if (dir == nullptr) return;
     while (const dirent* e = readdir(dir)) {
-        // ".<file>.<process>.<count>.tmp": take the process from the two numbers at the end.
-        const char* name = e->d_name;
-        size_t n = strlen(name);
-        if (name[0] != '.' || n < 9 || strcmp(name + n - 4, ".tmp") != 0) continue;
-        char head[kMaxFileName + 32];
-        snprintf(head, sizeof head, "%.*s", static_cast<int>(n - 4), name);
-        char* count = strrchr(head, '.');
-        if (count == nullptr || count == head) continue;
-        *count = '\0';
-        char* process = strrchr(head, '.');
-        if (process == nullptr || process == head) continue;
-        char* end = nullptr;
-        long pid = strtol(process + 1, &end, 10);
-        if (end == process + 1 || *end != '\0' || pid <= 0) continue;
         struct stat st;
-        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH && lstat(name, &st) == 0 &&
-            S_ISREG(st.st_mode))
-            unlink(name);
+        if (e->d_name[0] == '.' && lstat(e->d_name, &st) == 0 && S_ISREG(st.st_mode) &&
+            stale_temporary(e->d_name, st.st_mtim.tv_sec))
+            unlink(e->d_name);
     }
     closedir(dir);
 }
@@ -467,7 +552,7 @@ FileResult file_save(const char* name, const void* data, size_t size, NameMatch 
     if (!writing.ok()) return file_result(actual, writing.error(), false);
     struct stat old;
     bool replacing = stat(actual, &old) == 0;
-    char temp[kMaxFileName + 32];
+    char temp[kMaxTempName];
     int fd = file_create_temp(actual, temp, sizeof temp);
     if (fd < 0) return file_result(actual, errno, false);
     if (replacing) {
@@ -495,4 +580,50 @@ FileResult file_save(const char* name, const void* data, size_t size, NameMatch 
     sync_directory();
     trust_file(actual);
     return file_result(actual, 0);
+}
+
+namespace {
+
+// Gives temp the name <name>.save, or .save.1, .save.2 ... when taken, never replacing what
+// is there: in one step where the file system can, else by a second link and no rename.
+int name_beside(const char* temp, const char* actual, char* written, size_t size) {
+    for (int copy = 0; copy < 100; ++copy) {
+        int n = copy == 0 ? snprintf(written, size, "%s.save", actual)
+                          : snprintf(written, size, "%s.save.%d", actual, copy);
+        if (n < 0 || size_t(n) >= size) return ENAMETOOLONG;
+        if (renameat2(AT_FDCWD, temp, AT_FDCWD, written, RENAME_NOREPLACE) == 0) return 0;
+        if ((errno == EINVAL || errno == ENOSYS) && link(temp, written) == 0) {
+            unlink(temp);
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+}  // namespace
+
+FileResult file_save_beside(const char* name, const void* data, size_t size, NameMatch match) {
+    char actual[kMaxFileName];
+    if (!find_name(name, match, actual, sizeof actual)) return file_result(name, EINVAL, false);
+    // A read-only copy writes no rescue file either: the folder is its holder's.
+    if (!folder_writable()) return file_result(actual, kFolderHeld, false);
+    // A rescue file is a new file, never one a reader could see half of: it is written even
+    // when a reader keeps the write lock past its limit.
+    FolderWrite writing;
+    char temp[kMaxTempName];
+    int fd = file_create_temp(actual, temp, sizeof temp);
+    if (fd < 0) return file_result(actual, errno, false);
+    struct stat old;
+    if (lstat(actual, &old) == 0 && S_ISREG(old.st_mode)) fchmod(fd, old.st_mode & 07777);
+    int error = file_write_all(fd, data, size) && fsync(fd) == 0 ? 0 : (errno ? errno : EIO);
+    if (close(fd) != 0 && error == 0) error = errno;
+    char written[kMaxFileName];
+    if (error == 0) error = name_beside(temp, actual, written, sizeof written);
+    if (error != 0) {
+        unlink(temp);
+        return file_result(actual, error);
+    }
+    sync_directory();
+    return file_result(written, 0);
 }

@@ -69,14 +69,25 @@ void give_folder_permissions(int fd);
 FileResult file_append(const char* name, const void* data, size_t size);
 // Forgets which files could not be read (tests between runs).
 void forget_unread_files();
-// Creates a new empty temporary file beside the file named target, named
-// ".<target>.<process>.<count>.tmp", with the folder's permissions; returns its descriptor
-// (-1 on failure) and its name.
+// Longest temporary name, with its terminating zero: the target's name and the tags around it.
+inline constexpr size_t kMaxTempName = kMaxFileName + 48;
+// The name of this process's temporary number count for the file named target:
+// ".<target>.<host>.<process>.<count>.tmp", where host is 8 hex digits that stand for the
+// machine's name, so copies on two machines sharing a network folder tell their temporaries
+// apart. False when it does not fit in size.
+bool temp_file_name(const char* target, unsigned count, char* temp, size_t size);
+// Creates a new empty temporary file beside the file named target, named as temp_file_name
+// says; returns its descriptor (-1 on failure) and its name.
 int file_create_temp(const char* target, char* temp, size_t size);
 // Writes all size bytes to fd, going on after short writes; false when a write fails.
 bool file_write_all(int fd, const void* data, size_t size);
+// True when name is a temporary of the program's own naming whose writer is gone for sure:
+// made on this machine (or named before temporaries carried the machine), and its process
+// no longer runs, or the process of that number started after changed_s (the temporary's
+// last change, seconds since the epoch), so it is another one. Unsure means not stale.
+bool stale_temporary(const char* name, long long changed_s);
 // Removes the temporary files that a process killed in the middle of a save left behind
-// (those whose process no longer runs). Called once at start-up.
+// (stale_temporary). Called once at start-up by the folder's holder.
 void remove_stale_temporaries();
 // Writes size bytes as the whole file through a temporary file and a rename. Refused when
 // another copy holds the folder, when the name is no regular file, and when the file is
@@ -98,3 +109,9 @@ FileResult file_save(const char* name, const void* data, size_t size,
 bool file_unchanged_since_read(const char* name);
 // Forgets what every file held when it was read (tests between runs).
 void forget_read_files();
+// Writes size bytes as a new file beside the file name: "<name>.save", or "<name>.save.1",
+// ".2" ... when that is taken; never over any file or link, so nothing there is lost. For
+// what a hang-up would otherwise lose. Refused like a save while another copy holds the
+// folder. The result names the file written (or the one it was for, on failure).
+FileResult file_save_beside(const char* name, const void* data, size_t size,
+                            NameMatch match = NameMatch::kAnyCase);

@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/key_parser.h"
 #include "platform/pdf_helper.h"
+#include "platform/rescue.h"
 #include "platform/term_caps.h"
 
 namespace {
@@ -102,6 +103,9 @@ void on_crash(int sig) {
 }
 
 void on_quit(int sig) {
+    // A hang-up adds nothing to an end already asked for, and must not cut its rescue short:
+    // a shell passes its own hang-up on to its jobs, a session's end follows SIGTERM with one.
+    if (flags.quit && sig == SIGHUP) return;
     if (flags.quit) {  // asked twice: the program is not reaching a wait, end it here
         on_crash(sig);
         return;
@@ -192,6 +196,9 @@ void leave() {
 [[noreturn]] void end_on_signal(int sig) {
     kill_running_helper();  // a PDF being drawn ends with the program
     leave();
+    // A hang-up or a request to end keeps what was typed (platform/rescue.h); a second
+    // signal meanwhile ends the program at once, in its handler.
+    if (sig == SIGHUP || sig == SIGTERM) run_rescue_hook();
     signal(sig, SIG_DFL);
     raise(sig);
     _exit(128 + sig);

@@ -16,6 +16,7 @@ co corse;
 int32_t place_ptr = kCourses;
 char c_name[kCourses][15];
 int32_t c_numb[kCourses];
+CourseChanges course_changes;
 
 namespace {
 
@@ -127,6 +128,7 @@ FileResult load_rec() {
     // A short read leaves the bytes that were not read as they were.
     if (in_range(place_ptr)) transfer_record(fd, false);
     close(fd);
+    course_changes.record = false;
     return file_result(kPlacesFile, 0);
 }
 
@@ -141,6 +143,7 @@ FileResult save_rec() {
     bool ok = transfer_record(fd, true);
     int why = ok ? 0 : (errno ? errno : EIO);
     if (close(fd) != 0 && ok) why = errno;
+    if (why == 0) course_changes.record = false;
     return file_result(kPlacesFile, why);
 }
 
@@ -165,7 +168,29 @@ FileResult save_co_names() {
     unsigned char image[sizeof c_name + sizeof c_numb];
     memcpy(image, c_name, sizeof c_name);
     memcpy(image + sizeof c_name, c_numb, sizeof c_numb);
-    return file_save(kNamesFile, image, sizeof image);
+    FileResult saved = file_save(kNamesFile, image, sizeof image);
+    if (saved.ok()) course_changes.directory = false;
+    return saved;
+}
+
+FileResult save_co_names_beside() {
+    unsigned char image[sizeof c_name + sizeof c_numb];
+    memcpy(image, c_name, sizeof c_name);
+    memcpy(image + sizeof c_name, c_numb, sizeof c_numb);
+    return file_save_beside(kNamesFile, image, sizeof image);
+}
+
+FileResult save_rec_beside() {
+    if (!in_range(place_ptr)) return file_result(kPlacesFile, 0);
+    // The whole file, as the record's save in place would have left it.
+    for (co& c : new_places.records) blank_course(c);
+    FileRead read = file_read(kPlacesFile, new_places.records, sizeof new_places.records);
+    if (read.state != FileState::kRead) return file_result(kPlacesFile, read.error, false);
+    new_places.records[place_ptr] = corse;
+    long bytes = read.bytes;
+    long through = (place_ptr + 1) * long(sizeof(co));
+    if (bytes < through) bytes = through;
+    return file_save_beside(kPlacesFile, new_places.records, size_t(bytes));
 }
 
 void sort_c_names() {

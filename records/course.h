@@ -37,6 +37,14 @@ extern int32_t place_ptr;
 extern char c_name[kCourses][15];
 extern int32_t c_numb[kCourses];
 
+// What of the course data in memory is not in the files yet: set by the screens that change
+// it, cleared by the save that writes it (and the record also by the next load).
+struct CourseChanges {
+    bool record = false;     // corse holds edits that are not in "places.rnd"
+    bool directory = false;  // c_name / c_numb hold changes that are not in "co_names.seq"
+};
+extern CourseChanges course_changes;
+
 void blank_course(co& c);
 // Reads record place_ptr of "places.rnd" into corse (nothing when none is loaded), creating
 // a missing file with 120 blank records. A file that is there but cannot be used is
@@ -55,4 +63,9 @@ FileResult reload_co_names();
 // as it was. The result names the file that failed (opened false when places.rnd would not
 // open for writing or the write lock was not had).
 FileResult save_course_and_names();
+// For a hang-up's rescue, new files beside the originals (file_save_beside, never over a
+// file): the directory as "co_names.seq.save", and "places.rnd" with corse in record
+// place_ptr as "places.rnd.save". Each result names the file written.
+FileResult save_co_names_beside();
+FileResult save_rec_beside();
 void sort_c_names();

@@ -56,4 +56,7 @@ bool score_file_on_disk(int mark, char* out, size_t size);
 FileResult load_file(int mark);
 // Saves all 120 lines of field as the player's score file; returns what happened.
 FileResult save_file(int mark);
+// Writes all 120 lines of field as a new file beside the player's score file (file_save_beside:
+// NAME.seq.save, never over a file), for a hang-up's rescue; the result names it.
+FileResult save_file_beside(int mark);
 int get_last_line();

@@ -77,6 +77,10 @@ FileResult save_pl_names() {
     return file_save(kNamesFile, p_name, sizeof p_name);
 }
 
+FileResult save_pl_names_beside() {
+    return file_save_beside(kNamesFile, p_name, sizeof p_name);
+}
+
 void sort_pl_names() {
     int n = 0;
     for (const auto& name : p_name) n += !is_empty(name);

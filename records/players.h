@@ -19,4 +19,7 @@ FileResult load_pl_names();
 FileResult reload_pl_names();
 // Saves the names whole; returns what happened.
 FileResult save_pl_names();
+// Writes the names as a new file beside "pl_names.seq" (file_save_beside), for a hang-up's
+// rescue; the result names it.
+FileResult save_pl_names_beside();
 void sort_pl_names();

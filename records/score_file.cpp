@@ -84,3 +84,9 @@ FileResult save_file(int mark) {
     }
     return file_result(name, EINVAL, false);
 }
+
+FileResult save_file_beside(int mark) {
+    char name[kMaxFileName];
+    if (!score_file_on_disk(mark, name, sizeof name)) return file_result(".seq", EINVAL, false);
+    return file_save_beside(name, field, sizeof field, NameMatch::kExact);
+}

@@ -27,15 +27,18 @@ constexpr int kLastLine = kGameLines - 1;
 
 // The state of one visit to the sheet.
 struct Sheet {
+    bool open = false;  // the sheet is open (file_to_work runs)
     int mark = 0;
     int top = 0;     // first game line of the page
     int w_line = 4;  // screen row of the current line
     int c_col = 3;   // column of the editing cursor: 3, 18, 36, 51, 56, 63 or 68
     int screen = 0;  // 0 = screen 1, 1 = screen 2
-    int save = 0;    // the book was changed: ask before leaving
+    int save = 0;    // the book changed since it was loaded or saved: ask before leaving
     int quit = 0;
     int do_math = 0;  // a scoring of the current line is pending
 };
+// The visit under way, at namespace scope so that a hang-up's rescue sees a changed book.
+Sheet sheet;
 
 int next_column(int c) {
     switch (c) {
@@ -366,8 +369,18 @@ void edit(Sheet& s) {
 
 }  // namespace
 
+int changed_book() {
+    return sheet.open && sheet.save ? sheet.mark : -1;
+}
+
 void file_to_work(int mark) {
-    Sheet s;
+    // Closed again however the call ends.
+    struct Visit {
+        Visit() { sheet = Sheet{}; }
+        ~Visit() { sheet = Sheet{}; }
+    } visit;
+    Sheet& s = sheet;
+    s.open = true;
     s.mark = mark;
     ClearVell();
     line = line_max = at_most(get_last_line(), kLastLine);

@@ -13,3 +13,6 @@ struct CarryForward {
 extern CarryForward carry;
 
 void file_to_work(int mark);
+// The slot of the player whose book is open on the score sheet with changes not yet saved;
+// -1 when none is (for a hang-up's rescue).
+int changed_book();

@@ -127,7 +127,10 @@ TEST_F(CrashSafety, EveryFileIsTheOldOrTheNewVersionAfterAKill) {
     EXPECT_GT(changes, kKills / 4);
 
     // What a kill can leave behind: at most the one temporary file of the save it cut short,
-    // named after the file and the process that was killed.
+    // named after the file, this machine and the process that was killed.
+    char own[kMaxTempName];
+    ASSERT_TRUE(temp_file_name("x", 0, own, sizeof own));
+    const std::string host = std::string(own).substr(3, 8);
     int temporaries = 0;
     for (const auto& [name, bytes] : directory_files(".")) {
         if (versions[0].count(name)) continue;
@@ -136,7 +139,7 @@ TEST_F(CrashSafety, EveryFileIsTheOldOrTheNewVersionAfterAKill) {
         bool explained = false;
         for (const auto& [file, unused] : versions[0]) {
             for (pid_t pid : children) {
-                std::string prefix = "." + file + "." + std::to_string(pid) + ".";
+                std::string prefix = "." + file + "." + host + "." + std::to_string(pid) + ".";
                 explained = explained || name.compare(0, prefix.size(), prefix) == 0;
             }
         }
@@ -150,4 +153,10 @@ TEST_F(CrashSafety, EveryFileIsTheOldOrTheNewVersionAfterAKill) {
     set_tables(1);
     EXPECT_TRUE(save_pl_names().ok());
     EXPECT_EQ(directory_files(".")["pl_names.seq"], versions[1]["pl_names.seq"]);
+
+    // The next start removes every temporary the killed saves left, and nothing else.
+    remove_stale_temporaries();
+    std::set<std::string> files;
+    for (const auto& [name, unused] : versions[0]) files.insert(name);
+    EXPECT_EQ(directory_names("."), files);
 }

@@ -398,6 +398,29 @@ TEST_F(ExportTest, ExistingFilesAreKeptUnlessForced) {
     EXPECT_NE(read_whole("out/courses.csv"), "mine");
 }
 
+// The temporaries an export killed in the middle of a write left in its folder are removed
+// by the next export; a running export's and another machine's stay.
+TEST_F(ExportTest, TheNextExportRemovesTheTemporariesOfAKilledOne) {
+    seed();
+    mkdir("out", 0777);
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    char temp[kMaxTempName];
+    ASSERT_TRUE(temp_file_name("courses.csv", 0, temp, sizeof temp));
+    const std::string running = temp;
+    const std::string host = running.substr(13, 8);
+    const std::string rest = "." + std::to_string(child) + ".0.tmp";
+    const std::string killed = ".JOHN-games.csv." + host + rest;
+    const std::string elsewhere =
+        ".JOHN-games.csv." + std::string(host[0] == 'a' ? "b" : "a") + host.substr(1) + rest;
+    for (const std::string& name : {killed, elsewhere, running}) write_whole("out/" + name, "x");
+    EXPECT_EQ(run(), 0) << report_text;
+    EXPECT_FALSE(std::filesystem::exists("out/" + killed));
+    EXPECT_TRUE(std::filesystem::exists("out/" + elsewhere));
+    EXPECT_TRUE(std::filesystem::exists("out/" + running));
+}
+
 namespace {
 
 // What stands under a CSV's name in the export folder before the export.

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "platform/folder_lock.h"
 #include "tests/support/data_files.h"
 #include "tests/support/scripted_terminal.h"
 
@@ -156,23 +157,146 @@ TEST_F(FilesTest, SaveOverAFileThatMayNotBeWrittenFails) {
     EXPECT_EQ(directory_names("."), std::set<std::string>{"JOHN.seq"});
 }
 
-// The temporaries of a save whose process was killed are removed at start-up; those of a
-// running process and every other file stay.
-TEST_F(FilesTest, StaleTemporariesOfDeadProcessesAreRemoved) {
+namespace {
+
+// A process number that no process has any more.
+pid_t ended_process() {
     pid_t child = fork();
     if (child == 0) _exit(0);
-    ASSERT_GT(child, 0);
     waitpid(child, nullptr, 0);
-    const std::string dead = ".JOHN.seq." + std::to_string(child) + ".3.tmp";
-    const std::string dead_pdf = ".skins-20261222-1530.pdf." + std::to_string(child) + ".0.tmp";
-    const std::string alive = ".JOHN.seq." + std::to_string(getpid()) + ".0.tmp";
-    for (const std::string& name : {dead, dead_pdf, alive, std::string(".notes.tmp"),
-                                    std::string("JOHN.seq"), std::string(".x.1.2.txt")})
-        write_whole(name, "x");
+    return child;
+}
+
+// A child that has ended but is not waited for yet (a zombie); the caller waits for it.
+pid_t zombie_process() {
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    siginfo_t info;
+    waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
+    return child;
+}
+
+}  // namespace
+
+// A save's temporary names the file, the machine (8 hex digits), the process and a count.
+TEST_F(FilesTest, TemporariesNameTheirFileMachineAndProcess) {
+    char temp[kMaxTempName];
+    ASSERT_TRUE(temp_file_name("JOHN.seq", 3, temp, sizeof temp));
+    const std::string name = temp;
+    const std::string host = name.substr(10, 8);
+    EXPECT_EQ(host.find_first_not_of("0123456789abcdef"), std::string::npos) << name;
+    EXPECT_EQ(name, ".JOHN.seq." + host + "." + std::to_string(getpid()) + ".3.tmp");
+    char tiny[16];
+    EXPECT_FALSE(temp_file_name("JOHN.seq", 3, tiny, sizeof tiny));
+}
+
+// The temporaries a killed save left are removed at start-up: those of this machine whose
+// process is gone (ended, a zombie, or its number now a later process's), and those named
+// before temporaries carried the machine. Those of a running process, of another machine,
+// and every other file stay.
+TEST_F(FilesTest, StaleTemporariesOfGoneProcessesAreRemovedAndNoOthers) {
+    char temp[kMaxTempName];
+    ASSERT_TRUE(temp_file_name("x", 0, temp, sizeof temp));
+    const std::string host = std::string(temp).substr(3, 8);
+    const std::string other_host = (host[0] == 'a' ? "b" : "a") + host.substr(1);
+    const std::string ended = std::to_string(ended_process());
+    const pid_t zombie = zombie_process();
+    const std::string running = std::to_string(getpid());
+    constexpr time_t kLongAgo = 1000000000;  // 2001, before this process started
+    struct Case {
+        std::string name;
+        time_t changed;  // 0: now
+        bool removed;
+    } cases[] = {
+        {".JOHN.seq." + host + "." + ended + ".3.tmp", 0, true},
+        {".skins-20261222-1530.pdf." + host + "." + ended + ".0.tmp", 0, true},
+        {".JOHN.seq." + ended + ".0.tmp", 0, true},  // the older form, without the machine
+        {".JOHN.seq." + host + "." + std::to_string(zombie) + ".0.tmp", 0, true},
+        {".JOHN.seq." + host + "." + running + ".1.tmp", kLongAgo, true},
+        {".JOHN.seq." + host + "." + running + ".2.tmp", 0, false},
+        {".JOHN.seq." + other_host + "." + ended + ".0.tmp", 0, false},
+        {".JOHN.seq." + other_host + "." + running + ".0.tmp", kLongAgo, false},
+        {".JOHN.seq." + host + "." + ended + ".tmp", 0, false},  // no count
+        {".notes.tmp", 0, false},
+        {".x.1.2.txt", 0, false},
+        {"JOHN.seq", 0, false},
+    };
+    for (const Case& c : cases) {
+        write_whole(c.name, "x");
+        if (c.changed != 0) {
+            timespec times[2] = {{c.changed, 0}, {c.changed, 0}};
+            utimensat(AT_FDCWD, c.name.c_str(), times, 0);
+        }
+    }
+    mkdir((".PETE.seq." + host + "." + ended + ".0.tmp").c_str(), 0755);  // no regular file
     remove_stale_temporaries();
-    EXPECT_FALSE(std::filesystem::exists(dead));
-    EXPECT_FALSE(std::filesystem::exists(dead_pdf));
-    for (const char* kept : {".notes.tmp", "JOHN.seq", ".x.1.2.txt"})
-        EXPECT_TRUE(std::filesystem::exists(kept)) << kept;
-    EXPECT_TRUE(std::filesystem::exists(alive));
+    waitpid(zombie, nullptr, 0);
+    for (const Case& c : cases) EXPECT_EQ(!std::filesystem::exists(c.name), c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::exists(".PETE.seq." + host + "." + ended + ".0.tmp"));
+}
+
+// A rescue file is new: beside the file as NAME.save, else the next free NAME.save.N, never
+// written over or through whatever is there (a file, a link, a folder). The file itself and
+// what the links point to stay as they were, and no temporary is left.
+TEST_F(FilesTest, ASaveBesideAFileNeverWritesOverAnything) {
+    struct Case {
+        const char* what;
+        void (*there)();
+        const char* written;
+    } cases[] = {
+        {"nothing there", [] {}, "JOHN.seq.save"},
+        {"a rescue file there", [] { write_whole("JOHN.seq.save", "older"); }, "JOHN.seq.save.1"},
+        {"a link and a folder there",
+         [] {
+             symlink("outside", "JOHN.seq.save");
+             mkdir("JOHN.seq.save.1", 0755);
+         },
+         "JOHN.seq.save.2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            std::filesystem::remove_all(entry.path());
+        write_whole("JOHN.seq", "on disk");
+        c.there();
+        const auto before = directory_files(".");
+        FileResult saved = file_save_beside("john.seq", "typed", 5);
+        ASSERT_TRUE(saved.ok()) << file_problem(saved.error);
+        EXPECT_STREQ(saved.file, c.written);
+        EXPECT_EQ(read_whole(c.written), "typed");
+        auto after = directory_files(".");
+        after.erase(c.written);
+        EXPECT_EQ(after, before);
+        EXPECT_FALSE(std::filesystem::exists("outside"));
+    }
+}
+
+// A copy that does not hold the folder writes no rescue file either.
+TEST_F(FilesTest, AReadOnlyCopyWritesNoRescueFile) {
+    int hold[2];
+    ASSERT_EQ(pipe(hold), 0);
+    pid_t holder = fork();
+    if (holder == 0) {
+        claim_folder();
+        close(hold[1]);
+        char c;
+        while (read(hold[0], &c, 1) > 0) {
+        }
+        _exit(0);
+    }
+    close(hold[0]);
+    // Looked at until the child holds the folder.
+    FolderAccess access = FolderAccess::kHolder;
+    for (int i = 0; i < 1000 && (access = claim_folder()) == FolderAccess::kHolder; ++i) {
+        release_folder();
+        usleep(1000);
+    }
+    write_whole("JOHN.seq", "on disk");
+    FileResult saved = file_save_beside("JOHN.seq", "typed", 5);
+    close(hold[1]);
+    waitpid(holder, nullptr, 0);
+    release_folder();
+    ASSERT_EQ(access, FolderAccess::kReadOnly);
+    EXPECT_EQ(saved.error, kFolderHeld);
+    EXPECT_EQ(directory_names("."), (std::set<std::string>{kLockFileName, "JOHN.seq"}));
 }

@@ -24,7 +24,10 @@ void show_folder_mark() {
 }
 
 void take_folder_if_free() {
-    if (!folder_writable() && take_folder_over()) show_folder_mark();
+    if (folder_writable() || !take_folder_over()) return;
+    // The new holder clears what the copies before it left, as a holder does at start.
+    remove_stale_temporaries();
+    show_folder_mark();
 }
 
 void report_read_only() {

@@ -10,7 +10,8 @@
 // 2 280 for "co_names.seq", 58 680 for "places.rnd", 14 880 for any other ".seq" (a score
 // file); 0 for a name that is no data file.
 size_t exact_size(const std::string& name);
-// A temporary file of a save: "." + the file's name + "." + process + "." + count + ".tmp".
+// A temporary file of a save: "." + the file's name + "." + machine + "." + process + "." +
+// count + ".tmp".
 bool is_save_temporary(const std::string& name);
 // The names of every entry of the directory, not "." and "..".
 std::set<std::string> directory_names(const std::string& dir);

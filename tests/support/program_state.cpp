@@ -4,6 +4,7 @@
 #include "conio/conio.h"
 #include "courses/picker.h"
 #include "platform/files.h"
+#include "platform/rescue.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"
@@ -24,6 +25,8 @@ void reset_program_state() {
     carry = CarryForward{};
     picker = PickerState{};
     for (int& mark : skin) mark = 0;
+    course_changes = CourseChanges{};
+    rescue_hook = RescueHook{};
     blank_names();
     forget_unread_files();
     forget_read_files();

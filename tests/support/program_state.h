@@ -4,6 +4,6 @@
 
 // Blank console (window, colour, cursor) and colour table, no key pending, the idle timer
 // reset, 120 blank game lines, no course loaded, the carry-forward memory, the picker's
-// page and the skins marks cleared, blank player and course tables, no file remembered as
-// unreadable or as read.
+// page and the skins marks cleared, blank player and course tables, no unsaved course
+// change, no rescue registered, no file remembered as unreadable or as read.
 void reset_program_state();

@@ -10,6 +10,7 @@
 
 #include "conio/conio.h"
 #include "platform/bounded_wait.h"
+#include "platform/rescue.h"
 #include "ui/keys.h"
 #include "ui/screen_kit.h"
 
@@ -30,6 +31,11 @@ ScriptedTerminal& ScriptedTerminal::type(const std::string& text) {
 
 ScriptedTerminal& ScriptedTerminal::idle(int ms) {
     if (ms > 0) script_.push_back({-1, ms});
+    return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::hang_up() {
+    script_.push_back({kHangUp, 0});
     return *this;
 }
 
@@ -56,6 +62,11 @@ bool ScriptedTerminal::wait_key(int ms) {
         if (script_.empty()) throw ScriptEnded{};
         Step& step = script_.front();
         if (step.code >= 0) return true;
+        if (step.code == kHangUp) {
+            script_.clear();
+            run_rescue_hook();
+            throw ScriptEnded{};
+        }
         if (ms <= 0) {
             // A poll that finds an idle period lets a millisecond pass, so a polling loop
             // still moves through the script.

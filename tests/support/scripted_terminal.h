@@ -29,6 +29,9 @@ class ScriptedTerminal : public Device {
     ScriptedTerminal& keys(std::initializer_list<int> codes);
     ScriptedTerminal& type(const std::string& text);  // one key per character
     ScriptedTerminal& idle(int ms);                   // no key for ms milliseconds
+    // The terminal goes away here: at the wait that reaches this step the registered rescue
+    // runs and the program ends, as the real terminal's way out on SIGHUP does.
+    ScriptedTerminal& hang_up();
     bool script_empty() const { return script_.empty(); }
 
     // The virtual clock: local time of day in milliseconds since the epoch.
@@ -69,9 +72,10 @@ class ScriptedTerminal : public Device {
 
   private:
     struct Step {
-        int code;  // key code, or -1 for an idle period
+        int code;  // key code, -1 for an idle period, kHangUp for a hang-up
         int ms;
     };
+    static constexpr int kHangUp = -2;
     std::deque<Step> script_;
     int tone_hz_ = 0;
     int64_t tone_start_ = 0;

@@ -1,0 +1,32 @@
+// The rescue of a hang-up, which only the top of the program can do: it knows which screen
+// holds which change.
+#include "menu/rescue.h"
+
+#include <cstdio>
+
+#include "menu/menu.h"
+#include "platform/rescue.h"
+#include "records/course.h"
+#include "records/game.h"
+#include "records/players.h"
+#include "scoresheet/sheet.h"
+#include "ui/screen_kit.h"
+
+void rescue_changes() {
+    // Nobody is left to read a failure (the terminal is gone): each file is tried, and a
+    // read-only copy, whose saves the file layer refuses, writes none.
+    if (changed_book() >= 0) save_file_beside(changed_book());
+    if (player_names_changed()) save_pl_names_beside();
+    if (course_changes.record) save_rec_beside();
+    if (course_changes.directory) save_co_names_beside();
+}
+
+void report_rescue_files() {
+    // Row 25 holds 78 characters; the words around the list take 58 of them.
+    char names[21];
+    if (list_rescue_files(names, sizeof names) == 0) return;
+    char text[81];
+    snprintf(text, sizeof text, " Rescued after a hang-up: %s - see the manual - press a key ",
+             names);
+    ReportOnRow25(text);
+}

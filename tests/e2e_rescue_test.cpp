@@ -1,0 +1,166 @@
+// The real program in a terminal (tmux) that goes away while a game is typed: the game is
+// kept beside the book as JOHN.seq.save, the book itself stays as it was, and the next start
+// says so on row 25. A clean end (Alt-X) leaves no rescue file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/seed_book.h"
+#include "tests/support/shell.h"
+#include "tests/support/tmux_server.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kLine = 124;    // bytes of a game line; the seeded book's first free one is 60
+constexpr size_t kWeather = 13;  // offset of the weather in a game line
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class RescueEndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (run_command("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+        const char* bin = getenv("VARLO_BIN");
+        if (!bin || !*bin) GTEST_SKIP() << "VARLO_BIN is not set";
+        bin_ = fs::absolute(bin).string();
+        ASSERT_TRUE(server_.open("varlo-rescue"));
+    }
+    void TearDown() override { server_.close(); }
+
+    // A fresh folder with the seeded book.
+    void seed(const std::string& name) {
+        book_ = server_.dir() + "/" + name;
+        fs::create_directories(book_);
+        ASSERT_TRUE(seed_book(book_));
+        seeded_ = read_file(book_ + "/JOHN.seq");
+    }
+    // A copy started in the folder, at the title; the program is the pane's own process.
+    void start(const std::string& copy) {
+        ASSERT_TRUE(
+            server_.new_session(copy, book_, "LANG=C.UTF-8 LC_ALL=C.UTF-8 exec " + quote(bin_)));
+        ASSERT_TRUE(server_.shows(copy, "Press any key", 5000)) << server_.screen(copy);
+        pid_ = std::stoi(server_.pane(copy, "#{pane_pid}"));
+    }
+    // One key as tmux names it (or "-l text"), then a pause longer than the Esc timeout.
+    void key(const std::string& copy, const std::string& keys) {
+        server_.send_keys(copy, keys);
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    }
+    // Opens JOHN's sheet and types a date and the weather on his first free line.
+    void type_a_game(const std::string& copy) {
+        key(copy, "Space");
+        ASSERT_TRUE(server_.shows(copy, "Player names:", 5000)) << server_.screen(copy);
+        key(copy, "Enter");
+        ASSERT_TRUE(server_.shows(copy, "Selection", 5000)) << server_.screen(copy);
+        key(copy, "-l 12/05/1993");
+        key(copy, "Enter");
+        key(copy, "-l Sunny");
+        key(copy, "Enter");
+        ASSERT_TRUE(server_.shows(copy, "Sunny", 5000)) << server_.screen(copy);
+    }
+    // True once the program has ended, within a few seconds.
+    bool ended() const {
+        for (int i = 0; i < 200; ++i) {
+            if (kill(pid_, 0) != 0 && errno == ESRCH) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return false;
+    }
+    std::vector<std::string> left_beside() const {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(book_)) {
+            std::string name = entry.path().filename().string();
+            if (name.find(".save") != std::string::npos || name.find(".tmp") != std::string::npos)
+                found.push_back(name);
+        }
+        return found;
+    }
+
+    TmuxServer server_;
+    std::string bin_, book_, seeded_;
+    pid_t pid_ = 0;
+};
+
+}  // namespace
+
+TEST_F(RescueEndToEnd, AHangUpKeepsTheTypedGameBesideTheBookAndTheNextStartSaysSo) {
+    // A shell passes its own hang-up on to its jobs, and a session's end follows SIGTERM with
+    // SIGHUP: the second signal, right after the first, must not cut the rescue short.
+    struct Way {
+        const char* what;
+        int signal;  // 0: the tmux pane is killed, which hangs its terminal up
+        int then;    // a second signal at once, or 0
+    } ways[] = {{"hup", SIGHUP, 0},
+                {"term", SIGTERM, 0},
+                {"pane", 0, 0},
+                {"hup-hup", SIGHUP, SIGHUP},
+                {"term-hup", SIGTERM, SIGHUP}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        seed(way.what);
+        start("typing");
+        type_a_game("typing");
+        if (way.signal != 0)
+            ASSERT_EQ(kill(pid_, way.signal), 0);
+        else
+            server_.tmux("kill-pane -t typing");
+        if (way.then != 0) kill(pid_, way.then);
+        ASSERT_TRUE(ended());
+
+        EXPECT_EQ(left_beside(), std::vector<std::string>{"JOHN.seq.save"});
+        EXPECT_EQ(read_file(book_ + "/JOHN.seq"), seeded_);
+        std::string rescued = read_file(book_ + "/JOHN.seq.save");
+        ASSERT_EQ(rescued.size(), seeded_.size());
+        EXPECT_EQ(rescued.substr(60 * kLine, 10), "12/05/1993");
+        EXPECT_EQ(rescued.substr(60 * kLine + kWeather, 5), "Sunny");
+        EXPECT_EQ(rescued.substr(0, 60 * kLine), seeded_.substr(0, 60 * kLine));
+
+        start("next");
+        key("next", "Space");
+        // tmux shows a row without its trailing blanks.
+        EXPECT_TRUE(server_.shows(
+            "next", " Rescued after a hang-up: JOHN.seq.save - see the manual - press a key", 5000))
+            << server_.screen("next");
+        server_.tmux("kill-session -t next");
+        ASSERT_TRUE(ended());
+    }
+}
+
+// Also: the start removes what a save killed before its rename left (its process is gone),
+// and keeps another machine's temporary.
+TEST_F(RescueEndToEnd, AStartClearsAKilledSavesTemporaryAndAltXLeavesNoRescueFile) {
+    seed("clean");
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    const std::string gone = "." + std::to_string(child) + ".0.tmp";
+    const std::string elsewhere = ".JOHN.seq.0badcafe" + gone;
+    for (const std::string& name : {".JOHN.seq" + gone, elsewhere})
+        std::ofstream(book_ + "/" + name) << "x";
+    start("typing");
+    type_a_game("typing");
+    key("typing", "Escape");
+    ASSERT_TRUE(server_.shows("typing", "Save", 5000)) << server_.screen("typing");
+    key("typing", "y");
+    ASSERT_TRUE(server_.shows("typing", "Player names:", 5000)) << server_.screen("typing");
+    key("typing", "M-x");
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(left_beside(), std::vector<std::string>{elsewhere});
+    EXPECT_EQ(read_file(book_ + "/JOHN.seq").substr(60 * kLine, 10), "12/05/1993");
+}

@@ -1,0 +1,168 @@
+// A hang-up while something is typed: the rescue writes each changed file beside its
+// original as NAME.save and leaves the originals as they were; with nothing changed it
+// writes nothing. The next start names the rescue files on row 25 at the player menu.
+#include "menu/rescue.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "menu/menu.h"
+#include "platform/rescue.h"
+#include "records/players.h"
+#include "tests/support/program_state.h"
+#include "tests/support/scripted_terminal.h"
+#include "tests/support/seed_book.h"
+#include "ui/keys.h"
+
+namespace {
+
+const char* const kDataFiles[] = {"pl_names.seq", "JOHN.seq", "co_names.seq", "places.rnd"};
+constexpr size_t kLine = 124;    // bytes of a game line
+constexpr size_t kRecord = 489;  // bytes of a course record
+
+std::set<std::string> rescue_files() {
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().filename().string().find(".save") != std::string::npos)
+            found.insert(entry.path().filename().string());
+    return found;
+}
+
+// The bytes of from with to's bytes at offset: what a file with one field changed holds.
+std::string with(std::string from, size_t offset, const std::string& bytes) {
+    from.replace(offset, bytes.size(), bytes);
+    return from;
+}
+
+std::string int16_bytes(int16_t v) {
+    return std::string(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+class RescueTest : public ConsoleTest {
+  protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        start();
+    }
+    // A fresh start in a folder holding only the seeded book, with the program's rescue
+    // registered as start-up registers it.
+    void start() {
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            std::filesystem::remove_all(entry.path());
+        term = ScriptedTerminal{};
+        install_device(&term);
+        reset_program_state();
+        ASSERT_TRUE(seed_book("."));
+        seeded_.clear();
+        for (const char* f : kDataFiles) seeded_.push_back(read_whole(f));
+        load_pl_names();
+        rescue_hook.rescue = rescue_changes;
+    }
+    std::vector<std::string> seeded_;
+};
+
+}  // namespace
+
+TEST_F(RescueTest, AHangUpWritesWhatEachScreenHoldsUnsavedBesideItsFile) {
+    // Line 60 is JOHN's first free line (the seeded book holds 60 games); line 59 is at
+    // COURSE 60, record 59. Slot 3 is the first empty player slot.
+    std::string john = seeded_[1];
+    std::string dated = john;
+    dated.replace(60 * kLine, 10, "12/05/1993");
+    std::string names = with(seeded_[0], 3 * 9, "SUE     ");
+    std::string yards = with(seeded_[3], 59 * kRecord + 33 + 2, int16_bytes(999));
+    struct Case {
+        const char* what;
+        std::vector<int> keys;
+        std::set<std::string> written;
+        std::string expected;  // what the one rescue file holds
+    } cases[] = {
+        {"a date typed on the sheet",
+         {kEnter, '1', '2', '/', '0', '5', '/', '1', '9', '9', '3', kEnter},
+         {"JOHN.seq.save"},
+         dated},
+        {"a name typed at the menu",
+         {kDown, kDown, kDown, kAltE, 'S', 'U', 'E', kEnter},
+         {"pl_names.seq.save"},
+         names},
+        {"yards typed on a course card, the card still open",
+         {kEnter, kUp, kAltS, kAltY, '9', '9', '9', kEnter},
+         {"places.rnd.save"},
+         yards},
+        {"a look at the sheet and a card, nothing typed", {kEnter, kUp, kAltS, kEsc}, {}, ""},
+        {"a game typed and saved", {kEnter, '1', '2', kEnter, kEsc, 'Y'}, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        for (int k : c.keys) term.key(k);
+        term.hang_up();
+        EXPECT_FALSE(run_script([] { getting_file(); }));
+        EXPECT_EQ(rescue_files(), c.written);
+        if (!c.written.empty()) {
+            EXPECT_EQ(read_whole(*c.written.begin()), c.expected);
+        }
+        // The originals stay as they were, but for the book saved on purpose.
+        for (size_t i = 0; i < std::size(kDataFiles); ++i)
+            if (strcmp(c.what, "a game typed and saved") != 0 || i != 1) {
+                EXPECT_EQ(read_whole(kDataFiles[i]), seeded_[i]) << kDataFiles[i];
+            }
+    }
+}
+
+// A rescue file already there is never written over: the next one is numbered.
+TEST_F(RescueTest, ASecondHangUpNumbersItsFileAndKeepsTheFirst) {
+    write_whole("JOHN.seq.save", "first");
+    // The first key goes to the row-25 word about the rescue file already there.
+    term.keys({' ', kEnter, '1', '2', kEnter}).hang_up();
+    EXPECT_FALSE(run_script([] { getting_file(); }));
+    EXPECT_EQ(rescue_files(), (std::set<std::string>{"JOHN.seq.save", "JOHN.seq.save.1"}));
+    EXPECT_EQ(read_whole("JOHN.seq.save"), "first");
+    EXPECT_EQ(read_whole("JOHN.seq.save.1").size(), seeded_[1].size());
+}
+
+// The rescue runs once, however often the terminal is found gone.
+TEST_F(RescueTest, TheRescueRunsOnce) {
+    term.keys({kDown, kDown, kDown, kAltE, 'S', 'U', 'E', kEnter}).hang_up();
+    EXPECT_FALSE(run_script([] { getting_file(); }));
+    run_rescue_hook();
+    EXPECT_EQ(rescue_files(), std::set<std::string>{"pl_names.seq.save"});
+}
+
+// At the player menu, row 25 names the rescue files of the folder until a key; files of
+// other names, and a rescue name that is no regular file, are not counted.
+TEST_F(RescueTest, TheNextStartNamesTheRescueFiles) {
+    struct Case {
+        std::vector<std::string> files;
+        const char* shown;  // "" when row 25 stays as it was
+    } cases[] = {
+        {{"JOHN.seq.save"},
+         " Rescued after a hang-up: JOHN.seq.save - see the manual - press a key "},
+        {{"places.rnd.save.2", "JOHN.seq.save", "notes.save"},
+         " Rescued after a hang-up: JOHN.seq.save +1 - see the manual - press a key "},
+        {{"notes.save", "JOHN.seq.saved", "JOHN.seq.save.x"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files[0]);
+        start();
+        for (const std::string& f : c.files) write_whole(f, "x");
+        mkdir("MARY.seq.save", 0755);
+        term.keys({kDown, kAltX});
+        EXPECT_TRUE(run_script([] { getting_file(); }));
+        ASSERT_EQ(term.snapshots.size(), 2u);
+        std::string first = snapshot_row(term.snapshots[0], 25);
+        if (*c.shown)
+            EXPECT_NE(first.find(c.shown), std::string::npos) << first;
+        else
+            EXPECT_EQ(first.find("Rescued"), std::string::npos) << first;
+        // The key puts row 25 back.
+        EXPECT_EQ(snapshot_row(term.snapshots[1], 25).find("Rescued"), std::string::npos);
+    }
+}
