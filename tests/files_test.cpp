@@ -273,24 +273,27 @@ TEST_F(FilesTest, ASaveBesideAFileNeverWritesOverAnything) {
 
 // A copy that does not hold the folder writes no rescue file either.
 TEST_F(FilesTest, AReadOnlyCopyWritesNoRescueFile) {
-    int hold[2];
+    // The child holds the folder and says so on ready; it lets go when hold closes.
+    int hold[2], ready[2];
     ASSERT_EQ(pipe(hold), 0);
+    ASSERT_EQ(pipe(ready), 0);
     pid_t holder = fork();
     if (holder == 0) {
-        claim_folder();
         close(hold[1]);
-        char c;
+        close(ready[0]);
+        while (claim_folder() != FolderAccess::kHolder) usleep(1000);
+        char c = 1;
+        if (write(ready[1], &c, 1) != 1) _exit(1);
         while (read(hold[0], &c, 1) > 0) {
         }
         _exit(0);
     }
     close(hold[0]);
-    // Looked at until the child holds the folder.
-    FolderAccess access = FolderAccess::kHolder;
-    for (int i = 0; i < 1000 && (access = claim_folder()) == FolderAccess::kHolder; ++i) {
-        release_folder();
-        usleep(1000);
-    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    FolderAccess access = claim_folder();
     write_whole("JOHN.seq", "on disk");
     FileResult saved = file_save_beside("JOHN.seq", "typed", 5);
     close(hold[1]);
