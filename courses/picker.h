@@ -10,7 +10,7 @@ struct PickerState {
 extern PickerState picker;
 
 // The highlighted slot when the picker ended (loading its course on Enter), 121 after Esc.
-int find_load();
-void CourseMenu();
-void WriteList(int top, int bot);
-void HighCourse(int top, int mark, int onoff);
+int pick_course();
+void draw_picker_header();
+void draw_course_list(int top, int bot);
+void draw_course_slot(int top, int mark, int onoff);

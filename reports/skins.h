@@ -3,9 +3,9 @@
 
 #include "records/players.h"
 
-extern int skin[kPlayers];
+extern int skins_marked[kPlayers];
 
-void doskins();
-void listp_skin(int mark);
-void doskinprint(int dd);
-void doplayerline(int name);
+void skins_screen();
+void draw_skins_players(int mark);
+void print_skins_card(int dd);
+void print_skins_player_line(int name);
