@@ -19,7 +19,6 @@ namespace {
 constexpr int kPage = 20;
 constexpr int kFirstRow = 3;
 constexpr int kListColumn = 33;
-constexpr int kNoCourse = 121;
 
 // One call of the picker.
 struct PickerRun {

@@ -1,5 +1,6 @@
 // The course directory picker: choose, name, rename, sort and save courses.
 #pragma once
+#include "records/course.h"
 
 // The picker opens where it was last left.
 struct PickerState {
@@ -9,7 +10,10 @@ struct PickerState {
 };
 extern PickerState picker;
 
-// The highlighted slot when the picker ended (loading its course on Enter), 121 after Esc.
+// What pick_course returns after Esc: no slot, since every slot is below kCourses.
+inline constexpr int kNoCourse = 121;
+static_assert(kNoCourse >= kCourses);
+// The highlighted slot when the picker ended (loading its course on Enter), kNoCourse after Esc.
 int pick_course();
 void draw_picker_header();
 void draw_course_list(int top, int bot);

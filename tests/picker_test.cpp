@@ -85,10 +85,10 @@ class PickerTest : public ConsoleTest {
 };
 
 // An empty directory: the bar, the heading, 20 blank rows with row 3 marked; Down is refused
-// at once, and Esc returns 121 without a save question.
+// at once, and Esc returns kNoCourse without a save question.
 TEST_F(PickerTest, EmptyDirectoryShowsBlankRowsAndRefusesDown) {
     term.keys({kDown, kEsc});
-    EXPECT_EQ(run(), 121);
+    EXPECT_EQ(run(), kNoCourse);
     EXPECT_EQ(term.error_tones(), 1);
     EXPECT_EQ(last_key, kEnter);
     EXPECT_EQ(read_whole("co_names.seq"), "");
@@ -114,7 +114,7 @@ TEST_F(PickerTest, TwentyFiveCoursesScrollWithDownAndEndReachesTheFirstBlankSlot
     term.key(kPgDn);
     for (int i = 0; i < 20; ++i) term.key(kDown);
     term.keys({kEnd, kEsc});
-    EXPECT_EQ(run(), 121);
+    EXPECT_EQ(run(), kNoCourse);
     EXPECT_EQ(term.error_tones(), 1);
     expect_page(term.snapshots[21], 1, 20);  // after the 20th Down
     expect_page(term.snapshots[22], 6, 25);  // after End
@@ -204,7 +204,7 @@ TEST_F(PickerTest, BlankSlotEndsThePickerWithoutLoading) {
     const Case cases[] = {
         {{kEnd, kEnter}, 2},
         {{kEnd, kAltE, kEnter}, 2},
-        {{kEnd, kAltE, kEsc, kUp, kEsc}, 121},
+        {{kEnd, kAltE, kEsc, kUp, kEsc}, kNoCourse},
     };
     for (const Case& c : cases) {
         picker = PickerState{};
@@ -250,7 +250,7 @@ TEST_F(PickerTest, SaveQuestionIgnoresASmallY) {
     for (int answer : {int{'y'}, int{'N'}, int{kEsc}}) {
         picker = PickerState{};
         term.key(kAltE).type("Oak").keys({kEnter, kEsc, kEsc, answer});
-        EXPECT_EQ(run(), 121);
+        EXPECT_EQ(run(), kNoCourse);
         EXPECT_EQ(last_key, answer);
         EXPECT_EQ(read_whole("co_names.seq"), "") << answer;
         EXPECT_EQ(std::string(course_names[0], 14), padded("Oak", 14));
@@ -266,7 +266,7 @@ TEST_F(PickerTest, NewCourseAfterASortGetsItsSlotNumberAndRenameKeepsTheRecord) 
     write_numbered_places();
 
     term.keys({kAltS, kEnd, kAltE}).type("Elm").keys({kEnter, kEsc, kEsc, 'N'});
-    EXPECT_EQ(run(), 121);
+    EXPECT_EQ(run(), kNoCourse);
     EXPECT_EQ(std::string(course_names[0], 14), padded("Oak", 14));
     EXPECT_EQ(std::string(course_names[1], 14), padded("Pine", 14));
     EXPECT_EQ(std::string(course_names[2], 14), padded("Pine Hills", 14));
@@ -283,7 +283,7 @@ TEST_F(PickerTest, NewCourseAfterASortGetsItsSlotNumberAndRenameKeepsTheRecord) 
 
     // Oak, now in slot 0 with record 1, becomes Ash: same record, loaded, with the new name.
     term.keys({kHome, kAltE}).type("Ash").keys({kEnter, kEsc, kEsc, 'N'});
-    EXPECT_EQ(run(), 121);
+    EXPECT_EQ(run(), kNoCourse);
     EXPECT_EQ(std::string(course_names[0], 14), padded("Ash", 14));
     EXPECT_EQ(course_numbers[0], 1);
     EXPECT_EQ(loaded_record, 1);
