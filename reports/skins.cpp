@@ -267,9 +267,9 @@ void draw_skins_players(int mark) {
     }
 }
 
-void print_skins_card(int dd) {
-    begin_print_job(nullptr, "skins", dd == 1);
-    if (dd == 0) put("\x1B\x0F");
+void print_skins_card(int manual) {
+    begin_print_job(nullptr, "skins", manual == 1);
+    if (manual == 0) put("\x1B\x0F");
     prn_printf("    %.14s %d\n", loaded_course.name, loaded_course.total_par);
     course_box();
     for (int j = 0; j < kPlayers; ++j) {
@@ -283,16 +283,16 @@ void print_skins_card(int dd) {
         frame_line(kBottom);
     }
     empty_box();
-    put(dd == 0 ? "\x12\x0C" : "\x0C");
+    put(manual == 0 ? "\x12\x0C" : "\x0C");
     end_print_job();
 }
 
-void print_skins_player_line(int name) {
+void print_skins_player_line(int slot) {
     char label[9];
-    name_text(name, label);
+    name_text(slot, label);
     prn_printf("%s \xBA -", label);
     int cap = truncated_handicap();
-    int minus = 0, bb = 0, cc = 0;
+    int minus = 0, front = 0, back = 0;  // strokes given on the front and back nine
     // One stroke on every hole for each full 18 of handicap; the rest go by hole rank.
     if (cap > 17) {
         minus = cap / 18;
@@ -300,13 +300,13 @@ void print_skins_player_line(int name) {
     }
     ++cap;
     for (int hole = 1; hole <= kFrontNine; ++hole) {
-        print_stroke(hole, minus, cap, bb);
+        print_stroke(hole, minus, cap, front);
         if (hole < kFrontNine) put("\xB3 -");
     }
-    prn_printf("\xBA -%2d \xBA \xBA -", bb);
+    prn_printf("\xBA -%2d \xBA \xBA -", front);
     for (int hole = kFrontNine + 1; hole <= kHoles; ++hole) {
-        print_stroke(hole, minus, cap, cc);
+        print_stroke(hole, minus, cap, back);
         if (hole < kHoles) put("\xB3 -");
     }
-    prn_printf("\xBA -%2d \xBA -%2d \xBA  -%2d \xBA\n", cc, bb, bb + cc);
+    prn_printf("\xBA -%2d \xBA -%2d \xBA  -%2d \xBA\n", back, front, front + back);
 }

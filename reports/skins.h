@@ -7,5 +7,6 @@ extern int skins_marked[kPlayers];
 
 void skins_screen();
 void draw_skins_players(int mark);
-void print_skins_card(int dd);
-void print_skins_player_line(int name);
+// manual: ask_print_mode's answer, 1 when the printer was set to condensed print by hand.
+void print_skins_card(int manual);
+void print_skins_player_line(int slot);

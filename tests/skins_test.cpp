@@ -174,8 +174,7 @@ class SkinsTest : public ConsoleTest {
         memcpy(course_names[0], c.name, 15);
         course_numbers[0] = 0;
     }
-    // A player in slot with a score file whose last scored line has the running handicap
-    // running_handicap.
+    // A player in slot with a score file whose last scored line has the given running handicap.
     void put_player(int slot, const char* name, float running_handicap) {
         set_text(player_names[slot], name);
         GameLine lines[kGameLines];
