@@ -55,13 +55,13 @@ bool score_file_name(int mark, char* out, size_t size);
 // this one only in case (JOHN and john each keep a book of their own). False as for
 // score_file_name.
 bool score_file_on_disk(int mark, char* out, size_t size);
-// Reads the player's book into field (blank lines when it has no score file). A score file
-// that is there but cannot be read leaves field blank and is returned, for the caller to
+// Reads the player's book into game_lines (blank lines when it has no score file). A score file
+// that is there but cannot be read leaves game_lines blank and is returned, for the caller to
 // report; it is then never saved over.
 FileResult load_file(int mark);
-// Saves all 120 lines of field as the player's score file; returns what happened.
+// Saves all 120 lines of game_lines as the player's score file; returns what happened.
 FileResult save_file(int mark);
-// Writes all 120 lines of field as a new file beside the player's score file (file_save_beside:
+// Writes all 120 game lines as a new file beside the player's score file (file_save_beside:
 // NAME.seq.save, never over a file), for a hang-up's rescue; the result names it.
 FileResult save_file_beside(int mark);
 int last_used_line();

@@ -51,7 +51,7 @@ void print_game_line(const GameLine& g, float best, float worst) {
 // Reads the count of lines to print; 0 when nothing is to be printed.
 int ask_count() {
     char string[4] = "   ";
-    // The Alt-P that opened the printout is still in key; the prompt starts with none.
+    // The Alt-P that opened the printout is still in last_key; the prompt starts with none.
     last_key = kNoKey;
     wipe_screen();
     write_at(12, 12, 14, "Input lines to print. 120 for all : ");

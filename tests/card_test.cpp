@@ -385,7 +385,7 @@ TEST_F(CardTest, RatingsEditorStoresEachConfirmedField) {
 }
 
 // The save question comes only after a value editor was opened, changed or not; a small y
-// answers it as Y. Without it nothing is written and key holds the Esc.
+// answers it as Y. Without it nothing is written and last_key holds the Esc.
 TEST_F(CardTest, SaveQuestionOnlyAfterAnEditorWasOpened) {
     struct Case {
         std::vector<int> keys;

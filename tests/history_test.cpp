@@ -1,6 +1,6 @@
 // The course history: score classes per hole (4 and 5 over in "Other", holes not entered in
 // none), the exact course-name match, highs and lows with the nine rules, hole averages over
-// all games, the screen with no game, and the key that closed it left in key.
+// all games, the screen with no game, and the key that closed it left in last_key.
 #include "courses/history.h"
 
 #include <cstring>

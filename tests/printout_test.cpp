@@ -79,7 +79,7 @@ class PrintoutTest : public ConsoleTest {
     void fill(int n) {
         for (int i = 0; i < n; ++i) game_lines[i] = numbered_line(i, 10.0f + i);
     }
-    // Runs the printout as the score sheet does (its Alt-P still in key), count and answer typed.
+    // Runs the printout as the score sheet does (its Alt-P in last_key), count and answer typed.
     void print(const std::string& count, int answer) {
         last_key = kAltP;
         term.type(count).key(kEnter).key(answer);

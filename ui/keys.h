@@ -55,10 +55,10 @@ extern IdleTimer idle_timer;
 // Field editor types.
 enum FieldType : int { kFieldText = 0, kFieldDigits = 2, kFieldNumber = 3, kFieldName = 5 };
 
-// Waits for one key, running the screen saver after five idle minutes; stores it in key.
+// Waits for one key, running the screen saver after five idle minutes; stores it in last_key.
 // Ctrl-C and Ctrl-\ are no keys: row 25 says how to leave until the next key, which is taken.
 int next_key();
 void screen_saver();
 // Edits field in place at the cursor; see the field types above. The editor first acts on
-// the code already in key. An abandoned edit leaves 27 in the field's first character.
+// the code already in last_key. An abandoned edit leaves 27 in the field's first character.
 void edit_field(int type, char* field);
