@@ -22,9 +22,9 @@ const char* const kRowLabels[kScoreRows + 1] = {"",    "Other",  "T Bog", "D Bog
 
 // grid row 0: band bounds; column 0: the strokes of each score row; row 9: holes per band.
 struct ParView {
-    int Apar = 3;
+    int hole_par = 3;
     int grid[10][kBands + 1] = {};
-    float Fgrid[kBands + 1] = {};
+    float band_averages[kBands + 1] = {};
 };
 
 struct Summary {
@@ -33,38 +33,38 @@ struct Summary {
     int gc = 0, gr = 0;  // columns of the Best and Worst marks; 0 while no band has holes
 };
 
-int band_start(int Apar) {
-    return Apar == 3 ? 110 : Apar == 4 ? 300 : 450;
+int band_start(int hole_par) {
+    return hole_par == 3 ? 110 : hole_par == 4 ? 300 : 450;
 }
 
 void draw_title() {
     gotoxy(1, 1);
-    Color(113);
+    set_colour(113);
     clreol();
-    Write(26, 1, 113, "Esc  or  View par 3, 4 or 5");
-    Write(26, 1, 116, "Esc");
-    Write(44, 1, 116, "3");
-    Write(47, 1, 116, "4");
-    Write(52, 1, 116, "5");
-    Write(4, 2, 14, "Average for par x holes ALL COURSES.");
+    write_at(26, 1, 113, "Esc  or  View par 3, 4 or 5");
+    write_at(26, 1, 116, "Esc");
+    write_at(44, 1, 116, "3");
+    write_at(47, 1, 116, "4");
+    write_at(52, 1, 116, "5");
+    write_at(4, 2, 14, "Average for par x holes ALL COURSES.");
 }
 
 void draw_frame(ParView& v) {
-    const char digit[2] = {static_cast<char>('0' + v.Apar), '\0'};
-    Write(20, 2, 15, digit);
-    Write(1, 4, 10, "Yards  ");
-    int start = band_start(v.Apar);
+    const char digit[2] = {static_cast<char>('0' + v.hole_par), '\0'};
+    write_at(20, 2, 15, digit);
+    write_at(1, 4, 10, "Yards  ");
+    int start = band_start(v.hole_par);
     for (int b = 1; b <= kBands; ++b) {
         cprintf("  %3d", start);
         v.grid[0][b] = start;
         start += b == 13 ? 60 : 10;
     }
-    for (int r = 1; r <= kScoreRows; ++r) v.grid[r][0] = v.Apar + 5 - r;
+    for (int r = 1; r <= kScoreRows; ++r) v.grid[r][0] = v.hole_par + 5 - r;
     for (int r = 1; r <= kScoreRows; ++r) {
-        Write(1, r + 4, r == kParRow ? 127 : 10, kRowLabels[r]);
+        write_at(1, r + 4, r == kParRow ? 127 : 10, kRowLabels[r]);
         clreol();
     }
-    Write(1, 13, 15, "Avg.");
+    write_at(1, 13, 15, "Avg.");
     clreol();
     gotoxy(1, 14);
     clreol();
@@ -92,45 +92,46 @@ void count_hole(ParView& v, int yards, int strokes) {
     ++v.grid[gr][gc];
     ++v.grid[kBandTotal][gc];
     gotoxy((gc - 1) * 5 + 10, gr + 4);
-    Color(gr == kParRow ? 113 : 14);
+    set_colour(gr == kParRow ? 113 : 14);
     cprintf("%3d", v.grid[gr][gc]);
 }
 
-// Walks the whole directory, loading each course record in turn over corse.
+// Walks the whole directory, loading each course record in turn over loaded_course.
 void count_all_courses(ParView& v) {
-    for (int i = 0; i < kCourses && c_name[i][0] != ' '; ++i) {
-        place_ptr = c_numb[i];
-        load_rec();
-        for (int j = 0; j < kGameLines && field[j].pla[0] != ' '; ++j) {
-            const ga& g = field[j];
-            if (strncmp(g.pla, corse.cname, sizeof g.pla) != 0) continue;
+    for (int i = 0; i < kCourses && course_names[i][0] != ' '; ++i) {
+        loaded_record = course_numbers[i];
+        load_course_record();
+        for (int j = 0; j < kGameLines && game_lines[j].place[0] != ' '; ++j) {
+            const GameLine& g = game_lines[j];
+            if (strncmp(g.place, loaded_course.name, sizeof g.place) != 0) continue;
             for (int h = 1; h <= kHoles; ++h)
-                if (corse.par[h] == v.Apar) count_hole(v, corse.yards[h], g.hole[h]);
+                if (loaded_course.par[h] == v.hole_par)
+                    count_hole(v, loaded_course.yards[h], g.hole[h]);
         }
     }
 }
 
 // Ties keep the band further left.
 void draw_band_averages(ParView& v, Summary& s) {
-    Color(15);
+    set_colour(15);
     float best = 100.0f, worst = 0.0f;
     for (int b = 1; b <= kBands; ++b) {
         s.cc += v.grid[kBandTotal][b];
         if (v.grid[kBandTotal][b] != 0) {
             for (int r = 1; r <= kScoreRows; ++r)
-                v.Fgrid[b] += static_cast<float>(v.grid[r][b] * v.grid[r][0]);
-            s.total += v.Fgrid[b];
-            v.Fgrid[b] = v.Fgrid[b] / static_cast<float>(v.grid[kBandTotal][b]);
+                v.band_averages[b] += static_cast<float>(v.grid[r][b] * v.grid[r][0]);
+            s.total += v.band_averages[b];
+            v.band_averages[b] = v.band_averages[b] / static_cast<float>(v.grid[kBandTotal][b]);
         }
-        if (v.Fgrid[b] == 0) continue;
+        if (v.band_averages[b] == 0) continue;
         gotoxy((b - 1) * 5 + 9, 13);
-        cprintf("%4.2f", v.Fgrid[b]);
-        if (v.Fgrid[b] < best) {
-            best = v.Fgrid[b];
+        cprintf("%4.2f", v.band_averages[b]);
+        if (v.band_averages[b] < best) {
+            best = v.band_averages[b];
             s.gc = (b - 1) * 5 + 9;
         }
-        if (v.Fgrid[b] > worst) {
-            worst = v.Fgrid[b];
+        if (v.band_averages[b] > worst) {
+            worst = v.band_averages[b];
             s.gr = (b - 1) * 5 + 8;
         }
     }
@@ -141,15 +142,15 @@ void draw_band_averages(ParView& v, Summary& s) {
 // figure of the view before leaves no digits behind.
 void draw_summary(const Summary& s) {
     if (s.gc != 0) {
-        Write(s.gc, 14, 11, "\xC4\xC4\xC4\xC4");
-        Write(s.gc, 15, 11, "Best");
+        write_at(s.gc, 14, 11, "\xC4\xC4\xC4\xC4");
+        write_at(s.gc, 15, 11, "Best");
     }
     if (s.gr != 0) {
-        Write(s.gr, 14, 12, "\xC4\xC4\xC4\xC4\xC4");
-        Write(s.gr, 15, 12, "Worst");
+        write_at(s.gr, 14, 12, "\xC4\xC4\xC4\xC4\xC4");
+        write_at(s.gr, 15, 12, "Worst");
     }
     gotoxy(30, 17);
-    Color(7);
+    set_colour(7);
     cprintf("Total holes averaged = %d", s.cc);
     clreol();
     gotoxy(30, 18);
@@ -158,9 +159,9 @@ void draw_summary(const Summary& s) {
     clreol();
 }
 
-void show_view(int Apar) {
+void show_view(int hole_par) {
     ParView v;
-    v.Apar = Apar;
+    v.hole_par = hole_par;
     draw_frame(v);
     count_all_courses(v);
     Summary s;
@@ -170,24 +171,24 @@ void show_view(int Apar) {
 
 }  // namespace
 
-void Average() {
-    const int32_t Hptr = place_ptr;
-    const co held = corse;
-    ClearVell();
+void par_averages() {
+    const int32_t held_record = loaded_record;
+    const CourseRecord held = loaded_course;
+    wipe_screen();
     draw_title();
-    int Apar = 3;
+    int hole_par = 3;
     bool quit = false;
     while (!quit) {
-        show_view(Apar);
-        switch (IsKeyHit()) {
+        show_view(hole_par);
+        switch (next_key()) {
             case kEsc: quit = true; break;
-            case '3': Apar = 3; break;
-            case '4': Apar = 4; break;
-            case '5': Apar = 5; break;
-            default: ErrorSound(); break;
+            case '3': hole_par = 3; break;
+            case '4': hole_par = 4; break;
+            case '5': hole_par = 5; break;
+            default: error_tone(); break;
         }
     }
-    place_ptr = Hptr;
-    corse = held;
-    ClearVell();
+    loaded_record = held_record;
+    loaded_course = held;
+    wipe_screen();
 }

@@ -1,4 +1,4 @@
 // The open player's averages by par and hole length over all courses.
 #pragma once
 
-void Average();
+void par_averages();

@@ -22,9 +22,9 @@ const char* const kEditorTitles[] = {"", "YARDS ", "HANDI CAP ", "PAR "};
 
 void store_value(int what, int h, int16_t value) {
     switch (what) {
-        case 1: corse.yards[h] = value; break;
-        case 2: corse.hc[h] = value; break;
-        case 3: corse.par[h] = value; break;
+        case 1: loaded_course.yards[h] = value; break;
+        case 2: loaded_course.handicap_rank[h] = value; break;
+        case 3: loaded_course.par[h] = value; break;
         default: break;
     }
 }
@@ -53,8 +53,8 @@ struct HoleCursor {
 
 void show_value(int what, const HoleCursor& c, int colour) {
     gotoxy(c.bb, what + 4);
-    Color(colour);
-    PrintChange(what, c.aa);
+    set_colour(colour);
+    draw_card_value(what, c.aa);
 }
 
 // The par field has two positions, the second holding a line feed so that it shows nothing.
@@ -72,7 +72,7 @@ bool type_value(int what, const HoleCursor& c) {
     char pass[4];
     strcpy(pass, blank_field(what));
     gotoxy(c.bb, what + 4);
-    InPutString(kFieldDigits, pass);
+    edit_field(kFieldDigits, pass);
     if (pass[0] == 27) return false;
     store_value(what, c.aa, field_number(pass));
     show_value(what, c, 15);
@@ -81,8 +81,8 @@ bool type_value(int what, const HoleCursor& c) {
 
 void set_total_par() {
     int sum = 0;
-    for (int h = 1; h <= kHoles; ++h) sum += corse.par[h];
-    corse.parc = static_cast<int16_t>(sum);
+    for (int h = 1; h <= kHoles; ++h) sum += loaded_course.par[h];
+    loaded_course.total_par = static_cast<int16_t>(sum);
 }
 
 void clear_for_editor(int what) {
@@ -91,12 +91,12 @@ void clear_for_editor(int what) {
     window(1, 11, 80, 25);
     clrscr();
     window(1, 1, 80, 25);
-    Write(5, 1, 113, " Esc or Enter changes for ");
+    write_at(5, 1, 113, " Esc or Enter changes for ");
     cprintf("%s", kEditorTitles[what]);
-    Color(15);
+    set_colour(15);
     for (int h = 1; h <= kHoles; ++h) {
         gotoxy(cell_column(h), what + 4);
-        PrintChange(what, h);
+        draw_card_value(what, h);
     }
 }
 
@@ -105,11 +105,11 @@ void clear_for_editor(int what) {
 // picker's naming passed the same check, so a directory changed meanwhile is read again.
 bool course_may_change() {
     return may_write_folder() && unchanged_since_read(kCourseRecordsFile) &&
-           unchanged_since_read(kCourseDirectoryFile, reload_co_names);
+           unchanged_since_read(kCourseDirectoryFile, reload_course_names);
 }
 
 void on_card_key(int& save) {
-    switch (key) {
+    switch (last_key) {
         case kAltR:
         case kAltY:
         case kAltC:
@@ -118,26 +118,26 @@ void on_card_key(int& save) {
             break;
         default: break;
     }
-    switch (key) {
+    switch (last_key) {
         case kAltR:
             save = 1;
-            change_rate();
-            key = kNoKey;
+            edit_ratings();
+            last_key = kNoKey;
             break;
         case kAltY:
             save = 1;
-            change(1);
+            edit_card_row(1);
             break;
         case kAltC:
             save = 1;
-            change(2);
+            edit_card_row(2);
             break;
         case kAltP:
             save = 1;
-            change(3);
+            edit_card_row(3);
             break;
-        case kAltH: history(); break;
-        case kAltA: Average(); break;
+        case kAltH: course_history(); break;
+        case kAltA: par_averages(); break;
         default: break;
     }
 }
@@ -151,50 +151,50 @@ bool save_course() {
     if (saved.ok()) return true;
     if (!saved.opened && saved.error > 0 && strcmp(saved.file, "places.rnd") == 0)
         cprintf("Can't print");
-    ReportSaveError(saved);
+    report_save_error(saved);
     return false;
 }
 
-void adjust_c() {
+void course_card() {
     int save = 0;
-    MakeCursor(0);
+    set_cursor(0);
     for (;;) {
-        key = kEnter;
-        while (key != kEsc) {
-            top_half();
-            grid();
-            IsKeyHit();
+        last_key = kEnter;
+        while (last_key != kEsc) {
+            draw_card_top();
+            draw_card_grid();
+            next_key();
             on_card_key(save);
         }
         if (save != 1) return;
         draw_save();
-        key = GetYesNo();
+        last_key = ask_yes_no();
         // Edits the user chose not to save are no change to rescue.
-        if (key != 'Y') course_changes.record = false;
-        if (key != 'Y') return;
+        if (last_key != 'Y') course_changes.record = false;
+        if (last_key != 'Y') return;
         if (save_course()) return;
         // The course could not be saved: the card stays open with its edits rather than
         // lose them at the next course load.
     }
 }
 
-void change(int what) {
+void edit_card_row(int what) {
     course_changes.record = true;
     clear_for_editor(what);
-    MakeCursor(1);
+    set_cursor(1);
     HoleCursor c;
     bool quit = false;
     while (!quit) {
         show_value(what, c, 113);
         gotoxy(c.bb, what + 4);
-        switch (IsKeyHit()) {
+        switch (next_key()) {
             case kEnter:
                 show_value(what, c, 15);
                 c.next();
                 break;
             case kBackspace:
                 if (c.aa == 1) {
-                    ErrorSound();
+                    error_tone();
                     quit = true;
                     break;
                 }
@@ -203,36 +203,36 @@ void change(int what) {
                 break;
             case kEsc: quit = true; break;
             default:
-                if (key >= '0' && key <= '9' && type_value(what, c)) c.next();
+                if (last_key >= '0' && last_key <= '9' && type_value(what, c)) c.next();
                 break;
         }
         if (c.aa == kHoles + 1) quit = true;
     }
-    MakeCursor(0);
-    key = kNoKey;
+    set_cursor(0);
+    last_key = kNoKey;
     if (what == 3) set_total_par();
 }
 
-void PrintChange(int what, int data) {
+void draw_card_value(int what, int data) {
     if (what >= 1 && what <= 3) cprintf("%3d", cell_value(what, data));
 }
 
-void change_rate() {
+void edit_ratings() {
     char string[5] = "    ";
     course_changes.record = true;
-    ClearVell();
-    Write(81, 1, 113, " Esc or Enter HC number ");
-    Write(30, 5, 14, "Pro HC :");
-    Write(29, 7, 14, "Mens HC :");
-    Write(12, 9, 14, "Women or Intermediate HC :");
+    wipe_screen();
+    write_at(81, 1, 113, " Esc or Enter HC number ");
+    write_at(30, 5, 14, "Pro HC :");
+    write_at(29, 7, 14, "Mens HC :");
+    write_at(12, 9, 14, "Women or Intermediate HC :");
     for (int i = 0; i < 3; ++i) {
         const int y = 5 + 2 * i;
         gotoxy(39, y);
-        key = kNoKey;
+        last_key = kNoKey;
         strcpy(string, "    ");
-        InPutString(kFieldNumber, string);
+        edit_field(kFieldNumber, string);
         if (string[0] == 27) return;
-        corse.rate[i] = strtof(string, nullptr);
-        if (i < 2) Write(39, y, 15, string);
+        loaded_course.ratings[i] = strtof(string, nullptr);
+        if (i < 2) write_at(39, y, 15, string);
     }
 }

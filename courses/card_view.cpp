@@ -32,7 +32,7 @@ void edge_row(int y, char left, char joint, char right) {
         edge[n++] = right;
     }
     edge[n] = '\0';
-    Write(1, y, 14, edge);
+    write_at(1, y, 14, edge);
 }
 
 // A row of 18 cells between the box edges: each value with "%3d" (a one-digit hole number in
@@ -40,22 +40,22 @@ void edge_row(int y, char left, char joint, char right) {
 // the box edges.
 void value_row(int y, int what, const char* label) {
     gotoxy(1, y);
-    Color(14);
+    set_colour(14);
     cprintf("\xBA");
     for (int h = 1; h <= kHoles; ++h) {
         cprintf(what == 0 && h < 10 ? " %d \xB3" : "%3d\xB3", cell_value(what, h));
         if (h == 9) cprintf("\b\xBA\xBA");
     }
     cprintf("\b\xBA");
-    if (label != nullptr) Write(75, y, 9, label);
+    if (label != nullptr) write_at(75, y, 9, label);
 }
 
 void strokes_sums() {
-    const ga& g = field[line];
+    const GameLine& g = game_lines[current_line];
     int front = 0, back = 0;
     for (int h = 1; h <= 9; ++h) front += g.hole[h];
     for (int h = 10; h <= kHoles; ++h) back += g.hole[h];
-    Color(14);
+    set_colour(14);
     gotoxy(34, 11);
     cprintf("%3d", front);
     gotoxy(71, 11);
@@ -65,34 +65,34 @@ void strokes_sums() {
 
 // Hole h is in score type r when it was played in exactly par - 3 + r strokes.
 bool marked(int r, int h) {
-    const int s = field[line].hole[h];
-    return s != 0 && s == corse.par[h] - 3 + r;
+    const int s = game_lines[current_line].hole[h];
+    return s != 0 && s == loaded_course.par[h] - 3 + r;
 }
 
 void grid_cell(bool star, bool par_row) {
     if (star) {
-        Color(par_row ? 127 : 15);
+        set_colour(par_row ? 127 : 15);
         cprintf(" *");
-        Color(par_row ? 126 : 14);
+        set_colour(par_row ? 126 : 14);
         cprintf(" \xB3");
     } else {
-        Color(par_row ? 126 : 14);
+        set_colour(par_row ? 126 : 14);
         cprintf("   \xB3");
     }
 }
 
 void menu_bar() {
     gotoxy(1, 1);
-    Color(112);
+    set_colour(112);
     clreol();
-    Write(7, 1, 113, "Esc to exit   History   Rates   Yards   Handi Cap   Par   Average");
-    Write(7, 1, 116, "Esc");
-    Write(21, 1, 116, "H");
-    Write(31, 1, 116, "R");
-    Write(39, 1, 116, "Y");
-    Write(53, 1, 116, "C");
-    Write(59, 1, 116, "P");
-    Write(65, 1, 116, "A");
+    write_at(7, 1, 113, "Esc to exit   History   Rates   Yards   Handi Cap   Par   Average");
+    write_at(7, 1, 116, "Esc");
+    write_at(21, 1, 116, "H");
+    write_at(31, 1, 116, "R");
+    write_at(39, 1, 116, "Y");
+    write_at(53, 1, 116, "C");
+    write_at(59, 1, 116, "P");
+    write_at(65, 1, 116, "A");
 }
 
 }  // namespace
@@ -106,49 +106,49 @@ int cell_column(int h) {
 // 4 the game line's strokes. The course record is packed, so its fields are read by value.
 int cell_value(int what, int h) {
     switch (what) {
-        case 1: return corse.yards[h];
-        case 2: return corse.hc[h];
-        case 3: return corse.par[h];
-        case 4: return field[line].hole[h];
+        case 1: return loaded_course.yards[h];
+        case 2: return loaded_course.handicap_rank[h];
+        case 3: return loaded_course.par[h];
+        case 4: return game_lines[current_line].hole[h];
         default: return h;
     }
 }
 
 // Each row ends with a new line and the double line that opens the next one; the bottom
 // edges then cover the one left on row 21.
-void grid() {
+void draw_card_grid() {
     gotoxy(2, kGridTop);
     for (int r = 0; r < kScoreTypes; ++r) {
         for (int h = 1; h <= kHoles; ++h) {
             grid_cell(marked(r, h), r == kParType);
             if (h == 9) {
-                Color(14);
+                set_colour(14);
                 cprintf("\b\xBA\xBA");
             }
         }
-        Color(14);
+        set_colour(14);
         cprintf("\b\xBA");
-        Color(11);
+        set_colour(11);
         cprintf("%s", kScoreLabels[r]);
-        Color(14);
+        set_colour(14);
         cprintf("\n\r\xBA");
     }
     edge_row(21, '\xC8', '\xCF', '\xBC');
 }
 
-void top_half() {
-    const co& c = corse;
-    ClearVell();
+void draw_card_top() {
+    const CourseRecord& c = loaded_course;
+    wipe_screen();
     menu_bar();
     gotoxy(1, 2);
-    Color(15);
+    set_colour(15);
     // The name as glyphs, as stored: a stored name fills its 14 cells with spaces, and one
     // that ends early (the zero-filled record of a new course file) ends there, par after it.
     char name[24];
-    snprintf(name, sizeof name, "  %.14s ", c.cname);
+    snprintf(name, sizeof name, "  %.14s ", c.name);
     cput_glyphs(name);
-    cprintf("%d ", c.parc);
-    cprintf("    Rates  %4.1f  %4.1f  %4.1f", c.rate[0], c.rate[1], c.rate[2]);
+    cprintf("%d ", c.total_par);
+    cprintf("    Rates  %4.1f  %4.1f  %4.1f", c.ratings[0], c.ratings[1], c.ratings[2]);
     edge_row(3, '\xC9', '\xD1', '\xBB');
     value_row(4, 0, nullptr);
     value_row(5, 1, "Yards");
@@ -159,5 +159,5 @@ void top_half() {
     edge_row(10, '\xC8', '\xCF', '\xBC');
     strokes_sums();
     edge_row(12, '\xC9', '\xD1', '\xBB');
-    Write(1, kGridTop, 14, "\xBA");
+    write_at(1, kGridTop, 14, "\xBA");
 }

@@ -21,20 +21,20 @@ const char* const kClassLabels[kClasses] = {"D Egl", "Eagle", "Bird",  "Par",
 
 struct Tally {
     int count[kClasses][kHoles + 1] = {};
-    int NoOfGames = 0;
+    int games = 0;
     int high = 0, low = 300;
-    int fth = 0, ftl = 99;
-    int bth = 0, btl = 99;
+    int front_high = 0, front_low = 99;
+    int back_high = 0, back_low = 99;
 };
 
 // A blank course name belongs to no course, so the unused lines of the book (and a course
 // record whose name was never saved) never count as games played here.
-bool played_here(const ga& g) {
-    return g.pla[0] != ' ' && strncmp(g.pla, corse.cname, sizeof g.pla) == 0;
+bool played_here(const GameLine& g) {
+    return g.place[0] != ' ' && strncmp(g.place, loaded_course.name, sizeof g.place) == 0;
 }
 
 // A nine takes part in the highs and lows only when all nine holes were entered.
-void nine_high_low(const ga& g, int first, int& hi, int& lo) {
+void nine_high_low(const GameLine& g, int first, int& hi, int& lo) {
     int sum = 0;
     for (int h = first; h < first + 9; ++h) {
         if (g.hole[h] == 0) return;
@@ -44,48 +44,49 @@ void nine_high_low(const ga& g, int first, int& hi, int& lo) {
     if (sum < lo) lo = sum;
 }
 
-void game_figures(const ga& g, Tally& t) {
-    float answer = static_cast<float>(g.oph * 18.0 + g.par);
+void game_figures(const GameLine& g, Tally& t) {
+    float answer = static_cast<float>(g.over_par_per_hole * 18.0 + g.par);
     if (static_cast<float>(t.high) < answer) t.high = static_cast<int>(answer);
     if (static_cast<float>(t.low) > answer) t.low = static_cast<int>(answer);
-    nine_high_low(g, 1, t.fth, t.ftl);
-    nine_high_low(g, 10, t.bth, t.btl);
+    nine_high_low(g, 1, t.front_high, t.front_low);
+    nine_high_low(g, 10, t.back_high, t.back_low);
 }
 
 void draw_cell(int n, bool par_row) {
     if (n > 0) {
-        Color(par_row ? 127 : 15);
+        set_colour(par_row ? 127 : 15);
         cprintf("%2d", n);
-        Color(par_row ? 126 : 14);
+        set_colour(par_row ? 126 : 14);
         cprintf(" \xB3");
     } else {
-        Color(par_row ? 126 : 14);
+        set_colour(par_row ? 126 : 14);
         cprintf("   \xB3");
     }
 }
 
 // test is 3 - r on row r: a hole is in row r when its strokes + test make its par; the last
 // row also takes every hole further over par.
-void count_and_draw_grid(const ga& g, Tally& t) {
+void count_and_draw_grid(const GameLine& g, Tally& t) {
     gotoxy(2, 13);
     int test = 3;
     for (int r = 0; r < kClasses; ++r) {
         for (int h = 1; h <= kHoles; ++h) {
             int s = g.hole[h];
-            if (s != 0 && (s + test == corse.par[h] || (r == 7 && s + test > corse.par[h])))
+            if (s != 0 &&
+                (s + test == loaded_course.par[h] || (r == 7 && s + test > loaded_course.par[h])))
                 ++t.count[r][h];
             draw_cell(t.count[r][h], r == kParClass);
             if (h == 9) {
-                Color(14);
+                set_colour(14);
                 cprintf("\b\xBA\xBA");
             }
         }
         --test;
-        Color(14);
+        set_colour(14);
         cprintf("\b\xBA");
-        Color(11);
+        set_colour(11);
         cprintf("%s", kClassLabels[r]);
-        Color(14);
+        set_colour(14);
         cprintf("\n\r\xBA");
     }
 }
@@ -102,20 +103,20 @@ void draw_bottom_edge() {
         edge[n++] = '\xBC';
     }
     edge[n] = '\0';
-    Write(1, 21, 14, edge);
+    write_at(1, 21, 14, edge);
 }
 
 void draw_highs_and_lows(const Tally& t) {
     gotoxy(1, 1);
-    Color(64);
+    set_colour(64);
     clreol();
-    Write(81, 1, 244, " Esc ");
+    write_at(81, 1, 244, " Esc ");
     char text[64];
     snprintf(text, sizeof text, "High = %d    Low = %d ", t.high, t.low);
-    Write(1, 24, 11, text);
+    write_at(1, 24, 11, text);
     gotoxy(5, 11);
-    cprintf("    Front high %d  Low %d", t.fth, t.ftl);
-    cprintf("                 Back High %d  Low %d            ", t.bth, t.btl);
+    cprintf("    Front high %d  Low %d", t.front_high, t.front_low);
+    cprintf("                 Back High %d  Low %d            ", t.back_high, t.back_low);
 }
 
 // Returns the sum of the 18 hole averages.
@@ -125,8 +126,8 @@ float draw_hole_averages(const Tally& t) {
     for (int h = 1; h <= kHoles; ++h) {
         float Fbb = 0;
         for (int r = 0; r < kClasses; ++r) Fbb += static_cast<float>(t.count[r][h] * (r - 3));
-        if (Fbb != 0) Fbb = Fbb / static_cast<float>(t.NoOfGames);
-        Color(Fbb < 0 ? 10 : 12);
+        if (Fbb != 0) Fbb = Fbb / static_cast<float>(t.games);
+        set_colour(Fbb < 0 ? 10 : 12);
         cprintf("%4.1f", Fbb);
         answer += Fbb;
         if (h == 9) cprintf(" ");
@@ -135,30 +136,30 @@ float draw_hole_averages(const Tally& t) {
 }
 
 void draw_totals(const Tally& t, float answer) {
-    Write(4, 23, 15, "Average strokes per hole above or below par.");
-    Write(29, 23, 12, "above");
-    Write(38, 23, 10, "below");
-    Write(50, 23, 15, "Overall = ");
+    write_at(4, 23, 15, "Average strokes per hole above or below par.");
+    write_at(29, 23, 12, "above");
+    write_at(38, 23, 10, "below");
+    write_at(50, 23, 15, "Overall = ");
     cprintf("%4.2f", answer / 18.0);
-    Write(50, 24, 15, "Games Played = ");
-    cprintf("%d", t.NoOfGames);
+    write_at(50, 24, 15, "Games Played = ");
+    cprintf("%d", t.games);
 }
 
 }  // namespace
 
-void history() {
-    MakeCursor(0);
-    top_half();
+void course_history() {
+    set_cursor(0);
+    draw_card_top();
     Tally t;
-    for (const ga& g : field) {
+    for (const GameLine& g : game_lines) {
         if (!played_here(g)) continue;
-        ++t.NoOfGames;
+        ++t.games;
         game_figures(g, t);
         count_and_draw_grid(g, t);
     }
     draw_bottom_edge();
     draw_highs_and_lows(t);
-    float answer = t.NoOfGames > 0 ? draw_hole_averages(t) : 0.0f;
+    float answer = t.games > 0 ? draw_hole_averages(t) : 0.0f;
     draw_totals(t, answer);
-    IsKeyHit();
+    next_key();
 }

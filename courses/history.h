@@ -1,4 +1,4 @@
 // The open player's history at the loaded course.
 #pragma once
 
-void history();
+void course_history();

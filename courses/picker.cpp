@@ -19,7 +19,6 @@ namespace {
 constexpr int kPage = 20;
 constexpr int kFirstRow = 3;
 constexpr int kListColumn = 33;
-constexpr int kEscResult = 121;
 
 // One call of the picker.
 struct PickerRun {
@@ -29,19 +28,19 @@ struct PickerRun {
 
 // Slot numbers past the directory count as blank, so the paging rules need no bounds.
 bool blank_slot(int i) {
-    return i >= kCourses || c_name[i][0] == ' ';
+    return i >= kCourses || course_names[i][0] == ' ';
 }
 
 void redraw() {
-    WriteList(picker.start, picker.end);
-    HighCourse(picker.start, picker.mark, 1);
+    draw_course_list(picker.start, picker.end);
+    draw_course_slot(picker.start, picker.mark, 1);
 }
 
 void choose() {
     if (blank_slot(picker.mark)) return;
-    place_ptr = c_numb[picker.mark];
-    FileResult loaded = load_rec();
-    if (!loaded.ok()) ReportReadError(loaded);
+    loaded_record = course_numbers[picker.mark];
+    FileResult loaded = load_course_record();
+    if (!loaded.ok()) report_read_error(loaded);
 }
 
 void home() {
@@ -52,32 +51,32 @@ void home() {
 }
 
 void up() {
-    if (picker.mark == 0) return ErrorSound();
-    HighCourse(picker.start, picker.mark, 0);
+    if (picker.mark == 0) return error_tone();
+    draw_course_slot(picker.start, picker.mark, 0);
     --picker.mark;
     if (picker.mark < picker.start) {
         --picker.start;
         --picker.end;
-        WriteList(picker.start, picker.end);
+        draw_course_list(picker.start, picker.end);
     }
-    HighCourse(picker.start, picker.mark, 1);
+    draw_course_slot(picker.start, picker.mark, 1);
 }
 
 void down() {
     const int m = picker.mark;
-    if (m == kCourses - 1 || (blank_slot(m) && blank_slot(m + 1))) return ErrorSound();
-    HighCourse(picker.start, picker.mark, 0);
+    if (m == kCourses - 1 || (blank_slot(m) && blank_slot(m + 1))) return error_tone();
+    draw_course_slot(picker.start, picker.mark, 0);
     ++picker.mark;
     if (picker.mark == picker.end) {
         ++picker.start;
         ++picker.end;
-        WriteList(picker.start, picker.end);
+        draw_course_list(picker.start, picker.end);
     }
-    HighCourse(picker.start, picker.mark, 1);
+    draw_course_slot(picker.start, picker.mark, 1);
 }
 
 void page_up() {
-    if (picker.start == 0) return ErrorSound();
+    if (picker.start == 0) return error_tone();
     picker.start -= kPage;
     picker.end -= kPage;
     picker.mark -= kPage;
@@ -91,7 +90,7 @@ void page_up() {
 
 // Only a page whose 20 slots all hold names is paged to.
 void page_down() {
-    if (blank_slot(picker.end + 19) && blank_slot(picker.end + 20)) return ErrorSound();
+    if (blank_slot(picker.end + 19) && blank_slot(picker.end + 20)) return error_tone();
     picker.start += kPage;
     picker.end += kPage;
     if (picker.end >= kCourses) {
@@ -118,8 +117,8 @@ void to_end() {
 }
 
 void rewrite_screen() {
-    ClearVell();
-    CourseMenu();
+    wipe_screen();
+    draw_picker_header();
     redraw();
 }
 
@@ -128,7 +127,7 @@ void rewrite_screen() {
 // picker's changes is lost then, since each passed this check.
 bool directory_may_change() {
     if (!may_write_folder()) return false;
-    if (unchanged_since_read(kCourseDirectoryFile, reload_co_names)) return true;
+    if (unchanged_since_read(kCourseDirectoryFile, reload_course_names)) return true;
     rewrite_screen();
     return false;
 }
@@ -137,30 +136,30 @@ bool directory_may_change() {
 // its slot number; an existing one keeps its record under the new name.
 void edit_name(PickerRun& run) {
     const int m = picker.mark;
-    char input[sizeof c_name[0]];
+    char input[sizeof course_names[0]];
     gotoxy(kListColumn, m - picker.start + kFirstRow);
-    key = kNoKey;
-    memcpy(input, c_name[m], sizeof input);
-    InPutString(kFieldText, input);
+    last_key = kNoKey;
+    memcpy(input, course_names[m], sizeof input);
+    edit_field(kFieldText, input);
     if (input[0] == 27 || input[0] == ' ') return redraw();
-    key = kNoKey;
-    if (blank_slot(m)) c_numb[m] = m;
-    place_ptr = c_numb[m];
-    memcpy(c_name[m], input, sizeof input);
+    last_key = kNoKey;
+    if (blank_slot(m)) course_numbers[m] = m;
+    loaded_record = course_numbers[m];
+    memcpy(course_names[m], input, sizeof input);
     course_changes.directory = true;
-    FileResult loaded = load_rec();
-    if (!loaded.ok()) ReportReadError(loaded);
-    memcpy(corse.cname, c_name[m], sizeof corse.cname);
+    FileResult loaded = load_course_record();
+    if (!loaded.ok()) report_read_error(loaded);
+    memcpy(loaded_course.name, course_names[m], sizeof loaded_course.name);
     run.save = 1;
-    adjust_c();
+    course_card();
     rewrite_screen();
 }
 
 void act(PickerRun& run) {
-    switch (key) {
+    switch (last_key) {
         case kEnter: choose(); break;
         case kEsc:
-            key = kEnter;
+            last_key = kEnter;
             run.esc = true;
             break;
         case kAltE:
@@ -168,19 +167,19 @@ void act(PickerRun& run) {
             break;
         case kAltA: {
             if (!directory_may_change()) break;
-            ClearVell();
-            FileResult saved = save_co_names();
-            if (!saved.ok()) ReportSaveError(saved);
-            CourseMenu();
+            wipe_screen();
+            FileResult saved = save_course_names();
+            if (!saved.ok()) report_save_error(saved);
+            draw_picker_header();
             redraw();
             break;
         }
         case kAltS:
             if (!directory_may_change()) break;
-            ClearVell();
-            sort_c_names();
+            wipe_screen();
+            sort_course_names();
             course_changes.directory = true;
-            CourseMenu();
+            draw_picker_header();
             redraw();
             break;
         case kHome: home(); break;
@@ -195,50 +194,50 @@ void act(PickerRun& run) {
 
 }  // namespace
 
-int find_load() {
+int pick_course() {
     PickerRun run;
-    key = 'A';
-    ClearVell();
-    MakeCursor(0);
-    CourseMenu();
+    last_key = 'A';
+    wipe_screen();
+    set_cursor(0);
+    draw_picker_header();
     redraw();
-    while (key != kEnter) {
-        IsKeyHit();
+    while (last_key != kEnter) {
+        next_key();
         act(run);
     }
-    // Only a capital Y saves: this answer is read as a plain key, not through GetYesNo.
+    // Only a capital Y saves: this answer is read as a plain key, not through ask_yes_no.
     if (run.save == 1) {
         draw_save();
-        if (IsKeyHit() == 'Y') {
-            FileResult saved = save_co_names();
-            if (!saved.ok()) ReportSaveError(saved);
+        if (next_key() == 'Y') {
+            FileResult saved = save_course_names();
+            if (!saved.ok()) report_save_error(saved);
         } else {
             course_changes.directory = false;  // declined: no change to rescue
         }
     }
-    ClearVell();
-    return run.esc ? kEscResult : picker.mark;
+    wipe_screen();
+    return run.esc ? kNoCourse : picker.mark;
 }
 
-void CourseMenu() {
-    Write(1, 1, 113, " Arrows to select  Edit  Sort  sAve  Esc-Exit  Enter-Use Course");
+void draw_picker_header() {
+    write_at(1, 1, 113, " Arrows to select  Edit  Sort  sAve  Esc-Exit  Enter-Use Course");
     clreol();
-    Write(20, 1, 116, "E");
-    Write(26, 1, 116, "S");
-    Write(33, 1, 116, "A");
-    Write(38, 1, 116, "Esc");
-    Write(48, 1, 116, "Enter");
-    Write(1, 2, 8, "Course Names:");
+    write_at(20, 1, 116, "E");
+    write_at(26, 1, 116, "S");
+    write_at(33, 1, 116, "A");
+    write_at(38, 1, 116, "Esc");
+    write_at(48, 1, 116, "Enter");
+    write_at(1, 2, 8, "Course Names:");
 }
 
-void WriteList(int top, int bot) {
-    for (int i = top; i < bot; ++i) HighCourse(top, i, 0);
+void draw_course_list(int top, int bot) {
+    for (int i = top; i < bot; ++i) draw_course_slot(top, i, 0);
 }
 
 // A name that ends early is drawn padded to its 14 cells, so no part of the name shown
 // there before stays behind when the list scrolls.
-void HighCourse(int top, int mark, int onoff) {
-    char name[sizeof c_name[0]];
-    snprintf(name, sizeof name, "%-14.14s", c_name[mark]);
-    Write(kListColumn, mark - top + kFirstRow, onoff == 1 ? 113 : 14, name);
+void draw_course_slot(int top, int mark, int onoff) {
+    char name[sizeof course_names[0]];
+    snprintf(name, sizeof name, "%-14.14s", course_names[mark]);
+    write_at(kListColumn, mark - top + kFirstRow, onoff == 1 ? 113 : 14, name);
 }

@@ -1,5 +1,6 @@
 // The course directory picker: choose, name, rename, sort and save courses.
 #pragma once
+#include "records/course.h"
 
 // The picker opens where it was last left.
 struct PickerState {
@@ -9,8 +10,11 @@ struct PickerState {
 };
 extern PickerState picker;
 
-// The highlighted slot when the picker ended (loading its course on Enter), 121 after Esc.
-int find_load();
-void CourseMenu();
-void WriteList(int top, int bot);
-void HighCourse(int top, int mark, int onoff);
+// What pick_course returns after Esc: no slot, since every slot is below kCourses.
+inline constexpr int kNoCourse = 121;
+static_assert(kNoCourse >= kCourses);
+// The highlighted slot when the picker ended (loading its course on Enter), kNoCourse after Esc.
+int pick_course();
+void draw_picker_header();
+void draw_course_list(int top, int bot);
+void draw_course_slot(int top, int mark, int onoff);

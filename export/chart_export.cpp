@@ -13,15 +13,17 @@ void append(void* context, const char* bytes, size_t n) {
 
 }  // namespace
 
-ChartJob chart_job(const std::string& player, const ga* lines) {
+ChartJob chart_job(const std::string& player, const GameLine* lines) {
     ChartJob job;
     job.player = player;
     for (int i = 0; i < kGameLines; ++i) {
-        const ga& g = lines[i];
-        if (g.nh == 0 || !std::isfinite(g.nh) || !std::isfinite(g.ovr)) continue;
-        std::string date = stored_text(g.dat, sizeof g.dat);
+        const GameLine& g = lines[i];
+        if (g.running_handicap == 0 || !std::isfinite(g.running_handicap) ||
+            !std::isfinite(g.over_par))
+            continue;
+        std::string date = stored_text(g.date, sizeof g.date);
         date.erase(0, date.find_first_not_of(' '));
-        job.games.push_back({g.nh, g.ovr, std::move(date)});
+        job.games.push_back({g.running_handicap, g.over_par, std::move(date)});
     }
     return job;
 }

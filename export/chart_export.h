@@ -11,7 +11,7 @@
 // (NHC not 0) in book order, with its NHC, its strokes over par for 18 holes and its date
 // trimmed, in UTF-8. A line whose NHC or strokes over par is no number (a damaged line) is
 // left out. No games when none is in use.
-ChartJob chart_job(const std::string& player, const ga* lines);
+ChartJob chart_job(const std::string& player, const GameLine* lines);
 
 // Has the helper at helper draw the job, a bounded wait on what ("NAME.pdf to be drawn"):
 // kNone with the two documents in pdf and svg, else why not (an answer without a PDF or an

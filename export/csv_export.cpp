@@ -30,9 +30,9 @@ const char kCoursesCsv[] = "courses.csv";
 // The data files as read, whole.
 struct DataImages {
     char names[kPlayers][9];
-    ga lines[kGameLines];
+    GameLine lines[kGameLines];
     char directory[kCourses * 15 + kCourses * 4];
-    co records[kCourses];
+    CourseRecord records[kCourses];
 };
 DataImages data;
 
@@ -59,9 +59,9 @@ std::string file_name(const std::string& stem, const char* what, int number, con
 
 // A player's name as the book holds it, without its padding blanks.
 std::string player_name(int mark) {
-    size_t n = strnlen(p_name[mark], sizeof p_name[mark] - 1);
-    while (n > 0 && p_name[mark][n - 1] == ' ') --n;
-    return std::string(p_name[mark], n);
+    size_t n = strnlen(player_names[mark], sizeof player_names[mark] - 1);
+    while (n > 0 && player_names[mark][n - 1] == ' ') --n;
+    return std::string(player_names[mark], n);
 }
 
 // The start of a player's CSV name, made from the score file's name without ".seq": letters,
@@ -152,7 +152,7 @@ struct Exporter {
 
     // The player's chart, when the book has games in use for one.
     void add_chart(const std::string& stem, int number, const std::string& player,
-                   const ga* lines) {
+                   const GameLine* lines) {
         ChartJob job = chart_job(stored_text(player.data(), player.size()), lines);
         if (job.games.empty()) {
             say(player, "no games in use, no chart");
@@ -247,21 +247,22 @@ void next(std::string& row) {
     row += ',';
 }
 
-std::string games_csv(const ga* lines) {
+std::string games_csv(const GameLine* lines) {
     std::string text =
         "Line,Date,ISO date,Weather,Place,Par,Rate,Play,Shot,Over,O.P.H,H.C.%,+-,NHC,DEBP.bdto";
     for (int h = 1; h <= kHoles; ++h) text += ",Hole " + std::to_string(h);
     text += "\r\n";
     for (int i = 0; i < kGameLines; ++i) {
-        const ga& g = lines[i];
-        if (g.nh == 0) continue;
+        const GameLine& g = lines[i];
+        if (g.running_handicap == 0) continue;
         std::string row;
         add_number(row, i + 1);
-        next(row), add_text(row, g.dat, sizeof g.dat);
-        next(row), row += iso_date(std::string_view(g.dat, sizeof g.dat));
-        next(row), add_text(row, g.wea, sizeof g.wea);
-        next(row), add_text(row, g.pla, sizeof g.pla);
-        for (float v : {g.par, g.rat, g.ply, g.scr, g.ovr, g.oph, g.hpc, g.p_m, g.nh, g.ebp})
+        next(row), add_text(row, g.date, sizeof g.date);
+        next(row), row += iso_date(std::string_view(g.date, sizeof g.date));
+        next(row), add_text(row, g.weather, sizeof g.weather);
+        next(row), add_text(row, g.place, sizeof g.place);
+        for (float v : {g.par, g.rating, g.holes_played, g.strokes, g.over_par, g.over_par_per_hole,
+                        g.handicap_percent, g.against_handicap, g.running_handicap, g.score_types})
             next(row), add_number(row, v);
         for (int h = 1; h <= kHoles; ++h) next(row), add_number(row, g.hole[h]);
         text += row + "\r\n";
@@ -272,10 +273,10 @@ std::string games_csv(const ga* lines) {
 void export_players(Exporter& ex) {
     if (ex.read_exact("pl_names.seq", data.names, sizeof data.names) != Exporter::Read::kWhole)
         return;
-    memcpy(p_name, data.names, sizeof data.names);
+    memcpy(player_names, data.names, sizeof data.names);
     for (int mark = 0; mark < kPlayers; ++mark) {
-        p_name[mark][8] = '\0';
-        if (p_name[mark][0] == ' ') continue;
+        player_names[mark][8] = '\0';
+        if (player_names[mark][0] == ' ') continue;
         char file[kMaxFileName];
         if (!score_file_on_disk(mark, file, sizeof file)) {
             ex.problem(player_name(mark), "player name cannot name a score file, skipped");
@@ -311,7 +312,7 @@ void export_courses(Exporter& ex) {
     if (dir == Exporter::Read::kWhole) {
         memcpy(names, data.directory, sizeof names);
         memcpy(numbers, data.directory + sizeof names, sizeof numbers);
-        const co* records = data.records;
+        const CourseRecord* records = data.records;
         Exporter::Read places = ex.read_exact("places.rnd", data.records, sizeof data.records);
         for (int i = 0; i < kCourses && names[i][0] != ' '; ++i) {
             int32_t k = numbers[i];
@@ -324,14 +325,15 @@ void export_courses(Exporter& ex) {
             next(row), add_text(row, names[i], sizeof names[i]);
             next(row), add_number(row, k);
             if (places == Exporter::Read::kWhole) {
-                const co& c = records[k];
-                next(row), add_number(row, c.parc);
-                for (float r : {c.rate[0], c.rate[1], c.rate[2]}) next(row), add_number(row, r);
+                const CourseRecord& c = records[k];
+                next(row), add_number(row, c.total_par);
+                for (float r : {c.ratings[0], c.ratings[1], c.ratings[2]})
+                    next(row), add_number(row, r);
                 // The packed record's arrays are not aligned: copy them out before reading.
                 int16_t holes[3][19];
                 memcpy(holes[0], c.yards, sizeof holes[0]);
                 memcpy(holes[1], c.par, sizeof holes[1]);
-                memcpy(holes[2], c.hc, sizeof holes[2]);
+                memcpy(holes[2], c.handicap_rank, sizeof holes[2]);
                 for (const auto& a : holes)
                     for (int h = 1; h <= kHoles; ++h) next(row), add_number(row, a[h]);
             }

@@ -57,49 +57,49 @@ std::string image(const T& table) {
 // A book of games at the three courses, hole by hole on every other line.
 std::string book(int games, float base) {
     const char* places[] = {"Oak", "Pine Hills", "Pine"};
-    for (ga& g : field) blank_game_line(g);
+    for (GameLine& g : game_lines) blank_game_line(g);
     for (int i = 0; i < games; ++i) {
-        ga& g = field[i];
-        set_text(g.dat, "12/05/92");
-        set_text(g.wea, i % 2 ? "Rain" : "Sunny");
-        set_text(g.pla, places[i % 3]);
+        GameLine& g = game_lines[i];
+        set_text(g.date, "12/05/92");
+        set_text(g.weather, i % 2 ? "Rain" : "Sunny");
+        set_text(g.place, places[i % 3]);
         g.par = 72;
-        g.rat = 70.5f;
-        g.ply = 18;
-        g.scr = base + static_cast<float>(i % 7);
-        g.nh = base - 70 + static_cast<float>(i % 5);
+        g.rating = 70.5f;
+        g.holes_played = 18;
+        g.strokes = base + static_cast<float>(i % 7);
+        g.running_handicap = base - 70 + static_cast<float>(i % 5);
         if (i % 2 == 0) {
             for (int h = 1; h <= kHoles; ++h) g.hole[h] = static_cast<int16_t>(3 + (h + i) % 4);
         }
     }
-    return image(field);
+    return image(game_lines);
 }
 
 void build_seeds() {
     blank_names();
     const char* players[] = {"JOHN", "ann", "Ken", "-x", "..", "john", "Zed"};
-    for (int i = 0; i < 7; ++i) set_text(p_name[i == 6 ? 25 : i], players[i]);
-    seeds.pl_names = image(p_name);
+    for (int i = 0; i < 7; ++i) set_text(player_names[i == 6 ? 25 : i], players[i]);
+    seeds.pl_names = image(player_names);
 
     const char* courses[] = {"Oak", "Pine Hills", "Pine"};
-    static co records[kCourses];
-    for (co& c : records) blank_course(c);
+    static CourseRecord records[kCourses];
+    for (CourseRecord& c : records) blank_course(c);
     for (int i = 0; i < 3; ++i) {
-        set_text(c_name[i], courses[i]);
-        c_numb[i] = i;
-        co& c = records[i];
-        set_text(c.cname, courses[i]);
-        c.parc = 72;
-        c.rate[0] = 72.3f;
-        c.rate[1] = 70.5f;
-        c.rate[2] = 71.0f;
+        set_text(course_names[i], courses[i]);
+        course_numbers[i] = i;
+        CourseRecord& c = records[i];
+        set_text(c.name, courses[i]);
+        c.total_par = 72;
+        c.ratings[0] = 72.3f;
+        c.ratings[1] = 70.5f;
+        c.ratings[2] = 71.0f;
         for (int h = 1; h <= kHoles; ++h) {
             c.yards[h] = static_cast<int16_t>(150 + 20 * h);
             c.par[h] = 4;
-            c.hc[h] = static_cast<int16_t>(h);
+            c.handicap_rank[h] = static_cast<int16_t>(h);
         }
     }
-    seeds.co_names = image(c_name) + image(c_numb);
+    seeds.co_names = image(course_names) + image(course_numbers);
     seeds.places = image(records);
     seeds.john = book(30, 85);
     seeds.ann = book(kGameLines, 95);
@@ -135,20 +135,20 @@ void script(ScriptedTerminal& term, const uint8_t* data, size_t size) {
 // The program's start state, then its start-up after the title screen.
 void start_program() {
     con_reset();
-    key = kNoKey;
+    last_key = kNoKey;
     idle_timer = IdleTimer{};
-    for (ga& g : field) memset(&g, 0, sizeof g);
-    line = line_max = 0;
-    corse = co{};
-    place_ptr = kCourses;
+    for (GameLine& g : game_lines) memset(&g, 0, sizeof g);
+    current_line = insert_line = 0;
+    loaded_course = CourseRecord{};
+    loaded_record = kCourses;
     carry = CarryForward{};
     picker = PickerState{};
-    memset(skin, 0, sizeof skin);
-    SetColorTable();
-    MakeCursor(0);
-    ClearVell();
+    memset(skins_marked, 0, sizeof skins_marked);
+    build_colour_map();
+    set_cursor(0);
+    wipe_screen();
     blank_names();
-    load_pl_names();
+    load_player_names();
 }
 
 // The seeded files by name, as the input damaged them.
@@ -234,7 +234,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     run_script([&] {
         while (!term.script_empty()) {
             start_program();
-            getting_file();
+            player_menu();
         }
     });
     install_device(nullptr);

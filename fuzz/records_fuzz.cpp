@@ -87,17 +87,18 @@ void check_sorted(const char (&names)[N][W], const std::vector<std::string>& bef
 
 void sort_and_check() {
     std::vector<std::string> players, courses;
-    for (const auto& name : p_name) players.push_back(as_bytes(name, sizeof name));
+    for (const auto& name : player_names) players.push_back(as_bytes(name, sizeof name));
     // Each course name travels with its record number.
-    for (int i = 0; i < kCourses; ++i) courses.push_back(as_bytes(c_name[i], 15));
+    for (int i = 0; i < kCourses; ++i) courses.push_back(as_bytes(course_names[i], 15));
     std::vector<std::pair<std::string, int32_t>> pairs;
-    for (int i = 0; i < kCourses; ++i) pairs.emplace_back(courses[i], c_numb[i]);
-    sort_pl_names();
-    sort_c_names();
-    check_sorted(p_name, players);
-    check_sorted(c_name, courses);
+    for (int i = 0; i < kCourses; ++i) pairs.emplace_back(courses[i], course_numbers[i]);
+    sort_player_names();
+    sort_course_names();
+    check_sorted(player_names, players);
+    check_sorted(course_names, courses);
     std::vector<std::pair<std::string, int32_t>> now;
-    for (int i = 0; i < kCourses; ++i) now.emplace_back(as_bytes(c_name[i], 15), c_numb[i]);
+    for (int i = 0; i < kCourses; ++i)
+        now.emplace_back(as_bytes(course_names[i], 15), course_numbers[i]);
     std::sort(pairs.begin(), pairs.end());
     std::sort(now.begin(), now.end());
     check(pairs == now);
@@ -106,7 +107,7 @@ void sort_and_check() {
 void check_last_line(int last) {
     int expected = kGameLines;
     for (int i = 0; i < kGameLines && expected == kGameLines; ++i) {
-        if (field[i].nh == 0) expected = i;
+        if (game_lines[i].running_handicap == 0) expected = i;
     }
     check(last == expected);
 }
@@ -145,26 +146,26 @@ void run(FuzzedDataProvider& in) {
     }
 
     blank_names();
-    load_pl_names();
-    if (in.ConsumeBool()) memcpy(p_name[mark], "FUZZ    ", 9);
+    load_player_names();
+    if (in.ConsumeBool()) memcpy(player_names[mark], "FUZZ    ", 9);
     sort_and_check();
 
-    std::string score_name = seeded_score_name(as_bytes(p_name, sizeof p_name), mark);
+    std::string score_name = seeded_score_name(as_bytes(player_names, sizeof player_names), mark);
     const std::string seeded_name = spelled(score_name, in.ConsumeIntegralInRange(0, 2));
     if (!seeded_name.empty() && in.ConsumeBool()) {
         write_file(seeded_name, in.ConsumeBytesAsString(15000));
     }
     load_file(mark);
-    const int last = get_last_line();
+    const int last = last_used_line();
     check_last_line(last);
-    place_ptr = c_numb[in.ConsumeIntegralInRange(0, kCourses - 1)];
-    load_rec();
-    line_max = last < kGameLines ? last : kGameLines - 1;
+    loaded_record = course_numbers[in.ConsumeIntegralInRange(0, kCourses - 1)];
+    load_course_record();
+    insert_line = last < kGameLines ? last : kGameLines - 1;
     for (int i = 0; i < 4; ++i) {
-        line = in.ConsumeIntegralInRange(0, kGameLines - 1);
+        current_line = in.ConsumeIntegralInRange(0, kGameLines - 1);
         int do_math = 1;
         score_line(do_math);
-        check(line_max >= 0 && line_max < kGameLines);
+        check(insert_line >= 0 && insert_line < kGameLines);
     }
 
     // The spelling the book is saved under: the one found regardless of case, or the
@@ -172,18 +173,19 @@ void run(FuzzedDataProvider& in) {
     char on_disk[kMaxFileName] = "";
     check(score_file_on_disk(mark, on_disk, sizeof on_disk) == !score_name.empty());
 
-    check(save_pl_names().ok());
-    check(save_co_names().ok());
+    check(save_player_names().ok());
+    check(save_course_names().ok());
     check(save_file(mark).ok() == !score_name.empty());
-    save_rec();
+    save_course_record();
 
-    check_saved_as("pl_names.seq", as_bytes(p_name, sizeof p_name));
-    std::string directory = as_bytes(c_name, sizeof c_name) + as_bytes(c_numb, sizeof c_numb);
+    check_saved_as("pl_names.seq", as_bytes(player_names, sizeof player_names));
+    std::string directory = as_bytes(course_names, sizeof course_names) +
+                            as_bytes(course_numbers, sizeof course_numbers);
     check_saved_as("co_names.seq", directory);
     if (!score_name.empty()) {
         auto files = directory_files(".");
         auto saved = files.find(on_disk);
-        check(saved != files.end() && saved->second == as_bytes(field, sizeof field));
+        check(saved != files.end() && saved->second == as_bytes(game_lines, sizeof game_lines));
     }
     for (const auto& [file, contents] : directory_files(".")) {
         check(!is_save_temporary(file));
@@ -207,10 +209,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 8; ++i) term.key('x');
     install_device(&term);
     con_reset();
-    key = kNoKey;
-    SetColorTable();
-    corse = co{};
-    place_ptr = kCourses;
+    last_key = kNoKey;
+    build_colour_map();
+    loaded_course = CourseRecord{};
+    loaded_record = kCourses;
     FuzzedDataProvider in(data, size);
     try {
         run(in);

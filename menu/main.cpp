@@ -32,13 +32,13 @@ int main(int argc, char** argv) {
     // The first copy in a folder holds it; a later one reads the books and saves nothing.
     if (claim_folder() != FolderAccess::kReadOnly) remove_stale_temporaries();
     show_folder_mark();
-    SetColorTable();
-    MakeCursor(0);
-    ClearVell();
-    vell();
+    build_colour_map();
+    set_cursor(0);
+    wipe_screen();
+    title_screen();
     blank_names();
-    FileResult names_read = load_pl_names();
-    getting_file(names_read);
+    FileResult names_read = load_player_names();
+    player_menu(names_read);
     close_terminal();
     release_folder();
     return 0;

@@ -39,40 +39,40 @@ void padded(char* out, const char* entry) {
 
 // A command word in 113 with its key letter over it in 116.
 void command(int x, const char* word, int hot) {
-    Write(x, 1, 113, word);
+    write_at(x, 1, 113, word);
     char letter[2] = {word[hot], '\0'};
-    Write(x + hot, 1, 116, letter);
+    write_at(x + hot, 1, 116, letter);
 }
 
 void ask_to_save_names(MenuState& m) {
     if (m.changed) {
-        Write(23, 24, 64, " Save Names File Y/N : ");
-        MakeCursor(1);
-        int answer = GetYesNo();
-        MakeCursor(0);
+        write_at(23, 24, 64, " Save Names File Y/N : ");
+        set_cursor(1);
+        int answer = ask_yes_no();
+        set_cursor(0);
         if (answer == 'Y') {
-            FileResult saved = save_pl_names();
+            FileResult saved = save_player_names();
             // Names that were not saved stay changed, so leaving asks again.
-            if (!saved.ok()) return ReportSaveError(saved);
+            if (!saved.ok()) return report_save_error(saved);
         }
     }
     m.changed = false;
 }
 
 void open_player(MenuState& m) {
-    if (p_name[m.mark][0] == ' ') return;
+    if (player_names[m.mark][0] == ' ') return;
     char file_name[kNameWidth + 8];
-    if (!score_file_name(m.mark, file_name, sizeof file_name)) return ErrorSound();
+    if (!score_file_name(m.mark, file_name, sizeof file_name)) return error_tone();
     ask_to_save_names(m);
     // A book that is there but cannot be read is not opened: nothing typed into it could
     // be saved without replacing the games it holds.
     FileResult loaded = load_file(m.mark);
-    if (!loaded.ok()) return ReportReadError(loaded);
-    ClearVell();
-    file_to_work(m.mark);
-    MakeCursor(0);
-    ClearVell();
-    DrawHeader();
+    if (!loaded.ok()) return report_read_error(loaded);
+    wipe_screen();
+    score_sheet(m.mark);
+    set_cursor(0);
+    wipe_screen();
+    draw_menu_header();
 }
 
 // The names may change: the folder is this copy's and the names file as it was read. A names
@@ -80,22 +80,22 @@ void open_player(MenuState& m) {
 // no change of its own then, since every change before passed this check.
 bool names_may_change() {
     if (!may_write_folder()) return false;
-    if (unchanged_since_read(kPlayerNamesFile, reload_pl_names)) return true;
-    DrawHeader();
+    if (unchanged_since_read(kPlayerNamesFile, reload_player_names)) return true;
+    draw_menu_header();
     return false;
 }
 
 void edit_name(MenuState& m) {
-    padded(m.buffer, p_name[m.mark]);
-    key = kNoKey;
-    InPutString(kFieldName, m.buffer);
+    padded(m.buffer, player_names[m.mark]);
+    last_key = kNoKey;
+    edit_field(kFieldName, m.buffer);
     if (m.buffer[0] == kEsc) return;
-    memcpy(p_name[m.mark], m.buffer, sizeof m.buffer);
+    memcpy(player_names[m.mark], m.buffer, sizeof m.buffer);
     m.changed = true;
 }
 
 void act(MenuState& m) {
-    switch (key) {
+    switch (last_key) {
         case kEnter: open_player(m); break;
         case kAltE:
             if (names_may_change()) edit_name(m);
@@ -103,22 +103,22 @@ void act(MenuState& m) {
         case kAltS:
             if (!names_may_change()) break;
             m.changed = true;
-            sort_pl_names();
+            sort_player_names();
             break;
         case kAltA: {
             if (!names_may_change()) break;
-            ClearVell();
-            FileResult saved = save_pl_names();
+            wipe_screen();
+            FileResult saved = save_player_names();
             if (saved.ok())
                 m.changed = false;
             else
-                ReportSaveError(saved);
-            DrawHeader();
+                report_save_error(saved);
+            draw_menu_header();
             break;
         }
         case kAltK:
-            doskins();
-            DrawHeader();
+            skins_screen();
+            draw_menu_header();
             break;
         case kUp: m.mark = m.mark == 0 ? kPlayers - 1 : m.mark - 1; break;
         case kDown: m.mark = m.mark == kPlayers - 1 ? 0 : m.mark + 1; break;
@@ -134,26 +134,26 @@ void act(MenuState& m) {
 
 }  // namespace
 
-void DrawHeader() {
-    Color(112);
+void draw_menu_header() {
+    set_colour(112);
     gotoxy(1, 1);
     clreol();
-    Write(1, 1, 120, "Alt");
+    write_at(1, 1, 120, "Alt");
     command(24, "Edit", 0);
     command(31, "Sort", 0);
     command(38, "sAve", 1);
     command(45, "sKins", 1);
     command(53, "eXit", 1);
-    Write(60, 1, 116, "Enter");
-    Write(1, 2, 8, "Player names:");
+    write_at(60, 1, 116, "Enter");
+    write_at(1, 2, 8, "Player names:");
 }
 
-void listp_name(int mark) {
-    MakeCursor(0);
+void draw_player_names(int mark) {
+    set_cursor(0);
     char name[kNameWidth + 1];
     for (int i = 0; i < kPlayers; ++i) {
-        padded(name, p_name[i]);
-        Write(i < kColumn ? 10 : 50, 3 + i % kColumn, i == mark ? 113 : 14, name);
+        padded(name, player_names[i]);
+        write_at(i < kColumn ? 10 : 50, 3 + i % kColumn, i == mark ? 113 : 14, name);
     }
     gotoxy(mark < kColumn ? 10 : 50, 3 + mark % kColumn);
 }
@@ -162,39 +162,39 @@ bool player_names_changed() {
     return menu_state.changed;
 }
 
-void getting_file(const FileResult& names_read) {
+void player_menu(const FileResult& names_read) {
     MenuState& m = menu_state;
     m = MenuState{};
     memset(m.buffer, ' ', kNameWidth);
     m.buffer[kNameWidth] = '\0';
-    ClearVell();
-    key = kEnter;
-    DrawHeader();
-    listp_name(m.mark);
+    wipe_screen();
+    last_key = kEnter;
+    draw_menu_header();
+    draw_player_names(m.mark);
     take_folder_if_free();
     show_folder_mark();
-    ReportFolderAccess();
-    if (!names_read.ok()) ReportReadError(names_read);
+    report_folder_access();
+    if (!names_read.ok()) report_read_error(names_read);
     report_rescue_files();
     for (;;) {
-        while (key != kAltX) {
-            listp_name(m.mark);
+        while (last_key != kAltX) {
+            draw_player_names(m.mark);
             // Back at the menu: a copy whose folder's holder has left becomes the holder.
             take_folder_if_free();
-            IsKeyHit();
+            next_key();
             act(m);
         }
         if (!m.changed) break;
         draw_save();
-        if (GetYesNo() != 'Y') break;
-        FileResult saved = save_pl_names();
+        if (ask_yes_no() != 'Y') break;
+        FileResult saved = save_player_names();
         if (saved.ok()) break;
         // The names could not be saved: stay in the menu rather than lose them, so the user
         // can try again or leave without saving.
-        ReportSaveError(saved);
-        key = kNoKey;
-        ClearVell();
-        DrawHeader();
+        report_save_error(saved);
+        last_key = kNoKey;
+        wipe_screen();
+        draw_menu_header();
     }
-    ClearVell();
+    wipe_screen();
 }

@@ -3,11 +3,11 @@
 #pragma once
 #include "platform/files.h"
 
-// The player menu, until Alt-X. names_read is what start-up's load_pl_names returned: a file
+// The player menu, until Alt-X. names_read is what start-up's load_player_names returned: a file
 // that could not be read is reported when the menu first shows, as is a folder that another
 // copy holds.
-void getting_file(const FileResult& names_read = FileResult{});
+void player_menu(const FileResult& names_read = FileResult{});
 // True while the player names hold changes not yet saved.
 bool player_names_changed();
-void DrawHeader();
-void listp_name(int mark);
+void draw_menu_header();
+void draw_player_names(int mark);

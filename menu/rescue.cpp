@@ -16,9 +16,9 @@ void rescue_changes() {
     // Nobody is left to read a failure (the terminal is gone): each file is tried, and a
     // read-only copy, whose saves the file layer refuses, writes none.
     if (changed_book() >= 0) save_file_beside(changed_book());
-    if (player_names_changed()) save_pl_names_beside();
-    if (course_changes.record) save_rec_beside();
-    if (course_changes.directory) save_co_names_beside();
+    if (player_names_changed()) save_player_names_beside();
+    if (course_changes.record) save_course_record_beside();
+    if (course_changes.directory) save_course_names_beside();
 }
 
 void report_rescue_files() {
@@ -28,5 +28,5 @@ void report_rescue_files() {
     char text[81];
     snprintf(text, sizeof text, " Rescued after a hang-up: %s - see the manual - press a key ",
              names);
-    ReportOnRow25(text);
+    report_on_row_25(text);
 }

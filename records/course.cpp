@@ -12,10 +12,10 @@
 #include "platform/files.h"
 #include "platform/folder_lock.h"
 
-co corse;
-int32_t place_ptr = kCourses;
-char c_name[kCourses][15];
-int32_t c_numb[kCourses];
+CourseRecord loaded_course;
+int32_t loaded_record = kCourses;
+char course_names[kCourses][15];
+int32_t course_numbers[kCourses];
 CourseChanges course_changes;
 
 namespace {
@@ -25,7 +25,7 @@ constexpr const char* kNamesFile = kCourseDirectoryFile;
 
 // The image of a new "places.rnd"; kept out of the stack because of its size.
 struct NewPlaces {
-    co records[kCourses];
+    CourseRecord records[kCourses];
 };
 NewPlaces new_places;
 
@@ -37,39 +37,39 @@ bool in_range(int32_t record) {
 // exists but does not open is left alone, and a copy that may not write the folder
 // creates nothing (the file layer refuses its save).
 void create_places() {
-    blank_course(corse);
+    blank_course(loaded_course);
     char actual[kMaxFileName];
     struct stat st;
     if (!resolve_name(kPlacesFile, actual, sizeof actual) || lstat(actual, &st) == 0) return;
-    for (co& c : new_places.records) c = corse;
+    for (CourseRecord& c : new_places.records) c = loaded_course;
     file_save(kPlacesFile, new_places.records, sizeof new_places.records);
 }
 
-// Reads or writes record place_ptr at its offset, all of it or nothing.
+// Reads or writes record loaded_record at its offset, all of it or nothing.
 bool transfer_record(int fd, bool write) {
-    off_t at = static_cast<off_t>(place_ptr) * static_cast<off_t>(sizeof(co));
-    char* p = reinterpret_cast<char*>(&corse);
+    off_t at = static_cast<off_t>(loaded_record) * static_cast<off_t>(sizeof(CourseRecord));
+    char* p = reinterpret_cast<char*>(&loaded_course);
     size_t done = 0;
-    while (done < sizeof corse) {
-        ssize_t n = write ? pwrite(fd, p + done, sizeof corse - done, at + done)
-                          : pread(fd, p + done, sizeof corse - done, at + done);
+    while (done < sizeof loaded_course) {
+        ssize_t n = write ? pwrite(fd, p + done, sizeof loaded_course - done, at + done)
+                          : pread(fd, p + done, sizeof loaded_course - done, at + done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
-    return done == sizeof corse;
+    return done == sizeof loaded_course;
 }
 
-// Record place_ptr of the open course file as it was before a change, to put back: the bytes
+// Record loaded_record of the open course file as it was before a change, to put back: the bytes
 // of it that the file held (a short file holds part of it, or none) and the file's size.
 struct OldRecord {
-    co record;
+    CourseRecord record;
     size_t bytes = 0;
     off_t size = -1;
 };
 
 off_t record_offset() {
-    return static_cast<off_t>(place_ptr) * static_cast<off_t>(sizeof(co));
+    return static_cast<off_t>(loaded_record) * static_cast<off_t>(sizeof(CourseRecord));
 }
 
 OldRecord keep_old_record(int fd) {
@@ -104,13 +104,13 @@ void put_back(int fd, const OldRecord& old) {
 
 }  // namespace
 
-void blank_course(co& c) {
+void blank_course(CourseRecord& c) {
     memset(&c, 0, sizeof c);
-    memset(c.cname, ' ', sizeof c.cname - 1);
+    memset(c.name, ' ', sizeof c.name - 1);
     c.low = 250;
 }
 
-FileResult load_rec() {
+FileResult load_course_record() {
     // Only read here: a read-only file gives its courses like any other.
     int error = 0;
     int fd = file_open(kPlacesFile, O_RDONLY, &error);
@@ -122,18 +122,18 @@ FileResult load_rec() {
     }
     if (fd < 0) {
         // No course is read from it: better blank than the last course's pars.
-        blank_course(corse);
+        blank_course(loaded_course);
         return file_result(kPlacesFile, error, false);
     }
     // A short read leaves the bytes that were not read as they were.
-    if (in_range(place_ptr)) transfer_record(fd, false);
+    if (in_range(loaded_record)) transfer_record(fd, false);
     close(fd);
     course_changes.record = false;
     return file_result(kPlacesFile, 0);
 }
 
-FileResult save_rec() {
-    if (!in_range(place_ptr)) return file_result(kPlacesFile, 0);
+FileResult save_course_record() {
+    if (!in_range(loaded_record)) return file_result(kPlacesFile, 0);
     FolderWrite writing;
     if (!writing.ok()) return file_result(kPlacesFile, writing.error(), false);
     // Written in place, so never through a link: that would write outside the folder.
@@ -150,7 +150,7 @@ FileResult save_rec() {
 FileResult save_course_and_names() {
     FolderWrite writing;
     if (!writing.ok()) return file_result(kPlacesFile, writing.error(), false);
-    if (!in_range(place_ptr)) return save_co_names();
+    if (!in_range(loaded_record)) return save_course_names();
     int error = 0;
     int fd = file_open(kPlacesFile, O_RDWR, &error);
     if (fd < 0) return file_result(kPlacesFile, error, false);
@@ -158,54 +158,54 @@ FileResult save_course_and_names() {
     // The record reaches the disk before the directory is saved, so that a directory saved
     // never names a record that was not.
     bool ok = transfer_record(fd, true) && fsync(fd) == 0;
-    FileResult result = ok ? save_co_names() : file_result(kPlacesFile, errno ? errno : EIO);
+    FileResult result = ok ? save_course_names() : file_result(kPlacesFile, errno ? errno : EIO);
     if (!result.ok()) put_back(fd, old);
     close(fd);
     return result;
 }
 
-FileResult save_co_names() {
-    unsigned char image[sizeof c_name + sizeof c_numb];
-    memcpy(image, c_name, sizeof c_name);
-    memcpy(image + sizeof c_name, c_numb, sizeof c_numb);
+FileResult save_course_names() {
+    unsigned char image[sizeof course_names + sizeof course_numbers];
+    memcpy(image, course_names, sizeof course_names);
+    memcpy(image + sizeof course_names, course_numbers, sizeof course_numbers);
     FileResult saved = file_save(kNamesFile, image, sizeof image);
     if (saved.ok()) course_changes.directory = false;
     return saved;
 }
 
-FileResult save_co_names_beside() {
-    unsigned char image[sizeof c_name + sizeof c_numb];
-    memcpy(image, c_name, sizeof c_name);
-    memcpy(image + sizeof c_name, c_numb, sizeof c_numb);
+FileResult save_course_names_beside() {
+    unsigned char image[sizeof course_names + sizeof course_numbers];
+    memcpy(image, course_names, sizeof course_names);
+    memcpy(image + sizeof course_names, course_numbers, sizeof course_numbers);
     return file_save_beside(kNamesFile, image, sizeof image);
 }
 
-FileResult save_rec_beside() {
-    if (!in_range(place_ptr)) return file_result(kPlacesFile, 0);
+FileResult save_course_record_beside() {
+    if (!in_range(loaded_record)) return file_result(kPlacesFile, 0);
     // The whole file, as the record's save in place would have left it.
-    for (co& c : new_places.records) blank_course(c);
+    for (CourseRecord& c : new_places.records) blank_course(c);
     FileRead read = file_read(kPlacesFile, new_places.records, sizeof new_places.records);
     if (read.state != FileState::kRead) return file_result(kPlacesFile, read.error, false);
-    new_places.records[place_ptr] = corse;
+    new_places.records[loaded_record] = loaded_course;
     long bytes = read.bytes;
-    long through = (place_ptr + 1) * long(sizeof(co));
+    long through = (loaded_record + 1) * long(sizeof(CourseRecord));
     if (bytes < through) bytes = through;
     return file_save_beside(kPlacesFile, new_places.records, size_t(bytes));
 }
 
-void sort_c_names() {
+void sort_course_names() {
     int n = 0;
-    for (const auto& name : c_name) n += name[0] != ' ';
+    for (const auto& name : course_names) n += name[0] != ' ';
     for (int out = 0; out < n - 1; ++out) {
         for (int in = out + 1; in < n; ++in) {
-            if (strncmp(c_name[out], c_name[in], sizeof c_name[0]) <= 0) continue;
+            if (strncmp(course_names[out], course_names[in], sizeof course_names[0]) <= 0) continue;
             char hold[16];
-            memcpy(hold, c_name[out], sizeof c_name[0]);
-            memcpy(c_name[out], c_name[in], sizeof c_name[0]);
-            memcpy(c_name[in], hold, sizeof c_name[0]);
-            int32_t number = c_numb[out];
-            c_numb[out] = c_numb[in];
-            c_numb[in] = number;
+            memcpy(hold, course_names[out], sizeof course_names[0]);
+            memcpy(course_names[out], course_names[in], sizeof course_names[0]);
+            memcpy(course_names[in], hold, sizeof course_names[0]);
+            int32_t number = course_numbers[out];
+            course_numbers[out] = course_numbers[in];
+            course_numbers[in] = number;
         }
     }
 }

@@ -13,59 +13,63 @@ inline constexpr const char kCourseDirectoryFile[] = "co_names.seq";
 
 #pragma pack(push, 1)
 // One course record, 489 bytes, little-endian, the same image in memory and on disk.
-struct co {
-    char cname[15];     // name, 14 characters blank-padded + NUL
-    int16_t parc;       // total par, the sum of par[1..18]
+struct CourseRecord {
+    char name[15];      // name, 14 characters blank-padded + NUL
+    int16_t total_par;  // total par, the sum of par[1..18]
     int16_t low;        // 250 in a new record; carried unchanged
     int16_t high;       // 0 in a new record; carried unchanged
-    float rate[3];      // pro, men's, women's or intermediate rating
+    float ratings[3];   // pro, men's, women's or intermediate rating
     int16_t yards[19];  // per hole, index 1..18
     int16_t par[19];
-    int16_t hc[19];      // handicap rank per hole
-    int16_t ebp[9][19];  // zero in a new record; carried unchanged
+    int16_t handicap_rank[19];   // handicap rank per hole
+    int16_t score_types[9][19];  // zero in a new record; carried unchanged
 };
 #pragma pack(pop)
-static_assert(sizeof(co) == 489);
-static_assert(offsetof(co, parc) == 15 && offsetof(co, low) == 17 && offsetof(co, high) == 19);
-static_assert(offsetof(co, rate) == 21 && offsetof(co, yards) == 33 && offsetof(co, par) == 71);
-static_assert(offsetof(co, hc) == 109 && offsetof(co, ebp) == 147);
+static_assert(sizeof(CourseRecord) == 489);
+static_assert(offsetof(CourseRecord, total_par) == 15 && offsetof(CourseRecord, low) == 17 &&
+              offsetof(CourseRecord, high) == 19);
+static_assert(offsetof(CourseRecord, ratings) == 21 && offsetof(CourseRecord, yards) == 33 &&
+              offsetof(CourseRecord, par) == 71);
+static_assert(offsetof(CourseRecord, handicap_rank) == 109 &&
+              offsetof(CourseRecord, score_types) == 147);
 
 // The loaded course record and its record number; 120 or more means none is loaded.
-extern co corse;
-extern int32_t place_ptr;
+extern CourseRecord loaded_course;
+extern int32_t loaded_record;
 // The course directory: names (blank when the first character is a space) and record numbers.
-extern char c_name[kCourses][15];
-extern int32_t c_numb[kCourses];
+extern char course_names[kCourses][15];
+extern int32_t course_numbers[kCourses];
 
 // What of the course data in memory is not in the files yet: set by the screens that change
 // it, cleared by the save that writes it (and the record also by the next load).
 struct CourseChanges {
-    bool record = false;     // corse holds edits that are not in "places.rnd"
-    bool directory = false;  // c_name / c_numb hold changes that are not in "co_names.seq"
+    bool record = false;  // loaded_course holds edits that are not in "places.rnd"
+    bool directory =
+        false;  // course_names / course_numbers hold changes that are not in "co_names.seq"
 };
 extern CourseChanges course_changes;
 
-void blank_course(co& c);
-// Reads record place_ptr of "places.rnd" into corse (nothing when none is loaded), creating
-// a missing file with 120 blank records. A file that is there but cannot be used is
-// returned for the caller to report, and corse is then the blank record.
-FileResult load_rec();
-// Writes corse over record place_ptr in place (nothing when none is loaded). The result's
-// opened is false when the file would not open for writing.
-FileResult save_rec();
+void blank_course(CourseRecord& c);
+// Reads record loaded_record of "places.rnd" into loaded_course (nothing when none is loaded),
+// creating a missing file with 120 blank records. A file that is there but cannot be used is
+// returned for the caller to report, and loaded_course is then the blank record.
+FileResult load_course_record();
+// Writes loaded_course over record loaded_record in place (nothing when none is loaded). The
+// result's opened is false when the file would not open for writing.
+FileResult save_course_record();
 // Saves the directory whole; returns what happened.
-FileResult save_co_names();
+FileResult save_course_names();
 // Reads the directory again from "co_names.seq", blank where the file holds nothing.
-FileResult reload_co_names();
-// The course card's save: writes corse over record place_ptr and then the directory whole, as
-// one change under one write lock. Both or neither: nothing is written when the record's file
-// will not open for writing, and when the directory cannot be saved the record is put back
-// as it was. The result names the file that failed (opened false when places.rnd would not
-// open for writing or the write lock was not had).
+FileResult reload_course_names();
+// The course card's save: writes loaded_course over record loaded_record and then the directory
+// whole, as one change under one write lock. Both or neither: nothing is written when the record's
+// file will not open for writing, and when the directory cannot be saved the record is put back as
+// it was. The result names the file that failed (opened false when places.rnd would not open for
+// writing or the write lock was not had).
 FileResult save_course_and_names();
 // For a hang-up's rescue, new files beside the originals (file_save_beside, never over a
-// file): the directory as "co_names.seq.save", and "places.rnd" with corse in record
-// place_ptr as "places.rnd.save". Each result names the file written.
-FileResult save_co_names_beside();
-FileResult save_rec_beside();
-void sort_c_names();
+// file): the directory as "co_names.seq.save", and "places.rnd" with loaded_course in record
+// loaded_record as "places.rnd.save". Each result names the file written.
+FileResult save_course_names_beside();
+FileResult save_course_record_beside();
+void sort_course_names();

@@ -7,20 +7,20 @@
 
 static_assert(std::endian::native == std::endian::little, "the files are images of the tables");
 
-ga field[kGameLines];
-int line = 0;
-int line_max = 0;
+GameLine game_lines[kGameLines];
+int current_line = 0;
+int insert_line = 0;
 
-void blank_game_line(ga& g) {
+void blank_game_line(GameLine& g) {
     memset(&g, 0, sizeof g);
-    memset(g.dat, ' ', sizeof g.dat - 1);
-    memset(g.wea, ' ', sizeof g.wea - 1);
-    memset(g.pla, ' ', sizeof g.pla - 1);
+    memset(g.date, ' ', sizeof g.date - 1);
+    memset(g.weather, ' ', sizeof g.weather - 1);
+    memset(g.place, ' ', sizeof g.place - 1);
 }
 
-int get_last_line() {
+int last_used_line() {
     for (int i = 0; i < kGameLines; ++i) {
-        if (field[i].nh == 0) return i;
+        if (game_lines[i].running_handicap == 0) return i;
     }
     return kGameLines;
 }

@@ -10,37 +10,42 @@ inline constexpr int kGameLines = 120;
 inline constexpr int kHoles = 18;
 
 // One game line, 124 bytes, stored as it stands in the score file (little-endian).
-struct ga {
-    char dat[13];      // date as typed, 12 characters + NUL
-    char wea[16];      // weather, 15 characters + NUL
-    char pla[15];      // course name, 14 characters + NUL
-    float par;         // par for 18 holes
-    float rat;         // course rating; 50.0 or less means none
-    float ply;         // holes played, 1..18
-    float scr;         // strokes
-    float ovr;         // derived: over par for 18 holes
-    float oph;         // derived: over par per hole
-    float hpc;         // derived: handicap percentage
-    float p_m;         // derived: 18-hole over par less the handicap before
-    float nh;          // derived: running handicap; the line is in use exactly when it is not 0
-    float ebp;         // derived: packed count of score types ("DEBP.bdto")
-    int16_t hole[20];  // strokes on holes 1..18; 0 = not entered; 0 and 19 unused
+struct GameLine {
+    char date[13];            // date as typed, 12 characters + NUL
+    char weather[16];         // weather, 15 characters + NUL
+    char place[15];           // course name, 14 characters + NUL
+    float par;                // par for 18 holes
+    float rating;             // course rating; 50.0 or less means none
+    float holes_played;       // holes played, 1..18
+    float strokes;            // strokes
+    float over_par;           // derived: over par for 18 holes
+    float over_par_per_hole;  // derived: over par per hole
+    float handicap_percent;   // derived: handicap percentage
+    float against_handicap;   // derived: 18-hole over par less the handicap before
+    float
+        running_handicap;  // derived: running handicap; the line is in use exactly when it is not 0
+    float score_types;     // derived: packed count of score types ("DEBP.bdto")
+    int16_t hole[20];      // strokes on holes 1..18; 0 = not entered; 0 and 19 unused
 };
-static_assert(sizeof(ga) == 124);
-static_assert(offsetof(ga, wea) == 13 && offsetof(ga, pla) == 29 && offsetof(ga, par) == 44);
-static_assert(offsetof(ga, rat) == 48 && offsetof(ga, ply) == 52 && offsetof(ga, scr) == 56);
-static_assert(offsetof(ga, ovr) == 60 && offsetof(ga, oph) == 64 && offsetof(ga, hpc) == 68);
-static_assert(offsetof(ga, p_m) == 72 && offsetof(ga, nh) == 76 && offsetof(ga, ebp) == 80);
-static_assert(offsetof(ga, hole) == 84);
+static_assert(sizeof(GameLine) == 124);
+static_assert(offsetof(GameLine, weather) == 13 && offsetof(GameLine, place) == 29 &&
+              offsetof(GameLine, par) == 44);
+static_assert(offsetof(GameLine, rating) == 48 && offsetof(GameLine, holes_played) == 52 &&
+              offsetof(GameLine, strokes) == 56);
+static_assert(offsetof(GameLine, over_par) == 60 && offsetof(GameLine, over_par_per_hole) == 64 &&
+              offsetof(GameLine, handicap_percent) == 68);
+static_assert(offsetof(GameLine, against_handicap) == 72 &&
+              offsetof(GameLine, running_handicap) == 76 && offsetof(GameLine, score_types) == 80);
+static_assert(offsetof(GameLine, hole) == 84);
 
 // The open player's game lines, oldest first.
-extern ga field[kGameLines];
+extern GameLine game_lines[kGameLines];
 // The current game line of the score sheet, and the insertion line (never above 119).
-extern int line;
-extern int line_max;
+extern int current_line;
+extern int insert_line;
 
 // The blank game line: blank texts, every number 0.
-void blank_game_line(ga& g);
+void blank_game_line(GameLine& g);
 // The score file name of the player in slot mark: the name without its trailing blanks,
 // then ".seq". False (and nothing usable in out) when the name may not be used as a file:
 // blank, holding "/", or naming one of the two directory files.
@@ -50,13 +55,13 @@ bool score_file_name(int mark, char* out, size_t size);
 // this one only in case (JOHN and john each keep a book of their own). False as for
 // score_file_name.
 bool score_file_on_disk(int mark, char* out, size_t size);
-// Reads the player's book into field (blank lines when it has no score file). A score file
-// that is there but cannot be read leaves field blank and is returned, for the caller to
+// Reads the player's book into game_lines (blank lines when it has no score file). A score file
+// that is there but cannot be read leaves game_lines blank and is returned, for the caller to
 // report; it is then never saved over.
 FileResult load_file(int mark);
-// Saves all 120 lines of field as the player's score file; returns what happened.
+// Saves all 120 lines of game_lines as the player's score file; returns what happened.
 FileResult save_file(int mark);
-// Writes all 120 lines of field as a new file beside the player's score file (file_save_beside:
+// Writes all 120 game lines as a new file beside the player's score file (file_save_beside:
 // NAME.seq.save, never over a file), for a hang-up's rescue; the result names it.
 FileResult save_file_beside(int mark);
-int get_last_line();
+int last_used_line();

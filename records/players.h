@@ -8,18 +8,18 @@ inline constexpr int kPlayers = 40;
 inline constexpr const char kPlayerNamesFile[] = "pl_names.seq";
 
 // 40 names of 8 characters and a zero byte; a blank entry is 8 blanks.
-extern char p_name[kPlayers][9];
+extern char player_names[kPlayers][9];
 
 // Start-up: blanks the name and course tables.
 void blank_names();
 // Reads "pl_names.seq" and "co_names.seq". Returns the first of them that is there but
 // could not be read (its table stays blank), for the caller to report.
-FileResult load_pl_names();
+FileResult load_player_names();
 // Reads the names again from "pl_names.seq", blank where the file holds none.
-FileResult reload_pl_names();
+FileResult reload_player_names();
 // Saves the names whole; returns what happened.
-FileResult save_pl_names();
+FileResult save_player_names();
 // Writes the names as a new file beside "pl_names.seq" (file_save_beside), for a hang-up's
 // rescue; the result names it.
-FileResult save_pl_names_beside();
-void sort_pl_names();
+FileResult save_player_names_beside();
+void sort_player_names();

@@ -11,20 +11,20 @@
 
 namespace {
 
-constexpr size_t kNameChars = sizeof p_name[0] - 1;
+constexpr size_t kNameChars = sizeof player_names[0] - 1;
 
 // The player's name without its trailing blanks, then ".seq"; it fits in 13 bytes.
 void name_with_extension(int mark, char* out, size_t size) {
-    size_t n = strnlen(p_name[mark], kNameChars);
-    while (n > 0 && p_name[mark][n - 1] == ' ') --n;
-    snprintf(out, size, "%.*s.seq", static_cast<int>(n), p_name[mark]);
+    size_t n = strnlen(player_names[mark], kNameChars);
+    while (n > 0 && player_names[mark][n - 1] == ' ') --n;
+    snprintf(out, size, "%.*s.seq", static_cast<int>(n), player_names[mark]);
 }
 
 }  // namespace
 
 bool score_file_name(int mark, char* out, size_t size) {
     if (mark < 0 || mark >= kPlayers || size == 0) return false;
-    const char* name = p_name[mark];
+    const char* name = player_names[mark];
     // An entry that begins with a blank is an empty slot.
     if (name[0] == ' ' || name[0] == '\0') return false;
     if (memchr(name, '/', strnlen(name, kNameChars)) != nullptr) return false;
@@ -64,19 +64,19 @@ bool score_file_on_disk(int mark, char* out, size_t size) {
 
 FileResult load_file(int mark) {
     // Blank first: a short file leaves the rest of the book empty, never another player's.
-    for (ga& g : field) blank_game_line(g);
+    for (GameLine& g : game_lines) blank_game_line(g);
     char name[kMaxFileName];
     if (!score_file_on_disk(mark, name, sizeof name)) return file_result("", 0);
-    FileRead read = file_read(name, field, sizeof field, NameMatch::kExact);
+    FileRead read = file_read(name, game_lines, sizeof game_lines, NameMatch::kExact);
     if (read.state != FileState::kUnusable) return file_result(name, 0);
-    for (ga& g : field) blank_game_line(g);
+    for (GameLine& g : game_lines) blank_game_line(g);
     return file_result(name, read.error);
 }
 
 FileResult save_file(int mark) {
     char name[kMaxFileName];
     if (score_file_on_disk(mark, name, sizeof name))
-        return file_save(name, field, sizeof field, NameMatch::kExact);
+        return file_save(name, game_lines, sizeof game_lines, NameMatch::kExact);
     if (mark >= 0 && mark < kPlayers) {
         name_with_extension(mark, name, sizeof name);
     } else {
@@ -88,5 +88,5 @@ FileResult save_file(int mark) {
 FileResult save_file_beside(int mark) {
     char name[kMaxFileName];
     if (!score_file_on_disk(mark, name, sizeof name)) return file_result(".seq", EINVAL, false);
-    return file_save_beside(name, field, sizeof field, NameMatch::kExact);
+    return file_save_beside(name, game_lines, sizeof game_lines, NameMatch::kExact);
 }

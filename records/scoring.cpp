@@ -10,21 +10,22 @@
 namespace {
 
 // Last directory entry named like the line's place wins; the record is loaded either way.
-void check_course(const ga& g) {
-    if (strncmp(corse.cname, g.pla, sizeof g.pla) == 0) return;
+void check_course(const GameLine& g) {
+    if (strncmp(loaded_course.name, g.place, sizeof g.place) == 0) return;
     for (int i = 0; i < kCourses; ++i) {
-        if (strncmp(c_name[i], g.pla, sizeof g.pla) == 0) place_ptr = c_numb[i];
+        if (strncmp(course_names[i], g.place, sizeof g.place) == 0)
+            loaded_record = course_numbers[i];
     }
-    load_rec();
+    load_course_record();
 }
 
 // Mean handicap percentage of this line and the nine before it, the sum kept in float.
-double mean_hpc() {
+double mean_handicap_percent() {
     float sum = 0;
     int count = 0;
-    for (int i = line - 9; i <= line; ++i) {
+    for (int i = current_line - 9; i <= current_line; ++i) {
         if (i < 0) continue;
-        sum = static_cast<float>(static_cast<double>(sum) + field[i].hpc);
+        sum = static_cast<float>(static_cast<double>(sum) + game_lines[i].handicap_percent);
         ++count;
     }
     return static_cast<double>(sum) / count;
@@ -43,38 +44,39 @@ double weight(int d) {
     }
 }
 
-float score_types(const ga& g) {
-    float ebp = 0;
+float pack_score_types(const GameLine& g) {
+    float packed = 0;
     for (int h = 1; h <= kHoles; ++h) {
         if (g.hole[h] == 0) continue;
-        ebp = static_cast<float>(ebp + weight(g.hole[h] - corse.par[h]));
+        packed = static_cast<float>(packed + weight(g.hole[h] - loaded_course.par[h]));
     }
-    return ebp;
+    return packed;
 }
 
 }  // namespace
 
 void score_line(int& do_math) {
-    if (line < 0 || line >= kGameLines) return;
-    ga& g = field[line];
+    if (current_line < 0 || current_line >= kGameLines) return;
+    GameLine& g = game_lines[current_line];
     if (do_math != 0) check_course(g);
-    if (!(g.par > 50.0 && g.ply > 0 && g.scr > 3.0 && do_math != 0)) return;
+    if (!(g.par > 50.0 && g.holes_played > 0 && g.strokes > 3.0 && do_math != 0)) return;
 
-    double par = g.par, ply = g.ply;
-    g.oph = static_cast<float>((g.scr - par / 18 * ply) / ply);
+    double par = g.par, holes = g.holes_played;
+    g.over_par_per_hole = static_cast<float>((g.strokes - par / 18 * holes) / holes);
     do_math = 0;
-    double over = static_cast<double>(g.oph) * 18;
-    g.ovr = static_cast<float>(over);
-    if (g.rat > 50.0) {
-        g.hpc = static_cast<float>((over + par - g.rat) * 0.96 / par * 100);
+    double over = static_cast<double>(g.over_par_per_hole) * 18;
+    g.over_par = static_cast<float>(over);
+    if (g.rating > 50.0) {
+        g.handicap_percent = static_cast<float>((over + par - g.rating) * 0.96 / par * 100);
     } else {
-        g.hpc = static_cast<float>(over / par * 100);
+        g.handicap_percent = static_cast<float>(over / par * 100);
     }
-    g.nh = static_cast<float>(mean_hpc() / 100 * 71);
-    double before = line > 0 ? field[line - 1].nh : g.nh;
-    g.p_m = static_cast<float>(over - before);
-    g.ebp = score_types(g);
+    g.running_handicap = static_cast<float>(mean_handicap_percent() / 100 * 71);
+    double before =
+        current_line > 0 ? game_lines[current_line - 1].running_handicap : g.running_handicap;
+    g.against_handicap = static_cast<float>(over - before);
+    g.score_types = pack_score_types(g);
 
-    if (line == line_max) ++line_max;
-    if (line_max == kGameLines) line_max = kGameLines - 1;
+    if (current_line == insert_line) ++insert_line;
+    if (insert_line == kGameLines) insert_line = kGameLines - 1;
 }

@@ -32,30 +32,31 @@ void print_heading() {
 // The line before the first one without a course name; 119 when every line names one.
 int last_printed_line() {
     for (int i = 0; i < kGameLines; ++i)
-        if (field[i].pla[0] == ' ') return i - 1;
+        if (game_lines[i].place[0] == ' ') return i - 1;
     return kGameLines - 1;
 }
 
-void print_game_line(const ga& g, float best, float worst) {
-    prn_printf("        %.12s   %.15s   %.14s ", g.dat, g.wea, g.pla);
-    prn_printf("%2.0f    %4.1f    %2.0f   ", g.par, g.rat, g.ply);
-    prn_printf("%3.0f  %3.0f  %6.3f  ", g.scr, g.ovr, g.oph);
-    prn_printf("%7.3f    %4.0f   %2.0f   ", g.hpc, g.p_m, g.nh);
-    if (g.hpc == best) put("BG   ");
-    if (g.hpc == worst) put("WG   ");
-    if (g.hpc != best && g.hpc != worst) put("     ");
-    prn_printf(" %8.4f\n", g.ebp);
+void print_game_line(const GameLine& g, float best, float worst) {
+    prn_printf("        %.12s   %.15s   %.14s ", g.date, g.weather, g.place);
+    prn_printf("%2.0f    %4.1f    %2.0f   ", g.par, g.rating, g.holes_played);
+    prn_printf("%3.0f  %3.0f  %6.3f  ", g.strokes, g.over_par, g.over_par_per_hole);
+    prn_printf("%7.3f    %4.0f   %2.0f   ", g.handicap_percent, g.against_handicap,
+               g.running_handicap);
+    if (g.handicap_percent == best) put("BG   ");
+    if (g.handicap_percent == worst) put("WG   ");
+    if (g.handicap_percent != best && g.handicap_percent != worst) put("     ");
+    prn_printf(" %8.4f\n", g.score_types);
 }
 
 // Reads the count of lines to print; 0 when nothing is to be printed.
 int ask_count() {
     char string[4] = "   ";
-    // The Alt-P that opened the printout is still in key; the prompt starts with none.
-    key = kNoKey;
-    ClearVell();
-    Write(12, 12, 14, "Input lines to print. 120 for all : ");
+    // The Alt-P that opened the printout is still in last_key; the prompt starts with none.
+    last_key = kNoKey;
+    wipe_screen();
+    write_at(12, 12, 14, "Input lines to print. 120 for all : ");
     gotoxy(48, 12);
-    InPutString(kFieldDigits, string);
+    edit_field(kFieldDigits, string);
     if (string[0] == ' ') return 0;
     int count = atoi(string);
     return count < 2 ? 0 : count;
@@ -63,15 +64,15 @@ int ask_count() {
 
 void print_lines(const char* name, int first, int last) {
     float best = 0, worst = 0;
-    if (last >= 0) best = worst = field[last].hpc;
+    if (last >= 0) best = worst = game_lines[last].handicap_percent;
     for (int i = first; i <= last; ++i) {
-        if (field[i].hpc < best) best = field[i].hpc;
-        if (field[i].hpc > worst) worst = field[i].hpc;
+        if (game_lines[i].handicap_percent < best) best = game_lines[i].handicap_percent;
+        if (game_lines[i].handicap_percent > worst) worst = game_lines[i].handicap_percent;
     }
     int pageline = 0;
     for (int i = first; i <= last; ++i) {
         if (i == last - kStarOffset) put("      *\n");
-        print_game_line(field[i], best, worst);
+        print_game_line(game_lines[i], best, worst);
         if (++pageline == kLinesPerPage) {
             pageline = 0;
             put("\x0C");
@@ -96,34 +97,34 @@ void begin_print_job(const char* name, const char* what, bool manual) {
 
 void end_print_job() {
     char pdf[96];
-    if (!prn_job_end(pdf, sizeof pdf)) ReportPdfError(pdf);
+    if (!prn_job_end(pdf, sizeof pdf)) report_pdf_error(pdf);
 }
 
-int Get96() {
-    ClearVell();
-    Write(81, 12, 14, "Auto 96 column or Manual. A/M");
+int ask_print_mode() {
+    wipe_screen();
+    write_at(81, 12, 14, "Auto 96 column or Manual. A/M");
     do {
-        IsKeyHit();
-        if (key < 127) key = toupper(key);
-    } while (key != 'A' && key != 'M');
+        next_key();
+        if (last_key < 127) last_key = toupper(last_key);
+    } while (last_key != 'A' && last_key != 'M');
     int manual = 0;
-    if (key == 'M') {
-        Write(81, 12, 15, "Set printer to 96 column  (17 cpi) and press any key");
-        IsKeyHit();
+    if (last_key == 'M') {
+        write_at(81, 12, 15, "Set printer to 96 column  (17 cpi) and press any key");
+        next_key();
         manual = 1;
     }
-    ClearVell();
+    wipe_screen();
     return manual;
 }
 
 void do_printout(int name_mark) {
-    if (field[0].dat[0] == ' ') return;
+    if (game_lines[0].date[0] == ' ') return;
     int count = ask_count();
     if (count == 0) return;
-    int manual = Get96();
+    int manual = ask_print_mode();
     int last = last_printed_line();
     int first = last - count + 1 < 0 ? 0 : last - count + 1;
-    const char* name = p_name[name_mark];
+    const char* name = player_names[name_mark];
     begin_print_job(name, "history", manual == 1);
     if (manual == 0) put("\x1B\x0F");
     prn_printf("        %.8s\n", name);

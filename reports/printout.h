@@ -2,11 +2,11 @@
 #pragma once
 
 // 0 for "Auto" (the program sends condensed print), 1 for "Manual".
-int Get96();
+int ask_print_mode();
 void do_printout(int name_mark);
 
 // Every print job also becomes a PDF file of its own: begin names the job, end reports a PDF
 // that could not be written as a failed save (the printer stream has the job regardless).
-// manual: the user set the printer to condensed print by hand (Get96 answered Manual).
+// manual: the user set the printer to condensed print by hand (ask_print_mode answered Manual).
 void begin_print_job(const char* name, const char* what, bool manual);
 void end_print_job();

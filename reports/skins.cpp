@@ -14,7 +14,7 @@
 #include "ui/keys.h"
 #include "ui/screen_kit.h"
 
-int skin[kPlayers];
+int skins_marked[kPlayers];
 
 namespace {
 
@@ -110,12 +110,13 @@ void course_box() {
     for (int h = 1; h <= kHoles; ++h) snprintf(cell[h], sizeof cell[h], " %2d ", h);
     const char* const hole_sums[4] = {" F9T ", " B9T ", " F9T ", " Total"};
     grid_row("    Hole ", cell, hole_sums);
-    for (int h = 1; h <= kHoles; ++h) snprintf(cell[h], sizeof cell[h], " %2d ", corse.hc[h]);
+    for (int h = 1; h <= kHoles; ++h)
+        snprintf(cell[h], sizeof cell[h], " %2d ", loaded_course.handicap_rank[h]);
     grid_row("    H.C. ", cell, kBlankSums);
     int front = 0, back = 0;
     for (int h = 1; h <= kHoles; ++h) {
-        snprintf(cell[h], sizeof cell[h], " %2d ", corse.par[h]);
-        (h <= kFrontNine ? front : back) += corse.par[h];
+        snprintf(cell[h], sizeof cell[h], " %2d ", loaded_course.par[h]);
+        (h <= kFrontNine ? front : back) += loaded_course.par[h];
     }
     char sums[4][16];
     snprintf(sums[0], sizeof sums[0], "  %2d ", front);
@@ -163,19 +164,19 @@ void empty_box() {
 // The running handicap a player's strokes are given from. A player without a scored game has
 // no line before the first free one, and is given strokes as a scratch player.
 int truncated_handicap() {
-    int last = get_last_line();
+    int last = last_used_line();
     if (last == 0) return 0;
-    float nh = field[last - 1].nh;
+    float handicap = game_lines[last - 1].running_handicap;
     // A damaged score file may hold any bit pattern; keep the conversion defined.
-    if (std::isnan(nh)) return 0;
-    if (nh > 1e6f) return 1000000;
-    if (nh < -1e6f) return -1000000;
-    return static_cast<int>(nh);
+    if (std::isnan(handicap)) return 0;
+    if (handicap > 1e6f) return 1000000;
+    if (handicap < -1e6f) return -1000000;
+    return static_cast<int>(handicap);
 }
 
 void print_stroke(int hole, int minus, int cap, int& sum) {
     sum += minus;
-    if (corse.hc[hole] > cap) {
+    if (loaded_course.handicap_rank[hole] > cap) {
         prn_printf("%d ", minus);
     } else {
         prn_printf("%d ", minus + 1);
@@ -186,28 +187,28 @@ void print_stroke(int hole, int minus, int cap, int& sum) {
 // A copy of a stored name in exactly 8 characters whatever the file held: one that ends
 // early is padded with blanks, so its bar keeps its width.
 void name_text(int slot, char (&text)[9]) {
-    size_t n = strnlen(p_name[slot], 8);
-    memcpy(text, p_name[slot], n);
+    size_t n = strnlen(player_names[slot], 8);
+    memcpy(text, player_names[slot], n);
     memset(text + n, ' ', 8 - n);
     text[8] = '\0';
 }
 
 void on_space(SkinsSelection& s) {
-    if (p_name[s.mark][0] == ' ') {
-        ErrorSound();
-    } else if (skin[s.mark]) {
-        skin[s.mark] = 0;
+    if (player_names[s.mark][0] == ' ') {
+        error_tone();
+    } else if (skins_marked[s.mark]) {
+        skins_marked[s.mark] = 0;
         --s.count;
     } else if (s.count == kMaxMarked) {
-        ErrorSound();
+        error_tone();
     } else {
-        skin[s.mark] = 1;
+        skins_marked[s.mark] = 1;
         ++s.count;
     }
 }
 
 void on_key(SkinsSelection& s) {
-    switch (key) {
+    switch (last_key) {
         case kUp: s.mark = s.mark == 0 ? kPlayers - 1 : s.mark - 1; break;
         case kDown: s.mark = s.mark == kPlayers - 1 ? 0 : s.mark + 1; break;
         case kLeft:
@@ -218,80 +219,80 @@ void on_key(SkinsSelection& s) {
             break;
         case kSpace: on_space(s); break;
         case kEnter:
-            find_load();
-            doskinprint(Get96());
-            ClearVell();
+            pick_course();
+            print_skins_card(ask_print_mode());
+            wipe_screen();
             break;
         default: break;
     }
 }
 
 void draw_key_line() {
-    Color(113);
+    set_colour(113);
     gotoxy(1, 1);
     clreol();
-    Write(2, 1, 113,
-          "Press Space bar to select up to 5 players.     Enter to Print     Esc to exit");
-    Write(8, 1, 116, "Space");
-    Write(49, 1, 116, "Enter");
-    Write(68, 1, 116, "Esc");
+    write_at(2, 1, 113,
+             "Press Space bar to select up to 5 players.     Enter to Print     Esc to exit");
+    write_at(8, 1, 116, "Space");
+    write_at(49, 1, 116, "Enter");
+    write_at(68, 1, 116, "Esc");
 }
 
 }  // namespace
 
-void doskins() {
-    for (int& flag : skin) flag = 0;
+void skins_screen() {
+    for (int& flag : skins_marked) flag = 0;
     SkinsSelection s;
-    ClearVell();
-    key = kEnter;
-    while (key != kEsc) {
+    wipe_screen();
+    last_key = kEnter;
+    while (last_key != kEsc) {
         draw_key_line();
-        listp_skin(s.mark);
-        IsKeyHit();
+        draw_skins_players(s.mark);
+        next_key();
         on_key(s);
     }
-    ClearVell();
+    wipe_screen();
 }
 
-void listp_skin(int mark) {
+void draw_skins_players(int mark) {
     const int half = kPlayers / 2;
     for (int r = 0; r < half; ++r) {
         char name[9];
-        Write(7, r + 3, 15, skin[r] ? "\xC4\xC4>" : "   ");
+        write_at(7, r + 3, 15, skins_marked[r] ? "\xC4\xC4>" : "   ");
         name_text(r, name);
-        Write(10, r + 3, r == mark ? 113 : 14, name);
-        Write(47, r + 3, 15, skin[r + half] ? "\xC4\xC4>" : "   ");
+        write_at(10, r + 3, r == mark ? 113 : 14, name);
+        write_at(47, r + 3, 15, skins_marked[r + half] ? "\xC4\xC4>" : "   ");
         name_text(r + half, name);
-        Write(50, r + 3, r + half == mark ? 113 : 14, name);
+        write_at(50, r + 3, r + half == mark ? 113 : 14, name);
     }
 }
 
-void doskinprint(int dd) {
-    begin_print_job(nullptr, "skins", dd == 1);
-    if (dd == 0) put("\x1B\x0F");
-    prn_printf("    %.14s %d\n", corse.cname, corse.parc);
+void print_skins_card(int manual) {
+    begin_print_job(nullptr, "skins", manual == 1);
+    if (manual == 0) put("\x1B\x0F");
+    prn_printf("    %.14s %d\n", loaded_course.name, loaded_course.total_par);
     course_box();
     for (int j = 0; j < kPlayers; ++j) {
-        if (skin[j] != 1) continue;
+        if (skins_marked[j] != 1) continue;
         FileResult loaded = load_file(j);
-        if (!loaded.ok()) ReportReadError(loaded);
+        if (!loaded.ok()) report_read_error(loaded);
         frame_line(kTop);
         blank_row("   Score ");
-        doplayerline(j);
+        print_skins_player_line(j);
         blank_row("   Skins ");
         frame_line(kBottom);
     }
     empty_box();
-    put(dd == 0 ? "\x12\x0C" : "\x0C");
+    put(manual == 0 ? "\x12\x0C" : "\x0C");
     end_print_job();
 }
 
-void doplayerline(int name) {
+void print_skins_player_line(int slot) {
     char label[9];
-    name_text(name, label);
+    name_text(slot, label);
     prn_printf("%s \xBA -", label);
     int cap = truncated_handicap();
-    int minus = 0, bb = 0, cc = 0;
+    int minus = 0, front = 0, back = 0;  // strokes given on the front and back nine
     // One stroke on every hole for each full 18 of handicap; the rest go by hole rank.
     if (cap > 17) {
         minus = cap / 18;
@@ -299,13 +300,13 @@ void doplayerline(int name) {
     }
     ++cap;
     for (int hole = 1; hole <= kFrontNine; ++hole) {
-        print_stroke(hole, minus, cap, bb);
+        print_stroke(hole, minus, cap, front);
         if (hole < kFrontNine) put("\xB3 -");
     }
-    prn_printf("\xBA -%2d \xBA \xBA -", bb);
+    prn_printf("\xBA -%2d \xBA \xBA -", front);
     for (int hole = kFrontNine + 1; hole <= kHoles; ++hole) {
-        print_stroke(hole, minus, cap, cc);
+        print_stroke(hole, minus, cap, back);
         if (hole < kHoles) put("\xB3 -");
     }
-    prn_printf("\xBA -%2d \xBA -%2d \xBA  -%2d \xBA\n", cc, bb, bb + cc);
+    prn_printf("\xBA -%2d \xBA -%2d \xBA  -%2d \xBA\n", back, front, front + back);
 }

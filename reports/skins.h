@@ -3,9 +3,10 @@
 
 #include "records/players.h"
 
-extern int skin[kPlayers];
+extern int skins_marked[kPlayers];
 
-void doskins();
-void listp_skin(int mark);
-void doskinprint(int dd);
-void doplayerline(int name);
+void skins_screen();
+void draw_skins_players(int mark);
+// manual: ask_print_mode's answer, 1 when the printer was set to condensed print by hand.
+void print_skins_card(int manual);
+void print_skins_player_line(int slot);

@@ -36,7 +36,7 @@ __attribute__((format(printf, 3, 4))) void put(int x, int y, const char* format,
 
 void separator(int x, int y, int colour) {
     gotoxy(x, y);
-    PrintLine(colour);
+    put_separator(colour);
 }
 
 // An 80-character frame row: corner at one end, double line, tees at the given columns.
@@ -46,119 +46,120 @@ void frame(int y, int colour, char corner, int corner_x, char tee, const int* te
     for (int k = 0; k < n; ++k) row[tees[k] - 1] = tee;
     row[corner_x - 1] = corner;
     row[kScreenWidth] = '\0';
-    Write(1, y, colour, row);
+    write_at(1, y, colour, row);
 }
 
 void blank_row(int y, int colour) {
-    Color(colour);
+    set_colour(colour);
     put(1, y, "%80s", "");
 }
 
-// The fields of a screen-1 row from column 3 to 78; SetColor1(aa, bb) picks each value colour.
-void fields1(const ga& g, int y, int aa, int bb) {
-    SetColor1(aa, bb);
-    put(3, y, "%-12.12s ", g.dat);
+// The fields of a screen-1 row from column 3 to 78; set_column_colour(aa, bb) picks each value
+// colour.
+void fields1(const GameLine& g, int y, int aa, int bb) {
+    set_column_colour(aa, bb);
+    put(3, y, "%-12.12s ", g.date);
     separator(16, y, 10);
-    SetColor1(aa, bb);
-    put(18, y, "%-15.15s ", g.wea);
+    set_column_colour(aa, bb);
+    put(18, y, "%-15.15s ", g.weather);
     separator(34, y, 10);
-    SetColor1(aa, bb);
-    put(36, y, "%-14.14s %2.0f ", g.pla, g.par);
+    set_column_colour(aa, bb);
+    put(36, y, "%-14.14s %2.0f ", g.place, g.par);
     separator(54, y, 10);
-    SetColor1(aa, bb);
-    put(56, y, "%4.1f ", g.rat);
+    set_column_colour(aa, bb);
+    put(56, y, "%4.1f ", g.rating);
     separator(61, y, 10);
-    SetColor1(aa, bb);
-    put(63, y, "%2.0f ", g.ply);
+    set_column_colour(aa, bb);
+    put(63, y, "%2.0f ", g.holes_played);
     separator(66, y, 10);
-    SetColor1(aa, bb);
-    put(68, y, "%3.0f ", g.scr);
+    set_column_colour(aa, bb);
+    put(68, y, "%3.0f ", g.strokes);
     separator(72, y, 10);
-    SetColor1(aa, bb);
-    put(74, y, "%2.0f ", g.nh);
+    set_column_colour(aa, bb);
+    put(74, y, "%2.0f ", g.running_handicap);
     separator(77, y, 10);
 }
 
 // The fields of a screen-2 row from column 3 to 80. The value colour is selected by the
-// caller and again by each separator: PrintLine(4) selects 12, PrintLine(12) selects 15.
-void fields2(const ga& g, int y, int sep) {
-    put(3, y, "%-14.14s %2.0f ", g.pla, g.par);
+// caller and again by each separator: put_separator(4) selects 12, put_separator(12) selects 15.
+void fields2(const GameLine& g, int y, int sep) {
+    put(3, y, "%-14.14s %2.0f ", g.place, g.par);
     separator(21, y, sep);
-    put(23, y, "%4.0f ", g.ovr);
+    put(23, y, "%4.0f ", g.over_par);
     separator(28, y, sep);
-    put(30, y, "%2.0f ", g.ply);
+    put(30, y, "%2.0f ", g.holes_played);
     separator(33, y, sep);
-    put(35, y, "%3.0f ", g.scr);
+    put(35, y, "%3.0f ", g.strokes);
     separator(39, y, sep);
-    put(40, y, "%6.3f ", g.oph);
+    put(40, y, "%6.3f ", g.over_par_per_hole);
     separator(47, y, sep);
-    put(48, y, "%7.3f ", g.hpc);
+    put(48, y, "%7.3f ", g.handicap_percent);
     separator(56, y, sep);
-    put(58, y, "%4.0f ", g.p_m);
+    put(58, y, "%4.0f ", g.against_handicap);
     separator(63, y, sep);
-    put(65, y, "%2.0f ", g.nh);
+    put(65, y, "%2.0f ", g.running_handicap);
     separator(68, y, sep);
-    put(70, y, "%9.4f ", g.ebp);
-    Color(4);
+    put(70, y, "%9.4f ", g.score_types);
+    set_colour(4);
     put(80, y, "\xBA");
 }
 
 // The border and the "*" on the first line of the ten from which the latest handicap came.
 void border(int i, int y, int frame_colour, const char* bar, int marker_colour) {
-    Color(frame_colour);
+    set_colour(frame_colour);
     put(1, y, "%s", bar);
-    Color(marker_colour);
-    put(2, y, "%s", i == line_max - 10 ? "*" : " ");
+    set_colour(marker_colour);
+    put(2, y, "%s", i == insert_line - 10 ? "*" : " ");
 }
 
 // The cell under the editing cursor, drawn once more in 113.
-void cursor_cell(int cc, int y, const ga& g) {
-    Color(113);
+void cursor_cell(int cc, int y, const GameLine& g) {
+    set_colour(113);
     switch (cc) {
-        case 3: put(cc, y, "%.12s", g.dat); break;
-        case 18: put(cc, y, "%.15s", g.wea); break;
-        case 36: put(cc, y, "%.14s", g.pla); break;
+        case 3: put(cc, y, "%.12s", g.date); break;
+        case 18: put(cc, y, "%.15s", g.weather); break;
+        case 36: put(cc, y, "%.14s", g.place); break;
         case 51: put(cc, y, "%2.0f", g.par); break;
-        case 56: put(cc, y, "%4.1f ", g.rat); break;
-        case 63: put(cc, y, "%2.0f ", g.ply); break;
-        case 68: put(cc, y, "%3.0f ", g.scr); break;
+        case 56: put(cc, y, "%4.1f ", g.rating); break;
+        case 63: put(cc, y, "%2.0f ", g.holes_played); break;
+        case 68: put(cc, y, "%3.0f ", g.strokes); break;
         default: break;
     }
 }
 
 }  // namespace
 
-void Menu1(int mark) {
+void draw_sheet_bar(int mark) {
     gotoxy(1, 1);
-    Color(112);
+    set_colour(112);
     clreol();
     // Always 8 cells of the name's colour, also for a damaged name that ends early.
     char name[9];
-    snprintf(name, sizeof name, "%-8.8s", p_name[mark]);
-    Write(1, 1, 176, name);
-    Write(9, 1, 113, "  Esc Home End Page Arrows    Scr1  Scr2  Selection  Print  Delete");
-    Write(42, 1, 116, "1");
-    Write(48, 1, 116, "2");
-    Write(51, 1, 116, "S");
-    Write(62, 1, 116, "P");
-    Write(69, 1, 116, "D");
+    snprintf(name, sizeof name, "%-8.8s", player_names[mark]);
+    write_at(1, 1, 176, name);
+    write_at(9, 1, 113, "  Esc Home End Page Arrows    Scr1  Scr2  Selection  Print  Delete");
+    write_at(42, 1, 116, "1");
+    write_at(48, 1, 116, "2");
+    write_at(51, 1, 116, "S");
+    write_at(62, 1, 116, "P");
+    write_at(69, 1, 116, "D");
 }
 
-void SetColor1(int aa, int bb) {
-    Color(aa == bb ? 14 : 15);
+void set_column_colour(int aa, int bb) {
+    set_colour(aa == bb ? 14 : 15);
 }
 
-void PrintLine(int color) {
-    Color(color);
+void put_separator(int color) {
+    set_colour(color);
     cputs("\xB3 ");
-    if (color == 12) Color(15);
-    if (color == 4) Color(12);
+    if (color == 12) set_colour(15);
+    if (color == 4) set_colour(12);
 }
 
-int draw_scr1(int start) {
-    MakeCursor(0);
-    Write(1, 2, 9,
-          "      Date           Weather       Place         Par   Rate Play  Shot   NHC    ");
+int draw_page_1(int start) {
+    set_cursor(0);
+    write_at(1, 2, 9,
+             "      Date           Weather       Place         Par   Rate Play  Shot   NHC    ");
     frame(3, 10, '\xC9', 1, '\xD1', kTees1, 7);
     frame(24, 10, '\xC8', 1, '\xCF', kTees1, 7);
     for (int r = 0; r < kPageRows; ++r) {
@@ -168,17 +169,17 @@ int draw_scr1(int start) {
             continue;
         }
         border(i, y, 10, "\xBA", 4);
-        fields1(field[i], y, i, line);
-        Color(10);
+        fields1(game_lines[i], y, i, current_line);
+        set_colour(10);
         put(79, y, "  ");
     }
-    return kFirstRow + line - start;
+    return kFirstRow + current_line - start;
 }
 
-int draw_scr2(int start) {
-    MakeCursor(0);
-    Write(1, 2, 9,
-          "  Place         Par   Over  Play Shot   O.P.H   H.C.%     +-   NHC   DEBP.bdto  ");
+int draw_page_2(int start) {
+    set_cursor(0);
+    write_at(1, 2, 9,
+             "  Place         Par   Over  Play Shot   O.P.H   H.C.%     +-   NHC   DEBP.bdto  ");
     frame(3, 4, '\xBB', 80, '\xD1', kTees2, 9);
     frame(24, 4, '\xBC', 80, '\xCF', kTees2, 9);
     for (int r = 0; r < kPageRows; ++r) {
@@ -188,25 +189,25 @@ int draw_scr2(int start) {
             continue;
         }
         border(i, y, 4, "\xB3", 15);
-        Color(12);
-        fields2(field[i], y, 4);
+        set_colour(12);
+        fields2(game_lines[i], y, 4);
     }
-    return kFirstRow + line - start;
+    return kFirstRow + current_line - start;
 }
 
-int Screen1or2(int scrn, int top) {
-    return scrn ? draw_scr2(top) : draw_scr1(top);
+int draw_page(int scrn, int top) {
+    return scrn ? draw_page_2(top) : draw_page_1(top);
 }
 
-void HighLightLine(int cc, int rr, int data, int scr, int onoff) {
+void highlight_cell(int cc, int rr, int data, int screen, int onoff) {
     if (data < 0 || data >= kGameLines) return;
-    const ga& g = field[data];
-    if (scr) {
-        Color(onoff ? 15 : 12);
+    const GameLine& g = game_lines[data];
+    if (screen) {
+        set_colour(onoff ? 15 : 12);
         fields2(g, rr, onoff ? 12 : 4);
         return;
     }
-    // SetColor1 gives the highlighted colour exactly when its two arguments are equal.
+    // set_column_colour gives the highlighted colour exactly when its two arguments are equal.
     fields1(g, rr, onoff ? data : -1, data);
     if (onoff) cursor_cell(cc, rr, g);
 }

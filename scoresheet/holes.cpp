@@ -15,10 +15,10 @@ int hole_row(int h) {
     return h <= 9 ? h + 2 : h + 3;
 }
 
-void draw_holes(const int* nEw) {
+void draw_holes(const int* entered) {
     gotoxy(1, 3);
     for (int h = 1; h <= kHoles; ++h) {
-        cprintf("         Shots on Hole %2d : %2d\r\n", h, nEw[h]);
+        cprintf("         Shots on Hole %2d : %2d\r\n", h, entered[h]);
         if (h == 9) tty_printf("\n");
     }
 }
@@ -33,61 +33,61 @@ int hole_value(int k, int old) {
 }
 
 // One pass over the 18 holes; false when left with Esc.
-bool enter_holes(int* nEw) {
-    nEw[19] = nEw[20] = 0;
-    draw_holes(nEw);
+bool enter_holes(int* entered) {
+    entered[19] = entered[20] = 0;
+    draw_holes(entered);
     for (int h = 1; h <= kHoles; ++h) {
         gotoxy(29, hole_row(h));
-        if (IsKeyHit() == kEsc) return false;
-        nEw[h] = hole_value(key, nEw[h]);
-        tty_printf("%2d", nEw[h]);
-        nEw[h <= 9 ? 19 : 20] += nEw[h];
+        if (next_key() == kEsc) return false;
+        entered[h] = hole_value(last_key, entered[h]);
+        tty_printf("%2d", entered[h]);
+        entered[h <= 9 ? 19 : 20] += entered[h];
     }
     return true;
 }
 
 }  // namespace
 
-void input_shots() {
-    int nEw[21] = {};
-    ga& g = field[line];
-    ClearVell();
-    Write(81, 1, 15, "Esc - or Enter 0-9,A,B,C...");
-    Color(14);
-    for (int h = 1; h <= kHoles; ++h) nEw[h] = g.hole[h];
+void enter_hole_strokes() {
+    int entered[21] = {};
+    GameLine& g = game_lines[current_line];
+    wipe_screen();
+    write_at(81, 1, 15, "Esc - or Enter 0-9,A,B,C...");
+    set_colour(14);
+    for (int h = 1; h <= kHoles; ++h) entered[h] = g.hole[h];
     for (;;) {
-        if (!enter_holes(nEw)) return;
-        Color(12);
+        if (!enter_holes(entered)) return;
+        set_colour(12);
         gotoxy(18, 24);
-        cprintf("Front %d   Back %d    Total %d    This ok Y/N : ", nEw[19], nEw[20],
-                nEw[19] + nEw[20]);
-        key = GetYesNo();
-        if (key == 'Y') break;
-        Color(14);
+        cprintf("Front %d   Back %d    Total %d    This ok Y/N : ", entered[19], entered[20],
+                entered[19] + entered[20]);
+        last_key = ask_yes_no();
+        if (last_key == 'Y') break;
+        set_colour(14);
     }
-    for (int h = 1; h <= kHoles; ++h) g.hole[h] = static_cast<int16_t>(nEw[h]);
-    g.scr = static_cast<float>(nEw[19] + nEw[20]);
-    ClearVell();
+    for (int h = 1; h <= kHoles; ++h) g.hole[h] = static_cast<int16_t>(entered[h]);
+    g.strokes = static_cast<float>(entered[19] + entered[20]);
+    wipe_screen();
 }
 
-int get_rate() {
-    MakeCursor(0);
+int pick_rating() {
+    set_cursor(0);
     int pick = 1;
-    key = 10;
+    last_key = 10;
     gotoxy(1, 1);
-    Color(14);
+    set_colour(14);
     clreol();
-    Write(40, 1, 14, "<\xC4\xC4\xC4 Select Course Rate");
-    while (key != kEnter) {
+    write_at(40, 1, 14, "<\xC4\xC4\xC4 Select Course Rate");
+    while (last_key != kEnter) {
         gotoxy(9, 1);
         for (int i = 0; i < 3; ++i) {
-            Color(i == pick ? 113 : 14);
-            cprintf("  %4.1f  ", corse.rate[i]);
+            set_colour(i == pick ? 113 : 14);
+            cprintf("  %4.1f  ", loaded_course.ratings[i]);
         }
-        switch (IsKeyHit()) {
+        switch (next_key()) {
             case kEsc:
                 pick = 3;
-                key = kEnter;
+                last_key = kEnter;
                 break;
             case kLeft: pick = (pick + 2) % 3; break;
             case kRight: pick = (pick + 1) % 3; break;

@@ -27,13 +27,13 @@ constexpr int kLastLine = kGameLines - 1;
 
 // The state of one visit to the sheet.
 struct Sheet {
-    bool open = false;  // the sheet is open (file_to_work runs)
+    bool open = false;  // the sheet is open (score_sheet runs)
     int mark = 0;
-    int top = 0;     // first game line of the page
-    int w_line = 4;  // screen row of the current line
-    int c_col = 3;   // column of the editing cursor: 3, 18, 36, 51, 56, 63 or 68
-    int screen = 0;  // 0 = screen 1, 1 = screen 2
-    int save = 0;    // the book changed since it was loaded or saved: ask before leaving
+    int top = 0;         // first game line of the page
+    int cursor_row = 4;  // screen row of the current line
+    int column = 3;      // column of the editing cursor: 3, 18, 36, 51, 56, 63 or 68
+    int screen = 0;      // 0 = screen 1, 1 = screen 2
+    int save = 0;        // the book changed since it was loaded or saved: ask before leaving
     int quit = 0;
     int do_math = 0;  // a scoring of the current line is pending
 };
@@ -83,11 +83,11 @@ void copy_text(char* to, const char* from, size_t size) {
 }
 
 void redraw(Sheet& s) {
-    s.w_line = Screen1or2(s.screen, s.top);
+    s.cursor_row = draw_page(s.screen, s.top);
 }
 
 void refuse() {
-    ErrorSound();
+    error_tone();
 }
 
 // The book may change: the folder is this copy's and the book as it was read.
@@ -98,26 +98,27 @@ bool book_may_change(const Sheet& s) {
 
 // Offers the value last entered in this run for the column, when the line's field is empty.
 void carry_forward(const Sheet& s) {
-    ga& g = field[line];
-    switch (s.c_col) {
+    GameLine& g = game_lines[current_line];
+    switch (s.column) {
         case 3:
-            if (blank(g.dat) && !blank(carry.Date)) copy_text(g.dat, carry.Date, sizeof g.dat);
+            if (blank(g.date) && !blank(carry.date)) copy_text(g.date, carry.date, sizeof g.date);
             break;
         case 18:
-            if (blank(g.wea) && !blank(carry.Weather))
-                copy_text(g.wea, carry.Weather, sizeof g.wea);
+            if (blank(g.weather) && !blank(carry.weather))
+                copy_text(g.weather, carry.weather, sizeof g.weather);
             break;
         case 36:
-            if (blank(g.pla) && !blank(carry.place)) copy_text(g.pla, carry.place, sizeof g.pla);
+            if (blank(g.place) && !blank(carry.place))
+                copy_text(g.place, carry.place, sizeof g.place);
             break;
         case 51:
-            if (g.par == 0 && carry.paar > 50) g.par = carry.paar;
+            if (g.par == 0 && carry.par > 50) g.par = carry.par;
             break;
         case 56:
-            if (g.rat == 0 && carry.ratte > 50) g.rat = carry.ratte;
+            if (g.rating == 0 && carry.rating > 50) g.rating = carry.rating;
             break;
         case 63:
-            if (g.ply == 0) g.ply = 18;
+            if (g.holes_played == 0) g.holes_played = 18;
             break;
         default: break;
     }
@@ -125,12 +126,12 @@ void carry_forward(const Sheet& s) {
 
 // The field editor's type for the column, and its buffer: a copy of a text field, or blanks
 // as wide as the number.
-int prepare_buffer(int c_col, char* pass) {
-    const ga& g = field[line];
-    switch (c_col) {
-        case 3: copy_text(pass, g.dat, sizeof g.dat); return kFieldText;
-        case 18: copy_text(pass, g.wea, sizeof g.wea); return kFieldText;
-        case 36: copy_text(pass, g.pla, sizeof g.pla); return kFieldText;
+int prepare_buffer(int column, char* pass) {
+    const GameLine& g = game_lines[current_line];
+    switch (column) {
+        case 3: copy_text(pass, g.date, sizeof g.date); return kFieldText;
+        case 18: copy_text(pass, g.weather, sizeof g.weather); return kFieldText;
+        case 36: copy_text(pass, g.place, sizeof g.place); return kFieldText;
         case 51: strcpy(pass, "  "); return kFieldDigits;
         case 56: strcpy(pass, "    "); return kFieldNumber;
         case 63: strcpy(pass, "  "); return kFieldDigits;
@@ -147,25 +148,25 @@ void store_text(const char* pass, char* line_field, char* memory, size_t size) {
 // A typed number is kept only inside its column's range; a kept one makes the line due for
 // scoring.
 void store_number(Sheet& s, const char* pass) {
-    ga& g = field[line];
+    GameLine& g = game_lines[current_line];
     float trade = static_cast<float>(atof(pass));
     bool kept = false;
-    switch (s.c_col) {
+    switch (s.column) {
         case 51:
             kept = trade > 50;
-            if (kept) g.par = carry.paar = trade;
+            if (kept) g.par = carry.par = trade;
             break;
         case 56:
             kept = trade > 50;
-            if (kept) g.rat = carry.ratte = trade;
+            if (kept) g.rating = carry.rating = trade;
             break;
         case 63:
             kept = trade > 0 && trade < 19;
-            if (kept) g.ply = trade;
+            if (kept) g.holes_played = trade;
             break;
         default:
             kept = trade > 0;
-            if (kept) g.scr = trade;
+            if (kept) g.strokes = trade;
             break;
     }
     if (kept) s.do_math = 1;
@@ -175,62 +176,63 @@ void store_number(Sheet& s, const char* pass) {
 void type_into_column(Sheet& s) {
     s.save = 1;
     char pass[17];
-    int type = prepare_buffer(s.c_col, pass);
-    gotoxy(s.c_col, s.w_line);
-    InPutString(type, pass);
-    ga& g = field[line];
-    switch (s.c_col) {
-        case 3: store_text(pass, g.dat, carry.Date, sizeof g.dat); break;
-        case 18: store_text(pass, g.wea, carry.Weather, sizeof g.wea); break;
-        case 36: store_text(pass, g.pla, carry.place, sizeof g.pla); break;
+    int type = prepare_buffer(s.column, pass);
+    gotoxy(s.column, s.cursor_row);
+    edit_field(type, pass);
+    GameLine& g = game_lines[current_line];
+    switch (s.column) {
+        case 3: store_text(pass, g.date, carry.date, sizeof g.date); break;
+        case 18: store_text(pass, g.weather, carry.weather, sizeof g.weather); break;
+        case 36: store_text(pass, g.place, carry.place, sizeof g.place); break;
         default: store_number(s, pass); break;
     }
-    HighLightLine(s.c_col, s.w_line, line, s.screen, 1);
-    gotoxy(s.c_col, s.w_line);
+    highlight_cell(s.column, s.cursor_row, current_line, s.screen, 1);
+    gotoxy(s.column, s.cursor_row);
     // Anything but Esc ends the field as Enter would: the cursor goes on to the next column.
-    key = key == kEsc ? kNoKey : kEnter;
+    last_key = last_key == kEsc ? kNoKey : kEnter;
 }
 
-// The directory entry named like the line's place sets place_ptr; the last equal one wins.
-void look_up_place(const char* pla) {
+// The directory entry named like the line's place sets loaded_record; the last equal one wins.
+void look_up_place(const char* place) {
     for (int i = 0; i < kCourses; ++i)
-        if (strncmp(c_name[i], pla, sizeof c_name[i]) == 0) place_ptr = c_numb[i];
+        if (strncmp(course_names[i], place, sizeof course_names[i]) == 0)
+            loaded_record = course_numbers[i];
 }
 
 void choose_course(Sheet& s) {
     s.save = 1;
-    int chosen = find_load();
-    if (chosen >= kCourses || place_ptr >= kCourses) return;
-    ga& g = field[line];
+    int chosen = pick_course();
+    if (chosen >= kCourses || loaded_record >= kCourses) return;
+    GameLine& g = game_lines[current_line];
     s.do_math = 1;
-    copy_text(carry.place, c_name[chosen], sizeof carry.place);
-    copy_text(g.pla, carry.place, sizeof g.pla);
-    g.par = carry.paar = corse.parc;
-    g.rat = carry.ratte = corse.rate[1];
+    copy_text(carry.place, course_names[chosen], sizeof carry.place);
+    copy_text(g.place, carry.place, sizeof g.place);
+    g.par = carry.par = loaded_course.total_par;
+    g.rating = carry.rating = loaded_course.ratings[1];
 }
 
 void choose_rating(Sheet& s) {
-    look_up_place(field[line].pla);
-    load_rec();
-    if (place_ptr >= kCourses) return;
+    look_up_place(game_lines[current_line].place);
+    load_course_record();
+    if (loaded_record >= kCourses) return;
     s.do_math = 1;
-    int pick = get_rate();
+    int pick = pick_rating();
     if (pick > 2) return;
-    carry.ratte = corse.rate[pick];
-    field[line].rat = carry.ratte;
+    carry.rating = loaded_course.ratings[pick];
+    game_lines[current_line].rating = carry.rating;
     s.save = 1;
 }
 
 // Alt-S on screen 1: the sub-screen that belongs to the column.
 void selection(Sheet& s) {
-    switch (s.c_col) {
+    switch (s.column) {
         case 3:
         case 18:
-            look_up_place(field[line].pla);
-            load_rec();
+            look_up_place(game_lines[current_line].place);
+            load_course_record();
             s.do_math = 1;
-            carry.paar = corse.parc;
-            adjust_c();
+            carry.par = loaded_course.total_par;
+            course_card();
             break;
         case 36:
             if (book_may_change(s)) choose_course(s);
@@ -242,80 +244,80 @@ void selection(Sheet& s) {
             if (!book_may_change(s)) break;
             s.save = 1;
             s.do_math = 1;
-            input_shots();
+            enter_hole_strokes();
             break;
         default: break;
     }
-    Menu1(s.mark);
-    s.w_line = draw_scr1(s.top);
+    draw_sheet_bar(s.mark);
+    s.cursor_row = draw_page_1(s.top);
 }
 
 // Alt-D on line 0: every line moves up one place and the freed last slot is emptied.
 void delete_oldest(Sheet& s) {
-    memmove(&field[0], &field[1], sizeof(ga) * kLastLine);
-    blank_game_line(field[kLastLine]);
+    memmove(&game_lines[0], &game_lines[1], sizeof(GameLine) * kLastLine);
+    blank_game_line(game_lines[kLastLine]);
     s.screen = 0;
     s.save = 1;
-    line_max = at_most(get_last_line(), kLastLine);
-    s.w_line = draw_scr1(s.top);
+    insert_line = at_most(last_used_line(), kLastLine);
+    s.cursor_row = draw_page_1(s.top);
 }
 
 void move_up(Sheet& s) {
-    if (line == 0) return refuse();
-    HighLightLine(s.c_col, s.w_line, line, s.screen, 0);
-    --line;
-    --s.w_line;
-    if (line < s.top) {
+    if (current_line == 0) return refuse();
+    highlight_cell(s.column, s.cursor_row, current_line, s.screen, 0);
+    --current_line;
+    --s.cursor_row;
+    if (current_line < s.top) {
         --s.top;
         redraw(s);
     }
-    HighLightLine(s.c_col, s.w_line, line, s.screen, 1);
+    highlight_cell(s.column, s.cursor_row, current_line, s.screen, 1);
 }
 
 void move_down(Sheet& s) {
-    if (line >= line_max || line >= kLastLine) return refuse();
-    HighLightLine(s.c_col, s.w_line, line, s.screen, 0);
-    ++line;
-    ++s.w_line;
-    if (line > s.top + kPage - 1) {
+    if (current_line >= insert_line || current_line >= kLastLine) return refuse();
+    highlight_cell(s.column, s.cursor_row, current_line, s.screen, 0);
+    ++current_line;
+    ++s.cursor_row;
+    if (current_line > s.top + kPage - 1) {
         ++s.top;
         redraw(s);
     }
-    HighLightLine(s.c_col, s.w_line, line, s.screen, 1);
+    highlight_cell(s.column, s.cursor_row, current_line, s.screen, 1);
 }
 
 void show_screen(Sheet& s, int screen) {
     if (s.screen == screen) return refuse();
     s.screen = screen;
-    if (screen) MakeCursor(0);
-    ClearVell();
-    Menu1(s.mark);
-    s.w_line = screen ? draw_scr2(s.top) : draw_scr1(s.top);
+    if (screen) set_cursor(0);
+    wipe_screen();
+    draw_sheet_bar(s.mark);
+    s.cursor_row = screen ? draw_page_2(s.top) : draw_page_1(s.top);
 }
 
 void act(Sheet& s) {
-    switch (key) {
-        case kEnter: s.c_col = next_column(s.c_col); break;
-        case kBackspace: s.c_col = previous_column(s.c_col); break;
+    switch (last_key) {
+        case kEnter: s.column = next_column(s.column); break;
+        case kBackspace: s.column = previous_column(s.column); break;
         case kEsc: s.quit = 1; break;
         case kHome:
-            line = s.top = 0;
+            current_line = s.top = 0;
             redraw(s);
             break;
         case kEnd:
-            line = line_max;
-            s.top = at_least_0(line_max - (kPage - 1));
+            current_line = insert_line;
+            s.top = at_least_0(insert_line - (kPage - 1));
             redraw(s);
             break;
         case kPgUp:
             if (s.top == 0) return refuse();
-            line = at_least_0(line - kPage);
+            current_line = at_least_0(current_line - kPage);
             s.top = at_least_0(s.top - kPage);
             redraw(s);
             break;
         case kPgDn:
-            line = at_most(line + kPage, line_max);
-            s.top = at_most(s.top + kPage, line_max);
+            current_line = at_most(current_line + kPage, insert_line);
+            s.top = at_most(s.top + kPage, insert_line);
             redraw(s);
             break;
         case kUp: move_up(s); break;
@@ -327,11 +329,11 @@ void act(Sheet& s) {
             break;
         case kAltP:
             do_printout(s.mark);
-            Menu1(s.mark);
+            draw_sheet_bar(s.mark);
             redraw(s);
             break;
         case kAltD:
-            if (line != 0) return refuse();
+            if (current_line != 0) return refuse();
             if (book_may_change(s)) delete_oldest(s);
             break;
         default: break;
@@ -341,29 +343,29 @@ void act(Sheet& s) {
 // The loop of key passes, until Esc.
 void edit(Sheet& s) {
     while (!s.quit) {
-        gotoxy(s.c_col, s.w_line);
+        gotoxy(s.column, s.cursor_row);
         carry_forward(s);
-        HighLightLine(s.c_col, s.w_line, line, s.screen, 1);
-        gotoxy(s.c_col, s.w_line);
-        if (s.screen == 0) MakeCursor(1);
-        IsKeyHit();
-        if (key >= 32 && key <= 126) {
+        highlight_cell(s.column, s.cursor_row, current_line, s.screen, 1);
+        gotoxy(s.column, s.cursor_row);
+        if (s.screen == 0) set_cursor(1);
+        next_key();
+        if (last_key >= 32 && last_key <= 126) {
             if (s.screen == 0 && book_may_change(s)) {
                 type_into_column(s);
             } else if (s.screen == 0) {
-                key = kNoKey;
+                last_key = kNoKey;
             } else {
                 refuse();
-                key = kNoKey;
+                last_key = kNoKey;
             }
-        } else if (is_character_beyond_ascii(key)) {
+        } else if (is_character_beyond_ascii(last_key)) {
             refuse();  // no column holds it, on either screen
-            key = kNoKey;
+            last_key = kNoKey;
         }
         act(s);
-        MakeCursor(0);
+        set_cursor(0);
         score_line(s.do_math);
-        HighLightLine(s.c_col, s.w_line, line, s.screen, 1);
+        highlight_cell(s.column, s.cursor_row, current_line, s.screen, 1);
     }
 }
 
@@ -373,7 +375,7 @@ int changed_book() {
     return sheet.open && sheet.save ? sheet.mark : -1;
 }
 
-void file_to_work(int mark) {
+void score_sheet(int mark) {
     // Closed again however the call ends.
     struct Visit {
         Visit() { sheet = Sheet{}; }
@@ -382,26 +384,26 @@ void file_to_work(int mark) {
     Sheet& s = sheet;
     s.open = true;
     s.mark = mark;
-    ClearVell();
-    line = line_max = at_most(get_last_line(), kLastLine);
-    s.top = at_least_0(line - (kPage - 1));
-    Menu1(mark);
+    wipe_screen();
+    current_line = insert_line = at_most(last_used_line(), kLastLine);
+    s.top = at_least_0(current_line - (kPage - 1));
+    draw_sheet_bar(mark);
     redraw(s);
     for (;;) {
         edit(s);
         if (!s.save) return;
         draw_save();
-        key = GetYesNo();
-        if (key != 'Y') return;
+        last_key = ask_yes_no();
+        if (last_key != 'Y') return;
         FileResult saved = save_file(mark);
         if (saved.ok()) return;
         // The book could not be saved: the sheet stays open rather than lose the games, so
         // the user can try again or leave without saving.
-        ReportSaveError(saved);
+        report_save_error(saved);
         s.quit = 0;
-        key = kNoKey;
-        ClearVell();
-        Menu1(mark);
+        last_key = kNoKey;
+        wipe_screen();
+        draw_sheet_bar(mark);
         redraw(s);
     }
 }

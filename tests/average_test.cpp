@@ -33,36 +33,36 @@ class AverageTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        for (ga& g : field) blank_game_line(g);
+        for (GameLine& g : game_lines) blank_game_line(g);
         for (int i = 0; i < kCourses; ++i) {
-            set_text(c_name[i], "");
-            c_numb[i] = 0;
+            set_text(course_names[i], "");
+            course_numbers[i] = 0;
         }
-        memset(&corse, 0, sizeof corse);
-        place_ptr = kCourses;
-        line = line_max = 0;
+        memset(&loaded_course, 0, sizeof loaded_course);
+        loaded_record = kCourses;
+        current_line = insert_line = 0;
     }
 
     // Holes 1..18 given as 18 values each.
     void add_course(int slot, int record, const char* name, const std::vector<int>& pars,
                     const std::vector<int>& yards) {
-        place_ptr = record;
-        load_rec();
-        blank_course(corse);
-        set_text(corse.cname, name);
+        loaded_record = record;
+        load_course_record();
+        blank_course(loaded_course);
+        set_text(loaded_course.name, name);
         for (int h = 1; h <= 18; ++h) {
-            corse.par[h] = static_cast<int16_t>(pars[h - 1]);
-            corse.yards[h] = static_cast<int16_t>(yards[h - 1]);
+            loaded_course.par[h] = static_cast<int16_t>(pars[h - 1]);
+            loaded_course.yards[h] = static_cast<int16_t>(yards[h - 1]);
         }
-        save_rec();
-        set_text(c_name[slot], name);
-        c_numb[slot] = record;
+        save_course_record();
+        set_text(course_names[slot], name);
+        course_numbers[slot] = record;
     }
 
     void add_game(int j, const char* name, const std::vector<int>& strokes) {
-        set_text(field[j].pla, name);
-        for (int h = 1; h <= 18; ++h) field[j].hole[h] = static_cast<int16_t>(strokes[h - 1]);
-        field[j].nh = 1;
+        set_text(game_lines[j].place, name);
+        for (int h = 1; h <= 18; ++h) game_lines[j].hole[h] = static_cast<int16_t>(strokes[h - 1]);
+        game_lines[j].running_handicap = 1;
     }
 
     // Pine (directory slot 0, record 5): hole 1 a par 3 of 115 yards, the rest par 4 of 0
@@ -80,8 +80,8 @@ class AverageTest : public ConsoleTest {
         add_game(1, "Pine", {4, 1, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4});
         add_game(2, "Elm", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
         add_game(3, "Oak", {3, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-        place_ptr = kCourses;
-        blank_course(corse);
+        loaded_record = kCourses;
+        blank_course(loaded_course);
     }
 };
 
@@ -95,7 +95,7 @@ const char kLongBar[] = "\xC4\xC4\xC4\xC4\xC4";
 TEST_F(AverageTest, Par3CountsBandsAndRowsOverEveryCourse) {
     seed_two_courses();
     term.key(kEsc);
-    ASSERT_TRUE(run_script([] { Average(); }));
+    ASSERT_TRUE(run_script([] { par_averages(); }));
     ASSERT_EQ(term.snapshots.size(), 1u);
     const Screen& s = term.snapshots[0];
 
@@ -151,7 +151,7 @@ TEST_F(AverageTest, Par3CountsBandsAndRowsOverEveryCourse) {
 TEST_F(AverageTest, SwitchingParRebuildsTheViewAndAnEmptyViewHasNoMarks) {
     seed_two_courses();
     term.keys({'4', 'x', '5', kEsc});
-    ASSERT_TRUE(run_script([] { Average(); }));
+    ASSERT_TRUE(run_script([] { par_averages(); }));
     ASSERT_EQ(term.snapshots.size(), 4u);
     EXPECT_EQ(term.error_tones(), 1);
 
@@ -198,7 +198,7 @@ TEST_F(AverageTest, OneBandShowsOnlyWorstAndRowsEndAtFourOver) {
     add_course(0, 0, "Dune", pars, yards);
     add_game(0, "Dune", {6, 1, 9, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     term.keys({'5', kEsc});
-    ASSERT_TRUE(run_script([] { Average(); }));
+    ASSERT_TRUE(run_script([] { par_averages(); }));
     ASSERT_EQ(term.snapshots.size(), 2u);
     const Screen& s = term.snapshots[1];
     EXPECT_EQ(snapshot_row(s, 5), row({{1, "Other"}, {15, "  1"}}));
@@ -221,7 +221,7 @@ TEST_F(AverageTest, TiesKeepTheMarksOnTheBandFurtherLeft) {
     add_course(0, 0, "Moor", pars, yards);
     add_game(0, "Moor", {3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     term.key(kEsc);
-    ASSERT_TRUE(run_script([] { Average(); }));
+    ASSERT_TRUE(run_script([] { par_averages(); }));
     const Screen& s = term.snapshots[0];
     EXPECT_EQ(snapshot_row(s, 13), row({{1, "Avg."}, {9, "3.00"}, {19, "3.00"}}));
     EXPECT_EQ(snapshot_row(s, 14), row({{8, kLongBar}}));
@@ -233,28 +233,28 @@ TEST_F(AverageTest, TiesKeepTheMarksOnTheBandFurtherLeft) {
 TEST_F(AverageTest, PutsBackTheLoadedCourseAndLeavesEscInKey) {
     seed_two_courses();
     const std::string places = read_whole("places.rnd");
-    place_ptr = 0;
-    load_rec();
-    corse.yards[1] = 999;
-    corse.rate[0] = 71.5f;
-    const co edited = corse;
+    loaded_record = 0;
+    load_course_record();
+    loaded_course.yards[1] = 999;
+    loaded_course.ratings[0] = 71.5f;
+    const CourseRecord edited = loaded_course;
     term.keys({'3', kEsc});
-    ASSERT_TRUE(run_script([] { Average(); }));
-    EXPECT_EQ(place_ptr, 0);
-    EXPECT_EQ(memcmp(&corse, &edited, sizeof corse), 0);
-    EXPECT_EQ(key, kEsc);
+    ASSERT_TRUE(run_script([] { par_averages(); }));
+    EXPECT_EQ(loaded_record, 0);
+    EXPECT_EQ(memcmp(&loaded_course, &edited, sizeof loaded_course), 0);
+    EXPECT_EQ(last_key, kEsc);
     EXPECT_EQ(read_whole("places.rnd"), places);
     for (int y = 1; y <= 25; ++y) ASSERT_EQ(screen_row(y), row({})) << y;
 
     // No course loaded on entry: none afterwards either.
-    place_ptr = kCourses;
-    blank_course(corse);
-    corse.cname[0] = 'Z';
-    const co none = corse;
+    loaded_record = kCourses;
+    blank_course(loaded_course);
+    loaded_course.name[0] = 'Z';
+    const CourseRecord none = loaded_course;
     term.key(kEsc);
-    ASSERT_TRUE(run_script([] { Average(); }));
-    EXPECT_EQ(place_ptr, kCourses);
-    EXPECT_EQ(memcmp(&corse, &none, sizeof corse), 0);
+    ASSERT_TRUE(run_script([] { par_averages(); }));
+    EXPECT_EQ(loaded_record, kCourses);
+    EXPECT_EQ(memcmp(&loaded_course, &none, sizeof loaded_course), 0);
 }
 
 }  // namespace

@@ -76,38 +76,38 @@ int cell_column(int h) {
 }
 
 std::string record_of(const std::string& places, int k) {
-    return places.substr(static_cast<size_t>(k) * sizeof(co), sizeof(co));
+    return places.substr(static_cast<size_t>(k) * sizeof(CourseRecord), sizeof(CourseRecord));
 }
 
 class CardTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        for (ga& g : field) blank_game_line(g);
+        for (GameLine& g : game_lines) blank_game_line(g);
         for (int i = 0; i < kCourses; ++i) {
-            set_text(c_name[i], "");
-            c_numb[i] = 0;
+            set_text(course_names[i], "");
+            course_numbers[i] = 0;
         }
-        set_text(c_name[0], "Oak");
-        blank_course(corse);
-        memcpy(corse.cname, c_name[0], sizeof corse.cname);
+        set_text(course_names[0], "Oak");
+        blank_course(loaded_course);
+        memcpy(loaded_course.name, course_names[0], sizeof loaded_course.name);
         for (int h = 1; h <= 18; ++h) {
-            corse.yards[h] = static_cast<int16_t>(300 + h);
-            corse.hc[h] = static_cast<int16_t>(19 - h);
-            corse.par[h] = static_cast<int16_t>(kPars[h - 1]);
+            loaded_course.yards[h] = static_cast<int16_t>(300 + h);
+            loaded_course.handicap_rank[h] = static_cast<int16_t>(19 - h);
+            loaded_course.par[h] = static_cast<int16_t>(kPars[h - 1]);
         }
-        corse.parc = 72;
-        corse.rate[0] = 70.1f;
-        corse.rate[1] = 71.2f;
-        corse.rate[2] = 72.3f;
-        place_ptr = 0;
-        line = 3;
-        line_max = 4;
-        for (int h = 1; h <= 18; ++h) field[3].hole[h] = static_cast<int16_t>(kStrokes[h - 1]);
+        loaded_course.total_par = 72;
+        loaded_course.ratings[0] = 70.1f;
+        loaded_course.ratings[1] = 71.2f;
+        loaded_course.ratings[2] = 72.3f;
+        loaded_record = 0;
+        current_line = 3;
+        insert_line = 4;
+        for (int h = 1; h <= 18; ++h) game_lines[3].hole[h] = static_cast<int16_t>(kStrokes[h - 1]);
         // The course file: Oak as record 0, blank records after it.
-        co blank;
+        CourseRecord blank;
         blank_course(blank);
-        std::string places(reinterpret_cast<const char*>(&corse), sizeof corse);
+        std::string places(reinterpret_cast<const char*>(&loaded_course), sizeof loaded_course);
         for (int k = 1; k < kCourses; ++k)
             places.append(reinterpret_cast<const char*>(&blank), sizeof blank);
         write_whole("places.rnd", places);
@@ -115,7 +115,7 @@ class CardTest : public ConsoleTest {
 
     // Runs the card to its end; false when the script ran out first.
     bool run() {
-        return run_script([] { adjust_c(); });
+        return run_script([] { course_card(); });
     }
     bool save_box_shown(const Screen& s) { return snapshot_row(s, 12).substr(26, 25) == kSaveText; }
 };
@@ -123,7 +123,7 @@ class CardTest : public ConsoleTest {
 TEST_F(CardTest, CardShowsTheCourseTheGameAndItsScoreTypes) {
     term.key(kEsc);
     ASSERT_TRUE(run());
-    EXPECT_EQ(key, kEsc);
+    EXPECT_EQ(last_key, kEsc);
 
     EXPECT_EQ(screen_row(1), row({{7,
                                    "Esc to exit   History   Rates   Yards   Handi Cap   Par"
@@ -142,14 +142,17 @@ TEST_F(CardTest, CardShowsTheCourseTheGameAndItsScoreTypes) {
     EXPECT_EQ(screen_row(3), row({{1, edge('\xC9', '\xD1', '\xBB')}}));
     EXPECT_EQ(screen_row(4), row({{1, cells(holes)}}));
     EXPECT_EQ(screen_row(5),
-              row({{1, cells(numbers([](int h) { return int{corse.yards[h]}; }))}, {75, "Yards"}}));
+              row({{1, cells(numbers([](int h) { return int{loaded_course.yards[h]}; }))},
+                   {75, "Yards"}}));
     EXPECT_EQ(screen_row(6),
-              row({{1, cells(numbers([](int h) { return int{corse.hc[h]}; }))}, {75, "HC"}}));
-    EXPECT_EQ(screen_row(7),
-              row({{1, cells(numbers([](int h) { return int{corse.par[h]}; }))}, {75, "Par"}}));
+              row({{1, cells(numbers([](int h) { return int{loaded_course.handicap_rank[h]}; }))},
+                   {75, "HC"}}));
+    EXPECT_EQ(
+        screen_row(7),
+        row({{1, cells(numbers([](int h) { return int{loaded_course.par[h]}; }))}, {75, "Par"}}));
     EXPECT_EQ(screen_row(8), row({{1, edge('\xCC', '\xD8', '\xB9')}}));
     EXPECT_EQ(screen_row(9),
-              row({{1, cells(numbers([](int h) { return int{field[3].hole[h]}; }))}}));
+              row({{1, cells(numbers([](int h) { return int{game_lines[3].hole[h]}; }))}}));
     EXPECT_EQ(screen_row(10), row({{1, edge('\xC8', '\xCF', '\xBC')}}));
     EXPECT_EQ(screen_row(11), row({{34, " 37"}, {71, " 36   73"}}));
     EXPECT_EQ(screen_row(12), row({{1, edge('\xC9', '\xD1', '\xBB')}}));
@@ -195,7 +198,7 @@ TEST_F(CardTest, CardShowsTheCourseTheGameAndItsScoreTypes) {
 // Row 2 is the stored name followed by the par: a name that ends early ends there, as on the
 // zero-filled record the card starts with, so the par stands at column 4.
 TEST_F(CardTest, RowTwoPutsTheParRightAfterAStoredNameThatEndsEarly) {
-    memset(&corse, 0, sizeof corse);
+    memset(&loaded_course, 0, sizeof loaded_course);
     term.key(kEsc);
     ASSERT_TRUE(run());
     EXPECT_EQ(screen_row(2), row({{1, "   0     Rates   0.0   0.0   0.0"}}));
@@ -209,7 +212,7 @@ TEST_F(CardTest, GridStarsTheRowOfTheStrokesAgainstPar) {
     const Case cases[] = {{1, 13}, {2, 14}, {3, 15}, {4, 16}, {5, 17},
                           {6, 18}, {7, 19}, {8, 20}, {9, 0},  {0, 0}};
     for (const Case& c : cases) {
-        field[3].hole[1] = static_cast<int16_t>(c.strokes);
+        game_lines[3].hole[1] = static_cast<int16_t>(c.strokes);
         term.key(kEsc);
         ASSERT_TRUE(run());
         for (int y = 13; y <= 20; ++y)
@@ -221,14 +224,14 @@ TEST_F(CardTest, GridStarsTheRowOfTheStrokesAgainstPar) {
 // Pars typed hole by hole give the total par on the card drawn next; the line feed of the
 // par field draws nothing: the divider below the pars stays whole while a par is typed.
 TEST_F(CardTest, ParEditorSumsTheParsAndTheSaveWritesRecordAndDirectory) {
-    for (int h = 1; h <= 18; ++h) corse.par[h] = 0;
-    corse.parc = 0;
+    for (int h = 1; h <= 18; ++h) loaded_course.par[h] = 0;
+    loaded_course.total_par = 0;
     term.key(kAltP);
     for (int p : kPars) term.keys({'0' + p, kEnter});
     term.keys({kEsc, 'Y'});
     ASSERT_TRUE(run());
-    EXPECT_EQ(int{corse.parc}, 72);
-    EXPECT_EQ(key, 'Y');
+    EXPECT_EQ(int{loaded_course.total_par}, 72);
+    EXPECT_EQ(last_key, 'Y');
 
     // While hole 1's field held "4": the digit in the editor's colour, the cursor on the
     // second position, row 8 as drawn.
@@ -241,14 +244,15 @@ TEST_F(CardTest, ParEditorSumsTheParsAndTheSaveWritesRecordAndDirectory) {
 
     const Screen& card = term.snapshots[37];  // the Esc that ends the card
     EXPECT_EQ(snapshot_row(card, 2).substr(0, 20), "  " + padded("Oak", 14) + " 72 ");
-    EXPECT_EQ(snapshot_row(card, 7),
-              row({{1, cells(numbers([](int h) { return int{corse.par[h]}; }))}, {75, "Par"}}));
+    EXPECT_EQ(
+        snapshot_row(card, 7),
+        row({{1, cells(numbers([](int h) { return int{loaded_course.par[h]}; }))}, {75, "Par"}}));
     EXPECT_TRUE(save_box_shown(term.snapshots.back()));
 
     const std::string places = read_whole("places.rnd");
-    ASSERT_EQ(places.size(), 120u * sizeof(co));
+    ASSERT_EQ(places.size(), 120u * sizeof(CourseRecord));
     EXPECT_EQ(record_of(places, 0),
-              std::string(reinterpret_cast<const char*>(&corse), sizeof corse));
+              std::string(reinterpret_cast<const char*>(&loaded_course), sizeof loaded_course));
     const std::string names = read_whole("co_names.seq");
     ASSERT_EQ(names.size(), 2280u);
     EXPECT_EQ(names.substr(0, 15), padded("Oak", 14) + '\0');
@@ -256,12 +260,13 @@ TEST_F(CardTest, ParEditorSumsTheParsAndTheSaveWritesRecordAndDirectory) {
 
 // Esc on hole 5 still sums all 18 pars.
 TEST_F(CardTest, ParEditorLeftEarlyStillSumsThePars) {
-    corse.parc = 0;
+    loaded_course.total_par = 0;
     term.keys({kAltP, '3', kEnter, '3', kEnter, '3', kEnter, '3', kEnter, kEsc, kEsc, 'N'});
     ASSERT_TRUE(run());
-    EXPECT_EQ(int{corse.parc}, 68);  // 72 with holes 1-4 at par 3 instead of 4, 4, 3, 5
+    EXPECT_EQ(int{loaded_course.total_par},
+              68);  // 72 with holes 1-4 at par 3 instead of 4, 4, 3, 5
     EXPECT_EQ(snapshot_row(term.snapshots[10], 2).substr(16, 4), " 68 ");
-    EXPECT_EQ(key, 'N');
+    EXPECT_EQ(last_key, 'N');
 }
 
 // The yards editor: its bar and the cleared rows, the selected hole in 113, typed values,
@@ -274,9 +279,9 @@ TEST_F(CardTest, YardsEditorWalksTheHolesAndStoresTypedValues) {
     for (int i = 0; i < 9; ++i) term.key(kBackspace);
     term.keys({kBackspace, kEsc, 'N'});
     ASSERT_TRUE(run());
-    EXPECT_EQ(int{corse.yards[1]}, 385);
-    EXPECT_EQ(int{corse.yards[2]}, 29);
-    EXPECT_EQ(int{corse.yards[3]}, 303);
+    EXPECT_EQ(int{loaded_course.yards[1]}, 385);
+    EXPECT_EQ(int{loaded_course.yards[2]}, 29);
+    EXPECT_EQ(int{loaded_course.yards[3]}, 303);
     EXPECT_EQ(term.error_tones(), 2);
     EXPECT_EQ(read_whole("co_names.seq"), "");
 
@@ -292,7 +297,8 @@ TEST_F(CardTest, YardsEditorWalksTheHolesAndStoresTypedValues) {
     EXPECT_EQ(open.cells[4][5].attr, 15);
     EXPECT_EQ(open.cells[4][71].attr, 15);
     EXPECT_EQ(snapshot_row(open, 6),
-              row({{1, cells(numbers([](int h) { return int{corse.hc[h]}; }))}, {75, "HC"}}));
+              row({{1, cells(numbers([](int h) { return int{loaded_course.handicap_rank[h]}; }))},
+                   {75, "HC"}}));
     EXPECT_EQ(open.cursor_x, 2);
     EXPECT_EQ(open.cursor_y, 5);
     EXPECT_EQ(open.cursor, kCursorThin);
@@ -320,8 +326,8 @@ TEST_F(CardTest, EntryOnHole18EndsTheEditor) {
     for (int i = 0; i < 17; ++i) term.key(kEnter);
     term.keys({'1', '2', kEnter, kEsc, 'N'});
     ASSERT_TRUE(run());
-    EXPECT_EQ(int{corse.hc[18]}, 12);
-    EXPECT_EQ(int{corse.hc[17]}, 2);
+    EXPECT_EQ(int{loaded_course.handicap_rank[18]}, 12);
+    EXPECT_EQ(int{loaded_course.handicap_rank[17]}, 2);
     EXPECT_EQ(snapshot_row(term.snapshots[21], 1).substr(6, 11), "Esc to exit");
 }
 
@@ -330,7 +336,7 @@ TEST_F(CardTest, EntryOnHole18EndsTheEditor) {
 TEST_F(CardTest, RatingsEditorStoresEachConfirmedField) {
     struct Case {
         std::vector<int> keys;
-        float rate[3];
+        float ratings[3];
         int error_tones;
     };
     const Case cases[] = {
@@ -341,16 +347,17 @@ TEST_F(CardTest, RatingsEditorStoresEachConfirmedField) {
         {{'7', '0', kEnter, 'x'}, {70.0f, 71.2f, 72.3f}, 1},
     };
     for (const Case& c : cases) {
-        corse.rate[0] = 70.1f;
-        corse.rate[1] = 71.2f;
-        corse.rate[2] = 72.3f;
+        loaded_course.ratings[0] = 70.1f;
+        loaded_course.ratings[1] = 71.2f;
+        loaded_course.ratings[2] = 72.3f;
         term.tones.clear();
         term.snapshots.clear();
         term.key(kAltR);
         for (int k : c.keys) term.key(k);
         term.keys({kEsc, 'N'});
         ASSERT_TRUE(run());
-        for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(float{corse.rate[i]}, c.rate[i]) << i;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FLOAT_EQ(float{loaded_course.ratings[i]}, c.ratings[i]) << i;
         EXPECT_EQ(term.error_tones(), c.error_tones);
         // After the ratings editor the card goes on.
         const Screen& after = term.snapshots[term.snapshots.size() - 2];
@@ -378,7 +385,7 @@ TEST_F(CardTest, RatingsEditorStoresEachConfirmedField) {
 }
 
 // The save question comes only after a value editor was opened, changed or not; a small y
-// answers it as Y. Without it nothing is written and key holds the Esc.
+// answers it as Y. Without it nothing is written and last_key holds the Esc.
 TEST_F(CardTest, SaveQuestionOnlyAfterAnEditorWasOpened) {
     struct Case {
         std::vector<int> keys;
@@ -395,7 +402,7 @@ TEST_F(CardTest, SaveQuestionOnlyAfterAnEditorWasOpened) {
         term.key(kEsc);
         if (c.asked) term.key('y');
         ASSERT_TRUE(run()) << c.keys.size();
-        EXPECT_EQ(key, c.asked ? int{'Y'} : int{kEsc});
+        EXPECT_EQ(last_key, c.asked ? int{'Y'} : int{kEsc});
         EXPECT_EQ(read_whole("co_names.seq").size(), c.asked ? 2280u : 0u);
         bool warned = false;
         for (const Tone& t : term.tones) warned = warned || t.hz == 1000;
@@ -407,7 +414,7 @@ TEST_F(CardTest, SaveQuestionOnlyAfterAnEditorWasOpened) {
 TEST_F(CardTest, HistoryClosedWithEscEndsTheCard) {
     term.keys({kAltH, 'x', kAltH, kEsc});
     ASSERT_TRUE(run());
-    EXPECT_EQ(key, kEsc);
+    EXPECT_EQ(last_key, kEsc);
     EXPECT_EQ(term.snapshots.size(), 4u);
     EXPECT_EQ(snapshot_row(term.snapshots[2], 1).substr(6, 11), "Esc to exit");
     EXPECT_EQ(snapshot_row(term.snapshots[3], 1), row({{37, " Esc "}}));  // the history screen
@@ -416,30 +423,31 @@ TEST_F(CardTest, HistoryClosedWithEscEndsTheCard) {
 // A changed value, then the averages screen, which loads every course of the directory: the
 // card ends with it, and the save writes the edited course to its own record.
 TEST_F(CardTest, AveragesScreenEndsTheCardAndTheSaveKeepsTheEditedCourse) {
-    set_text(c_name[1], "Pine");
-    c_numb[0] = 0;
-    c_numb[1] = 1;
-    co pine;
+    set_text(course_names[1], "Pine");
+    course_numbers[0] = 0;
+    course_numbers[1] = 1;
+    CourseRecord pine;
     blank_course(pine);
-    memcpy(pine.cname, c_name[1], sizeof pine.cname);
-    pine.parc = 70;
+    memcpy(pine.name, course_names[1], sizeof pine.name);
+    pine.total_par = 70;
     for (int h = 1; h <= 18; ++h) pine.yards[h] = 150;
     std::string places = read_whole("places.rnd");
-    places.replace(sizeof(co), sizeof(co), reinterpret_cast<const char*>(&pine), sizeof pine);
+    places.replace(sizeof(CourseRecord), sizeof(CourseRecord), reinterpret_cast<const char*>(&pine),
+                   sizeof pine);
     write_whole("places.rnd", places);
 
     term.keys({kAltY, '4', '0', '0', kEnter, kEsc, kAltA, kEsc, 'Y'});
     ASSERT_TRUE(run());
-    EXPECT_EQ(key, 'Y');
-    EXPECT_EQ(place_ptr, 0);
+    EXPECT_EQ(last_key, 'Y');
+    EXPECT_EQ(loaded_record, 0);
 
     const std::string saved = read_whole("places.rnd");
-    co oak;
+    CourseRecord oak;
     memcpy(&oak, saved.data(), sizeof oak);
-    EXPECT_EQ(std::string(oak.cname), padded("Oak", 14));
+    EXPECT_EQ(std::string(oak.name), padded("Oak", 14));
     EXPECT_EQ(int{oak.yards[1]}, 400);
     EXPECT_EQ(int{oak.yards[2]}, 302);
-    EXPECT_EQ(int{oak.parc}, 72);
+    EXPECT_EQ(int{oak.total_par}, 72);
     EXPECT_EQ(record_of(saved, 1), record_of(places, 1));
 }
 
@@ -452,8 +460,8 @@ TEST_F(CardTest, ACourseThatCannotBeSavedKeepsTheCardOpen) {
     ASSERT_EQ(mkdir("places.rnd", 0755), 0);  // a directory stands where the file goes
     term.keys({kAltY, '9', kEnter, kEsc, kEsc, 'Y', 'x', kEsc, 'N'});
     ASSERT_TRUE(run());
-    EXPECT_EQ(key, 'N');
-    EXPECT_EQ(int{corse.yards[1]}, 9);
+    EXPECT_EQ(last_key, 'N');
+    EXPECT_EQ(int{loaded_course.yards[1]}, 9);
     EXPECT_GE(term.error_tones(), 1);
     // After the report the card was drawn again and asked once more.
     int asked = 0;

@@ -464,17 +464,17 @@ class ChartExport : public ConsoleTest {
     // score file.
     void seed() {
         write_whole("pl_names.seq", names_file({kJorg, "ANN"}));
-        ga book[120];
-        for (ga& g : book) blank_game_line(g);
+        GameLine book[120];
+        for (GameLine& g : book) blank_game_line(g);
         for (int i = 0; i < 12; ++i) {
-            set_text(book[i].dat, kDates[i]);
-            set_text(book[i].pla, "Oak");
-            book[i].par = 72, book[i].ply = 18;
-            book[i].scr = 72 + kOver[i];
-            book[i].ovr = kOver[i];
-            book[i].nh = kHandicap[i];
+            set_text(book[i].date, kDates[i]);
+            set_text(book[i].place, "Oak");
+            book[i].par = 72, book[i].holes_played = 18;
+            book[i].strokes = 72 + kOver[i];
+            book[i].over_par = kOver[i];
+            book[i].running_handicap = kHandicap[i];
         }
-        set_text(book[12].dat, "6/25/95");
+        set_text(book[12].date, "6/25/95");
         write_whole(std::string(kJorg) + ".seq",
                     std::string(reinterpret_cast<char*>(book), sizeof book));
     }

@@ -39,15 +39,15 @@ std::string blank_record() {
 std::string oak_ridge() {
     std::string rec(kRecord, '\0');
     rec.replace(0, 15, std::string("Oak Ridge     ") + '\0');
-    put16(rec, 15, 72);                           // parc
+    put16(rec, 15, 72);                           // total_par
     put16(rec, 17, 0x1234);                       // low
     put16(rec, 19, 0x00FF);                       // high
-    rec.replace(25, 4, "\x00\x00\x8D\x42", 4);    // rate[1] = 70.5
+    rec.replace(25, 4, "\x00\x00\x8D\x42", 4);    // ratings[1] = 70.5
     put16(rec, 33 + 2 * 1, 410);                  // yards[1]
     put16(rec, 71 + 2 * 1, 4);                    // par[1]
-    put16(rec, 109 + 2 * 1, 7);                   // hc[1]
-    put16(rec, 147, 1);                           // ebp[0][0]
-    put16(rec, 147 + (8 * 19 + 18) * 2, 0x7777);  // ebp[8][18]
+    put16(rec, 109 + 2 * 1, 7);                   // handicap_rank[1]
+    put16(rec, 147, 1);                           // score_types[0][0]
+    put16(rec, 147 + (8 * 19 + 18) * 2, 0x7777);  // score_types[8][18]
     return rec;
 }
 
@@ -58,12 +58,12 @@ std::string places_fixture() {
     return places;
 }
 
-std::string bytes_of(const co& c) {
+std::string bytes_of(const CourseRecord& c) {
     return std::string(reinterpret_cast<const char*>(&c), kRecord);
 }
 
 std::string name_of(int slot) {
-    return std::string(c_name[slot], 14);
+    return std::string(course_names[slot], 14);
 }
 
 }  // namespace
@@ -72,33 +72,33 @@ class CourseFileTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        memset(&corse, 0, sizeof corse);
-        place_ptr = kCourses;
+        memset(&loaded_course, 0, sizeof loaded_course);
+        loaded_record = kCourses;
         for (int i = 0; i < kCourses; ++i) {
-            set_text(c_name[i], "");
-            c_numb[i] = 0;
+            set_text(course_names[i], "");
+            course_numbers[i] = 0;
         }
     }
 };
 
 TEST_F(CourseFileTest, FirstLoadCreatesACourseFileOfBlankRecords) {
-    place_ptr = 3;
-    memset(&corse, 0xAB, sizeof corse);
-    load_rec();
+    loaded_record = 3;
+    memset(&loaded_course, 0xAB, sizeof loaded_course);
+    load_course_record();
     std::string expected;
     for (int k = 0; k < kCourses; ++k) expected += blank_record();
     EXPECT_EQ(read_whole("places.rnd").size(), 58680u);
     EXPECT_EQ(read_whole("places.rnd"), expected);
-    EXPECT_EQ(bytes_of(corse), blank_record());
+    EXPECT_EQ(bytes_of(loaded_course), blank_record());
 }
 
 TEST_F(CourseFileTest, CourseFileThatExistsButDoesNotOpenIsNotReplaced) {
     mkdir("places.rnd", 0755);
     write_whole("places.rnd/inside", "kept");
-    place_ptr = 3;
-    memset(&corse, 0xAB, sizeof corse);
-    load_rec();
-    EXPECT_EQ(bytes_of(corse), blank_record());
+    loaded_record = 3;
+    memset(&loaded_course, 0xAB, sizeof loaded_course);
+    load_course_record();
+    EXPECT_EQ(bytes_of(loaded_course), blank_record());
     EXPECT_EQ(read_whole("places.rnd/inside"), "kept");
     EXPECT_EQ(directory_names("."), std::set<std::string>{"places.rnd"});
 }
@@ -106,19 +106,19 @@ TEST_F(CourseFileTest, CourseFileThatExistsButDoesNotOpenIsNotReplaced) {
 TEST_F(CourseFileTest, LoadReadsOneRecordAndNothingOutOfRange) {
     const std::string places = places_fixture();
     write_whole("places.rnd", places);
-    place_ptr = 4;
-    load_rec();
-    EXPECT_EQ(bytes_of(corse), oak_ridge());
-    EXPECT_EQ(std::string(corse.cname), "Oak Ridge     ");
-    EXPECT_EQ(int{corse.parc}, 72);
-    EXPECT_EQ(float{corse.rate[1]}, 70.5f);
-    EXPECT_EQ(int{corse.yards[1]}, 410);
-    EXPECT_EQ(int{corse.ebp[8][18]}, 0x7777);
+    loaded_record = 4;
+    load_course_record();
+    EXPECT_EQ(bytes_of(loaded_course), oak_ridge());
+    EXPECT_EQ(std::string(loaded_course.name), "Oak Ridge     ");
+    EXPECT_EQ(int{loaded_course.total_par}, 72);
+    EXPECT_EQ(float{loaded_course.ratings[1]}, 70.5f);
+    EXPECT_EQ(int{loaded_course.yards[1]}, 410);
+    EXPECT_EQ(int{loaded_course.score_types[8][18]}, 0x7777);
 
     for (int32_t out_of_range : {120, 500, -1}) {
-        place_ptr = out_of_range;
-        load_rec();
-        EXPECT_EQ(bytes_of(corse), oak_ridge()) << out_of_range;
+        loaded_record = out_of_range;
+        load_course_record();
+        EXPECT_EQ(bytes_of(loaded_course), oak_ridge()) << out_of_range;
     }
     EXPECT_EQ(read_whole("places.rnd"), places);
 }
@@ -127,19 +127,19 @@ TEST_F(CourseFileTest, ShortReadKeepsTheBytesThatWereNotRead) {
     std::string places = places_fixture();
     places.resize(119 * kRecord + 100);
     write_whole("places.rnd", places);
-    place_ptr = 4;
-    load_rec();
-    place_ptr = 119;
-    load_rec();
-    EXPECT_EQ(bytes_of(corse), blank_record().substr(0, 100) + oak_ridge().substr(100));
+    loaded_record = 4;
+    load_course_record();
+    loaded_record = 119;
+    load_course_record();
+    EXPECT_EQ(bytes_of(loaded_course), blank_record().substr(0, 100) + oak_ridge().substr(100));
 }
 
 TEST_F(CourseFileTest, SaveWritesTheRecordBackWithItsOtherBytesUnchanged) {
     write_whole("places.rnd", places_fixture());
-    place_ptr = 4;
-    load_rec();
-    corse.yards[1] = 420;
-    save_rec();
+    loaded_record = 4;
+    load_course_record();
+    loaded_course.yards[1] = 420;
+    save_course_record();
     std::string expected = places_fixture();
     put16(expected, 4 * kRecord + 35, 420);
     EXPECT_EQ(read_whole("places.rnd"), expected);
@@ -147,20 +147,20 @@ TEST_F(CourseFileTest, SaveWritesTheRecordBackWithItsOtherBytesUnchanged) {
 
 TEST_F(CourseFileTest, SaveOutOfRangeWritesNothing) {
     write_whole("places.rnd", places_fixture());
-    memset(&corse, 0x55, sizeof corse);
-    place_ptr = 120;
-    save_rec();
-    place_ptr = -1;
-    save_rec();
+    memset(&loaded_course, 0x55, sizeof loaded_course);
+    loaded_record = 120;
+    save_course_record();
+    loaded_record = -1;
+    save_course_record();
     EXPECT_EQ(read_whole("places.rnd"), places_fixture());
     EXPECT_EQ(screen_row(1), std::string(80, ' '));
 }
 
 TEST_F(CourseFileTest, SaveWithoutACourseFileSaysCantPrintAtTheCursor) {
-    place_ptr = 2;
+    loaded_record = 2;
     gotoxy(10, 5);
     textattr(0x1E);
-    FileResult saved = save_rec();
+    FileResult saved = save_course_record();
     EXPECT_FALSE(saved.ok());
     EXPECT_FALSE(saved.opened);
     EXPECT_STREQ(saved.file, "places.rnd");
@@ -179,12 +179,12 @@ TEST_F(CourseFileTest, SaveWithoutACourseFileSaysCantPrintAtTheCursor) {
 }
 
 TEST_F(CourseFileTest, DirectorySavesAsNamesThenLittleEndianNumbers) {
-    set_text(c_name[0], "Oak");
-    set_text(c_name[1], "Pine Hills");
-    c_numb[0] = 1;
-    c_numb[1] = 0x01020304;
-    c_numb[119] = 119;
-    ASSERT_TRUE(save_co_names().ok());
+    set_text(course_names[0], "Oak");
+    set_text(course_names[1], "Pine Hills");
+    course_numbers[0] = 1;
+    course_numbers[1] = 0x01020304;
+    course_numbers[119] = 119;
+    ASSERT_TRUE(save_course_names().ok());
 
     std::string expected;
     for (int i = 0; i < kCourses; ++i) {
@@ -203,12 +203,12 @@ TEST_F(CourseFileTest, DirectorySavesAsNamesThenLittleEndianNumbers) {
 TEST_F(CourseFileTest, FilesWithUpperCaseNamesAreUsedUnderTheirOwnNames) {
     write_whole("PLACES.RND", places_fixture());
     write_whole("CO_NAMES.SEQ", "old");
-    place_ptr = 4;
-    load_rec();
-    EXPECT_EQ(bytes_of(corse), oak_ridge());
-    corse.parc = 71;
-    save_rec();
-    ASSERT_TRUE(save_co_names().ok());
+    loaded_record = 4;
+    load_course_record();
+    EXPECT_EQ(bytes_of(loaded_course), oak_ridge());
+    loaded_course.total_par = 71;
+    save_course_record();
+    ASSERT_TRUE(save_course_names().ok());
     EXPECT_EQ(directory_names("."), (std::set<std::string>{"CO_NAMES.SEQ", "PLACES.RND"}));
     EXPECT_EQ(read_whole("PLACES.RND")[4 * kRecord + 15], 71);
     EXPECT_EQ(read_whole("CO_NAMES.SEQ").size(), 2280u);
@@ -216,7 +216,7 @@ TEST_F(CourseFileTest, FilesWithUpperCaseNamesAreUsedUnderTheirOwnNames) {
 
 TEST_F(CourseFileTest, DirectoryThatCannotBeSavedIsReturnedAndKept) {
     mkdir("co_names.seq", 0755);
-    FileResult saved = save_co_names();
+    FileResult saved = save_course_names();
     EXPECT_FALSE(saved.ok());
     EXPECT_EQ(saved.error, EISDIR);
     EXPECT_STREQ(saved.file, "co_names.seq");
@@ -235,9 +235,9 @@ TEST_F(CourseFileTest, CardSaveWritesTheRecordAndTheDirectoryBothOrNeither) {
         const std::string places = places_fixture().substr(0, size);
         write_whole("places.rnd", places);
         mkdir("co_names.seq", 0755);
-        place_ptr = 4;
-        load_rec();
-        corse.parc = 99;
+        loaded_record = 4;
+        load_course_record();
+        loaded_course.total_par = 99;
         FileResult saved = save_course_and_names();
         EXPECT_EQ(saved.error, EISDIR);
         EXPECT_STREQ(saved.file, "co_names.seq");
@@ -266,8 +266,8 @@ TEST_F(CourseFileTest, CourseFileOfAnotherUserSaysPermissionDenied) {
     if (child == 0) {
         close(report[0]);
         if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(2);
-        place_ptr = 4;
-        corse.parc = 99;
+        loaded_record = 4;
+        loaded_course.total_par = 99;
         term.key('x');
         bool saved = save_course();
         std::string row = term.snapshots.empty() ? "" : snapshot_row(term.snapshots[0], 25);
@@ -293,7 +293,7 @@ TEST_F(CourseFileTest, SortOrdersTheNamesInUseAndCarriesTheirNumbers) {
     struct Case {
         std::vector<std::string> names;  // slots from 0; "" is a blank slot
         std::vector<std::string> sorted;
-        std::vector<int> numbers;  // c_numb after the sort; before it, slot i holds 10 + i
+        std::vector<int> numbers;  // course_numbers after the sort; before it, slot i holds 10 + i
     } cases[] = {
         {{}, {}, {}},
         {{"Pine"}, {"Pine"}, {10}},
@@ -304,30 +304,30 @@ TEST_F(CourseFileTest, SortOrdersTheNamesInUseAndCarriesTheirNumbers) {
     };
     for (const Case& c : cases) {
         for (int i = 0; i < kCourses; ++i) {
-            set_text(c_name[i], "");
-            c_numb[i] = 10 + i;
+            set_text(course_names[i], "");
+            course_numbers[i] = 10 + i;
         }
         for (size_t i = 0; i < c.names.size(); ++i)
-            set_text(c_name[static_cast<int>(i)], c.names[i].c_str());
-        sort_c_names();
+            set_text(course_names[static_cast<int>(i)], c.names[i].c_str());
+        sort_course_names();
         for (size_t i = 0; i < c.sorted.size(); ++i) {
             std::string want = padded(c.sorted[i], 14);
             EXPECT_EQ(name_of(static_cast<int>(i)), want) << i;
-            EXPECT_EQ(c_numb[i], c.numbers[i]) << i;
+            EXPECT_EQ(course_numbers[i], c.numbers[i]) << i;
         }
         for (size_t i = c.sorted.size(); i < kCourses; ++i)
-            EXPECT_EQ(c_numb[i], 10 + static_cast<int>(i));
+            EXPECT_EQ(course_numbers[i], 10 + static_cast<int>(i));
     }
 }
 
 TEST_F(CourseFileTest, SortStaysWithinNamesThatLackTheirZero) {
     // A damaged directory: fifteen letters and no terminating zero.
-    memset(c_name[0], 'b', 15);
-    memset(c_name[1], 'a', 15);
-    c_numb[0] = 5;
-    c_numb[1] = 6;
-    sort_c_names();
-    EXPECT_EQ(std::string(c_name[0], 15), std::string(15, 'a'));
-    EXPECT_EQ(std::string(c_name[1], 15), std::string(15, 'b'));
-    EXPECT_EQ(c_numb[0], 6);
+    memset(course_names[0], 'b', 15);
+    memset(course_names[1], 'a', 15);
+    course_numbers[0] = 5;
+    course_numbers[1] = 6;
+    sort_course_names();
+    EXPECT_EQ(std::string(course_names[0], 15), std::string(15, 'a'));
+    EXPECT_EQ(std::string(course_names[1], 15), std::string(15, 'b'));
+    EXPECT_EQ(course_numbers[0], 6);
 }

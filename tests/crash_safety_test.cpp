@@ -31,13 +31,14 @@ constexpr int kKills = 150;
 // his score file keeps its name.
 void set_tables(int v) {
     for (int i = 0; i < kPlayers; ++i) {
-        snprintf(p_name[i], sizeof p_name[i], "%c-%-6d", v ? 'B' : 'A', i);
+        snprintf(player_names[i], sizeof player_names[i], "%c-%-6d", v ? 'B' : 'A', i);
     }
-    memcpy(p_name[0], "JOHN    ", 9);
-    for (int i = 0; i < kGameLines; ++i) memset(&field[i], v ? 0x5B : 0x3A, sizeof field[i]);
+    memcpy(player_names[0], "JOHN    ", 9);
+    for (int i = 0; i < kGameLines; ++i)
+        memset(&game_lines[i], v ? 0x5B : 0x3A, sizeof game_lines[i]);
     for (int i = 0; i < kCourses; ++i) {
-        snprintf(c_name[i], sizeof c_name[i], "%c Course %-5d", v ? 'b' : 'a', i);
-        c_numb[i] = v ? kCourses - 1 - i : i;
+        snprintf(course_names[i], sizeof course_names[i], "%c Course %-5d", v ? 'b' : 'a', i);
+        course_numbers[i] = v ? kCourses - 1 - i : i;
     }
 }
 
@@ -51,10 +52,12 @@ std::map<std::string, std::string> versions[2];
 void build_versions() {
     for (int v = 0; v < 2; ++v) {
         set_tables(v);
-        versions[v]["pl_names.seq"] = std::string(&p_name[0][0], sizeof p_name);
-        versions[v]["co_names.seq"] = std::string(&c_name[0][0], sizeof c_name) +
-                                      std::string(reinterpret_cast<char*>(c_numb), sizeof c_numb);
-        versions[v]["JOHN.seq"] = std::string(reinterpret_cast<char*>(field), sizeof field);
+        versions[v]["pl_names.seq"] = std::string(&player_names[0][0], sizeof player_names);
+        versions[v]["co_names.seq"] =
+            std::string(&course_names[0][0], sizeof course_names) +
+            std::string(reinterpret_cast<char*>(course_numbers), sizeof course_numbers);
+        versions[v]["JOHN.seq"] =
+            std::string(reinterpret_cast<char*>(game_lines), sizeof game_lines);
         versions[v]["raw.dat"] = raw_version(v);
     }
 }
@@ -67,8 +70,8 @@ void build_versions() {
         std::string raw = raw_version(v);
         file_save("raw.dat", raw.data(), raw.size());
         save_file(0);
-        save_co_names();
-        save_pl_names();
+        save_course_names();
+        save_player_names();
     }
 }
 
@@ -151,7 +154,7 @@ TEST_F(CrashSafety, EveryFileIsTheOldOrTheNewVersionAfterAKill) {
 
     // The saves still work beside what was left.
     set_tables(1);
-    EXPECT_TRUE(save_pl_names().ok());
+    EXPECT_TRUE(save_player_names().ok());
     EXPECT_EQ(directory_files(".")["pl_names.seq"], versions[1]["pl_names.seq"]);
 
     // The next start removes every temporary the killed saves left, and nothing else.

@@ -16,22 +16,22 @@ namespace {
 const std::string V = "\xB3 ";  // a separator: single vertical line and a blank
 
 // Line 0 of the worked example of the scoring, on the course Oak Hills.
-ga worked_line() {
-    ga g;
+GameLine worked_line() {
+    GameLine g;
     blank_game_line(g);
-    set_text(g.dat, "12/05/1993");
-    set_text(g.wea, "Sunny");
-    set_text(g.pla, "Oak Hills");
+    set_text(g.date, "12/05/1993");
+    set_text(g.weather, "Sunny");
+    set_text(g.place, "Oak Hills");
     g.par = 72;
-    g.rat = 70.5f;
-    g.ply = 18;
-    g.scr = 85;
-    g.ovr = 13;
-    g.oph = 0.7222222f;
-    g.hpc = 19.333332f;
-    g.nh = 13.726665f;
-    g.p_m = -0.726666f;
-    g.ebp = 18.6201f;
+    g.rating = 70.5f;
+    g.holes_played = 18;
+    g.strokes = 85;
+    g.over_par = 13;
+    g.over_par_per_hole = 0.7222222f;
+    g.handicap_percent = 19.333332f;
+    g.running_handicap = 13.726665f;
+    g.against_handicap = -0.726666f;
+    g.score_types = 18.6201f;
     return g;
 }
 
@@ -57,25 +57,25 @@ class DisplayTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        for (ga& g : field) blank_game_line(g);
-        for (auto& name : p_name) set_text(name, "");
-        set_text(p_name[3], "JOHN");
-        line = line_max = 0;
+        for (GameLine& g : game_lines) blank_game_line(g);
+        for (auto& name : player_names) set_text(name, "");
+        set_text(player_names[3], "JOHN");
+        current_line = insert_line = 0;
     }
     // n scored lines: the worked line with a date telling them apart.
     void book(int n) {
         for (int i = 0; i < n; ++i) {
-            field[i] = worked_line();
+            game_lines[i] = worked_line();
             char date[13];
             snprintf(date, sizeof date, "L%03d", i);
-            set_text(field[i].dat, date);
+            set_text(game_lines[i].date, date);
         }
-        line = line_max = n;
+        current_line = insert_line = n;
     }
 };
 
 TEST_F(DisplayTest, MenuBarNamesThePlayerAndTheHotKeys) {
-    Menu1(3);
+    draw_sheet_bar(3);
     EXPECT_EQ(screen_row(1),
               "JOHN      Esc Home End Page Arrows    Scr1  Scr2  Selection  Print  Delete"
               "      ");
@@ -87,10 +87,10 @@ TEST_F(DisplayTest, MenuBarNamesThePlayerAndTheHotKeys) {
 }
 
 TEST_F(DisplayTest, ScreenOneHeadingFramesAndRows) {
-    field[0] = worked_line();
-    line = 1;
-    line_max = 1;
-    EXPECT_EQ(draw_scr1(0), 5);
+    game_lines[0] = worked_line();
+    current_line = 1;
+    insert_line = 1;
+    EXPECT_EQ(draw_page_1(0), 5);
     EXPECT_EQ(screen_row(2),
               "      Date           Weather       Place         Par   Rate Play  Shot   NHC    ");
     EXPECT_EQ(screen_row(3), frame('\xC9', 1, '\xD1', {16, 34, 54, 61, 66, 72, 77}));
@@ -121,10 +121,10 @@ TEST_F(DisplayTest, ScreenOneHeadingFramesAndRows) {
 }
 
 TEST_F(DisplayTest, ScreenTwoHeadingFramesAndRows) {
-    field[0] = worked_line();
-    line = 0;
-    line_max = 1;
-    EXPECT_EQ(draw_scr2(0), 4);
+    game_lines[0] = worked_line();
+    current_line = 0;
+    insert_line = 1;
+    EXPECT_EQ(draw_page_2(0), 4);
     EXPECT_EQ(screen_row(2),
               "  Place         Par   Over  Play Shot   O.P.H   H.C.%     +-   NHC   DEBP.bdto  ");
     EXPECT_EQ(screen_row(3), frame('\xBB', 80, '\xD1', {1, 21, 28, 33, 39, 47, 56, 63, 68}));
@@ -152,17 +152,17 @@ TEST_F(DisplayTest, MarkerStandsOnTheFirstOfTheLastTenScoredLines) {
         int marked_row;  // 0: no marker on the page
     } cases[] = {{9, 0}, {10, 4}, {11, 5}, {25, 19}};
     for (const Case& c : cases) {
-        for (ga& g : field) blank_game_line(g);
+        for (GameLine& g : game_lines) blank_game_line(g);
         book(c.scored);
-        for (int scr = 0; scr < 2; ++scr) {
-            int top = line - 19 < 0 ? 0 : line - 19;
-            Screen1or2(scr, top);
+        for (int strokes = 0; strokes < 2; ++strokes) {
+            int top = current_line - 19 < 0 ? 0 : current_line - 19;
+            draw_page(strokes, top);
             for (int y = 4; y <= 23; ++y) {
                 bool marked = c.marked_row && y == c.marked_row - top;
                 EXPECT_EQ(screen_text(2, y, 1), marked ? "*" : " ")
-                    << c.scored << " lines, row " << y << ", screen " << scr + 1;
+                    << c.scored << " lines, row " << y << ", screen " << strokes + 1;
                 if (marked) {
-                    EXPECT_EQ(screen_attr(2, y), scr ? 15 : 4);
+                    EXPECT_EQ(screen_attr(2, y), strokes ? 15 : 4);
                 }
             }
         }
@@ -174,12 +174,12 @@ TEST_F(DisplayTest, HighlightOnScreenOneMarksTheCellUnderTheCursor) {
         int cc, from, len;
     } cases[] = {{3, 3, 12},  {18, 18, 15}, {36, 36, 14}, {51, 51, 2},
                  {56, 56, 5}, {63, 63, 3},  {68, 68, 4},  {99, 0, 0}};
-    field[7] = worked_line();
+    game_lines[7] = worked_line();
     for (const Case& c : cases) {
-        draw_scr1(0);
-        Write(1, 11, 14, "XY");
-        Write(79, 11, 14, "ZW");
-        HighLightLine(c.cc, 11, 7, 0, 1);
+        draw_page_1(0);
+        write_at(1, 11, 14, "XY");
+        write_at(79, 11, 14, "ZW");
+        highlight_cell(c.cc, 11, 7, 0, 1);
         EXPECT_EQ(screen_text(3, 11, 76), kRow1Worked.substr(2, 76));
         EXPECT_EQ(screen_text(1, 11, 2), "XY");   // border and marker are left alone
         EXPECT_EQ(screen_text(79, 11, 2), "ZW");  // and so are the two trailing blanks
@@ -192,17 +192,17 @@ TEST_F(DisplayTest, HighlightOnScreenOneMarksTheCellUnderTheCursor) {
         }
     }
     // Plain: white values, no cursor cell.
-    HighLightLine(68, 11, 7, 0, 0);
+    highlight_cell(68, 11, 7, 0, 0);
     EXPECT_EQ(screen_attr(3, 11), 15);
     EXPECT_EQ(screen_attr(68, 11), 15);
     EXPECT_EQ(screen_attr(16, 11), 10);
 }
 
 TEST_F(DisplayTest, HighlightOnScreenTwoTurnsValuesWhiteAndSeparatorsLightRed) {
-    field[0] = worked_line();
-    line_max = 1;
-    draw_scr2(0);
-    HighLightLine(68, 4, 0, 1, 1);
+    game_lines[0] = worked_line();
+    insert_line = 1;
+    draw_page_2(0);
+    highlight_cell(68, 4, 0, 1, 1);
     EXPECT_EQ(screen_row(4), kRow2Worked);
     for (int x = 3; x <= 80; ++x) {
         int want = 15;
@@ -211,7 +211,7 @@ TEST_F(DisplayTest, HighlightOnScreenTwoTurnsValuesWhiteAndSeparatorsLightRed) {
         if (x == 80) want = 4;
         EXPECT_EQ(screen_attr(x, 4), want) << "column " << x;
     }
-    HighLightLine(68, 4, 0, 1, 0);
+    highlight_cell(68, 4, 0, 1, 0);
     EXPECT_EQ(screen_attr(3, 4), 12);
     EXPECT_EQ(screen_attr(21, 4), 4);
     EXPECT_EQ(screen_attr(40, 4), 12);
@@ -219,11 +219,12 @@ TEST_F(DisplayTest, HighlightOnScreenTwoTurnsValuesWhiteAndSeparatorsLightRed) {
 
 TEST_F(DisplayTest, RowsPastTheEndOfTheTableAreBlank) {
     book(119);
-    line = 115;
-    for (int scr = 0; scr < 2; ++scr) {
-        EXPECT_EQ(Screen1or2(scr, 110), 9);
-        EXPECT_EQ(screen_text(3, 12, 4), scr ? "Oak " : "L118");
-        EXPECT_EQ(screen_text(1, 13, 7), scr ? "\xB3      " : "\xBA      ");  // the empty line 119
+    current_line = 115;
+    for (int strokes = 0; strokes < 2; ++strokes) {
+        EXPECT_EQ(draw_page(strokes, 110), 9);
+        EXPECT_EQ(screen_text(3, 12, 4), strokes ? "Oak " : "L118");
+        EXPECT_EQ(screen_text(1, 13, 7),
+                  strokes ? "\xB3      " : "\xBA      ");  // the empty line 119
         for (int y = 14; y <= 23; ++y) EXPECT_EQ(screen_row(y), std::string(80, ' ')) << y;
         EXPECT_EQ(screen_row(24)[39], '\xCD');
     }
@@ -232,14 +233,14 @@ TEST_F(DisplayTest, RowsPastTheEndOfTheTableAreBlank) {
 // Each field stands at its own column: a value wider than its field covers only the blank
 // behind it, and the separators and the rows below stay in place.
 TEST_F(DisplayTest, WideValueKeepsTheRowInPlace) {
-    field[0] = worked_line();
-    field[0].nh = 123;
-    field[0].p_m = -1234;
-    line_max = 1;
-    draw_scr1(0);
+    game_lines[0] = worked_line();
+    game_lines[0].running_handicap = 123;
+    game_lines[0].against_handicap = -1234;
+    insert_line = 1;
+    draw_page_1(0);
     EXPECT_EQ(screen_text(72, 4, 9), V + "123" + V + "  ");
     EXPECT_EQ(screen_row(5), kRow1Empty);
-    draw_scr2(0);
+    draw_page_2(0);
     EXPECT_EQ(screen_text(56, 4, 13), V + "-1234" + V + "123\xB3");
     EXPECT_EQ(screen_text(80, 4, 1), "\xBA");
 }

@@ -174,7 +174,7 @@ TEST_F(SheetEndToEnd, GameOnANewCourseReachesTheThreeFiles) {
     std::string courses = read_file(dir_ + "/places.rnd");
     ASSERT_EQ(courses.size(), 58680u);
     EXPECT_EQ(courses.substr(0, 15), std::string("Oak Hills     \0", 15));
-    EXPECT_EQ(at<int16_t>(courses, 15), 72);   // parc
+    EXPECT_EQ(at<int16_t>(courses, 15), 72);   // total_par
     EXPECT_EQ(at<int16_t>(courses, 17), 250);  // low
     EXPECT_FLOAT_EQ(at<float>(courses, 21), 71.2f);
     EXPECT_FLOAT_EQ(at<float>(courses, 25), 70.5f);

@@ -53,7 +53,7 @@ void seed_files(const fs::path& dir) {
         char name[kCourses][15];
         int32_t numb[kCourses];
     } directory;
-    static co places[kCourses];
+    static CourseRecord places[kCourses];
     for (int i = 0; i < kCourses; ++i) {
         set_text(directory.name[i], "");
         directory.numb[i] = 0;
@@ -63,33 +63,33 @@ void seed_files(const fs::path& dir) {
     for (int i = 0; i < 2; ++i) {
         set_text(directory.name[i], courses[i]);
         directory.numb[i] = i;
-        co& c = places[i];
-        set_text(c.cname, courses[i]);
-        c.parc = 72;
-        c.rate[1] = 70.5f;
+        CourseRecord& c = places[i];
+        set_text(c.name, courses[i]);
+        c.total_par = 72;
+        c.ratings[1] = 70.5f;
         for (int h = 1; h <= kHoles; ++h) {
             c.yards[h] = static_cast<int16_t>(150 + 20 * h);
             c.par[h] = 4;
-            c.hc[h] = static_cast<int16_t>(h);
+            c.handicap_rank[h] = static_cast<int16_t>(h);
         }
     }
     static_assert(sizeof directory == 2280);
     write_file(dir / "co_names.seq", &directory, sizeof directory);
     write_file(dir / "places.rnd", places, sizeof places);
 
-    static ga book[kGameLines];
+    static GameLine book[kGameLines];
     for (int i = 0; i < kGameLines; ++i) {
-        ga& g = book[i];
+        GameLine& g = book[i];
         blank_game_line(g);
         if (i >= 40) continue;
-        set_text(g.dat, "12/05/92");
-        set_text(g.wea, "Sunny");
-        set_text(g.pla, courses[i % 2]);
+        set_text(g.date, "12/05/92");
+        set_text(g.weather, "Sunny");
+        set_text(g.place, courses[i % 2]);
         g.par = 72;
-        g.rat = 70.5f;
-        g.ply = 18;
-        g.scr = static_cast<float>(80 + i % 9);
-        g.nh = static_cast<float>(10 + i % 4);
+        g.rating = 70.5f;
+        g.holes_played = 18;
+        g.strokes = static_cast<float>(80 + i % 9);
+        g.running_handicap = static_cast<float>(10 + i % 4);
         for (int h = 1; h <= kHoles; ++h) g.hole[h] = static_cast<int16_t>(3 + (h + i) % 3);
     }
     write_file(dir / "JOHN.seq", book, sizeof book);

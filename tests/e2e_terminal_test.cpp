@@ -251,7 +251,7 @@ TEST_F(TerminalE2E, EveryScreenSurvivesResizes) {
     keys("Enter");
     ASSERT_TRUE(shows("Shot")) << screen();
     expect_survives_resizes("score sheet");
-    keys("Up M-s");  // Date column of the last game: its course card
+    keys("Up M-s");  // date column of the last game: its course card
     ASSERT_TRUE(shows("Handi Cap")) << screen();
     expect_survives_resizes("course card");
     keys("Escape");

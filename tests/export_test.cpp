@@ -147,21 +147,21 @@ class ExportTest : public ConsoleTest {
     }
     void seed() {
         write_whole("pl_names.seq", names_file({"JOHN", "Ann_Lee"}));
-        ga book[120];
-        for (ga& g : book) blank_game_line(g);
-        set_text(book[0].dat, "6/6/93");
-        set_text(book[0].wea, "windy, \"cold\"");
-        set_text(book[0].pla, "Oak");
+        GameLine book[120];
+        for (GameLine& g : book) blank_game_line(g);
+        set_text(book[0].date, "6/6/93");
+        set_text(book[0].weather, "windy, \"cold\"");
+        set_text(book[0].place, "Oak");
         book[0].par = 72;
-        book[0].rat = 70.5f;
-        book[0].ply = 18;
-        book[0].scr = 85;
-        book[0].ovr = 13;
-        book[0].oph = 0.7222222f;
-        book[0].hpc = 19.333332f;
-        book[0].p_m = -0.726666f;
-        book[0].nh = 13.726665f;
-        book[0].ebp = 18.6201f;
+        book[0].rating = 70.5f;
+        book[0].holes_played = 18;
+        book[0].strokes = 85;
+        book[0].over_par = 13;
+        book[0].over_par_per_hole = 0.7222222f;
+        book[0].handicap_percent = 19.333332f;
+        book[0].against_handicap = -0.726666f;
+        book[0].running_handicap = 13.726665f;
+        book[0].score_types = 18.6201f;
         for (int h = 1; h <= 18; ++h) book[0].hole[h] = static_cast<int16_t>(3 + h % 3);
         write_whole("JOHN.SEQ", std::string(reinterpret_cast<char*>(book), sizeof book));
 
@@ -172,15 +172,15 @@ class ExportTest : public ConsoleTest {
         int32_t numbers[120] = {1, 0};
         memcpy(&dir[1800], numbers, sizeof numbers);
         write_whole("co_names.seq", dir);
-        co places[120] = {};
-        places[1].parc = 72;
-        places[1].rate[0] = 71.5f;
-        places[1].rate[1] = 70.5f;
-        places[1].rate[2] = 69;
+        CourseRecord places[120] = {};
+        places[1].total_par = 72;
+        places[1].ratings[0] = 71.5f;
+        places[1].ratings[1] = 70.5f;
+        places[1].ratings[2] = 69;
         for (int h = 1; h <= 18; ++h) {
             places[1].yards[h] = static_cast<int16_t>(300 + h);
             places[1].par[h] = 4;
-            places[1].hc[h] = static_cast<int16_t>(19 - h);
+            places[1].handicap_rank[h] = static_cast<int16_t>(19 - h);
         }
         write_whole("places.rnd", std::string(reinterpret_cast<char*>(places), sizeof places));
     }
@@ -246,15 +246,15 @@ TEST_F(ExportTest, StoredBytesComeOutAsTheirCodePage437Characters) {
         {"\x82, \"wet\"", "\"\u00e9, \"\"wet\"\"\""},  // quoted as RFC 4180 asks
     };
     write_whole("pl_names.seq", names_file({"JOHN"}));
-    ga book[120];
-    for (ga& g : book) blank_game_line(g);
+    GameLine book[120];
+    for (GameLine& g : book) blank_game_line(g);
     for (size_t i = 0; i < std::size(cases); ++i) {
-        set_text(book[i].wea, cases[i].stored);
-        set_text(book[i].pla, "Oak");
-        book[i].nh = 1;
+        set_text(book[i].weather, cases[i].stored);
+        set_text(book[i].place, "Oak");
+        book[i].running_handicap = 1;
     }
     // A line begun but not scored (its running handicap 0) is left out.
-    set_text(book[std::size(cases)].wea, "not scored");
+    set_text(book[std::size(cases)].weather, "not scored");
     write_whole("JOHN.seq", std::string(reinterpret_cast<char*>(book), sizeof book));
     EXPECT_EQ(run(), 0) << report_text;
     std::string csv = read_whole("out/JOHN-games.csv");
@@ -678,12 +678,12 @@ TEST_F(ExportTest, HostileNamesNeverReachTheTerminalOrTheFileNamesRaw) {
 // next a numbered one, said on standard error; no run, forced or not, writes one over another.
 TEST_F(ExportTest, PlayersOfTheSameCsvNameEachKeepTheirOwnFile) {
     write_whole("pl_names.seq", names_file({"O'Neil", "O_Neil", "JOHN", "john", "a\x1b", "a\x07"}));
-    ga book[120];
-    for (ga& g : book) blank_game_line(g);
-    book[0].nh = 1;
-    set_text(book[0].dat, "second");
+    GameLine book[120];
+    for (GameLine& g : book) blank_game_line(g);
+    book[0].running_handicap = 1;
+    set_text(book[0].date, "second");
     write_whole("O_Neil.seq", std::string(reinterpret_cast<char*>(book), sizeof book));
-    set_text(book[0].dat, "lower");
+    set_text(book[0].date, "lower");
     write_whole("john.seq", std::string(reinterpret_cast<char*>(book), sizeof book));
     for (bool force : {false, true}) {
         SCOPED_TRACE(force ? "forced" : "first run");
@@ -716,11 +716,11 @@ namespace {
 
 // A book of 120 games in use, every one dated date: a mix of two such books shows at once.
 std::string uniform_book(const char* date) {
-    ga book[120];
-    for (ga& g : book) {
+    GameLine book[120];
+    for (GameLine& g : book) {
         blank_game_line(g);
-        set_text(g.dat, date);
-        g.nh = 1;
+        set_text(g.date, date);
+        g.running_handicap = 1;
     }
     return std::string(reinterpret_cast<char*>(book), sizeof book);
 }

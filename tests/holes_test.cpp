@@ -17,10 +17,10 @@ class HolesTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        for (ga& g : field) blank_game_line(g);
-        line = line_max = 0;
-        corse = co{};
-        place_ptr = 120;
+        for (GameLine& g : game_lines) blank_game_line(g);
+        current_line = insert_line = 0;
+        loaded_course = CourseRecord{};
+        loaded_record = 120;
     }
 };
 
@@ -30,10 +30,10 @@ std::string hole_line(int h, const char* value) {
 }
 
 TEST_F(HolesTest, FormShowsTheStoredStrokesOfEveryHole) {
-    line = 4;
-    for (int h = 1; h <= 18; ++h) field[4].hole[h] = static_cast<int16_t>(h % 7);
+    current_line = 4;
+    for (int h = 1; h <= 18; ++h) game_lines[4].hole[h] = static_cast<int16_t>(h % 7);
     term.key(kEsc);
-    run_script([] { input_shots(); });
+    run_script([] { enter_hole_strokes(); });
     ASSERT_EQ(term.snapshots.size(), 1u);
     const Screen& s = term.snapshots[0];
     EXPECT_EQ(snapshot_row(s, 1).substr(25, 27), "Esc - or Enter 0-9,A,B,C...");
@@ -51,16 +51,16 @@ TEST_F(HolesTest, FormShowsTheStoredStrokesOfEveryHole) {
 }
 
 TEST_F(HolesTest, EighteenKeysAndYStoreTheHolesAndTheirTotal) {
-    line = 2;
-    field[2].scr = 99;
+    current_line = 2;
+    game_lines[2].strokes = 99;
     term.type("453455434").type("444444444").key('y');
-    ASSERT_TRUE(run_script([] { input_shots(); }));
+    ASSERT_TRUE(run_script([] { enter_hole_strokes(); }));
     const int want[19] = {0, 4, 5, 3, 4, 5, 5, 4, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
-    for (int h = 1; h <= 18; ++h) EXPECT_EQ(field[2].hole[h], want[h]) << "hole " << h;
-    EXPECT_EQ(field[2].hole[0], 0);
-    EXPECT_EQ(field[2].hole[19], 0);
-    EXPECT_FLOAT_EQ(field[2].scr, 73);
-    EXPECT_EQ(key, 'Y');
+    for (int h = 1; h <= 18; ++h) EXPECT_EQ(game_lines[2].hole[h], want[h]) << "hole " << h;
+    EXPECT_EQ(game_lines[2].hole[0], 0);
+    EXPECT_EQ(game_lines[2].hole[19], 0);
+    EXPECT_FLOAT_EQ(game_lines[2].strokes, 73);
+    EXPECT_EQ(last_key, 'Y');
     // The summary line as it stood while the answer was awaited.
     const Screen& asked = term.snapshots.back();
     EXPECT_EQ(snapshot_row(asked, 24).substr(17, 48),
@@ -74,38 +74,38 @@ TEST_F(HolesTest, EighteenKeysAndYStoreTheHolesAndTheirTotal) {
 }
 
 TEST_F(HolesTest, LettersCountFromTenAndOtherKeysKeepTheValue) {
-    for (int h = 1; h <= 18; ++h) field[0].hole[h] = 2;
+    for (int h = 1; h <= 18; ++h) game_lines[0].hole[h] = 2;
     term.keys({'A', 'c', 'z', 'Z', kEnter, ' ', kUp, '0', '9'});
     for (int h = 10; h <= 18; ++h) term.key(kEnter);
     term.key('Y');
-    ASSERT_TRUE(run_script([] { input_shots(); }));
+    ASSERT_TRUE(run_script([] { enter_hole_strokes(); }));
     const int want[10] = {0, 10, 12, 35, 35, 2, 2, 2, 0, 9};
     int total = 0;
     for (int h = 1; h <= 9; ++h) {
-        EXPECT_EQ(field[0].hole[h], want[h]) << "hole " << h;
+        EXPECT_EQ(game_lines[0].hole[h], want[h]) << "hole " << h;
         total += want[h];
     }
-    for (int h = 10; h <= 18; ++h) EXPECT_EQ(field[0].hole[h], 2);
-    EXPECT_FLOAT_EQ(field[0].scr, total + 18);
+    for (int h = 10; h <= 18; ++h) EXPECT_EQ(game_lines[0].hole[h], 2);
+    EXPECT_FLOAT_EQ(game_lines[0].strokes, total + 18);
 }
 
 TEST_F(HolesTest, EnterOnEveryHoleOfAnEmptyLineStoresZeros) {
-    field[0].scr = 85;
+    game_lines[0].strokes = 85;
     for (int h = 1; h <= 18; ++h) term.key(kEnter);
     term.key('Y');
-    ASSERT_TRUE(run_script([] { input_shots(); }));
-    for (int h = 1; h <= 18; ++h) EXPECT_EQ(field[0].hole[h], 0);
-    EXPECT_FLOAT_EQ(field[0].scr, 0);
+    ASSERT_TRUE(run_script([] { enter_hole_strokes(); }));
+    for (int h = 1; h <= 18; ++h) EXPECT_EQ(game_lines[0].hole[h], 0);
+    EXPECT_FLOAT_EQ(game_lines[0].strokes, 0);
 }
 
 TEST_F(HolesTest, EscOnTheLastHoleStoresNothing) {
-    for (int h = 1; h <= 18; ++h) field[0].hole[h] = 4;
-    field[0].scr = 72;
+    for (int h = 1; h <= 18; ++h) game_lines[0].hole[h] = 4;
+    game_lines[0].strokes = 72;
     term.type("55555555555555555").key(kEsc);
-    ASSERT_TRUE(run_script([] { input_shots(); }));
-    for (int h = 1; h <= 18; ++h) EXPECT_EQ(field[0].hole[h], 4);
-    EXPECT_FLOAT_EQ(field[0].scr, 72);
-    EXPECT_EQ(key, kEsc);
+    ASSERT_TRUE(run_script([] { enter_hole_strokes(); }));
+    for (int h = 1; h <= 18; ++h) EXPECT_EQ(game_lines[0].hole[h], 4);
+    EXPECT_FLOAT_EQ(game_lines[0].strokes, 72);
+    EXPECT_EQ(last_key, kEsc);
     // Not wiped: the form stays with the typed values.
     EXPECT_EQ(screen_text(1, 19, 30), hole_line(16, " 5"));
 }
@@ -114,7 +114,7 @@ TEST_F(HolesTest, NoRedisplaysTheTypedValuesAndCountsTheSumsAfresh) {
     term.type("111111111111111111").key('x').key('n');  // x only sounds the error tone
     for (int h = 1; h <= 17; ++h) term.key(kEnter);
     term.key('2').key('Y');
-    ASSERT_TRUE(run_script([] { input_shots(); }));
+    ASSERT_TRUE(run_script([] { enter_hole_strokes(); }));
     EXPECT_EQ(term.error_tones(), 1);
     // The second pass started on hole 1 with the values of the first.
     const Screen& second = term.snapshots[20];
@@ -123,24 +123,24 @@ TEST_F(HolesTest, NoRedisplaysTheTypedValuesAndCountsTheSumsAfresh) {
     EXPECT_EQ(snapshot_row(second, 21).substr(0, 30), hole_line(18, " 1"));
     EXPECT_EQ(snapshot_row(term.snapshots.back(), 24).substr(17, 47),
               "Front 9   Back 10    Total 19    This ok Y/N : ");
-    EXPECT_EQ(field[0].hole[18], 2);
-    EXPECT_FLOAT_EQ(field[0].scr, 19);
+    EXPECT_EQ(game_lines[0].hole[18], 2);
+    EXPECT_FLOAT_EQ(game_lines[0].strokes, 19);
 }
 
 class RateTest : public HolesTest {
   protected:
     void SetUp() override {
         HolesTest::SetUp();
-        corse.rate[0] = 72.1f;
-        corse.rate[1] = 70.5f;
-        corse.rate[2] = 68.3f;
+        loaded_course.ratings[0] = 72.1f;
+        loaded_course.ratings[1] = 70.5f;
+        loaded_course.ratings[2] = 68.3f;
     }
 };
 
 TEST_F(RateTest, ChooserStartsOnTheMensRating) {
-    Write(1, 1, 113, "a menu bar that the chooser clears");
+    write_at(1, 1, 113, "a menu bar that the chooser clears");
     term.key(kEnter);
-    run_script([] { get_rate(); });
+    run_script([] { pick_rating(); });
     const Screen& s = term.snapshots[0];
     EXPECT_EQ(snapshot_row(s, 1), std::string(8, ' ') + "  72.1    70.5    68.3  " +
                                       std::string(7, ' ') + "<\xC4\xC4\xC4 Select Course Rate" +
@@ -166,16 +166,16 @@ TEST_F(RateTest, ArrowsWrapAndEscGivesThree) {
         install_device(&term);
         for (int k : c.keys) term.key(k);
         int pick = -1;
-        ASSERT_TRUE(run_script([&] { pick = get_rate(); }));
+        ASSERT_TRUE(run_script([&] { pick = pick_rating(); }));
         EXPECT_EQ(pick, c.pick) << "after " << c.keys.size() << " keys";
-        EXPECT_EQ(key, kEnter);
+        EXPECT_EQ(last_key, kEnter);
         EXPECT_EQ(term.error_tones(), 0);
     }
 }
 
 TEST_F(RateTest, HighlightFollowsThePick) {
     term.keys({kRight, kRight, kEnter});
-    run_script([] { get_rate(); });
+    run_script([] { pick_rating(); });
     // At the third key read rating 0 (columns 9-16) is highlighted.
     const Screen& s = term.snapshots[2];
     EXPECT_EQ(s.cells[0][8].attr, 113);
@@ -185,9 +185,9 @@ TEST_F(RateTest, HighlightFollowsThePick) {
 }
 
 TEST_F(RateTest, ZeroRatingsShowAsEightColumnItems) {
-    corse.rate[0] = corse.rate[1] = corse.rate[2] = 0;
+    loaded_course.ratings[0] = loaded_course.ratings[1] = loaded_course.ratings[2] = 0;
     term.key(kEnter);
-    run_script([] { get_rate(); });
+    run_script([] { pick_rating(); });
     EXPECT_EQ(snapshot_row(term.snapshots[0], 1).substr(8, 24), "   0.0     0.0     0.0  ");
 }
 

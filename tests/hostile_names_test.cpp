@@ -67,12 +67,12 @@ class HostileNamesTest : public ConsoleTest {
     // line, leaves with Esc and Y, then Alt-X.
     void open_and_save(int slot, bool type_name = false, const std::string& typed = "") {
         blank_names();
-        load_pl_names();
+        load_player_names();
         for (int i = 0; i < slot; ++i) term.key(kDown);
         if (type_name) term.key(kAltE).type(typed).keys({kEnter, kEnter, 'Y'});
         if (!type_name) term.key(kEnter);
         term.type("01/01/93").keys({kEnter, kEsc, 'Y', kAltX, 'n'});
-        ASSERT_TRUE(run_script([] { getting_file(); }));
+        ASSERT_TRUE(run_script([] { player_menu(); }));
     }
 
     Files outside() { return directory_files(".."); }

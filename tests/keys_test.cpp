@@ -10,12 +10,12 @@
 
 class KeysTest : public ConsoleTest {};
 
-TEST_F(KeysTest, IsKeyHitFoldsExtendedKeys) {
+TEST_F(KeysTest, ReadingAKeyFoldsExtendedKeys) {
     term.keys({'a', kUp, kAltX});
-    EXPECT_EQ(IsKeyHit(), 'a');
-    EXPECT_EQ(IsKeyHit(), kUp);
-    EXPECT_EQ(IsKeyHit(), 300);
-    EXPECT_EQ(key, 300);
+    EXPECT_EQ(next_key(), 'a');
+    EXPECT_EQ(next_key(), kUp);
+    EXPECT_EQ(next_key(), 300);
+    EXPECT_EQ(last_key, 300);
 }
 
 // Ctrl-C and Ctrl-\ end nothing: row 25 says how to leave until the next key, which is taken,
@@ -25,10 +25,10 @@ TEST_F(KeysTest, CtrlCAndCtrlBackslashSayHowToLeave) {
         SCOPED_TRACE(ctrl);
         term = ScriptedTerminal{};
         install_device(&term);
-        Write(1, 25, 14, "bottom row");
+        write_at(1, 25, 14, "bottom row");
         term.keys({ctrl, 'q', 'k'});
-        EXPECT_EQ(IsKeyHit(), 'k');
-        EXPECT_EQ(key, 'k');
+        EXPECT_EQ(next_key(), 'k');
+        EXPECT_EQ(last_key, 'k');
         ASSERT_EQ(term.snapshots.size(), 3u);
         EXPECT_NE(snapshot_row(term.snapshots[1], 25)
                       .find("To leave VARLO: Esc to the player menu, then Alt-X or Ctrl-X X"),
@@ -55,29 +55,29 @@ TEST_F(KeysTest, SaverStartsAtTheFifthMinuteModulo60) {
         term.set_time(c.hour, c.minute, c.second);
         int64_t start = term.clock_ms;
         term.idle(c.ms_to_saver - 1).idle(1000).key('x').key('k');
-        EXPECT_EQ(IsKeyHit(), 'k');  // the key that ends the saver is not delivered
+        EXPECT_EQ(next_key(), 'k');  // the key that ends the saver is not delivered
         // The first snapshot is the saver's key read; before it the screen went black.
         ASSERT_GE(term.snapshots.size(), 1u);
         EXPECT_GE(term.clock_ms - start, c.ms_to_saver);
-        EXPECT_EQ(idle_timer.Start, (c.minute + 5) % 60);
+        EXPECT_EQ(idle_timer.start_minute, (c.minute + 5) % 60);
     }
 }
 
 TEST_F(KeysTest, NoSaverBeforeTheFifthMinute) {
     term.set_time(10, 10, 0);
-    Write(1, 1, 14, "menu");
+    write_at(1, 1, 14, "menu");
     term.idle(5 * 60000 - 1).key('q');
-    EXPECT_EQ(IsKeyHit(), 'q');
+    EXPECT_EQ(next_key(), 'q');
     ASSERT_EQ(term.snapshots.size(), 1u);
     EXPECT_EQ(snapshot_row(term.snapshots[0], 1).substr(0, 4), "menu");
 }
 
 TEST_F(KeysTest, SaverShowsTheBannerAndGivesTheScreenBack) {
     term.set_time(10, 10, 0);
-    Write(5, 7, 113, "under the saver");
+    write_at(5, 7, 113, "under the saver");
     term.record_frames = true;
     term.idle(5 * 60000 + 700).key(kAltE).key('k');
-    EXPECT_EQ(IsKeyHit(), 'k');
+    EXPECT_EQ(next_key(), 'k');
     // The banner was shown once, on a black screen, in its two colours.
     const Screen* with_banner = nullptr;
     for (const Screen& f : term.frames)
@@ -119,10 +119,10 @@ TEST_P(FieldEditorTest, Edits) {
     const EditCase& c = GetParam();
     char field[32];
     snprintf(field, sizeof field, "%s", c.start);
-    key = c.keys[0];
+    last_key = c.keys[0];
     for (size_t i = 1; i < c.keys.size(); ++i) term.key(c.keys[i]);
     gotoxy(10, 5);
-    bool returned = run_script([&] { InPutString(c.type, field); });
+    bool returned = run_script([&] { edit_field(c.type, field); });
     EXPECT_TRUE(returned);
     EXPECT_EQ(std::string(field), c.result);
     EXPECT_EQ(term.error_tones(), c.error_tones);
@@ -173,11 +173,11 @@ INSTANTIATE_TEST_SUITE_P(Keys, FieldEditorTest, ::testing::ValuesIn(kEdits),
 
 TEST_F(KeysTest, EditorDrawsInTheModeColourAtTheOriginAndLeavesTheEndingKey) {
     char field[] = "abc";
-    key = kNoKey;
+    last_key = kNoKey;
     term.keys({'x', kIns, 'y', kEnter});
     gotoxy(20, 7);
-    InPutString(0, field);
-    EXPECT_EQ(key, kEnter);
+    edit_field(0, field);
+    EXPECT_EQ(last_key, kEnter);
     EXPECT_EQ(std::string(field), "xyb");
     EXPECT_EQ(screen_text(20, 7, 3), "xyb");
     EXPECT_EQ(screen_attr(20, 7), 48);  // insert mode colour
@@ -191,13 +191,13 @@ TEST_F(KeysTest, EditorDrawsInTheModeColourAtTheOriginAndLeavesTheEndingKey) {
 // A control character in a field (the par field's line feed) shows nothing in its cell, and
 // the drawing never leaves the field's row, wherever the editing moves it.
 TEST_F(KeysTest, ControlCharactersInAFieldStayInTheirCell) {
-    Write(10, 8, 14, "row below");
-    Write(11, 7, 14, "~");
+    write_at(10, 8, 14, "row below");
+    write_at(11, 7, 14, "~");
     char field[] = " \n";
-    key = kNoKey;
+    last_key = kNoKey;
     term.keys({kDel, '4', kEnter});  // the line feed moves to the first place, then a digit
     gotoxy(10, 7);
-    InPutString(kFieldDigits, field);
+    edit_field(kFieldDigits, field);
     EXPECT_EQ(screen_text(10, 8, 9), "row below");
     EXPECT_EQ(screen_attr(10, 8), 14);
     EXPECT_EQ(std::string(field), "4 ");

@@ -31,37 +31,37 @@ class PickerTest : public ConsoleTest {
         ConsoleTest::SetUp();
         for (int i = 0; i < kCourses; ++i) {
             name(i, "");
-            c_numb[i] = 0;
+            course_numbers[i] = 0;
         }
-        for (ga& g : field) blank_game_line(g);
-        line = line_max = 0;
-        blank_course(corse);
-        place_ptr = kCourses;
+        for (GameLine& g : game_lines) blank_game_line(g);
+        current_line = insert_line = 0;
+        blank_course(loaded_course);
+        loaded_record = kCourses;
         picker = PickerState{};
     }
 
-    static void name(int i, const std::string& text) { set_text(c_name[i], text.c_str()); }
+    static void name(int i, const std::string& text) { set_text(course_names[i], text.c_str()); }
     // n courses named in order, each with its slot's record number.
     static void fill(int n) {
         for (int i = 0; i < n; ++i) {
             name(i, numbered(i));
-            c_numb[i] = i;
+            course_numbers[i] = i;
         }
     }
     // "places.rnd" of blank records told apart by their par: record k has par 60 + k.
     static void write_numbered_places() {
-        co rec;
+        CourseRecord rec;
         blank_course(rec);
         std::string places;
         for (int k = 0; k < kCourses; ++k) {
-            rec.parc = static_cast<int16_t>(60 + k);
+            rec.total_par = static_cast<int16_t>(60 + k);
             places.append(reinterpret_cast<const char*>(&rec), sizeof rec);
         }
         write_whole("places.rnd", places);
     }
     int run(int* result = nullptr) {
         int r = -1;
-        EXPECT_TRUE(run_script([&] { r = find_load(); }));
+        EXPECT_TRUE(run_script([&] { r = pick_course(); }));
         if (result) *result = r;
         return r;
     }
@@ -73,7 +73,7 @@ class PickerTest : public ConsoleTest {
     void expect_page(const Screen& s, int start, int mark) {
         for (int i = start; i < start + 20; ++i) {
             int y = i - start + 3;
-            EXPECT_EQ(list_row(s, y), std::string(c_name[i], 14)) << "row " << y;
+            EXPECT_EQ(list_row(s, y), std::string(course_names[i], 14)) << "row " << y;
             EXPECT_EQ(list_attr(s, y), i == mark ? 113 : 14) << "row " << y;
         }
     }
@@ -85,12 +85,12 @@ class PickerTest : public ConsoleTest {
 };
 
 // An empty directory: the bar, the heading, 20 blank rows with row 3 marked; Down is refused
-// at once, and Esc returns 121 without a save question.
+// at once, and Esc returns kNoCourse without a save question.
 TEST_F(PickerTest, EmptyDirectoryShowsBlankRowsAndRefusesDown) {
     term.keys({kDown, kEsc});
-    EXPECT_EQ(run(), 121);
+    EXPECT_EQ(run(), kNoCourse);
     EXPECT_EQ(term.error_tones(), 1);
-    EXPECT_EQ(key, kEnter);
+    EXPECT_EQ(last_key, kEnter);
     EXPECT_EQ(read_whole("co_names.seq"), "");
 
     const Screen& s = term.snapshots[0];
@@ -114,7 +114,7 @@ TEST_F(PickerTest, TwentyFiveCoursesScrollWithDownAndEndReachesTheFirstBlankSlot
     term.key(kPgDn);
     for (int i = 0; i < 20; ++i) term.key(kDown);
     term.keys({kEnd, kEsc});
-    EXPECT_EQ(run(), 121);
+    EXPECT_EQ(run(), kNoCourse);
     EXPECT_EQ(term.error_tones(), 1);
     expect_page(term.snapshots[21], 1, 20);  // after the 20th Down
     expect_page(term.snapshots[22], 6, 25);  // after End
@@ -124,8 +124,8 @@ TEST_F(PickerTest, TwentyFiveCoursesScrollWithDownAndEndReachesTheFirstBlankSlot
     term.keys({kDown, kEnter});
     EXPECT_EQ(run(), 25);
     expect_page(term.snapshots[0], 6, 25);
-    EXPECT_EQ(term.error_tones(), 2);  // Down from the first blank slot
-    EXPECT_EQ(place_ptr, kCourses);    // a blank slot loads nothing
+    EXPECT_EQ(term.error_tones(), 2);    // Down from the first blank slot
+    EXPECT_EQ(loaded_record, kCourses);  // a blank slot loads nothing
 }
 
 // 45 courses: PgDn shows slots 20-39 with 20 marked, a second PgDn is refused; PgUp and Up
@@ -181,13 +181,13 @@ TEST_F(PickerTest, FullDirectoryEndsAtSlot119) {
 // Enter on a named slot loads the record its directory entry names.
 TEST_F(PickerTest, EnterLoadsTheRecordOfTheMarkedCourse) {
     fill(3);
-    c_numb[1] = 2;
+    course_numbers[1] = 2;
     write_numbered_places();
     term.keys({kDown, kEnter});
     EXPECT_EQ(run(), 1);
-    EXPECT_EQ(place_ptr, 2);
-    EXPECT_EQ(int{corse.parc}, 62);
-    EXPECT_EQ(key, kEnter);
+    EXPECT_EQ(loaded_record, 2);
+    EXPECT_EQ(int{loaded_course.total_par}, 62);
+    EXPECT_EQ(last_key, kEnter);
 }
 
 // Enter on a blank slot, and Alt-E on one left at once with Enter (the name still begins with
@@ -195,8 +195,8 @@ TEST_F(PickerTest, EnterLoadsTheRecordOfTheMarkedCourse) {
 // back to the list.
 TEST_F(PickerTest, BlankSlotEndsThePickerWithoutLoading) {
     fill(2);
-    corse.parc = 99;
-    place_ptr = 7;
+    loaded_course.total_par = 99;
+    loaded_record = 7;
     struct Case {
         std::initializer_list<int> keys;
         int result;
@@ -204,18 +204,18 @@ TEST_F(PickerTest, BlankSlotEndsThePickerWithoutLoading) {
     const Case cases[] = {
         {{kEnd, kEnter}, 2},
         {{kEnd, kAltE, kEnter}, 2},
-        {{kEnd, kAltE, kEsc, kUp, kEsc}, 121},
+        {{kEnd, kAltE, kEsc, kUp, kEsc}, kNoCourse},
     };
     for (const Case& c : cases) {
         picker = PickerState{};
         term.tones.clear();
         term.keys(c.keys);
         EXPECT_EQ(run(), c.result);
-        EXPECT_EQ(place_ptr, 7);
-        EXPECT_EQ(int{corse.parc}, 99);
-        EXPECT_EQ(c_name[2][0], ' ');
+        EXPECT_EQ(loaded_record, 7);
+        EXPECT_EQ(int{loaded_course.total_par}, 99);
+        EXPECT_EQ(course_names[2][0], ' ');
         EXPECT_EQ(term.tones.size(), 0u);  // no save question
-        EXPECT_EQ(key, kEnter);
+        EXPECT_EQ(last_key, kEnter);
     }
     EXPECT_EQ(read_whole("places.rnd"), "");
 }
@@ -226,12 +226,12 @@ TEST_F(PickerTest, BlankSlotEndsThePickerWithoutLoading) {
 TEST_F(PickerTest, NamingTheFirstCourseOpensItsCardAndTheCapitalYSaves) {
     term.key(kAltE).type("Oak").keys({kEnter, kAltY, kEsc, kEsc, 'Y', kEnter, 'Y'});
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(std::string(c_name[0], 15), padded("Oak", 14) + '\0');
-    EXPECT_EQ(c_numb[0], 0);
-    EXPECT_EQ(place_ptr, 0);
-    EXPECT_EQ(std::string(corse.cname), padded("Oak", 14));
+    EXPECT_EQ(std::string(course_names[0], 15), padded("Oak", 14) + '\0');
+    EXPECT_EQ(course_numbers[0], 0);
+    EXPECT_EQ(loaded_record, 0);
+    EXPECT_EQ(std::string(loaded_course.name), padded("Oak", 14));
     EXPECT_EQ(read_whole("places.rnd").size(), 120u * 489u);
-    EXPECT_EQ(key, 'Y');
+    EXPECT_EQ(last_key, 'Y');
 
     // The card came up on the new course (the snapshot at its Esc).
     const Screen& card = term.snapshots[5];
@@ -250,45 +250,45 @@ TEST_F(PickerTest, SaveQuestionIgnoresASmallY) {
     for (int answer : {int{'y'}, int{'N'}, int{kEsc}}) {
         picker = PickerState{};
         term.key(kAltE).type("Oak").keys({kEnter, kEsc, kEsc, answer});
-        EXPECT_EQ(run(), 121);
-        EXPECT_EQ(key, answer);
+        EXPECT_EQ(run(), kNoCourse);
+        EXPECT_EQ(last_key, answer);
         EXPECT_EQ(read_whole("co_names.seq"), "") << answer;
-        EXPECT_EQ(std::string(c_name[0], 14), padded("Oak", 14));
+        EXPECT_EQ(std::string(course_names[0], 14), padded("Oak", 14));
     }
 }
 
 // After a sort has moved the record numbers, a new course still gets its slot's number; Esc
 // then leaves the new course loaded. Renaming keeps a course's record and loads it.
 TEST_F(PickerTest, NewCourseAfterASortGetsItsSlotNumberAndRenameKeepsTheRecord) {
-    name(0, "Pine Hills"), c_numb[0] = 0;
-    name(1, "Oak"), c_numb[1] = 1;
-    name(2, "Pine"), c_numb[2] = 2;
+    name(0, "Pine Hills"), course_numbers[0] = 0;
+    name(1, "Oak"), course_numbers[1] = 1;
+    name(2, "Pine"), course_numbers[2] = 2;
     write_numbered_places();
 
     term.keys({kAltS, kEnd, kAltE}).type("Elm").keys({kEnter, kEsc, kEsc, 'N'});
-    EXPECT_EQ(run(), 121);
-    EXPECT_EQ(std::string(c_name[0], 14), padded("Oak", 14));
-    EXPECT_EQ(std::string(c_name[1], 14), padded("Pine", 14));
-    EXPECT_EQ(std::string(c_name[2], 14), padded("Pine Hills", 14));
-    EXPECT_EQ(std::string(c_name[3], 14), padded("Elm", 14));
-    EXPECT_EQ(c_numb[0], 1);
-    EXPECT_EQ(c_numb[1], 2);
-    EXPECT_EQ(c_numb[2], 0);
-    EXPECT_EQ(c_numb[3], 3);
-    EXPECT_EQ(place_ptr, 3);
-    EXPECT_EQ(std::string(corse.cname), padded("Elm", 14));
+    EXPECT_EQ(run(), kNoCourse);
+    EXPECT_EQ(std::string(course_names[0], 14), padded("Oak", 14));
+    EXPECT_EQ(std::string(course_names[1], 14), padded("Pine", 14));
+    EXPECT_EQ(std::string(course_names[2], 14), padded("Pine Hills", 14));
+    EXPECT_EQ(std::string(course_names[3], 14), padded("Elm", 14));
+    EXPECT_EQ(course_numbers[0], 1);
+    EXPECT_EQ(course_numbers[1], 2);
+    EXPECT_EQ(course_numbers[2], 0);
+    EXPECT_EQ(course_numbers[3], 3);
+    EXPECT_EQ(loaded_record, 3);
+    EXPECT_EQ(std::string(loaded_course.name), padded("Elm", 14));
     // The sorted list was shown at once.
     EXPECT_EQ(list_row(term.snapshots[1], 3), padded("Oak", 14));
     EXPECT_EQ(list_row(term.snapshots[1], 5), padded("Pine Hills", 14));
 
     // Oak, now in slot 0 with record 1, becomes Ash: same record, loaded, with the new name.
     term.keys({kHome, kAltE}).type("Ash").keys({kEnter, kEsc, kEsc, 'N'});
-    EXPECT_EQ(run(), 121);
-    EXPECT_EQ(std::string(c_name[0], 14), padded("Ash", 14));
-    EXPECT_EQ(c_numb[0], 1);
-    EXPECT_EQ(place_ptr, 1);
-    EXPECT_EQ(int{corse.parc}, 61);
-    EXPECT_EQ(std::string(corse.cname), padded("Ash", 14));
+    EXPECT_EQ(run(), kNoCourse);
+    EXPECT_EQ(std::string(course_names[0], 14), padded("Ash", 14));
+    EXPECT_EQ(course_numbers[0], 1);
+    EXPECT_EQ(loaded_record, 1);
+    EXPECT_EQ(int{loaded_course.total_par}, 61);
+    EXPECT_EQ(std::string(loaded_course.name), padded("Ash", 14));
     EXPECT_EQ(read_whole("co_names.seq"), "");
 }
 
@@ -298,19 +298,19 @@ TEST_F(PickerTest, NameBeginningWithABlankIsRefused) {
     fill(1);
     term.keys({kAltE, kHome}).type(" X").key(kEnter);
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(std::string(c_name[0], 14), padded(numbered(0), 14));
-    EXPECT_EQ(place_ptr, kCourses);
+    EXPECT_EQ(std::string(course_names[0], 14), padded(numbered(0), 14));
+    EXPECT_EQ(loaded_record, kCourses);
     EXPECT_EQ(term.tones.size(), 0u);
 }
 
 // Sorting alone asks nothing on leaving; Alt-A writes the sorted directory at once.
 TEST_F(PickerTest, SortAndSaveWriteTheDirectoryOnlyOnAltA) {
-    name(0, "b"), c_numb[0] = 0;
-    name(1, "Z"), c_numb[1] = 1;
+    name(0, "b"), course_numbers[0] = 0;
+    name(1, "Z"), course_numbers[1] = 1;
     term.keys({kAltS, kEsc});
     run();
     EXPECT_EQ(read_whole("co_names.seq"), "");
-    EXPECT_EQ(std::string(c_name[0], 14), padded("Z", 14));
+    EXPECT_EQ(std::string(course_names[0], 14), padded("Z", 14));
     EXPECT_EQ(term.tones.size(), 0u);
 
     term.keys({kAltA, kEsc});

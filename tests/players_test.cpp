@@ -42,14 +42,15 @@ class PlayersTest : public ConsoleTest {
 };
 
 TEST_F(PlayersTest, BlankNamesBlanksThePlayersAndTheCourseDirectory) {
-    memset(p_name, 'X', sizeof p_name);
-    memset(c_name, 'Y', sizeof c_name);
-    for (auto& n : c_numb) n = 77;
+    memset(player_names, 'X', sizeof player_names);
+    memset(course_names, 'Y', sizeof course_names);
+    for (auto& n : course_numbers) n = 77;
     blank_names();
-    for (const auto& name : p_name) ASSERT_EQ(std::string(name, 9), std::string("        \0", 9));
-    for (const auto& name : c_name)
+    for (const auto& name : player_names)
+        ASSERT_EQ(std::string(name, 9), std::string("        \0", 9));
+    for (const auto& name : course_names)
         ASSERT_EQ(std::string(name, 15), std::string("              \0", 15));
-    for (int32_t n : c_numb) ASSERT_EQ(n, 0);
+    for (int32_t n : course_numbers) ASSERT_EQ(n, 0);
 }
 
 TEST_F(PlayersTest, LoadReadsTheNamesAndTheCourseDirectory) {
@@ -64,57 +65,57 @@ TEST_F(PlayersTest, LoadReadsTheNamesAndTheCourseDirectory) {
     ASSERT_EQ(courses.size(), 2280u);
     write_whole("co_names.seq", courses);
 
-    load_pl_names();
-    EXPECT_STREQ(p_name[0], "ANN     ");
-    EXPECT_STREQ(p_name[39], "ZOE_B   ");
-    EXPECT_STREQ(p_name[1], "        ");
-    EXPECT_STREQ(c_name[0], "Oak Hills     ");
-    EXPECT_STREQ(c_name[1], "              ");
-    EXPECT_EQ(c_numb[0], 7);
-    EXPECT_EQ(c_numb[119], 3);
+    load_player_names();
+    EXPECT_STREQ(player_names[0], "ANN     ");
+    EXPECT_STREQ(player_names[39], "ZOE_B   ");
+    EXPECT_STREQ(player_names[1], "        ");
+    EXPECT_STREQ(course_names[0], "Oak Hills     ");
+    EXPECT_STREQ(course_names[1], "              ");
+    EXPECT_EQ(course_numbers[0], 7);
+    EXPECT_EQ(course_numbers[119], 3);
 }
 
 TEST_F(PlayersTest, MissingFilesLeaveTheBlankTables) {
-    load_pl_names();
-    for (const auto& name : p_name) ASSERT_STREQ(name, "        ");
-    for (const auto& name : c_name) ASSERT_STREQ(name, "              ");
-    for (int32_t n : c_numb) ASSERT_EQ(n, 0);
+    load_player_names();
+    for (const auto& name : player_names) ASSERT_STREQ(name, "        ");
+    for (const auto& name : course_names) ASSERT_STREQ(name, "              ");
+    for (int32_t n : course_numbers) ASSERT_EQ(n, 0);
 }
 
 TEST_F(PlayersTest, AShortNameFileFillsOnlyTheSlotsItHolds) {
     write_whole("pl_names.seq", names_image({"ANN", "BOB"}).substr(0, 18));
-    load_pl_names();
-    EXPECT_STREQ(p_name[0], "ANN     ");
-    EXPECT_STREQ(p_name[1], "BOB     ");
-    for (int slot = 2; slot < kPlayers; ++slot) ASSERT_STREQ(p_name[slot], "        ");
+    load_player_names();
+    EXPECT_STREQ(player_names[0], "ANN     ");
+    EXPECT_STREQ(player_names[1], "BOB     ");
+    for (int slot = 2; slot < kPlayers; ++slot) ASSERT_STREQ(player_names[slot], "        ");
 }
 
 TEST_F(PlayersTest, TextsOfADamagedFileEndWithinTheirFields) {
     write_whole("pl_names.seq", std::string(360, 'A'));
     write_whole("co_names.seq", std::string(1800, 'B') + std::string(480, '\0'));
-    load_pl_names();
-    for (const auto& name : p_name) ASSERT_STREQ(name, "AAAAAAAA");
-    for (const auto& name : c_name) ASSERT_STREQ(name, "BBBBBBBBBBBBBB");
+    load_player_names();
+    for (const auto& name : player_names) ASSERT_STREQ(name, "AAAAAAAA");
+    for (const auto& name : course_names) ASSERT_STREQ(name, "BBBBBBBBBBBBBB");
 }
 
 TEST_F(PlayersTest, SaveWritesThe360ByteImageInSlotOrder) {
-    set_text(p_name[0], "ANN");
-    set_text(p_name[21], "JO_HN");
+    set_text(player_names[0], "ANN");
+    set_text(player_names[21], "JO_HN");
     std::vector<std::string> names(kPlayers);
     names[0] = "ANN";
     names[21] = "JO_HN";
-    EXPECT_TRUE(save_pl_names().ok());
+    EXPECT_TRUE(save_player_names().ok());
     EXPECT_EQ(read_whole("pl_names.seq"), names_image(names));
 
     blank_names();
-    EXPECT_TRUE(save_pl_names().ok());
+    EXPECT_TRUE(save_player_names().ok());
     EXPECT_EQ(read_whole("pl_names.seq").size(), 360u);
 }
 
 TEST_F(PlayersTest, AFailedSaveReturnsTheFileAndWhy) {
     // A directory in the file's place cannot be replaced by the saved file.
     ASSERT_EQ(mkdir("pl_names.seq", 0755), 0);
-    FileResult saved = save_pl_names();
+    FileResult saved = save_player_names();
     EXPECT_FALSE(saved.ok());
     EXPECT_EQ(saved.error, EISDIR);
     EXPECT_STREQ(saved.file, "pl_names.seq");
@@ -140,13 +141,13 @@ TEST_F(PlayersTest, SortOrdersTheNamedSlotsByCharacterCode) {
     };
     for (const Case& c : cases) {
         blank_names();
-        for (size_t i = 0; i < c.before.size(); ++i) set_text(p_name[i], c.before[i].c_str());
-        sort_pl_names();
+        for (size_t i = 0; i < c.before.size(); ++i) set_text(player_names[i], c.before[i].c_str());
+        sort_player_names();
         for (int slot = 0; slot < kPlayers; ++slot) {
             std::string want =
                 padded(slot < static_cast<int>(c.after.size()) ? c.after[slot] : "", 8);
-            ASSERT_EQ(std::string(p_name[slot]), want) << c.what << ", slot " << slot;
-            ASSERT_EQ(p_name[slot][8], '\0');
+            ASSERT_EQ(std::string(player_names[slot]), want) << c.what << ", slot " << slot;
+            ASSERT_EQ(player_names[slot][8], '\0');
         }
     }
 }

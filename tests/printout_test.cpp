@@ -27,39 +27,40 @@ const std::string kManualEnd = "\x0C";
 const std::string kStar = "      *\n";
 
 // A used game line whose figures follow from its index, so neighbouring lines differ.
-ga numbered_line(int i, float hpc) {
-    ga g;
+GameLine numbered_line(int i, float handicap_percent) {
+    GameLine g;
     blank_game_line(g);
     char text[16];
     snprintf(text, sizeof text, "%02d/01/1993", i % 28 + 1);
-    set_text(g.dat, text);
-    set_text(g.wea, "Fair");
-    set_text(g.pla, "Oak Hills");
+    set_text(g.date, text);
+    set_text(g.weather, "Fair");
+    set_text(g.place, "Oak Hills");
     g.par = 72;
-    g.rat = 70.5f;
-    g.ply = 18;
-    g.scr = static_cast<float>(80 + i % 10);
-    g.ovr = g.scr - 72;
-    g.oph = g.ovr / 18;
-    g.hpc = hpc;
-    g.p_m = static_cast<float>(i % 5 - 2);
-    g.nh = 12.25f;
-    g.ebp = 1.1201f;
+    g.rating = 70.5f;
+    g.holes_played = 18;
+    g.strokes = static_cast<float>(80 + i % 10);
+    g.over_par = g.strokes - 72;
+    g.over_par_per_hole = g.over_par / 18;
+    g.handicap_percent = handicap_percent;
+    g.against_handicap = static_cast<float>(i % 5 - 2);
+    g.running_handicap = 12.25f;
+    g.score_types = 1.1201f;
     return g;
 }
 
 // One printed game line as the line layout lists it, with the BW column given.
-std::string printed(const ga& g, const std::string& bw) {
+std::string printed(const GameLine& g, const std::string& bw) {
     char text[256];
     snprintf(text, sizeof text,
              "        %s   %s   %s "
              "%2.0f    %4.1f    %2.0f   "
              "%3.0f  %3.0f  %6.3f  "
              "%7.3f    %4.0f   %2.0f   ",
-             g.dat, g.wea, g.pla, g.par, g.rat, g.ply, g.scr, g.ovr, g.oph, g.hpc, g.p_m, g.nh);
-    char ebp[32];
-    snprintf(ebp, sizeof ebp, " %8.4f\n", g.ebp);
-    return text + bw + ebp;
+             g.date, g.weather, g.place, g.par, g.rating, g.holes_played, g.strokes, g.over_par,
+             g.over_par_per_hole, g.handicap_percent, g.against_handicap, g.running_handicap);
+    char score_types[32];
+    snprintf(score_types, sizeof score_types, " %8.4f\n", g.score_types);
+    return text + bw + score_types;
 }
 
 const std::string kNoMark = "     ";
@@ -70,62 +71,62 @@ class PrintoutTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        for (ga& g : field) blank_game_line(g);
-        for (auto& name : p_name) set_text(name, "");
-        set_text(p_name[3], "JOHN");
+        for (GameLine& g : game_lines) blank_game_line(g);
+        for (auto& name : player_names) set_text(name, "");
+        set_text(player_names[3], "JOHN");
     }
     // Lines 0..n-1 in use; line i has the handicap percentage 10 + i unless given.
     void fill(int n) {
-        for (int i = 0; i < n; ++i) field[i] = numbered_line(i, 10.0f + i);
+        for (int i = 0; i < n; ++i) game_lines[i] = numbered_line(i, 10.0f + i);
     }
-    // Runs the printout as the score sheet does (its Alt-P still in key), count and answer typed.
+    // Runs the printout as the score sheet does (its Alt-P in last_key), count and answer typed.
     void print(const std::string& count, int answer) {
-        key = kAltP;
+        last_key = kAltP;
         term.type(count).key(kEnter).key(answer);
         if (answer == 'M' || answer == 'm') term.key(kEnter);
         EXPECT_TRUE(run_script([] { do_printout(3); }));
     }
-    // The game lines first..last as printed, with marks on the lowest and highest hpc.
+    // The game lines first..last as printed, with marks on the lowest and highest handicap_percent.
     std::string lines(int first, int last, int best, int worst) {
         std::string out;
         for (int i = first; i <= last; ++i)
-            out += printed(field[i], i == best ? kBest : i == worst ? kWorst : kNoMark);
+            out += printed(game_lines[i], i == best ? kBest : i == worst ? kWorst : kNoMark);
         return out;
     }
 };
 
 TEST_F(PrintoutTest, GameLineLayoutColumnByColumn) {
-    ga& g = field[0];
-    set_text(g.dat, "12/05/1993");
-    set_text(g.wea, "Sunny windy");
-    set_text(g.pla, "Oak Hills");
+    GameLine& g = game_lines[0];
+    set_text(g.date, "12/05/1993");
+    set_text(g.weather, "Sunny windy");
+    set_text(g.place, "Oak Hills");
     g.par = 72;
-    g.rat = 70.5f;
-    g.ply = 18;
-    g.scr = 85;
-    g.ovr = 13;
-    g.oph = 13.0f / 18;
-    g.hpc = 18.055f;
-    g.p_m = -2;
-    g.nh = 14.2f;
-    g.ebp = 1.1214f;
-    field[1] = g;
+    g.rating = 70.5f;
+    g.holes_played = 18;
+    g.strokes = 85;
+    g.over_par = 13;
+    g.over_par_per_hole = 13.0f / 18;
+    g.handicap_percent = 18.055f;
+    g.against_handicap = -2;
+    g.running_handicap = 14.2f;
+    g.score_types = 1.1214f;
+    game_lines[1] = g;
     print("2", 'a');
-    const std::string line =
+    const std::string current_line =
         "        12/05/1993     Sunny windy       Oak Hills      "
         "72    70.5    18   "
         " 85   13   0.722  "
         " 18.055      -2   14   "
         "BG   WG   "
         "   1.1214\n";
-    EXPECT_EQ(term.printer, kEscSi + kNameLine + kHeading + line + line + kAutoEnd);
+    EXPECT_EQ(term.printer, kEscSi + kNameLine + kHeading + current_line + current_line + kAutoEnd);
 }
 
 TEST_F(PrintoutTest, AutoPrintsTheLatestLinesWithBestAndWorst) {
     fill(6);
-    field[3].hpc = 2.5f;   // best among the printed lines
-    field[0].hpc = 1.0f;   // lower still, but not printed
-    field[4].hpc = 40.0f;  // worst
+    game_lines[3].handicap_percent = 2.5f;   // best among the printed lines
+    game_lines[0].handicap_percent = 1.0f;   // lower still, but not printed
+    game_lines[4].handicap_percent = 40.0f;  // worst
     print("4", 'A');
     EXPECT_EQ(term.printer, kEscSi + kNameLine + kHeading + lines(2, 5, 3, 4) + kAutoEnd);
 }
@@ -165,10 +166,10 @@ TEST_F(PrintoutTest, StarLineStandsAboveTheTenthLineFromTheEnd) {
 
 TEST_F(PrintoutTest, EqualPercentagesCarryBothMarks) {
     fill(3);
-    for (int i = 0; i < 3; ++i) field[i].hpc = 12.5f;
+    for (int i = 0; i < 3; ++i) game_lines[i].handicap_percent = 12.5f;
     print("3", 'a');
     std::string body;
-    for (int i = 0; i < 3; ++i) body += printed(field[i], kBest + kWorst);
+    for (int i = 0; i < 3; ++i) body += printed(game_lines[i], kBest + kWorst);
     EXPECT_EQ(term.printer, kEscSi + kNameLine + kHeading + body + kAutoEnd);
 }
 
@@ -196,7 +197,7 @@ TEST_F(PrintoutTest, FullBookPrintsThroughLineOneHundredNineteen) {
 }
 
 TEST_F(PrintoutTest, DatedFirstLineWithoutCourseGivesHeadingOnly) {
-    set_text(field[0].dat, "12/05/1993");
+    set_text(game_lines[0].date, "12/05/1993");
     print("5", 'a');
     EXPECT_EQ(term.printer, kEscSi + kNameLine + kHeading + kAutoEnd);
 }
@@ -215,12 +216,12 @@ TEST_F(PrintoutTest, NothingIsPrintedOrAskedWithoutAUsableCount) {
         fill(5);
         term.printer.clear();
         term.snapshots.clear();
-        key = kAltP;
+        last_key = kAltP;
         term.type(c.keys).key('a');  // an answer that must never be asked for
         run_script([] { do_printout(3); });
         EXPECT_EQ(term.printer, "");
         EXPECT_FALSE(term.script_empty()) << "the column prompt read a key";
-        while (!term.script_empty()) run_script([] { IsKeyHit(); });
+        while (!term.script_empty()) run_script([] { next_key(); });
     }
 }
 
@@ -244,9 +245,9 @@ TEST_F(PrintoutTest, CountPromptSitsOnRowTwelve) {
     EXPECT_EQ(s.cursor_y, 12);
 }
 
-class Get96Test : public ConsoleTest {};
+class PrintModeTest : public ConsoleTest {};
 
-TEST_F(Get96Test, AnswersAndPrompts) {
+TEST_F(PrintModeTest, AnswersAndPrompts) {
     struct Case {
         std::vector<int> keys;
         int result;
@@ -259,7 +260,7 @@ TEST_F(Get96Test, AnswersAndPrompts) {
         term.tones.clear();
         for (int k : c.keys) term.key(k);
         int result = -1;
-        EXPECT_TRUE(run_script([&] { result = Get96(); }));
+        EXPECT_TRUE(run_script([&] { result = ask_print_mode(); }));
         EXPECT_EQ(result, c.result);
         EXPECT_TRUE(term.tones.empty()) << "ignored keys make no sound";
         const Screen& first = term.snapshots.front();
@@ -275,10 +276,10 @@ TEST_F(Get96Test, AnswersAndPrompts) {
     }
 }
 
-TEST_F(Get96Test, LeavesTheAnyKeyInKey) {
+TEST_F(PrintModeTest, LeavesTheAnyKeyInKey) {
     term.keys({'m', kEsc});
-    run_script([] { Get96(); });
-    EXPECT_EQ(key, kEsc);
+    run_script([] { ask_print_mode(); });
+    EXPECT_EQ(last_key, kEsc);
 }
 
 }  // namespace
@@ -305,7 +306,7 @@ TEST_F(PrintoutTest, AFailedPdfIsReportedAndThePrinterStillHasTheJob) {
     write_whole("JOHN-history-20251222-0905.pdf", "");
     for (int k = 2; k < 100; ++k)
         write_whole("JOHN-history-20251222-0905-" + std::to_string(k) + ".pdf", "");
-    key = kAltP;
+    last_key = kAltP;
     term.type("2").keys({kEnter, 'a', 'x'});  // 'x' closes the message
     EXPECT_TRUE(run_script([] { do_printout(3); }));
     EXPECT_EQ(term.error_tones(), 1);

@@ -37,7 +37,7 @@ namespace {
 const std::string kReadOnlyLine = " Read-only: another program holds .varlo.lock - press a key ";
 constexpr int kMarkAttr = 0x4F;  // white on red
 
-// The row-25 line as ReportOnRow25 centres it over a row of the message colour.
+// The row-25 line as report_on_row_25 centres it over a row of the message colour.
 std::string row25(const std::string& text) {
     std::string row(80, ' ');
     row.replace((80 - text.size()) / 2 - 1, text.size(), text);
@@ -83,9 +83,9 @@ Tables tables() {
     auto bytes = [](const void* p, size_t n) {
         return std::string(static_cast<const char*>(p), n);
     };
-    return {bytes(p_name, sizeof p_name), bytes(field, sizeof field),
-            bytes(c_name, sizeof c_name) + bytes(c_numb, sizeof c_numb),
-            bytes(&corse, sizeof corse)};
+    return {bytes(player_names, sizeof player_names), bytes(game_lines, sizeof game_lines),
+            bytes(course_names, sizeof course_names) + bytes(course_numbers, sizeof course_numbers),
+            bytes(&loaded_course, sizeof loaded_course)};
 }
 
 class ReadOnlyCopyTest : public ConsoleTest {
@@ -96,30 +96,30 @@ class ReadOnlyCopyTest : public ConsoleTest {
     void SetUp() override {
         ConsoleTest::SetUp();
         reset_program_state();
-        set_text(p_name[0], "MARY");
-        set_text(p_name[1], "JOHN");
-        ASSERT_TRUE(save_pl_names().ok());
-        set_text(c_name[0], "Oak Hills");
-        ASSERT_TRUE(save_co_names().ok());
-        place_ptr = 0;
-        load_rec();
-        set_text(corse.cname, "Oak Hills");
-        for (int h = 1; h <= 18; ++h) corse.par[h] = 4;
-        corse.parc = 72;
-        corse.rate[1] = 70.5f;
-        ASSERT_TRUE(save_rec().ok());
-        set_text(field[0].dat, "01/01/24");
-        set_text(field[0].pla, "Oak Hills");
-        field[0].par = 72;
-        field[0].rat = 70.5f;
-        field[0].ply = 18;
-        field[0].scr = 80;
-        field[0].nh = 8;  // a scored line: the sheet opens below it
+        set_text(player_names[0], "MARY");
+        set_text(player_names[1], "JOHN");
+        ASSERT_TRUE(save_player_names().ok());
+        set_text(course_names[0], "Oak Hills");
+        ASSERT_TRUE(save_course_names().ok());
+        loaded_record = 0;
+        load_course_record();
+        set_text(loaded_course.name, "Oak Hills");
+        for (int h = 1; h <= 18; ++h) loaded_course.par[h] = 4;
+        loaded_course.total_par = 72;
+        loaded_course.ratings[1] = 70.5f;
+        ASSERT_TRUE(save_course_record().ok());
+        set_text(game_lines[0].date, "01/01/24");
+        set_text(game_lines[0].place, "Oak Hills");
+        game_lines[0].par = 72;
+        game_lines[0].rating = 70.5f;
+        game_lines[0].holes_played = 18;
+        game_lines[0].strokes = 80;
+        game_lines[0].running_handicap = 8;  // a scored line: the sheet opens below it
         ASSERT_TRUE(save_file(1).ok());
         reset_program_state();
         ASSERT_TRUE(other_.hold());
         ASSERT_EQ(claim_folder(), FolderAccess::kReadOnly);
-        load_pl_names();
+        load_player_names();
         show_folder_mark();
     }
     void TearDown() override {
@@ -140,19 +140,19 @@ class ReadOnlyCopyTest : public ConsoleTest {
 
 // The screens, as the menu and the sheet open them.
 void menu() {
-    getting_file();
+    player_menu();
 }
 void johns_sheet() {
     load_file(1);
-    file_to_work(1);
+    score_sheet(1);
 }
 void course_picker() {
-    find_load();
+    pick_course();
 }
 void oak_hills_card() {
-    place_ptr = 0;
-    load_rec();
-    adjust_c();
+    loaded_record = 0;
+    load_course_record();
+    course_card();
 }
 
 }  // namespace
@@ -189,7 +189,7 @@ TEST_F(ReadOnlyCopyTest, EachKeyThatWouldChangeAFileIsRefusedAtOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         restart();
-        load_pl_names();
+        load_player_names();
         for (int k : c.keys) term.key(k);
         // What the screen holds before the refused key, to compare with after it.
         const Tables before = tables();
@@ -210,7 +210,7 @@ TEST_F(ReadOnlyCopyTest, EachKeyThatWouldChangeAFileIsRefusedAtOnce) {
             EXPECT_EQ(after.games, files.at("JOHN.seq"));
         }
         if (c.screen == oak_hills_card) {
-            EXPECT_EQ(after.record, files.at("places.rnd").substr(0, sizeof(co)));
+            EXPECT_EQ(after.record, files.at("places.rnd").substr(0, sizeof(CourseRecord)));
         }
         EXPECT_FALSE(folder_writable());
     }
@@ -236,7 +236,7 @@ TEST_F(ReadOnlyCopyTest, MovingViewingAndPrintingWork) {
     // The title screen.
     restart();
     term.key('x');
-    EXPECT_TRUE(run_script(vell));
+    EXPECT_TRUE(run_script(title_screen));
     EXPECT_TRUE(marked(term.snapshots.at(0)));
 }
 
@@ -285,27 +285,27 @@ TEST_F(ReadOnlyCopyTest, TheSheetTakesTheFolderOverWhenItsBookIsUnchanged) {
     other_.leave();
     restart();
     term.type("5/5").keys({kEnter, kEsc, 'Y'});
-    EXPECT_TRUE(run_script([] { file_to_work(1); }));
+    EXPECT_TRUE(run_script([] { score_sheet(1); }));
     EXPECT_TRUE(folder_writable());
     EXPECT_EQ(term.error_tones(), 0);
     EXPECT_FALSE(marked(term.snapshots.back()));
-    EXPECT_EQ(read_whole("JOHN.seq").substr(sizeof(ga), 3), "5/5");
+    EXPECT_EQ(read_whole("JOHN.seq").substr(sizeof(GameLine), 3), "5/5");
 }
 
 TEST_F(ReadOnlyCopyTest, ABookTheOtherCopyChangedIsNeverOverwritten) {
     load_file(1);
     // The other copy added a game to JOHN's book and left.
     std::string theirs = read_whole("JOHN.seq");
-    theirs.replace(sizeof(ga), sizeof(ga), theirs.substr(0, sizeof(ga)));
-    theirs.replace(sizeof(ga), 8, "02/02/24");
+    theirs.replace(sizeof(GameLine), sizeof(GameLine), theirs.substr(0, sizeof(GameLine)));
+    theirs.replace(sizeof(GameLine), 8, "02/02/24");
     write_whole("JOHN.seq", theirs);
     other_.leave();
     restart();
     term.type("5/").keys({kEsc});
-    EXPECT_TRUE(run_script([] { file_to_work(1); }));
+    EXPECT_TRUE(run_script([] { score_sheet(1); }));
     EXPECT_EQ(row(1, 25),
               row25(" JOHN.seq changed since it was read: open it again - press a key "));
-    EXPECT_EQ(std::string(field[1].dat, 3), "   ");
+    EXPECT_EQ(std::string(game_lines[1].date, 3), "   ");
     EXPECT_EQ(read_whole("JOHN.seq"), theirs);
     // The copy holds the folder now, so the mark is gone; the book opened again is its own.
     EXPECT_FALSE(marked(term.snapshots.back()));
@@ -313,21 +313,21 @@ TEST_F(ReadOnlyCopyTest, ABookTheOtherCopyChangedIsNeverOverwritten) {
     term.type("5/5").keys({kEnter, kEsc, 'Y'});
     EXPECT_TRUE(run_script(johns_sheet));
     const std::string saved = read_whole("JOHN.seq");
-    EXPECT_EQ(saved.substr(sizeof(ga), 8), "02/02/24");
-    EXPECT_EQ(saved.substr(2 * sizeof(ga), 3), "5/5");
+    EXPECT_EQ(saved.substr(sizeof(GameLine), 8), "02/02/24");
+    EXPECT_EQ(saved.substr(2 * sizeof(GameLine), 3), "5/5");
 }
 
 TEST_F(ReadOnlyCopyTest, ACourseTheOtherCopyChangedIsNotOverwritten) {
-    place_ptr = 0;
-    load_rec();
+    loaded_record = 0;
+    load_course_record();
     // The other copy changed a par in places.rnd and left.
     std::string theirs = read_whole("places.rnd");
-    theirs[offsetof(co, par) + 2] = 5;
+    theirs[offsetof(CourseRecord, par) + 2] = 5;
     write_whole("places.rnd", theirs);
     other_.leave();
     restart();
     term.keys({kAltP, 'x', kEsc});
-    EXPECT_TRUE(run_script(adjust_c));
+    EXPECT_TRUE(run_script(course_card));
     EXPECT_EQ(row(1, 25),
               row25(" places.rnd changed since it was read: open it again - press a key "));
     EXPECT_EQ(read_whole("places.rnd"), theirs);

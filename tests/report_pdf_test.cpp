@@ -62,9 +62,9 @@ class ReportPdfTest : public ConsoleTest {
         if (run_command("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext missing";
         term.make_pdfs = true;
         term.set_time(15, 30);
-        for (auto& name : p_name) set_text(name, "");
-        set_text(p_name[0], "JOHN");
-        for (ga& g : field) blank_game_line(g);
+        for (auto& name : player_names) set_text(name, "");
+        set_text(player_names[0], "JOHN");
+        for (GameLine& g : game_lines) blank_game_line(g);
     }
 };
 
@@ -72,15 +72,15 @@ class ReportPdfTest : public ConsoleTest {
 
 TEST_F(ReportPdfTest, ScoreHistoryOfSixtyGamesIsTwoPages) {
     for (int i = 0; i < 60; ++i) {
-        set_text(field[i].dat, "6/6/93");
-        set_text(field[i].wea, "Sunny");
-        set_text(field[i].pla, "Oak Hills");
-        field[i].par = 72;
-        field[i].scr = 80;
-        field[i].nh = 10;
-        field[i].hpc = 10.0f + i;
+        set_text(game_lines[i].date, "6/6/93");
+        set_text(game_lines[i].weather, "Sunny");
+        set_text(game_lines[i].place, "Oak Hills");
+        game_lines[i].par = 72;
+        game_lines[i].strokes = 80;
+        game_lines[i].running_handicap = 10;
+        game_lines[i].handicap_percent = 10.0f + i;
     }
-    key = kAltP;
+    last_key = kAltP;
     term.type("120").key(kEnter).key('a');
     ASSERT_TRUE(run_script([] { do_printout(0); }));
     std::string pdf = the_pdf();
@@ -95,17 +95,17 @@ TEST_F(ReportPdfTest, ScoreHistoryOfSixtyGamesIsTwoPages) {
 }
 
 TEST_F(ReportPdfTest, SkinsSheetSetByHandIsOnePageWithItsBoxes) {
-    blank_course(corse);
-    set_text(corse.cname, "Oak Hills");
-    corse.parc = 72;
+    blank_course(loaded_course);
+    set_text(loaded_course.name, "Oak Hills");
+    loaded_course.total_par = 72;
     for (int h = 1; h <= 18; ++h) {
-        corse.par[h] = 4;
-        corse.hc[h] = static_cast<int16_t>(h);
+        loaded_course.par[h] = 4;
+        loaded_course.handicap_rank[h] = static_cast<int16_t>(h);
     }
-    for (int& s : skin) s = 0;
-    skin[0] = 1;
+    for (int& s : skins_marked) s = 0;
+    skins_marked[0] = 1;
     term.key(kEnter);  // closes nothing: the job is printed straight away
-    ASSERT_TRUE(run_script([] { doskinprint(1); }));
+    ASSERT_TRUE(run_script([] { print_skins_card(1); }));
     std::string pdf = the_pdf();
     ASSERT_EQ(pdf, "skins-20251222-1530.pdf");
     EXPECT_EQ(pages(pdf), 1);
@@ -127,11 +127,11 @@ class PdfNotDrawn : public ConsoleTest {
         ConsoleTest::SetUp();
         term.make_pdfs = true;
         term.set_time(15, 30);
-        for (auto& name : p_name) set_text(name, "");
-        for (ga& g : field) blank_game_line(g);
+        for (auto& name : player_names) set_text(name, "");
+        for (GameLine& g : game_lines) blank_game_line(g);
         for (int i = 0; i < 2; ++i) {
-            set_text(field[i].dat, "6/6/93");
-            set_text(field[i].pla, "Oak Hills");
+            set_text(game_lines[i].date, "6/6/93");
+            set_text(game_lines[i].place, "Oak Hills");
         }
         script = dir + ".fake-pdf";  // beside the directory, out of its listing
         group_file = dir + ".group";
@@ -144,8 +144,8 @@ class PdfNotDrawn : public ConsoleTest {
     }
     // Prints two lines of the player's history: Alt-P, "2", Enter, Auto; then the keys.
     bool print(const char* player, std::initializer_list<int> then) {
-        set_text(p_name[0], player);
-        key = kAltP;
+        set_text(player_names[0], player);
+        last_key = kAltP;
         term.type("2").keys({kEnter, 'a'});
         for (int k : then) term.key(k);
         return run_script([] { do_printout(0); });
@@ -227,8 +227,8 @@ TEST_F(PdfNotDrawn, EscGivesUpTheWait) {
     term.keys_while_drawing = true;
     write_fake_helper(script, group_file, "sleep 60");
     pdf_helper_lookup.path = script.c_str();
-    set_text(p_name[0], "JOHN");
-    key = kAltP;
+    set_text(player_names[0], "JOHN");
+    last_key = kAltP;
     term.type("2").keys({kEnter, 'a'}).idle(20).keys({kEsc, 'x'});
     ASSERT_TRUE(run_script([] { do_printout(0); }));
     ASSERT_GE(term.snapshots.size(), 2u);

@@ -62,7 +62,7 @@ class RescueTest : public ConsoleTest {
         ASSERT_TRUE(seed_book("."));
         seeded_.clear();
         for (const char* f : kDataFiles) seeded_.push_back(read_whole(f));
-        load_pl_names();
+        load_player_names();
         rescue_hook.rescue = rescue_changes;
     }
     std::vector<std::string> seeded_;
@@ -104,7 +104,7 @@ TEST_F(RescueTest, AHangUpWritesWhatEachScreenHoldsUnsavedBesideItsFile) {
         start();
         for (int k : c.keys) term.key(k);
         term.hang_up();
-        EXPECT_FALSE(run_script([] { getting_file(); }));
+        EXPECT_FALSE(run_script([] { player_menu(); }));
         EXPECT_EQ(rescue_files(), c.written);
         if (!c.written.empty()) {
             EXPECT_EQ(read_whole(*c.written.begin()), c.expected);
@@ -122,7 +122,7 @@ TEST_F(RescueTest, ASecondHangUpNumbersItsFileAndKeepsTheFirst) {
     write_whole("JOHN.seq.save", "first");
     // The first key goes to the row-25 word about the rescue file already there.
     term.keys({' ', kEnter, '1', '2', kEnter}).hang_up();
-    EXPECT_FALSE(run_script([] { getting_file(); }));
+    EXPECT_FALSE(run_script([] { player_menu(); }));
     EXPECT_EQ(rescue_files(), (std::set<std::string>{"JOHN.seq.save", "JOHN.seq.save.1"}));
     EXPECT_EQ(read_whole("JOHN.seq.save"), "first");
     EXPECT_EQ(read_whole("JOHN.seq.save.1").size(), seeded_[1].size());
@@ -131,7 +131,7 @@ TEST_F(RescueTest, ASecondHangUpNumbersItsFileAndKeepsTheFirst) {
 // The rescue runs once, however often the terminal is found gone.
 TEST_F(RescueTest, TheRescueRunsOnce) {
     term.keys({kDown, kDown, kDown, kAltE, 'S', 'U', 'E', kEnter}).hang_up();
-    EXPECT_FALSE(run_script([] { getting_file(); }));
+    EXPECT_FALSE(run_script([] { player_menu(); }));
     run_rescue_hook();
     EXPECT_EQ(rescue_files(), std::set<std::string>{"pl_names.seq.save"});
 }
@@ -155,7 +155,7 @@ TEST_F(RescueTest, TheNextStartNamesTheRescueFiles) {
         for (const std::string& f : c.files) write_whole(f, "x");
         mkdir("MARY.seq.save", 0755);
         term.keys({kDown, kAltX});
-        EXPECT_TRUE(run_script([] { getting_file(); }));
+        EXPECT_TRUE(run_script([] { player_menu(); }));
         ASSERT_EQ(term.snapshots.size(), 2u);
         std::string first = snapshot_row(term.snapshots[0], 25);
         if (*c.shown)

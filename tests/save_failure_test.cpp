@@ -147,10 +147,10 @@ class SaveFailureTest : public ConsoleTest {
         reset_program_state();
         term.tones.clear();
         term.snapshots.clear();
-        load_pl_names();
+        load_player_names();
         path.keys(term);
 
-        EXPECT_TRUE(run_script([] { getting_file(); })) << "the program did not go on to Alt-X";
+        EXPECT_TRUE(run_script([] { player_menu(); })) << "the program did not go on to Alt-X";
         int shown = -1;
         for (size_t i = 0; i < term.snapshots.size(); ++i) {
             if (snapshot_row(term.snapshots[i], 25).find(report(path.file, reason_)) !=
@@ -162,7 +162,7 @@ class SaveFailureTest : public ConsoleTest {
         ASSERT_GE(shown, 0) << "no report of " << path.file;
         const Screen& at = term.snapshots[shown];
         size_t x = snapshot_row(at, 25).find(report(path.file, reason_));
-        EXPECT_EQ(at.cells[24][x].attr, colortable[79]);
+        EXPECT_EQ(at.cells[24][x].attr, colour_map[79]);
         EXPECT_GE(term.error_tones(), 1);
         // After its key the bottom row is put back.
         ASSERT_LT(shown + 1, static_cast<int>(term.snapshots.size()));
@@ -288,9 +288,9 @@ TEST_F(SaveFailureTest, SaveThatAReaderHoldsUpIsReportedAndTheChangeStays) {
         term.snapshots.clear();
         // Esc needs a limit it cannot reach; the others one that the idle period outlasts.
         wait_limits.lock_ms = std::string(save.what).find("Esc") != std::string::npos ? 60000 : 50;
-        load_pl_names();
+        load_player_names();
         save.keys(term);
-        EXPECT_TRUE(run_script([] { getting_file(); })) << "the program did not go on to Alt-X";
+        EXPECT_TRUE(run_script([] { player_menu(); })) << "the program did not go on to Alt-X";
         int shown = -1, asked_again = -1;
         for (size_t i = 0; i < term.snapshots.size(); ++i) {
             std::string row = snapshot_row(term.snapshots[i], 25);
@@ -312,7 +312,7 @@ TEST_F(SaveFailureTest, SaveThatAReaderHoldsUpIsReportedAndTheChangeStays) {
 
 // The course card's record and directory, held up alike: neither is written.
 TEST_F(SaveFailureTest, CourseCardHeldUpWritesNeitherFile) {
-    seeds_["places.rnd"] = std::string(kCourses * sizeof(co), '\0');
+    seeds_["places.rnd"] = std::string(kCourses * sizeof(CourseRecord), '\0');
     write_seeds();
     ASSERT_EQ(claim_folder(), FolderAccess::kHolder);
     Reader reader;
@@ -320,10 +320,10 @@ TEST_F(SaveFailureTest, CourseCardHeldUpWritesNeitherFile) {
     wait_limits.lock_ms = 50;
     wait_limits.step_ms = 10;
     reset_program_state();
-    place_ptr = 0;
-    blank_course(corse);
-    corse.parc = 71;
-    set_text(c_name[0], "Elm");
+    loaded_record = 0;
+    blank_course(loaded_course);
+    loaded_course.total_par = 71;
+    set_text(course_names[0], "Elm");
     term.idle(5000).key('x');
     EXPECT_TRUE(run_script([] { EXPECT_FALSE(save_course()); }));
     ASSERT_FALSE(term.snapshots.empty());

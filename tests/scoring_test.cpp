@@ -28,29 +28,29 @@ class ScoringTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        for (ga& g : field) blank_game_line(g);
-        line = 0;
-        line_max = 0;
+        for (GameLine& g : game_lines) blank_game_line(g);
+        current_line = 0;
+        insert_line = 0;
         for (int i = 0; i < kCourses; ++i) {
-            set_text(c_name[i], "");
-            c_numb[i] = 0;
+            set_text(course_names[i], "");
+            course_numbers[i] = 0;
         }
         // The line's course is the loaded one, so no lookup reaches the disk.
-        blank_course(corse);
-        set_text(corse.cname, "Oak");
-        for (int h = 1; h <= 18; ++h) corse.par[h] = static_cast<int16_t>(kPars[h]);
-        place_ptr = 0;
+        blank_course(loaded_course);
+        set_text(loaded_course.name, "Oak");
+        for (int h = 1; h <= 18; ++h) loaded_course.par[h] = static_cast<int16_t>(kPars[h]);
+        loaded_record = 0;
     }
 
     // Puts the inputs on line i and runs one pass of scoring with a change pending.
-    ga& score(int i, float par, float rat, float ply, float scr) {
-        line = i;
-        ga& g = field[i];
-        set_text(g.pla, "Oak");
+    GameLine& score(int i, float par, float rating, float holes_played, float strokes) {
+        current_line = i;
+        GameLine& g = game_lines[i];
+        set_text(g.place, "Oak");
         g.par = par;
-        g.rat = rat;
-        g.ply = ply;
-        g.scr = scr;
+        g.rating = rating;
+        g.holes_played = holes_played;
+        g.strokes = strokes;
         int do_math = 1;
         score_line(do_math);
         EXPECT_EQ(do_math, 0);
@@ -59,106 +59,109 @@ class ScoringTest : public ConsoleTest {
 
     // Strokes on each hole: the hole's par plus the difference given.
     void holes(int i, const int (&over)[19]) {
-        for (int h = 1; h <= 18; ++h) field[i].hole[h] = static_cast<int16_t>(kPars[h] + over[h]);
+        for (int h = 1; h <= 18; ++h)
+            game_lines[i].hole[h] = static_cast<int16_t>(kPars[h] + over[h]);
     }
 };
 
 TEST_F(ScoringTest, WorkedBookOfThreeLines) {
     // One birdie, eight pars, six bogeys, two double bogeys and one four over: 85.
     holes(0, {0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2, 2, 4});
-    const ga& g0 = score(0, 72, 70.5f, 18, 85);
-    const ga& g1 = score(1, 72, 70.5f, 9, 44);
-    const ga& g2 = score(2, 70, 0, 18, 80);
+    const GameLine& g0 = score(0, 72, 70.5f, 18, 85);
+    const GameLine& g1 = score(1, 72, 70.5f, 9, 44);
+    const GameLine& g2 = score(2, 70, 0, 18, 80);
 
     struct Row {
-        const ga& g;
-        const char *oph, *ovr, *hpc, *nh, *p_m, *ebp;
+        const GameLine& g;
+        const char *over_par_per_hole, *over_par, *handicap_percent, *running_handicap,
+            *against_handicap, *score_types;
     } rows[] = {
         {g0, "0.7222222", "13.000000", "19.333332", "13.726665", "-0.726666", "18.6201"},
         {g1, "0.8888889", "16.000000", "23.333334", "15.146666", "2.273335", "0.0000"},
         {g2, "0.5555556", "10.000000", "14.285715", "13.478729", "-5.146665", "0.0000"},
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(fmt("%.7f", r.g.oph), r.oph);
-        EXPECT_EQ(fmt("%f", r.g.ovr), r.ovr);
-        EXPECT_EQ(fmt("%f", r.g.hpc), r.hpc);
-        EXPECT_EQ(fmt("%f", r.g.nh), r.nh);
-        EXPECT_EQ(fmt("%f", r.g.p_m), r.p_m);
-        EXPECT_EQ(fmt("%.4f", r.g.ebp), r.ebp);
+        EXPECT_EQ(fmt("%.7f", r.g.over_par_per_hole), r.over_par_per_hole);
+        EXPECT_EQ(fmt("%f", r.g.over_par), r.over_par);
+        EXPECT_EQ(fmt("%f", r.g.handicap_percent), r.handicap_percent);
+        EXPECT_EQ(fmt("%f", r.g.running_handicap), r.running_handicap);
+        EXPECT_EQ(fmt("%f", r.g.against_handicap), r.against_handicap);
+        EXPECT_EQ(fmt("%.4f", r.g.score_types), r.score_types);
     }
     // Line 0 as the second screen of the sheet prints it.
-    EXPECT_EQ(fmt("%4.0f", g0.ovr), "  13");
-    EXPECT_EQ(fmt("%6.3f", g0.oph), " 0.722");
-    EXPECT_EQ(fmt("%7.3f", g0.hpc), " 19.333");
-    EXPECT_EQ(fmt("%4.0f", g0.p_m), "  -1");
-    EXPECT_EQ(fmt("%2.0f", g0.nh), "14");
-    EXPECT_EQ(fmt("%9.4f", g0.ebp), "  18.6201");
-    EXPECT_EQ(line_max, 3);
+    EXPECT_EQ(fmt("%4.0f", g0.over_par), "  13");
+    EXPECT_EQ(fmt("%6.3f", g0.over_par_per_hole), " 0.722");
+    EXPECT_EQ(fmt("%7.3f", g0.handicap_percent), " 19.333");
+    EXPECT_EQ(fmt("%4.0f", g0.against_handicap), "  -1");
+    EXPECT_EQ(fmt("%2.0f", g0.running_handicap), "14");
+    EXPECT_EQ(fmt("%9.4f", g0.score_types), "  18.6201");
+    EXPECT_EQ(insert_line, 3);
 }
 
 TEST_F(ScoringTest, IncompleteLinesAreNotScoredAndTheChangeStaysPending) {
     struct Case {
-        float par, ply, scr;
+        float par, holes_played, strokes;
         int do_math;
     } cases[] = {{50, 18, 85, 1}, {72, 0, 85, 1}, {72, 18, 3, 1}, {72, 18, 85, 0}};
     for (const Case& c : cases) {
-        blank_game_line(field[0]);
-        field[0].par = c.par;
-        field[0].ply = c.ply;
-        field[0].scr = c.scr;
+        blank_game_line(game_lines[0]);
+        game_lines[0].par = c.par;
+        game_lines[0].holes_played = c.holes_played;
+        game_lines[0].strokes = c.strokes;
         int do_math = c.do_math;
         score_line(do_math);
         EXPECT_EQ(do_math, c.do_math);
-        EXPECT_EQ(field[0].nh, 0);
-        EXPECT_EQ(field[0].oph, 0);
-        EXPECT_EQ(line_max, 0);
+        EXPECT_EQ(game_lines[0].running_handicap, 0);
+        EXPECT_EQ(game_lines[0].over_par_per_hole, 0);
+        EXPECT_EQ(insert_line, 0);
     }
     // Just inside every bound: par 50.1, 1 hole, 3.1 strokes.
-    field[0].par = 50.1f;
-    field[0].ply = 1;
-    field[0].scr = 3.1f;
+    game_lines[0].par = 50.1f;
+    game_lines[0].holes_played = 1;
+    game_lines[0].strokes = 3.1f;
     int do_math = 1;
     score_line(do_math);
     EXPECT_EQ(do_math, 0);
-    EXPECT_EQ(line_max, 1);
+    EXPECT_EQ(insert_line, 1);
 }
 
 TEST_F(ScoringTest, FirstLineMeasuresAgainstItsOwnHandicap) {
-    const ga& g = score(0, 72, 0, 18, 85);
-    EXPECT_EQ(fmt("%.4f", g.p_m), fmt("%.4f", 13 * (1 - 71.0f / 72)));  // 0.1806
-    EXPECT_EQ(fmt("%4.0f", g.p_m), "   0");
+    const GameLine& g = score(0, 72, 0, 18, 85);
+    EXPECT_EQ(fmt("%.4f", g.against_handicap), fmt("%.4f", 13 * (1 - 71.0f / 72)));  // 0.1806
+    EXPECT_EQ(fmt("%4.0f", g.against_handicap), "   0");
 }
 
 TEST_F(ScoringTest, RatingOfFiftyOrLessCountsAsNone) {
     struct Case {
-        float rat;
-        const char* hpc;
+        float rating;
+        const char* handicap_percent;
     } cases[] = {
         {0, "18.056"},      // 13 / 72 * 100
         {50.0f, "18.056"},  // still no rating
         {50.1f, "46.533"},  // (13 + 72 - 50.1) * 0.96 / 72 * 100
         {70.5f, "19.333"},
     };
-    for (const Case& c : cases) EXPECT_EQ(fmt("%.3f", score(0, 72, c.rat, 18, 85).hpc), c.hpc);
+    for (const Case& c : cases)
+        EXPECT_EQ(fmt("%.3f", score(0, 72, c.rating, 18, 85).handicap_percent), c.handicap_percent);
 }
 
 TEST_F(ScoringTest, UnderParGivesNegativeFigures) {
-    const ga& g = score(0, 72, 0, 18, 68);
-    EXPECT_EQ(fmt("%.4f", g.oph), "-0.2222");
-    EXPECT_EQ(fmt("%.4f", g.ovr), "-4.0000");
-    EXPECT_EQ(fmt("%.4f", g.hpc), "-5.5556");  // -4 / 72 * 100
-    EXPECT_EQ(fmt("%.4f", g.nh), "-3.9444");   // * 71 / 100
+    const GameLine& g = score(0, 72, 0, 18, 68);
+    EXPECT_EQ(fmt("%.4f", g.over_par_per_hole), "-0.2222");
+    EXPECT_EQ(fmt("%.4f", g.over_par), "-4.0000");
+    EXPECT_EQ(fmt("%.4f", g.handicap_percent), "-5.5556");  // -4 / 72 * 100
+    EXPECT_EQ(fmt("%.4f", g.running_handicap), "-3.9444");  // * 71 / 100
 }
 
 TEST_F(ScoringTest, HandicapAveragesUpToTheLastTenLines) {
     // Line 0 stands out; every later line is 18 over on a par 72 without rating: 25 %.
-    field[0].hpc = 1000;
-    field[0].nh = 1;
+    game_lines[0].handicap_percent = 1000;
+    game_lines[0].running_handicap = 1;
     for (int i = 1; i <= 10; ++i) {
-        field[i].hpc = 25;
-        field[i].nh = 1;
+        game_lines[i].handicap_percent = 25;
+        game_lines[i].running_handicap = 1;
     }
-    line_max = 11;
+    insert_line = 11;
     struct Case {
         int line;
         double mean;
@@ -169,18 +172,19 @@ TEST_F(ScoringTest, HandicapAveragesUpToTheLastTenLines) {
         {10, 25.0},  // lines 1..10: line 0 has left the window
     };
     for (const Case& c : cases) {
-        const ga& g = score(c.line, 72, 0, 18, 90);
-        EXPECT_EQ(g.hpc, 25);
-        EXPECT_EQ(fmt("%.4f", g.nh), fmt("%.4f", static_cast<float>(c.mean / 100 * 71)))
+        const GameLine& g = score(c.line, 72, 0, 18, 90);
+        EXPECT_EQ(g.handicap_percent, 25);
+        EXPECT_EQ(fmt("%.4f", g.running_handicap),
+                  fmt("%.4f", static_cast<float>(c.mean / 100 * 71)))
             << "line " << c.line;
     }
-    EXPECT_EQ(line_max, 11);  // older lines rescored: the insertion line stays
+    EXPECT_EQ(insert_line, 11);  // older lines rescored: the insertion line stays
 }
 
 TEST_F(ScoringTest, EachHoleAddsTheWeightOfItsScoreType) {
     struct Case {
         int strokes, par;
-        const char* ebp;
+        const char* score_types;
     } cases[] = {
         {1, 4, "1000.0000"}, {2, 4, "100.0000"}, {3, 4, "10.0000"},
         {4, 4, "1.0000"},    {5, 4, "0.1000"},   {6, 4, "0.0100"},
@@ -188,10 +192,10 @@ TEST_F(ScoringTest, EachHoleAddsTheWeightOfItsScoreType) {
         {11, 3, "0.0001"},
     };
     for (const Case& c : cases) {
-        memset(field[0].hole, 0, sizeof field[0].hole);
-        corse.par[7] = static_cast<int16_t>(c.par);
-        field[0].hole[7] = static_cast<int16_t>(c.strokes);
-        EXPECT_EQ(fmt("%.4f", score(0, 72, 0, 18, 80).ebp), c.ebp)
+        memset(game_lines[0].hole, 0, sizeof game_lines[0].hole);
+        loaded_course.par[7] = static_cast<int16_t>(c.par);
+        game_lines[0].hole[7] = static_cast<int16_t>(c.strokes);
+        EXPECT_EQ(fmt("%.4f", score(0, 72, 0, 18, 80).score_types), c.score_types)
             << c.strokes << " on a par " << c.par;
     }
 }
@@ -199,54 +203,54 @@ TEST_F(ScoringTest, EachHoleAddsTheWeightOfItsScoreType) {
 TEST_F(ScoringTest, TenOfAKindCarryIntoTheNextDigit) {
     // Ten pars and eight bogeys, whatever the number of holes played says.
     holes(0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1});
-    EXPECT_EQ(fmt("%9.4f", score(0, 72, 0, 9, 40).ebp), "  10.8000");
+    EXPECT_EQ(fmt("%9.4f", score(0, 72, 0, 9, 40).score_types), "  10.8000");
 }
 
 TEST_F(ScoringTest, ALevelGameWithoutRatingLeavesTheLineLookingEmpty) {
-    const ga& g = score(0, 72, 0, 18, 72);
-    EXPECT_EQ(g.nh, 0);
-    EXPECT_EQ(line_max, 1);
-    EXPECT_EQ(get_last_line(), 0);
+    const GameLine& g = score(0, 72, 0, 18, 72);
+    EXPECT_EQ(g.running_handicap, 0);
+    EXPECT_EQ(insert_line, 1);
+    EXPECT_EQ(last_used_line(), 0);
 }
 
 TEST_F(ScoringTest, RescoringAnOlderLineChangesThatLineOnly) {
     score(0, 72, 70.5f, 18, 85);
     score(1, 72, 70.5f, 9, 44);
-    const ga before = score(2, 70, 0, 18, 80);
-    const ga& g1 = score(1, 72, 70.5f, 9, 50);
-    EXPECT_EQ(fmt("%.4f", g1.oph), "1.5556");  // (50 - 36) / 9
-    EXPECT_EQ(memcmp(&field[2], &before, sizeof before), 0);
-    EXPECT_EQ(line_max, 3);
+    const GameLine before = score(2, 70, 0, 18, 80);
+    const GameLine& g1 = score(1, 72, 70.5f, 9, 50);
+    EXPECT_EQ(fmt("%.4f", g1.over_par_per_hole), "1.5556");  // (50 - 36) / 9
+    EXPECT_EQ(memcmp(&game_lines[2], &before, sizeof before), 0);
+    EXPECT_EQ(insert_line, 3);
 }
 
 TEST_F(ScoringTest, PendingChangeScoresWhicheverLineIsCurrent) {
     score(0, 72, 0, 18, 85);
-    const ga scored = score(1, 72, 0, 18, 90);
+    const GameLine scored = score(1, 72, 0, 18, 90);
     // A par typed on the empty line 2, which has no strokes yet.
-    line = 2;
-    set_text(field[2].pla, "Oak");
-    field[2].par = 70;
+    current_line = 2;
+    set_text(game_lines[2].place, "Oak");
+    game_lines[2].par = 70;
     int do_math = 1;
     score_line(do_math);
     EXPECT_EQ(do_math, 1);
-    EXPECT_EQ(line_max, 2);
+    EXPECT_EQ(insert_line, 2);
     // Up onto line 1: the same pass scores line 1 again.
-    field[1].scr = 80;
-    line = 1;
+    game_lines[1].strokes = 80;
+    current_line = 1;
     score_line(do_math);
     EXPECT_EQ(do_math, 0);
-    EXPECT_NE(field[1].oph, scored.oph);
-    EXPECT_EQ(field[2].nh, 0);
-    EXPECT_EQ(line_max, 2);
+    EXPECT_NE(game_lines[1].over_par_per_hole, scored.over_par_per_hole);
+    EXPECT_EQ(game_lines[2].running_handicap, 0);
+    EXPECT_EQ(insert_line, 2);
 }
 
 TEST_F(ScoringTest, TheLastSlotCanBeScoredAgainAndAgain) {
-    line_max = 119;
+    insert_line = 119;
     score(119, 72, 0, 18, 85);
-    EXPECT_EQ(line_max, 119);
+    EXPECT_EQ(insert_line, 119);
     score(119, 72, 0, 18, 86);
-    EXPECT_EQ(line_max, 119);
-    EXPECT_EQ(fmt("%.4f", field[119].oph), "0.7778");
+    EXPECT_EQ(insert_line, 119);
+    EXPECT_EQ(fmt("%.4f", game_lines[119].over_par_per_hole), "0.7778");
 }
 
 TEST_F(ScoringTest, TheCourseIsLookedUpByNameBeforeScoring) {
@@ -261,31 +265,31 @@ TEST_F(ScoringTest, TheCourseIsLookedUpByNameBeforeScoring) {
         places += rec;
     }
     write_whole("places.rnd", places);
-    set_text(c_name[2], "Pine");
-    c_numb[2] = 5;
-    set_text(c_name[4], "Pine");
-    c_numb[4] = 7;
+    set_text(course_names[2], "Pine");
+    course_numbers[2] = 5;
+    set_text(course_names[4], "Pine");
+    course_numbers[4] = 7;
 
-    line = 0;
-    set_text(field[0].pla, "Pine");
-    for (int h = 1; h <= 18; ++h) field[0].hole[h] = 4;
-    field[0].par = 72;
+    current_line = 0;
+    set_text(game_lines[0].place, "Pine");
+    for (int h = 1; h <= 18; ++h) game_lines[0].hole[h] = 4;
+    game_lines[0].par = 72;
     int do_math = 1;
     score_line(do_math);  // not complete yet, but the course is already looked up
     EXPECT_EQ(do_math, 1);
-    EXPECT_EQ(place_ptr, 7);  // the last entry of that name wins
-    EXPECT_EQ(std::string(corse.cname), "Pine          ");
+    EXPECT_EQ(loaded_record, 7);  // the last entry of that name wins
+    EXPECT_EQ(std::string(loaded_course.name), "Pine          ");
 
-    field[0].ply = 18;
-    field[0].scr = 72;
+    game_lines[0].holes_played = 18;
+    game_lines[0].strokes = 72;
     score_line(do_math);
-    EXPECT_EQ(fmt("%.4f", field[0].ebp), "180.0000");  // eighteen birdies on par 5s
+    EXPECT_EQ(fmt("%.4f", game_lines[0].score_types), "180.0000");  // eighteen birdies on par 5s
 
     // A place missing from the directory keeps the course that is loaded.
-    set_text(field[0].pla, "Nowhere");
+    set_text(game_lines[0].place, "Nowhere");
     do_math = 1;
     score_line(do_math);
-    EXPECT_EQ(place_ptr, 7);
-    EXPECT_EQ(fmt("%.4f", field[0].ebp), "180.0000");
+    EXPECT_EQ(loaded_record, 7);
+    EXPECT_EQ(fmt("%.4f", game_lines[0].score_types), "180.0000");
     EXPECT_EQ(read_whole("places.rnd"), places);  // scoring never writes the course file
 }

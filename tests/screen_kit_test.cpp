@@ -10,29 +10,29 @@
 class NormalTest : public ConsoleTest {};
 
 TEST_F(NormalTest, ColourModeMapsEveryCodeOntoItself) {
-    for (int c = 0; c < 256; ++c) ASSERT_EQ(colortable[c], c);
+    for (int c = 0; c < 256; ++c) ASSERT_EQ(colour_map[c], c);
 }
 
 TEST_F(NormalTest, MonochromeMapsOntoNormalBrightReverseAndBlink) {
     term.mono = true;
-    SetColorTable();
+    build_colour_map();
     struct Case {
         int from, to, attr;
     } cases[] = {{0, 7, 7},       {8, 15, 15},     {16, 127, 112},
                  {128, 135, 135}, {136, 143, 143}, {144, 255, 240}};
     for (const Case& c : cases)
-        for (int code = c.from; code <= c.to; ++code) ASSERT_EQ(colortable[code], c.attr) << code;
-    EXPECT_EQ(colortable[113], 112);
-    EXPECT_EQ(colortable[14], 15);
-    EXPECT_EQ(colortable[192], 240);
+        for (int code = c.from; code <= c.to; ++code) ASSERT_EQ(colour_map[code], c.attr) << code;
+    EXPECT_EQ(colour_map[113], 112);
+    EXPECT_EQ(colour_map[14], 15);
+    EXPECT_EQ(colour_map[192], 240);
 }
 
-TEST_F(NormalTest, WriteCentresFromColumn81AndOtherwiseWritesWhereTold) {
-    Write(81, 3, 113, "1234567890123456789012345");
+TEST_F(NormalTest, TextCentresFromColumn81AndOtherwiseStandsWhereTold) {
+    write_at(81, 3, 113, "1234567890123456789012345");
     EXPECT_EQ(screen_char(27, 3), '1');
-    Write(81, 4, 14, "123456789012345678");
+    write_at(81, 4, 14, "123456789012345678");
     EXPECT_EQ(screen_char(31, 4), '1');
-    Write(80, 5, 14, "ab");
+    write_at(80, 5, 14, "ab");
     EXPECT_EQ(screen_char(80, 5), 'a');
     EXPECT_EQ(screen_attr(31, 4), 14);
     EXPECT_EQ(wherex(), 2);  // just after the text: "b" wrapped to the next row
@@ -40,15 +40,15 @@ TEST_F(NormalTest, WriteCentresFromColumn81AndOtherwiseWritesWhereTold) {
 }
 
 TEST_F(NormalTest, CursorShapes) {
-    MakeCursor(0);
+    set_cursor(0);
     EXPECT_EQ(con_screen().cursor, kCursorHidden);
-    MakeCursor(1);
+    set_cursor(1);
     EXPECT_EQ(con_screen().cursor, kCursorThin);
-    MakeCursor(2);
+    set_cursor(2);
     EXPECT_EQ(con_screen().cursor, kCursorTall);
 }
 
-TEST_F(NormalTest, ClearVellLeavesABlackFullScreenInYellow) {
+TEST_F(NormalTest, WipeLeavesABlackFullScreenInYellow) {
     textattr(0x47);
     for (int y = 1; y <= 25; ++y) {
         gotoxy(1, y);
@@ -56,7 +56,7 @@ TEST_F(NormalTest, ClearVellLeavesABlackFullScreenInYellow) {
     }
     window(5, 5, 10, 10);
     int64_t before = term.clock_ms;
-    ClearVell();
+    wipe_screen();
     EXPECT_EQ(term.clock_ms - before, 120);  // twelve pauses of 10 ms
     for (int y = 1; y <= 25; ++y)
         for (int x = 1; x <= 80; ++x) ASSERT_EQ(screen_attr(x, y), 14) << x << "," << y;
@@ -69,8 +69,8 @@ TEST_F(NormalTest, ClearVellLeavesABlackFullScreenInYellow) {
 }
 
 TEST_F(NormalTest, Sounds) {
-    ErrorSound();
-    Warning();
+    error_tone();
+    warning_tone();
     ASSERT_EQ(term.tones.size(), 4u);
     EXPECT_EQ(term.tones[0].hz, 1200);
     EXPECT_EQ(term.tones[0].ms, 75);
@@ -82,15 +82,15 @@ TEST_F(NormalTest, Sounds) {
     EXPECT_EQ(term.tones[3].ms, 100);
 }
 
-TEST_F(NormalTest, GetYesNoTakesEitherCaseAndRefusesEverythingElse) {
+TEST_F(NormalTest, YesNoQuestionTakesEitherCaseAndRefusesEverythingElse) {
     term.keys({'y', 'N', 13, 27, 300, 'n', 'Y'});
-    EXPECT_EQ(GetYesNo(), 'Y');
-    EXPECT_EQ(GetYesNo(), 'N');
+    EXPECT_EQ(ask_yes_no(), 'Y');
+    EXPECT_EQ(ask_yes_no(), 'N');
     EXPECT_EQ(term.error_tones(), 0);
     // Enter, Esc and Alt-X (two characters, each judged on its own) are refused.
-    EXPECT_EQ(GetYesNo(), 'N');
+    EXPECT_EQ(ask_yes_no(), 'N');
     EXPECT_EQ(term.error_tones(), 4);
-    EXPECT_EQ(GetYesNo(), 'Y');
+    EXPECT_EQ(ask_yes_no(), 'Y');
 }
 
 TEST_F(NormalTest, SaveBox) {
@@ -105,13 +105,13 @@ TEST_F(NormalTest, SaveBox) {
 }
 
 TEST_F(NormalTest, SaveFailureShowsUntilAKeyAndPutsRowBack) {
-    Write(1, 25, 14, "bottom row");
+    write_at(1, 25, 14, "bottom row");
     window(10, 5, 40, 20);
     gotoxy(3, 4);
     textattr(0x1E);
     term.key(kAltX).key('z');
     const Screen* shown = nullptr;
-    ReportSaveError("JOHN.seq");
+    report_save_error("JOHN.seq");
     ASSERT_EQ(term.snapshots.size(), 1u);
     shown = &term.snapshots[0];
     std::string row = snapshot_row(*shown, 25);
@@ -130,7 +130,7 @@ TEST_F(NormalTest, SaveFailureShowsUntilAKeyAndPutsRowBack) {
 // A bounded wait asks the screen: row 25 says what is awaited, Esc gives up, the row comes
 // back as it was, and without Esc the limit ends the wait.
 TEST_F(NormalTest, BoundedWaitShowsWhatItWaitsForAndEscGivesUp) {
-    Write(1, 25, 14, "the menu's row 25");
+    write_at(1, 25, 14, "the menu's row 25");
     wait_limits.show_after_ms = 0;
     term.idle(200).key(kEsc);
     WaitEnd end;

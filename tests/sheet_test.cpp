@@ -29,38 +29,38 @@ class SheetTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        for (ga &g : field) blank_game_line(g);
-        line = line_max = 0;
+        for (GameLine &g : game_lines) blank_game_line(g);
+        current_line = insert_line = 0;
         carry = CarryForward{};
         picker = PickerState{};
         for (int i = 0; i < kCourses; ++i) {
-            set_text(c_name[i], "");
-            c_numb[i] = 0;
+            set_text(course_names[i], "");
+            course_numbers[i] = 0;
         }
-        corse = co{};
-        place_ptr = 120;
-        for (auto &name : p_name) set_text(name, "");
-        set_text(p_name[0], "JOHN");
-        set_text(p_name[1], "MARY");
+        loaded_course = CourseRecord{};
+        loaded_record = 120;
+        for (auto &name : player_names) set_text(name, "");
+        set_text(player_names[0], "JOHN");
+        set_text(player_names[1], "MARY");
     }
 
     // The course Oak Hills in directory slot 0, record 0 of the course file: hole
     // pars 4 4 3 5 4 4 3 5 4 on both nines, no pro rating, men's 70.5,
     // women's 68.0.
     void add_course() {
-        set_text(c_name[0], "Oak Hills");
-        c_numb[0] = 0;
+        set_text(course_names[0], "Oak Hills");
+        course_numbers[0] = 0;
         std::string file;
         for (int k = 0; k < kCourses; ++k) {
-            co c;
+            CourseRecord c;
             blank_course(c);
             if (k == 0) {
-                set_text(c.cname, "Oak Hills");
+                set_text(c.name, "Oak Hills");
                 const int pars[9] = {4, 4, 3, 5, 4, 4, 3, 5, 4};
                 for (int h = 1; h <= 18; ++h) c.par[h] = static_cast<int16_t>(pars[(h - 1) % 9]);
-                c.parc = 72;
-                c.rate[1] = 70.5f;
-                c.rate[2] = 68.0f;
+                c.total_par = 72;
+                c.ratings[1] = 70.5f;
+                c.ratings[2] = 68.0f;
             }
             file.append(reinterpret_cast<const char *>(&c), sizeof c);
         }
@@ -69,31 +69,31 @@ class SheetTest : public ConsoleTest {
 
     // n scored lines, told apart by their dates L000, L001, ...
     void book(int n) {
-        for (ga &g : field) blank_game_line(g);
+        for (GameLine &g : game_lines) blank_game_line(g);
         for (int i = 0; i < n; ++i) {
             char date[13];
             snprintf(date, sizeof date, "L%03d", i);
-            set_text(field[i].dat, date);
-            set_text(field[i].wea, "Dry");
-            set_text(field[i].pla, "Oak Hills");
-            field[i].par = 72;
-            field[i].rat = 70.5f;
-            field[i].ply = 18;
-            field[i].scr = 80 + i % 10;
-            field[i].nh = 10 + i % 7;
+            set_text(game_lines[i].date, date);
+            set_text(game_lines[i].weather, "Dry");
+            set_text(game_lines[i].place, "Oak Hills");
+            game_lines[i].par = 72;
+            game_lines[i].rating = 70.5f;
+            game_lines[i].holes_played = 18;
+            game_lines[i].strokes = 80 + i % 10;
+            game_lines[i].running_handicap = 10 + i % 7;
         }
     }
 
     // Runs the sheet of player mark; true when it closed by itself.
     bool sheet(int mark) {
-        return run_script([mark] { file_to_work(mark); });
+        return run_script([mark] { score_sheet(mark); });
     }
 
     // Opens the player as the menu does: the score file first.
     bool open_player(int mark) {
         return run_script([mark] {
             load_file(mark);
-            file_to_work(mark);
+            score_sheet(mark);
         });
     }
 
@@ -130,38 +130,39 @@ TEST_F(SheetTest, WorkedExampleEnteredThroughTheKeyboard) {
     term.keys({kAlt2, kEsc, 'Y'});
     ASSERT_TRUE(open_player(0));
     EXPECT_TRUE(term.script_empty());
-    EXPECT_EQ(line, 2);
-    EXPECT_EQ(line_max, 3);
+    EXPECT_EQ(current_line, 2);
+    EXPECT_EQ(insert_line, 3);
 
     std::string file = read_whole("JOHN.seq");
     ASSERT_EQ(file.size(), 14880u);
-    ga stored[3];
+    GameLine stored[3];
     memcpy(stored, file.data(), sizeof stored);
     struct Want {
-        const char *wea;
-        float par, rat, ply, scr, oph, ovr, hpc, nh, p_m, ebp;
+        const char *weather;
+        float par, rating, holes_played, strokes, over_par_per_hole, over_par, handicap_percent,
+            running_handicap, against_handicap, score_types;
     } want[3] = {
         {"Sunny", 72, 70.5f, 18, 85, 0.7222222f, 13, 19.333332f, 13.726665f, -0.726666f, 18.6201f},
         {"Sunny", 72, 70.5f, 9, 44, 0.8888889f, 16, 23.333334f, 15.146666f, 2.273335f, 0},
         {"Sunny", 70, 0, 18, 80, 0.5555556f, 10, 14.285715f, 13.478729f, -5.146665f, 0},
     };
     for (int i = 0; i < 3; ++i) {
-        const ga &g = stored[i];
+        const GameLine &g = stored[i];
         const Want &w = want[i];
         SCOPED_TRACE("line " + std::to_string(i));
-        EXPECT_EQ(text_of(g.dat), "12/05/1993  ");
-        EXPECT_EQ(text_of(g.wea), "Sunny          ");
-        EXPECT_EQ(text_of(g.pla), "Oak Hills     ");
+        EXPECT_EQ(text_of(g.date), "12/05/1993  ");
+        EXPECT_EQ(text_of(g.weather), "Sunny          ");
+        EXPECT_EQ(text_of(g.place), "Oak Hills     ");
         EXPECT_FLOAT_EQ(g.par, w.par);
-        EXPECT_FLOAT_EQ(g.rat, w.rat);
-        EXPECT_FLOAT_EQ(g.ply, w.ply);
-        EXPECT_FLOAT_EQ(g.scr, w.scr);
-        EXPECT_NEAR(g.oph, w.oph, 1e-6);
-        EXPECT_NEAR(g.ovr, w.ovr, 1e-5);
-        EXPECT_NEAR(g.hpc, w.hpc, 1e-5);
-        EXPECT_NEAR(g.nh, w.nh, 1e-5);
-        EXPECT_NEAR(g.p_m, w.p_m, 1e-5);
-        EXPECT_NEAR(g.ebp, w.ebp, 1e-4);
+        EXPECT_FLOAT_EQ(g.rating, w.rating);
+        EXPECT_FLOAT_EQ(g.holes_played, w.holes_played);
+        EXPECT_FLOAT_EQ(g.strokes, w.strokes);
+        EXPECT_NEAR(g.over_par_per_hole, w.over_par_per_hole, 1e-6);
+        EXPECT_NEAR(g.over_par, w.over_par, 1e-5);
+        EXPECT_NEAR(g.handicap_percent, w.handicap_percent, 1e-5);
+        EXPECT_NEAR(g.running_handicap, w.running_handicap, 1e-5);
+        EXPECT_NEAR(g.against_handicap, w.against_handicap, 1e-5);
+        EXPECT_NEAR(g.score_types, w.score_types, 1e-4);
     }
     const int holes[19] = {0, 3, 4, 3, 5, 4, 4, 3, 5, 4, 5, 5, 4, 6, 5, 5, 5, 7, 8};
     for (int h = 1; h <= 18; ++h) EXPECT_EQ(stored[0].hole[h], holes[h]) << "hole " << h;
@@ -182,11 +183,11 @@ TEST_F(SheetTest, EnteringAGameMovesTheInsertionLineAndEnterReturnsToTheDate) {
     term.type("72").key(kEnter).key(kEnter).key(kEnter).type("90").key(kEnter);
     term.key(kEsc).key('N');
     ASSERT_TRUE(open_player(0));
-    EXPECT_EQ(line, 0);
-    EXPECT_EQ(line_max, 1);
-    EXPECT_FLOAT_EQ(field[0].ply, 18);  // offered when the cursor reached Play
-    EXPECT_NE(field[0].nh, 0);
-    // After the strokes the cursor stood on the Date column of the same line.
+    EXPECT_EQ(current_line, 0);
+    EXPECT_EQ(insert_line, 1);
+    EXPECT_FLOAT_EQ(game_lines[0].holes_played, 18);  // offered when the cursor reached Play
+    EXPECT_NE(game_lines[0].running_handicap, 0);
+    // After the strokes the cursor stood on the date column of the same line.
     const Screen &after = term.snapshots[term.snapshots.size() - 2];
     EXPECT_EQ(after.cursor_x, 3);
     EXPECT_EQ(after.cursor_y, 4);
@@ -196,17 +197,22 @@ TEST_F(SheetTest, EnteringAGameMovesTheInsertionLineAndEnterReturnsToTheDate) {
 
 TEST_F(SheetTest, TypedValuesOutsideTheirRangeAreDropped) {
     struct Case {
-        int enters;         // Enter presses from the Date column
+        int enters;         // Enter presses from the date column
         const char *typed;  // ends with Enter unless the first key abandons the field
-        float ga::*number;
+        float GameLine::*number;
         float kept;
         int tones;
     } cases[] = {
-        {3, "50\r", &ga::par, 0, 0}, {3, "51\r", &ga::par, 51, 0},
-        {4, "50\r", &ga::rat, 0, 0}, {4, "50.1\r", &ga::rat, 50.1f, 0},
-        {5, "0\r", &ga::ply, 18, 0}, {5, "19\r", &ga::ply, 18, 0},
-        {5, "1\r", &ga::ply, 1, 0},  {6, "0\r", &ga::scr, 0, 0},
-        {3, "a", &ga::par, 0, 1},    {6, "7x\r", &ga::scr, 7, 1},
+        {3, "50\r", &GameLine::par, 0, 0},
+        {3, "51\r", &GameLine::par, 51, 0},
+        {4, "50\r", &GameLine::rating, 0, 0},
+        {4, "50.1\r", &GameLine::rating, 50.1f, 0},
+        {5, "0\r", &GameLine::holes_played, 18, 0},
+        {5, "19\r", &GameLine::holes_played, 18, 0},
+        {5, "1\r", &GameLine::holes_played, 1, 0},
+        {6, "0\r", &GameLine::strokes, 0, 0},
+        {3, "a", &GameLine::par, 0, 1},
+        {6, "7x\r", &GameLine::strokes, 7, 1},
     };
     const int columns[] = {3, 18, 36, 51, 56, 63, 68, 3};
     for (const Case &c : cases) {
@@ -217,7 +223,7 @@ TEST_F(SheetTest, TypedValuesOutsideTheirRangeAreDropped) {
         for (int i = 0; i < c.enters; ++i) term.key(kEnter);
         term.type(c.typed).key(kEsc).key('N');
         ASSERT_TRUE(sheet(0));
-        EXPECT_FLOAT_EQ(field[0].*c.number, c.kept);
+        EXPECT_FLOAT_EQ(game_lines[0].*c.number, c.kept);
         EXPECT_EQ(term.error_tones(), c.tones);
         // Kept or not, the cursor went on to the next column; the save question
         // followed.
@@ -231,7 +237,7 @@ TEST_F(SheetTest, EscInTheFieldEditorKeepsTheFieldAndTheColumn) {
     book(1);
     term.key(kUp).type("XYZ").key(kEsc).key(kEsc).key('N');
     ASSERT_TRUE(sheet(0));
-    EXPECT_EQ(text_of(field[0].dat), "L000        ");
+    EXPECT_EQ(text_of(game_lines[0].date), "L000        ");
     const Screen &back = term.snapshots[term.snapshots.size() - 2];
     EXPECT_EQ(back.cursor_x, 3);
     EXPECT_EQ(back.cursor_y, 4);
@@ -267,8 +273,8 @@ TEST_F(SheetTest, RefusedKeysSoundTheErrorToneAndChangeNothing) {
         ASSERT_TRUE(sheet(0));
         EXPECT_TRUE(term.script_empty());  // no save question
         EXPECT_EQ(term.error_tones(), c.tones);
-        EXPECT_EQ(line, c.line);
-        EXPECT_EQ(line_max, c.lines);
+        EXPECT_EQ(current_line, c.line);
+        EXPECT_EQ(insert_line, c.lines);
     }
 }
 
@@ -296,24 +302,24 @@ TEST_F(SheetTest, CarryForwardReachesTheNextPlayerWithoutTheSaveQuestion) {
     EXPECT_EQ(snapshot_row(at_key(3), 4).substr(50, 2), "71");
     EXPECT_EQ(snapshot_row(at_key(4), 4).substr(55, 4), "69.5");
     EXPECT_EQ(snapshot_row(at_key(5), 4).substr(62, 2), "18");
-    EXPECT_EQ(text_of(field[0].wea), "Windy          ");
-    EXPECT_FLOAT_EQ(field[0].rat, 69.5f);
-    EXPECT_EQ(field[0].nh, 0);  // offered values are not scored
+    EXPECT_EQ(text_of(game_lines[0].weather), "Windy          ");
+    EXPECT_FLOAT_EQ(game_lines[0].rating, 69.5f);
+    EXPECT_EQ(game_lines[0].running_handicap, 0);  // offered values are not scored
 }
 
 TEST_F(SheetTest, DownOntoTheInsertionLineOffersTheLastParAboveFifty) {
     struct Case {
-        float paar, offered;
+        float par, offered;
     } cases[] = {{68, 68}, {50, 0}};
     for (const Case &c : cases) {
         restart();
         book(2);
-        carry.paar = c.paar;
+        carry.par = c.par;
         term.keys({kUp, kEnter, kEnter, kEnter, kDown, kEsc});
         ASSERT_TRUE(sheet(0));
         EXPECT_TRUE(term.script_empty());
-        EXPECT_FLOAT_EQ(field[1].par, 72);
-        EXPECT_FLOAT_EQ(field[2].par, c.offered);
+        EXPECT_FLOAT_EQ(game_lines[1].par, 72);
+        EXPECT_FLOAT_EQ(game_lines[2].par, c.offered);
     }
 }
 
@@ -331,7 +337,7 @@ TEST_F(SheetTest, PageDownStopsAtTheInsertionLine) {
     const Screen &up = at_key(7);
     EXPECT_EQ(up.cursor_y, 4);
     EXPECT_EQ(snapshot_row(up, 4).substr(2, 4), "L029");
-    EXPECT_EQ(line, 29);
+    EXPECT_EQ(current_line, 29);
 }
 
 TEST_F(SheetTest, PageUpFromAPartPageGoesToTheFirstLine) {
@@ -345,7 +351,7 @@ TEST_F(SheetTest, PageUpFromAPartPageGoesToTheFirstLine) {
     EXPECT_EQ(snapshot_row(paged, 4).substr(2, 4), "L000");
     EXPECT_EQ(snapshot_row(paged, 23).substr(2, 4), "L019");
     EXPECT_EQ(term.error_tones(), 1);
-    EXPECT_EQ(line, 0);
+    EXPECT_EQ(current_line, 0);
 }
 
 TEST_F(SheetTest, PageDownInAFullBookShowsBlankRowsPastTheTable) {
@@ -357,8 +363,8 @@ TEST_F(SheetTest, PageDownInAFullBookShowsBlankRowsPastTheTable) {
     EXPECT_EQ(snapshot_row(paged, 4).substr(0, 6), "\xBA L119");
     for (int y = 5; y <= 23; ++y) EXPECT_EQ(snapshot_row(paged, y), std::string(80, ' '));
     EXPECT_EQ(term.error_tones(), 1);  // Down on the last line
-    EXPECT_EQ(line, 119);
-    EXPECT_EQ(line_max, 119);
+    EXPECT_EQ(current_line, 119);
+    EXPECT_EQ(insert_line, 119);
 }
 
 TEST_F(SheetTest, UpAndDownScrollThePageAtItsEdges) {
@@ -381,12 +387,12 @@ TEST_F(SheetTest, DeleteMovesEveryLineUpAndTheMarkerWithThem) {
     book(11);
     term.keys({kAlt2, kHome, kAltD, kEsc, 'N'});
     ASSERT_TRUE(sheet(0));
-    EXPECT_EQ(text_of(field[0].dat).substr(0, 4), "L001");
-    EXPECT_EQ(text_of(field[9].dat).substr(0, 4), "L010");
-    EXPECT_EQ(field[10].dat[0], ' ');
-    EXPECT_FLOAT_EQ(field[0].scr, 81);  // moved, not rescored
-    EXPECT_EQ(line_max, 10);
-    EXPECT_EQ(line, 0);
+    EXPECT_EQ(text_of(game_lines[0].date).substr(0, 4), "L001");
+    EXPECT_EQ(text_of(game_lines[9].date).substr(0, 4), "L010");
+    EXPECT_EQ(game_lines[10].date[0], ' ');
+    EXPECT_FLOAT_EQ(game_lines[0].strokes, 81);  // moved, not rescored
+    EXPECT_EQ(insert_line, 10);
+    EXPECT_EQ(current_line, 0);
     // Back on screen 1; the "*" moved from line 1 to line 0.
     EXPECT_EQ(snapshot_row(at_key(2), 5).substr(0, 2), "\xB3*");
     const Screen &deleted = at_key(3);
@@ -401,17 +407,17 @@ TEST_F(SheetTest, DeleteInAFullBookEmptiesTheLastSlot) {
     book(120);
     term.keys({kHome, kAltD, kEsc, 'Y'});
     ASSERT_TRUE(sheet(0));
-    EXPECT_EQ(text_of(field[118].dat).substr(0, 4), "L119");
-    EXPECT_EQ(text_of(field[119].dat), std::string(12, ' '));
-    EXPECT_EQ(text_of(field[119].pla), std::string(14, ' '));
-    EXPECT_EQ(field[119].nh, 0);
-    EXPECT_EQ(field[119].scr, 0);
-    EXPECT_EQ(line_max, 119);
+    EXPECT_EQ(text_of(game_lines[118].date).substr(0, 4), "L119");
+    EXPECT_EQ(text_of(game_lines[119].date), std::string(12, ' '));
+    EXPECT_EQ(text_of(game_lines[119].place), std::string(14, ' '));
+    EXPECT_EQ(game_lines[119].running_handicap, 0);
+    EXPECT_EQ(game_lines[119].strokes, 0);
+    EXPECT_EQ(insert_line, 119);
     std::string file = read_whole("JOHN.seq");
     ASSERT_EQ(file.size(), 14880u);
-    ga last;
+    GameLine last;
     memcpy(&last, file.data() + 119 * 124, sizeof last);
-    EXPECT_EQ(text_of(last.wea), std::string(15, ' '));
+    EXPECT_EQ(text_of(last.weather), std::string(15, ' '));
     EXPECT_EQ(last.par, 0);
 }
 
@@ -438,12 +444,12 @@ TEST_F(SheetTest, ACharacterBeyondAsciiOnLineOneIsRefusedAndDeletesNothing) {
         term.keys({kAlt2, code, kEsc, 'N'});
         ASSERT_TRUE(sheet(0));
         EXPECT_EQ(term.error_tones(), 8);
-        EXPECT_EQ(line_max, 3);
+        EXPECT_EQ(insert_line, 3);
         for (int i = 0; i < 3; ++i) {
             char date[5];
             snprintf(date, sizeof date, "L%03d", i);
-            EXPECT_EQ(text_of(field[i].dat).substr(0, 4), date);
-            EXPECT_EQ(field[i].scr, 80 + i);
+            EXPECT_EQ(text_of(game_lines[i].date).substr(0, 4), date);
+            EXPECT_EQ(game_lines[i].strokes, 80 + i);
         }
         // Screen 1 as the last column was left: line 1 still the oldest game.
         EXPECT_EQ(snapshot_row(at_key(15), 4).substr(0, 6), "\xBA L000");
@@ -485,12 +491,12 @@ TEST_F(SheetTest, CourseChosenInThePickerSetsPlaceParAndMensRating) {
     term.keys({kEnter, kEnter, kAltS, kEnter, kEsc, 'N'});
     ASSERT_TRUE(open_player(0));
     EXPECT_EQ(snapshot_row(at_key(3), 2).substr(0, 13), "Course Names:");
-    EXPECT_EQ(text_of(field[0].pla), "Oak Hills     ");
-    EXPECT_FLOAT_EQ(field[0].par, 72);
-    EXPECT_FLOAT_EQ(field[0].rat, 70.5f);
+    EXPECT_EQ(text_of(game_lines[0].place), "Oak Hills     ");
+    EXPECT_FLOAT_EQ(game_lines[0].par, 72);
+    EXPECT_FLOAT_EQ(game_lines[0].rating, 70.5f);
     EXPECT_EQ(text_of(carry.place), "Oak Hills     ");
-    EXPECT_FLOAT_EQ(carry.paar, 72);
-    EXPECT_FLOAT_EQ(carry.ratte, 70.5f);
+    EXPECT_FLOAT_EQ(carry.par, 72);
+    EXPECT_FLOAT_EQ(carry.rating, 70.5f);
     // Back on the sheet with the menu bar and the chosen course on the line.
     const Screen &back = at_key(4);
     EXPECT_EQ(snapshot_row(back, 1).substr(0, 4), "JOHN");
@@ -502,8 +508,8 @@ TEST_F(SheetTest, EscInThePickerChangesNothingButStillAsksToSave) {
     add_course();
     term.keys({kEnter, kEnter, kAltS, kEsc, kEsc, 'N'});
     ASSERT_TRUE(open_player(0));
-    EXPECT_EQ(text_of(field[0].pla), std::string(14, ' '));
-    EXPECT_FLOAT_EQ(field[0].par, 0);
+    EXPECT_EQ(text_of(game_lines[0].place), std::string(14, ' '));
+    EXPECT_FLOAT_EQ(game_lines[0].par, 0);
     EXPECT_TRUE(asks_to_save(term.snapshots.back()));
 }
 
@@ -513,17 +519,17 @@ TEST_F(SheetTest, CardOfTheLinesCourseOpensFromTheDateColumn) {
     term.keys({kUp, kAltS, kEsc, kDown, kEnter, kEnter, kEnter, kEsc});
     ASSERT_TRUE(sheet(0));
     EXPECT_EQ(snapshot_row(at_key(2), 2).substr(0, 20), "  Oak Hills      72 ");
-    EXPECT_EQ(place_ptr, 0);
+    EXPECT_EQ(loaded_record, 0);
     // The card's par is offered on the next empty line; nothing asks to be saved.
-    EXPECT_FLOAT_EQ(carry.paar, 72);
-    EXPECT_FLOAT_EQ(field[1].par, 72);
+    EXPECT_FLOAT_EQ(carry.par, 72);
+    EXPECT_FLOAT_EQ(game_lines[1].par, 72);
     EXPECT_TRUE(term.script_empty());
 }
 
 TEST_F(SheetTest, RatingChoiceNeedsALoadedCourse) {
     add_course();
     book(1);
-    set_text(field[1].pla, "Nowhere");
+    set_text(game_lines[1].place, "Nowhere");
     // On a course outside the directory nothing opens; on Oak Hills the chooser
     // does.
     term.keys({kEnter, kEnter, kEnter, kEnter, kAltS, kEsc});
@@ -532,13 +538,13 @@ TEST_F(SheetTest, RatingChoiceNeedsALoadedCourse) {
     EXPECT_EQ(snapshot_row(at_key(5), 1).substr(0, 4), "JOHN");
 
     restart();
-    set_text(field[1].pla, "Oak Hills");
-    field[1].rat = 0;
+    set_text(game_lines[1].place, "Oak Hills");
+    game_lines[1].rating = 0;
     term.keys({kEnter, kEnter, kEnter, kEnter, kAltS, kRight, kEnter, kEsc, 'N'});
     ASSERT_TRUE(sheet(0));
     EXPECT_EQ(snapshot_row(at_key(5), 1).substr(39, 23), "<\xC4\xC4\xC4 Select Course Rate");
-    EXPECT_FLOAT_EQ(field[1].rat, 68.0f);
-    EXPECT_FLOAT_EQ(carry.ratte, 68.0f);
+    EXPECT_FLOAT_EQ(game_lines[1].rating, 68.0f);
+    EXPECT_FLOAT_EQ(carry.rating, 68.0f);
     EXPECT_EQ(snapshot_row(at_key(7), 1).substr(0, 4),
               "JOHN");  // the menu bar is back
     EXPECT_TRUE(asks_to_save(term.snapshots.back()));
@@ -570,5 +576,5 @@ TEST_F(SheetTest, ABookThatCannotBeSavedKeepsTheSheetOpen) {
     EXPECT_EQ(snapshot_row(after, 1).substr(0, 4), "JOHN");
     EXPECT_EQ(snapshot_row(after, 6).substr(2, 3), "5/5");
     EXPECT_GE(term.error_tones(), 1);
-    EXPECT_EQ(std::string(field[2].dat, 3), "5/5");
+    EXPECT_EQ(std::string(game_lines[2].date, 3), "5/5");
 }

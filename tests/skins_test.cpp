@@ -111,14 +111,14 @@ std::string strokes_row(const std::string& label, const std::array<int, 19>& str
 const int kRanks[19] = {0, 7, 15, 1, 11, 3, 17, 9, 13, 5, 8, 16, 2, 12, 4, 18, 10, 14, 6};
 const int kPars[19] = {0, 4, 4, 3, 5, 4, 4, 3, 4, 5, 4, 4, 3, 5, 4, 4, 3, 4, 5};
 
-co course(const char* name, int parc, bool ranked) {
-    co c;
+CourseRecord course(const char* name, int total_par, bool ranked) {
+    CourseRecord c;
     blank_course(c);
-    set_text(c.cname, name);
-    c.parc = static_cast<int16_t>(parc);
+    set_text(c.name, name);
+    c.total_par = static_cast<int16_t>(total_par);
     for (int h = 1; h <= 18; ++h) {
         c.par[h] = static_cast<int16_t>(kPars[h]);
-        c.hc[h] = static_cast<int16_t>(ranked ? kRanks[h] : 0);
+        c.handicap_rank[h] = static_cast<int16_t>(ranked ? kRanks[h] : 0);
     }
     return c;
 }
@@ -157,31 +157,31 @@ class SkinsTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        for (int& flag : skin) flag = 0;
-        for (auto& name : p_name) set_text(name, "");
-        for (ga& g : field) blank_game_line(g);
-        for (auto& name : c_name) set_text(name, "");
-        for (auto& n : c_numb) n = 0;
-        memset(&corse, 0, sizeof corse);
-        place_ptr = 120;
+        for (int& flag : skins_marked) flag = 0;
+        for (auto& name : player_names) set_text(name, "");
+        for (GameLine& g : game_lines) blank_game_line(g);
+        for (auto& name : course_names) set_text(name, "");
+        for (auto& n : course_numbers) n = 0;
+        memset(&loaded_course, 0, sizeof loaded_course);
+        loaded_record = 120;
         picker = PickerState{};
     }
     // Course record 0, named in directory slot 0, so Enter in the picker loads it.
-    void put_course(const co& c) {
-        std::string file(120 * sizeof(co), '\0');
+    void put_course(const CourseRecord& c) {
+        std::string file(120 * sizeof(CourseRecord), '\0');
         memcpy(file.data(), &c, sizeof c);
         write_whole("places.rnd", file);
-        memcpy(c_name[0], c.cname, 15);
-        c_numb[0] = 0;
+        memcpy(course_names[0], c.name, 15);
+        course_numbers[0] = 0;
     }
-    // A player in slot with a score file whose last scored line has the running handicap nh.
-    void put_player(int slot, const char* name, float nh) {
-        set_text(p_name[slot], name);
-        ga lines[kGameLines];
-        for (ga& g : lines) blank_game_line(g);
+    // A player in slot with a score file whose last scored line has the given running handicap.
+    void put_player(int slot, const char* name, float running_handicap) {
+        set_text(player_names[slot], name);
+        GameLine lines[kGameLines];
+        for (GameLine& g : lines) blank_game_line(g);
         for (int i = 0; i < 3; ++i) {
-            set_text(lines[i].pla, "Oak Hills");
-            lines[i].nh = i == 2 ? nh : 30.0f;
+            set_text(lines[i].place, "Oak Hills");
+            lines[i].running_handicap = i == 2 ? running_handicap : 30.0f;
         }
         std::string file(sizeof lines, '\0');
         memcpy(file.data(), lines, sizeof lines);
@@ -204,30 +204,31 @@ TEST_F(SkinsTest, SheetPrintsMarkedPlayersInSlotOrder) {
     term.key(kSpace);  // JOHN first
     for (int i = 0; i < 5; ++i) term.key(kUp);
     term.keys({kSpace, kEnter, kEnter, 'a', kEsc});
-    EXPECT_TRUE(run_script(doskins));
+    EXPECT_TRUE(run_script(skins_screen));
     const std::string expected =
         "\x1B\x0F"
         "    Oak Hills      72\n" +
         course_box(true) + player_box("ANN     ", kHc18) + player_box("JOHN    ", kHc12) +
         empty_box() + "\x12\x0C";
     EXPECT_EQ(term.printer, expected);
-    EXPECT_EQ(field[2].nh, 12.4f) << "the last marked player's lines stay in the table";
+    EXPECT_EQ(game_lines[2].running_handicap, 12.4f)
+        << "the last marked player's lines stay in the table";
 }
 
 TEST_F(SkinsTest, NoPlayerMarkedManualAndEscAsTheAnyKey) {
     put_course(course("Oak Hills", 72, true));
     put_player(0, "ANN", 18.0f);
     term.keys({kEnter, kEnter, 'm', kEsc});
-    EXPECT_TRUE(run_script(doskins)) << "Esc after Manual leaves the selection screen";
+    EXPECT_TRUE(run_script(skins_screen)) << "Esc after Manual leaves the selection screen";
     EXPECT_EQ(term.printer, "    Oak Hills      72\n" + course_box(true) + empty_box() + "\x0C");
 }
 
 TEST_F(SkinsTest, EscInThePickerPrintsTheCourseHeldWithoutRanks) {
     put_course(course("Oak Hills", 72, true));
-    corse = course("Pine Ridge", 70, false);
+    loaded_course = course("Pine Ridge", 70, false);
     put_player(4, "KEN", 5.0f);
     term.keys({kDown, kDown, kDown, kDown, kSpace, kEnter, kEsc, 'a', kEsc});
-    EXPECT_TRUE(run_script(doskins));
+    EXPECT_TRUE(run_script(skins_screen));
     const std::string expected =
         "\x1B\x0F"
         "    Pine Ridge     70\n" +
@@ -238,7 +239,7 @@ TEST_F(SkinsTest, EscInThePickerPrintsTheCourseHeldWithoutRanks) {
 TEST_F(SkinsTest, StrokesFollowTheHandicap) {
     struct Case {
         const char* what;
-        float nh;
+        float running_handicap;
         bool ranked;
         Strokes strokes;
     };
@@ -258,43 +259,43 @@ TEST_F(SkinsTest, StrokesFollowTheHandicap) {
         {"no ranks, 5.0", 5.0f, false, all(1)},
         {"no ranks, 20.0", 20.0f, false, all(2)},
     };
-    set_text(p_name[9], "JOHN");
+    set_text(player_names[9], "JOHN");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         term.printer.clear();
-        corse = course("Oak Hills", 72, c.ranked);
-        for (ga& g : field) blank_game_line(g);
-        field[0].nh = 30;
-        field[1].nh = c.nh;
-        field[3].nh = 30;  // after the first free line: not the latest game
-        doplayerline(9);
+        loaded_course = course("Oak Hills", 72, c.ranked);
+        for (GameLine& g : game_lines) blank_game_line(g);
+        game_lines[0].running_handicap = 30;
+        game_lines[1].running_handicap = c.running_handicap;
+        game_lines[3].running_handicap = 30;  // after the first free line: not the latest game
+        print_skins_player_line(9);
         EXPECT_EQ(term.printer, strokes_row("JOHN     ", c.strokes));
     }
 }
 
 TEST_F(SkinsTest, HandicapLineAtTheEdgesOfTheBook) {
-    set_text(p_name[0], "ANN");
-    corse = course("Oak Hills", 72, true);
-    doplayerline(0);  // no game yet: given strokes as a scratch player
+    set_text(player_names[0], "ANN");
+    loaded_course = course("Oak Hills", 72, true);
+    print_skins_player_line(0);  // no game yet: given strokes as a scratch player
     EXPECT_EQ(term.printer, strokes_row("ANN      ", kRank1));
     term.printer.clear();
-    for (ga& g : field) g.nh = 5;
-    field[119].nh = 18;  // a full book takes its last line
-    doplayerline(0);
+    for (GameLine& g : game_lines) g.running_handicap = 5;
+    game_lines[119].running_handicap = 18;  // a full book takes its last line
+    print_skins_player_line(0);
     EXPECT_EQ(term.printer, strokes_row("ANN      ", kHc18));
 }
 
 TEST_F(SkinsTest, MarkingKeysAndTheFivePlayerLimit) {
     const char* names[] = {"ANN", "BOB", "CY", "DI", "ED", "FAY", "GUS"};
-    for (int i = 0; i < 7; ++i) set_text(p_name[i], names[i]);
+    for (int i = 0; i < 7; ++i) set_text(player_names[i], names[i]);
     term.key(kSpace);
     for (int i = 0; i < 5; ++i) term.keys({kDown, kSpace});  // slots 1..4, then 5 refused
     term.keys({kUp, kUp, kSpace});                           // unmark 3
     term.keys({kDown, kDown, kSpace});                       // now 5 fits
     term.keys({kDown, kDown, kSpace});                       // empty slot 7 refused
-    EXPECT_FALSE(run_script(doskins));
+    EXPECT_FALSE(run_script(skins_screen));
     const int expected[kPlayers] = {1, 1, 1, 0, 1, 1};
-    for (int i = 0; i < kPlayers; ++i) EXPECT_EQ(skin[i], expected[i]) << "slot " << i;
+    for (int i = 0; i < kPlayers; ++i) EXPECT_EQ(skins_marked[i], expected[i]) << "slot " << i;
     EXPECT_EQ(term.error_tones(), 2);
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
@@ -304,12 +305,12 @@ TEST_F(SkinsTest, MarkingKeysAndTheFivePlayerLimit) {
 }
 
 TEST_F(SkinsTest, MarksAreClearedOnEntryAndKeptAfterLeaving) {
-    set_text(p_name[0], "ANN");
+    set_text(player_names[0], "ANN");
     term.keys({kSpace, kEsc});
-    EXPECT_TRUE(run_script(doskins));
-    EXPECT_EQ(skin[0], 1);
-    EXPECT_FALSE(run_script(doskins));
-    EXPECT_EQ(skin[0], 0);
+    EXPECT_TRUE(run_script(skins_screen));
+    EXPECT_EQ(skins_marked[0], 1);
+    EXPECT_FALSE(run_script(skins_screen));
+    EXPECT_EQ(skins_marked[0], 0);
     EXPECT_EQ(screen_text(7, 3, 3), "   ");
 }
 
@@ -332,17 +333,17 @@ TEST_F(SkinsTest, CursorMovesAndWraps) {
     };
     for (const Case& c : cases) {
         for (int k : c.keys) term.key(k);
-        run_script(doskins);
+        run_script(skins_screen);
         EXPECT_EQ(highlighted(), c.mark);
     }
 }
 
 TEST_F(SkinsTest, SelectionScreenCells) {
-    set_text(p_name[0], "ANN");
-    set_text(p_name[19], "TOM");
-    set_text(p_name[21], "VIC");
+    set_text(player_names[0], "ANN");
+    set_text(player_names[19], "TOM");
+    set_text(player_names[21], "VIC");
     term.keys({kRight, kDown, kSpace, kUp});
-    run_script(doskins);
+    run_script(skins_screen);
     EXPECT_EQ(screen_row(1),
               " Press Space bar to select up to 5 players.     Enter to Print     Esc to exit  ");
     for (int x = 1; x <= 80; ++x) {

@@ -83,29 +83,29 @@ void seed(const std::string& text) {
     directory += std::string(kCourses * 4, '\0');  // every record number 0
     write_whole("co_names.seq", directory);
 
-    co c;
+    CourseRecord c;
     blank_course(c);
     std::string places;
     for (int i = 1; i < kCourses; ++i) places += image(c);
-    store(c.cname, sizeof c.cname, text);
+    store(c.name, sizeof c.name, text);
     for (int h = 1; h <= kHoles; ++h) c.par[h] = 4;
-    c.parc = 72;
-    c.rate[1] = 70.5f;
-    c.rate[2] = 68.0f;
+    c.total_par = 72;
+    c.ratings[1] = 70.5f;
+    c.ratings[2] = 68.0f;
     write_whole("places.rnd", image(c) + places);
 
-    ga g;
+    GameLine g;
     blank_game_line(g);
     std::string book;
     for (int i = 1; i < kGameLines; ++i) book += image(g);
-    store(g.dat, sizeof g.dat, text);
-    store(g.wea, sizeof g.wea, text);
-    store(g.pla, sizeof g.pla, text);
+    store(g.date, sizeof g.date, text);
+    store(g.weather, sizeof g.weather, text);
+    store(g.place, sizeof g.place, text);
     g.par = 72;
-    g.rat = 70.5f;
-    g.ply = 18;
-    g.scr = 80;
-    g.nh = 12;
+    g.rating = 70.5f;
+    g.holes_played = 18;
+    g.strokes = 80;
+    g.running_handicap = 12;
     for (int h = 1; h <= kHoles; ++h) g.hole[h] = 4;
     // The score file is named after the name as far as its zero.
     write_whole(text.substr(0, text.find('\0')) + ".seq", image(g) + book);
@@ -162,7 +162,7 @@ class StoredTextTest : public ConsoleTest {
         reset_program_state();
         term.set_time(10, 0);
         seed(text);
-        load_pl_names();
+        load_player_names();
     }
 };
 
@@ -181,7 +181,7 @@ TEST_F(StoredTextTest, ScreensShowEveryStoredByteInItsOwnCellAndNeverRing) {
         SCOPED_TRACE(t.what);
         start_with(t.bytes);
         for (int k : walk) term.key(k);
-        EXPECT_FALSE(run_script([] { getting_file(); }));  // ends in the date editor
+        EXPECT_FALSE(run_script([] { player_menu(); }));  // ends in the date editor
         ASSERT_EQ(term.snapshots.size(), std::size(walk));
         const std::string& s = t.bytes;
 

@@ -30,7 +30,7 @@ class TitleTest : public ConsoleTest {
     }
     // Runs the title screen until the queued key; true when it returned by itself.
     bool show() {
-        return run_script([] { vell(); });
+        return run_script([] { title_screen(); });
     }
     void expect_attrs(int x, int y, int len, int attr) {
         for (int i = 0; i < len; ++i) EXPECT_EQ(screen_attr(x + i, y), attr) << x + i << "," << y;
@@ -149,7 +149,7 @@ TEST_F(TitleTest, AnyKeyEndsItAndIsConsumedWhole) {
 
 TEST_F(TitleTest, OnAMonochromeDisplayThePlatesTurnReverseAndTheBandsStay) {
     term.mono = true;
-    SetColorTable();
+    build_colour_map();
     con_srand(static_cast<unsigned>(term.clock_ms / 1000));
     int b = con_random(8);
     int first_band = b * 16 + con_random(8) + 8;

@@ -78,13 +78,13 @@ std::string directory_file() {
 
 // Oak, record 0: par 72 over 18 holes of par 4.
 std::string places_file() {
-    co oak;
+    CourseRecord oak;
     blank_course(oak);
-    set_text(oak.cname, "Oak");
-    oak.parc = 72;
+    set_text(oak.name, "Oak");
+    oak.total_par = 72;
     for (int h = 1; h <= 18; ++h) oak.par[h] = 4;
     std::string record(reinterpret_cast<const char*>(&oak), sizeof oak);
-    co blank;
+    CourseRecord blank;
     blank_course(blank);
     std::string rest(reinterpret_cast<const char*>(&blank), sizeof blank);
     std::string all = record;
@@ -211,9 +211,9 @@ TEST_F(UnusableFilesTest, EachIsReportedByNameAndNeverSavedOver) {
             const std::string before = entry(file.name);
 
             start_over();
-            FileResult names_read = load_pl_names();
+            FileResult names_read = load_player_names();
             file.keys(term, kind.readable);
-            EXPECT_TRUE(run_script([&] { getting_file(names_read); })) << "did not reach Alt-X";
+            EXPECT_TRUE(run_script([&] { player_menu(names_read); })) << "did not reach Alt-X";
 
             auto rows = bottom_rows();
             std::string read_report =
@@ -242,18 +242,18 @@ TEST_F(UnusableFilesTest, CourseFileIsReportedAndNeverWrittenThrough) {
         const std::string before = entry("places.rnd");
 
         start_over();
-        load_pl_names();
-        place_ptr = 0;
-        FileResult loaded = load_rec();
+        load_player_names();
+        loaded_record = 0;
+        FileResult loaded = load_course_record();
         EXPECT_EQ(loaded.ok(), kind.readable);
         // A read-only course file still gives its courses: Oak's par, not 0.
-        int par = corse.parc;  // a packed field: copied out before the check binds it
+        int par = loaded_course.total_par;  // a packed field: copied out before the check binds it
         EXPECT_EQ(par, kind.readable ? 72 : 0);
         if (!kind.readable) {
             EXPECT_EQ(std::string(file_problem(loaded.error)), kind.read);
         }
 
-        corse.parc = 99;
+        loaded_course.total_par = 99;
         term.keys({'x', 'x'});
         EXPECT_TRUE(run_script([] { EXPECT_FALSE(save_course()); }));
         auto rows = bottom_rows();

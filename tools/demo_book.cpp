@@ -68,7 +68,7 @@ int16_t hole_yards(int par, int slope) {
 
 // Handicap ranks as clubs give them: the odd ranks to one nine, the even to the other, the
 // hardest hole (the longest for its par) ranked first within each.
-void rank_holes(co& c, bool odd_front) {
+void rank_holes(CourseRecord& c, bool odd_front) {
     double hardness[19] = {};
     for (int h = 1; h <= kHoles; ++h) {
         hardness[h] =
@@ -79,7 +79,8 @@ void rank_holes(co& c, bool odd_front) {
         for (int k = 0; k < 9; ++k) holes[k] = nine * 9 + k + 1;
         std::sort(holes, holes + 9, [&](int a, int b) { return hardness[a] > hardness[b]; });
         const bool odd = (nine == 0) == odd_front;
-        for (int k = 0; k < 9; ++k) c.hc[holes[k]] = static_cast<int16_t>(2 * k + (odd ? 1 : 2));
+        for (int k = 0; k < 9; ++k)
+            c.handicap_rank[holes[k]] = static_cast<int16_t>(2 * k + (odd ? 1 : 2));
     }
 }
 
@@ -90,26 +91,27 @@ float tenths(double v) {
 // The course record in slot i of the directory and the file.
 bool write_course(int i) {
     const DemoCourse& d = kCourseList[i];
-    blank_course(corse);
-    put_text(corse.cname, sizeof corse.cname, d.name);
+    blank_course(loaded_course);
+    put_text(loaded_course.name, sizeof loaded_course.name, d.name);
     double longer = 0;  // yards over the usual for the pars
     for (int h = 1; h <= kHoles; ++h) {
-        corse.par[h] = static_cast<int16_t>(d.pars[h - 1] - '0');
-        corse.parc = static_cast<int16_t>(corse.parc + corse.par[h]);
-        corse.yards[h] = hole_yards(corse.par[h], d.slope);
-        longer += corse.yards[h] - usual_yards(corse.par[h]);
+        loaded_course.par[h] = static_cast<int16_t>(d.pars[h - 1] - '0');
+        loaded_course.total_par =
+            static_cast<int16_t>(loaded_course.total_par + loaded_course.par[h]);
+        loaded_course.yards[h] = hole_yards(loaded_course.par[h], d.slope);
+        longer += loaded_course.yards[h] - usual_yards(loaded_course.par[h]);
     }
-    rank_holes(corse, i % 2 == 0);
+    rank_holes(loaded_course, i % 2 == 0);
     // The men's rating follows the length; the back tees play longer and the women's rating
     // is a stroke or two above par.
-    const double mens = corse.parc - 1.2 + longer / 220.0 + between(-5, 5) / 10.0;
-    corse.rate[0] = tenths(mens + 1.9);
-    corse.rate[1] = tenths(mens);
-    corse.rate[2] = tenths(corse.parc + 1.0 + between(0, 15) / 10.0);
-    put_text(c_name[i], sizeof c_name[i], d.name);
-    c_numb[i] = i;
-    place_ptr = i;
-    return save_rec().ok();
+    const double mens = loaded_course.total_par - 1.2 + longer / 220.0 + between(-5, 5) / 10.0;
+    loaded_course.ratings[0] = tenths(mens + 1.9);
+    loaded_course.ratings[1] = tenths(mens);
+    loaded_course.ratings[2] = tenths(loaded_course.total_par + 1.0 + between(0, 15) / 10.0);
+    put_text(course_names[i], sizeof course_names[i], d.name);
+    course_numbers[i] = i;
+    loaded_record = i;
+    return save_course_record().ok();
 }
 
 struct DemoPlayer {
@@ -162,25 +164,25 @@ int16_t hole_strokes(int par, int rank, double form) {
 
 // One game on the course in the given slot, scored as the score sheet scores it.
 void play_game(int n, int course, int day, const DemoPlayer& p, bool last) {
-    line = line_max = n;
-    ga& g = field[n];
+    current_line = insert_line = n;
+    GameLine& g = game_lines[n];
     blank_game_line(g);
     char date[24];
     const int month = season_date(day, date, sizeof date);
-    put_text(g.dat, sizeof g.dat, date);
-    put_text(g.wea, sizeof g.wea, weather(month));
-    place_ptr = c_numb[course];
-    load_rec();
-    put_text(g.pla, sizeof g.pla, corse.cname);
-    g.par = corse.parc;
-    g.rat = corse.rate[p.womens_rating ? 2 : 1];
+    put_text(g.date, sizeof g.date, date);
+    put_text(g.weather, sizeof g.weather, weather(month));
+    loaded_record = course_numbers[course];
+    load_course_record();
+    put_text(g.place, sizeof g.place, loaded_course.name);
+    g.par = loaded_course.total_par;
+    g.rating = loaded_course.ratings[p.womens_rating ? 2 : 1];
     // Now and then only the front nine, after work; never the latest game, whose card the
     // pictures show.
-    g.ply = !last && chance(0.06) ? 9 : 18;
+    g.holes_played = !last && chance(0.06) ? 9 : 18;
     const double form = p.over_per_hole * between(80, 120) / 100.0;
-    for (int h = 1; h <= g.ply; ++h) {
-        g.hole[h] = hole_strokes(corse.par[h], corse.hc[h], form);
-        g.scr += g.hole[h];
+    for (int h = 1; h <= g.holes_played; ++h) {
+        g.hole[h] = hole_strokes(loaded_course.par[h], loaded_course.handicap_rank[h], form);
+        g.strokes += g.hole[h];
     }
     int do_math = 1;
     score_line(do_math);
@@ -188,7 +190,7 @@ void play_game(int n, int course, int day, const DemoPlayer& p, bool last) {
 
 bool write_player(int mark) {
     const DemoPlayer& p = kPlayers[mark];
-    for (ga& g : field) blank_game_line(g);
+    for (GameLine& g : game_lines) blank_game_line(g);
     int day = p.first_day;
     for (int n = 0; n < p.games; ++n) {
         // Half the games at the player's home course, the others anywhere.
@@ -201,20 +203,20 @@ bool write_player(int mark) {
 
 bool write_book() {
     blank_names();
-    place_ptr = kCourses;
-    load_rec();  // makes places.rnd of blank records
+    loaded_record = kCourses;
+    load_course_record();  // makes places.rnd of blank records
     for (int i = 0; i < kDemoCourses; ++i) {
         if (!write_course(i)) return false;
     }
-    sort_c_names();
-    if (!save_co_names().ok()) return false;
+    sort_course_names();
+    if (!save_course_names().ok()) return false;
     for (int mark = 0; mark < static_cast<int>(sizeof kPlayers / sizeof kPlayers[0]); ++mark) {
-        put_text(p_name[mark], sizeof p_name[mark], kPlayers[mark].name);
+        put_text(player_names[mark], sizeof player_names[mark], kPlayers[mark].name);
         if (!write_player(mark)) return false;
     }
     // Sorted only now: each book was saved under its player's slot of the table above.
-    sort_pl_names();
-    return save_pl_names().ok();
+    sort_player_names();
+    return save_player_names().ok();
 }
 
 }  // namespace

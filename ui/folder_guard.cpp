@@ -20,7 +20,7 @@ void show_folder_mark() {
     if (folder_writable())
         con_clear_overlay();
     else
-        con_set_overlay(kReadOnlyMarkColumn, 1, kReadOnlyMark, colortable[kMarkColour]);
+        con_set_overlay(kReadOnlyMarkColumn, 1, kReadOnlyMark, colour_map[kMarkColour]);
 }
 
 void take_folder_if_free() {
@@ -31,7 +31,7 @@ void take_folder_if_free() {
 }
 
 void report_read_only() {
-    ReportFolderAccess();
+    report_folder_access();
 }
 
 bool may_write_folder() {
@@ -48,10 +48,10 @@ bool unchanged_since_read(const char* file, FileResult (*read_again)()) {
              read_again ? " %.14s changed since it was read: a key reads it again "
                         : " %.14s changed since it was read: open it again - press a key ",
              file);
-    ReportOnRow25(text);
+    report_on_row_25(text);
     if (read_again) {
         FileResult read = read_again();
-        if (!read.ok()) ReportReadError(read);
+        if (!read.ok()) report_read_error(read);
     }
     return false;
 }

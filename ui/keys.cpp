@@ -9,7 +9,7 @@
 
 static_assert(kOtherCharacter == kKeyOtherCharacter, "the key parser's code of such a character");
 
-int key = kNoKey;
+int last_key = kNoKey;
 IdleTimer idle_timer;
 
 namespace {
@@ -31,14 +31,14 @@ int ms_to_next_minute() {
 
 }  // namespace
 
-int IsKeyHit() {
+int next_key() {
     for (;;) {
-        idle_timer.Start = clock_minute();
+        idle_timer.start_minute = clock_minute();
         while (!kbhit()) {
-            idle_timer.Comp = clock_minute();
-            if ((idle_timer.Comp - idle_timer.Start + 60) % 60 == kSaverMinutes) {
-                QMVWaiting();
-                idle_timer.Start = clock_minute();
+            idle_timer.last_minute = clock_minute();
+            if ((idle_timer.last_minute - idle_timer.start_minute + 60) % 60 == kSaverMinutes) {
+                screen_saver();
+                idle_timer.start_minute = clock_minute();
                 continue;
             }
             wait_key(ms_to_next_minute());
@@ -46,10 +46,10 @@ int IsKeyHit() {
         int c = getch();
         if (c == 0) c = getch() + 255;
         if (c != kCtrlC && c != kCtrlBackslash) {
-            key = c;
-            return key;
+            last_key = c;
+            return last_key;
         }
-        ReportOnRow25(kHowToLeave);
+        report_on_row_25(kHowToLeave);
     }
 }
 
@@ -57,11 +57,11 @@ bool is_character_beyond_ascii(int code) {
     return (code >= 128 && code <= 255) || code == kOtherCharacter;
 }
 
-void QMVWaiting() {
+void screen_saver() {
     uint8_t saved[kScreenWidth * kScreenHeight * 2];
     gettext(1, 1, kScreenWidth, kScreenHeight, saved);
-    MakeCursor(0);
-    ClearVell();
+    set_cursor(0);
+    wipe_screen();
 
     textattr(1);
     gotoxy(34, 12);
@@ -99,7 +99,7 @@ struct FieldEdit {
     bool insert = false;
     bool done = false;
 
-    void refuse() { ErrorSound(); }
+    void refuse() { error_tone(); }
     void blank_from(int from) {
         for (int i = from; i < width; ++i) field[i] = ' ';
     }
@@ -167,7 +167,7 @@ struct FieldEdit {
                 break;
             case kIns:
                 insert = !insert;
-                MakeCursor(insert ? 2 : 1);
+                set_cursor(insert ? 2 : 1);
                 break;
             case kDel:
                 if (pos == width) return refuse();
@@ -182,7 +182,7 @@ struct FieldEdit {
 // Draws the field at its origin, each position in its own cell: a control character (the
 // par field's line feed, the Esc marker) shows nothing and never moves the drawing off the row.
 void draw_field(int x, int y, int colour, const char* field) {
-    Color(colour);
+    set_colour(colour);
     for (int i = 0; field[i]; ++i) {
         gotoxy(x + i, y);
         if (static_cast<unsigned char>(field[i]) >= 32) putch(field[i]);
@@ -191,16 +191,16 @@ void draw_field(int x, int y, int colour, const char* field) {
 
 }  // namespace
 
-void InPutString(int type, char* field) {
+void edit_field(int type, char* field) {
     int x = wherex(), y = wherey();
     FieldEdit edit{type, field, static_cast<int>(strlen(field))};
     gotoxy(x, y);
     while (!edit.done) {
-        MakeCursor(edit.insert ? 2 : 1);
-        edit.act(key);
+        set_cursor(edit.insert ? 2 : 1);
+        edit.act(last_key);
         draw_field(x, y, edit.insert ? 48 : 32, field);
         gotoxy(x + edit.pos, y);
-        if (!edit.done) IsKeyHit();
+        if (!edit.done) next_key();
     }
-    MakeCursor(0);
+    set_cursor(0);
 }

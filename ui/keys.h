@@ -2,7 +2,7 @@
 #pragma once
 
 // The last key code read: a character, or 255 + scan code. 3 means that no key is pending.
-extern int key;
+extern int last_key;
 
 // Key codes.
 enum KeyCode : int {
@@ -45,20 +45,20 @@ enum KeyCode : int {
 // No field holds one (stored texts are ASCII) and no screen takes one for a command.
 bool is_character_beyond_ascii(int code);
 
-// The idle timer of IsKeyHit: the minute the current wait began, and the minute last read.
+// The idle timer of next_key: the minute the current wait began, and the minute last read.
 struct IdleTimer {
-    int Start = 0;
-    int Comp = 0;
+    int start_minute = 0;
+    int last_minute = 0;
 };
 extern IdleTimer idle_timer;
 
 // Field editor types.
 enum FieldType : int { kFieldText = 0, kFieldDigits = 2, kFieldNumber = 3, kFieldName = 5 };
 
-// Waits for one key, running the screen saver after five idle minutes; stores it in key.
+// Waits for one key, running the screen saver after five idle minutes; stores it in last_key.
 // Ctrl-C and Ctrl-\ are no keys: row 25 says how to leave until the next key, which is taken.
-int IsKeyHit();
-void QMVWaiting();
+int next_key();
+void screen_saver();
 // Edits field in place at the cursor; see the field types above. The editor first acts on
-// the code already in key. An abandoned edit leaves 27 in the field's first character.
-void InPutString(int type, char* field);
+// the code already in last_key. An abandoned edit leaves 27 in the field's first character.
+void edit_field(int type, char* field);

@@ -12,7 +12,7 @@
 #include "platform/folder_lock.h"
 #include "platform/pdf_helper.h"
 
-uint8_t colortable[256];
+uint8_t colour_map[256];
 
 namespace {
 
@@ -30,11 +30,11 @@ bool screen_keeps_waiting(void*, const char* what, int elapsed_ms, int step_ms) 
         gettext(1, 25, 80, 25, screen_wait.row);
         window(1, 1, 80, 25);
         gotoxy(1, 25);
-        Color(79);
+        set_colour(79);
         clreol();
         char text[81];
         snprintf(text, sizeof text, " Waiting for %.50s - Esc gives up ", what);
-        Write(81, 25, 79, text);
+        write_at(81, 25, 79, text);
         window(before.winleft, before.wintop, before.winright, before.winbottom);
         gotoxy(before.curx, before.cury);
         textattr(before.attribute);
@@ -63,25 +63,25 @@ uint8_t mono_attribute(int code) {
 
 }  // namespace
 
-void SetColorTable() {
+void build_colour_map() {
     text_info info;
     gettextinfo(&info);
     for (int c = 0; c < 256; ++c)
-        colortable[c] = info.currmode == kModeColour ? static_cast<uint8_t>(c) : mono_attribute(c);
+        colour_map[c] = info.currmode == kModeColour ? static_cast<uint8_t>(c) : mono_attribute(c);
 }
 
-void Color(int c) {
-    textattr(colortable[c & 0xFF]);
+void set_colour(int c) {
+    textattr(colour_map[c & 0xFF]);
 }
 
-void Write(int x, int y, int c, const char* text) {
+void write_at(int x, int y, int c, const char* text) {
     if (x > 80) x = (80 - static_cast<int>(strlen(text))) / 2;
     gotoxy(x, y);
-    Color(c);
+    set_colour(c);
     cput_glyphs(text);
 }
 
-void MakeCursor(int type) {
+void set_cursor(int type) {
     switch (type) {
         case 0: set_cursor_lines(32, 0); break;
         case 1: set_cursor_lines(7, 9); break;
@@ -90,7 +90,7 @@ void MakeCursor(int type) {
     }
 }
 
-void ClearVell() {
+void wipe_screen() {
     textattr(14);
     for (int k = 0; k < 12; ++k) {
         window(23 - 2 * k, 12 - k, 58 + 2 * k, 13 + k);
@@ -101,13 +101,13 @@ void ClearVell() {
     clrscr();
 }
 
-void ErrorSound() {
+void error_tone() {
     sound(1200);
     delay(75);
     nosound();
 }
 
-void Warning() {
+void warning_tone() {
     sound(1000);
     delay(75);
     sound(700);
@@ -117,22 +117,22 @@ void Warning() {
     nosound();
 }
 
-int GetYesNo() {
+int ask_yes_no() {
     for (;;) {
         int c = toupper(getch());
         if (c == 'Y' || c == 'N') return c;
-        ErrorSound();
+        error_tone();
     }
 }
 
 void draw_save() {
-    Write(81, 11, 64, "                         ");
-    Write(81, 12, 192, "   Save this File  Y/N   ");
-    Write(81, 13, 64, "                         ");
-    Warning();
+    write_at(81, 11, 64, "                         ");
+    write_at(81, 12, 192, "   Save this File  Y/N   ");
+    write_at(81, 13, 64, "                         ");
+    warning_tone();
 }
 
-void ReportOnRow25(const char* text) {
+void report_on_row_25(const char* text) {
     text_info before;
     gettextinfo(&before);
     uint8_t row[2 * 80];
@@ -140,10 +140,10 @@ void ReportOnRow25(const char* text) {
     window(1, 1, 80, 25);
 
     gotoxy(1, 25);
-    Color(79);
+    set_colour(79);
     clreol();
-    Write(81, 25, 79, text);
-    ErrorSound();
+    write_at(81, 25, 79, text);
+    error_tone();
     if (getch() == 0) getch();
 
     puttext(1, 25, 80, 25, row);
@@ -160,18 +160,18 @@ void report_with_key(const char* body) {
     char text[80];  // 79 cells: a glyph in the last cell of row 25 would scroll the screen
     int n = snprintf(text, sizeof text, " %s - press a key ", body);
     if (n >= static_cast<int>(sizeof text)) snprintf(text, sizeof text, " %.77s ", body);
-    ReportOnRow25(text);
+    report_on_row_25(text);
 }
 
 }  // namespace
 
-void ReportSaveError(const char* file_name) {
+void report_save_error(const char* file_name) {
     char text[81];
     snprintf(text, sizeof text, " Can't save %.44s - press a key ", file_name);
-    ReportOnRow25(text);
+    report_on_row_25(text);
 }
 
-void ReportSaveError(const FileResult& result) {
+void report_save_error(const FileResult& result) {
     char body[160];
     switch (result.error) {
         case kChangedSinceRead:
@@ -189,7 +189,7 @@ void ReportSaveError(const FileResult& result) {
                      file_problem(result.error));
             break;
         default:
-            if (result.error <= 0) return ReportSaveError(result.file);
+            if (result.error <= 0) return report_save_error(result.file);
             snprintf(body, sizeof body, "Can't save %.30s: %s", result.file,
                      file_problem(result.error));
             break;
@@ -197,9 +197,9 @@ void ReportSaveError(const FileResult& result) {
     report_with_key(body);
 }
 
-void ReportPdfError(const char* file_name) {
+void report_pdf_error(const char* file_name) {
     if (last_job_pdf.miss == HelperMiss::kNone || strcmp(file_name, "printer.prn") == 0)
-        return ReportSaveError(file_name);
+        return report_save_error(file_name);
     char why[48];
     helper_miss_text(last_job_pdf.miss, why, sizeof why);
     // Row 25 takes 79 cells (a glyph in the 80th would scroll the screen): the long names
@@ -209,21 +209,21 @@ void ReportPdfError(const char* file_name) {
     const char* const notes[] = {"printer.prn has the job", "printer.prn has it", "in printer.prn"};
     for (const char* note : notes) {
         snprintf(text, sizeof text, " %s: %s; %s ", file_name, why, note);
-        if (strlen(text) < 80) return ReportOnRow25(text);
+        if (strlen(text) < 80) return report_on_row_25(text);
     }
     snprintf(text, sizeof text, "%.40s: %s; in printer.prn", file_name, why);
     text[79] = '\0';
-    ReportOnRow25(text);
+    report_on_row_25(text);
 }
 
-void ReportReadError(const FileResult& result) {
+void report_read_error(const FileResult& result) {
     char text[81];
     snprintf(text, sizeof text, " Can't read %.30s: %s - press a key ", result.file,
              file_problem(result.error));
-    ReportOnRow25(text);
+    report_on_row_25(text);
 }
 
-void ReportFolderAccess() {
+void report_folder_access() {
     char body[120];
     switch (folder_access()) {
         case FolderAccess::kReadOnly:

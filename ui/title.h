@@ -1,5 +1,5 @@
 // The title screen shown once at start-up until a key is pressed.
 #pragma once
 
-void vell();
-void DrawMultiBack();
+void title_screen();
+void draw_title_backdrop();

@@ -15,16 +15,16 @@
 
 void reset_program_state() {
     con_reset();
-    SetColorTable();
-    key = kNoKey;
+    build_colour_map();
+    last_key = kNoKey;
     idle_timer = IdleTimer{};
-    for (ga& g : field) blank_game_line(g);
-    line = line_max = 0;
-    corse = co{};
-    place_ptr = kCourses;
+    for (GameLine& g : game_lines) blank_game_line(g);
+    current_line = insert_line = 0;
+    loaded_course = CourseRecord{};
+    loaded_record = kCourses;
     carry = CarryForward{};
     picker = PickerState{};
-    for (int& mark : skin) mark = 0;
+    for (int& mark : skins_marked) mark = 0;
     course_changes = CourseChanges{};
     rescue_hook = RescueHook{};
     blank_names();

@@ -150,10 +150,10 @@ void ConsoleTest::SetUp() {
     std::filesystem::current_path(dir);
     install_device(&term);
     con_reset();
-    key = kNoKey;
+    last_key = kNoKey;
     idle_timer = IdleTimer{};
     term.set_time(10, 0);
-    SetColorTable();
+    build_colour_map();
     wait_limits = WaitLimits{};
     install_screen_waiter();
 }

@@ -102,7 +102,7 @@ bool run_script(Fn&& fn) {
 
 // Base fixture of screen tests: a fresh empty current directory, the scripted terminal
 // installed, the console and the key reader at their start state and the colour table built
-// (colour mode unless term.mono is set before calling SetColorTable again).
+// (colour mode unless term.mono is set before calling build_colour_map again).
 class ConsoleTest : public ::testing::Test {
   protected:
     void SetUp() override;

@@ -13,8 +13,8 @@ namespace {
 constexpr int kPar[19] = {0, 4, 4, 3, 5, 4, 4, 3, 4, 5, 4, 4, 3, 5, 4, 4, 3, 4, 5};
 
 struct Images {
-    co records[kCourses];
-    ga book[kGameLines];
+    CourseRecord records[kCourses];
+    GameLine book[kGameLines];
 };
 Images images;
 
@@ -46,29 +46,29 @@ bool write_names(const std::string& dir) {
 }
 
 bool write_courses(const std::string& dir) {
-    co* records = images.records;
+    CourseRecord* records = images.records;
     struct {
         char names[kCourses][15];
         int32_t numbers[kCourses];
     } directory;
     static_assert(sizeof directory == 2280);
     for (int i = 0; i < kCourses; ++i) {
-        co& c = records[i];
+        CourseRecord& c = records[i];
         memset(&c, 0, sizeof c);
         padded(directory.names[i], 14, "");
         directory.numbers[i] = 0;
-        padded(c.cname, 14, "");
+        padded(c.name, 14, "");
         c.low = 250;
         if (i >= kSeedCourses) continue;
         course_name(i, directory.names[i]);
-        course_name(i, c.cname);
+        course_name(i, c.name);
         directory.numbers[i] = i;
-        c.rate[0] = 72.5f, c.rate[1] = 70.5f + float(i % 5) / 10, c.rate[2] = 73.1f;
+        c.ratings[0] = 72.5f, c.ratings[1] = 70.5f + float(i % 5) / 10, c.ratings[2] = 73.1f;
         for (int h = 1; h <= kHoles; ++h) {
             c.par[h] = int16_t(kPar[h]);
-            c.parc = int16_t(c.parc + kPar[h]);
+            c.total_par = int16_t(c.total_par + kPar[h]);
             c.yards[h] = int16_t(kPar[h] * 90 + (h * 37 + i) % 60);
-            c.hc[h] = int16_t((h * 7 + i) % 18 + 1);
+            c.handicap_rank[h] = int16_t((h * 7 + i) % 18 + 1);
         }
     }
     return write_file(dir, "co_names.seq", &directory, sizeof directory) &&
@@ -76,26 +76,28 @@ bool write_courses(const std::string& dir) {
 }
 
 bool write_book(const std::string& dir) {
-    ga* book = images.book;
+    GameLine* book = images.book;
     for (int i = 0; i < kGameLines; ++i) {
-        ga& g = book[i];
+        GameLine& g = book[i];
         memset(&g, 0, sizeof g);
-        padded(g.dat, 12, "");
-        padded(g.wea, 15, "");
-        padded(g.pla, 14, "");
+        padded(g.date, 12, "");
+        padded(g.weather, 15, "");
+        padded(g.place, 14, "");
         if (i >= kSeedGames) continue;
         char date[16];
         snprintf(date, sizeof date, "%02d/%02d/2025", i % 12 + 1, i % 28 + 1);
-        padded(g.dat, 12, date);
-        padded(g.wea, 15, i % 2 ? "SUNNY" : "WINDY");
-        course_name(i % kSeedCourses, g.pla);
-        g.par = 72, g.rat = 70.5f, g.ply = 18;
+        padded(g.date, 12, date);
+        padded(g.weather, 15, i % 2 ? "SUNNY" : "WINDY");
+        course_name(i % kSeedCourses, g.place);
+        g.par = 72, g.rating = 70.5f, g.holes_played = 18;
         for (int h = 1; h <= kHoles; ++h) {
             g.hole[h] = int16_t(kPar[h] + (h + i) % 3);
-            g.scr += g.hole[h];
+            g.strokes += g.hole[h];
         }
-        g.ovr = g.scr - g.par, g.oph = g.ovr / 18, g.hpc = 90;
-        g.nh = 12 + float(i % 7), g.p_m = g.ovr - g.nh, g.ebp = 1042.0f;
+        g.over_par = g.strokes - g.par, g.over_par_per_hole = g.over_par / 18,
+        g.handicap_percent = 90;
+        g.running_handicap = 12 + float(i % 7),
+        g.against_handicap = g.over_par - g.running_handicap, g.score_types = 1042.0f;
     }
     return write_file(dir, "JOHN.seq", images.book, sizeof images.book);
 }
