@@ -38,21 +38,14 @@ int band_start(int hole_par) {
 }
 
 void draw_title() {
-    gotoxy(1, 1);
-    set_colour(113);
-    clreol();
-    write_at(26, 1, 113, "Esc  or  View par 3, 4 or 5");
-    write_at(26, 1, 116, "Esc");
-    write_at(44, 1, 116, "3");
-    write_at(47, 1, 116, "4");
-    write_at(52, 1, 116, "5");
-    write_at(4, 2, 14, "Average for par x holes ALL COURSES.");
+    draw_command_bar(kCommandBar, {{26, "~Esc~  or  View par ~3~, ~4~ or ~5~"}});
+    write_at(4, 2, kText, "Average for par x holes ALL COURSES.");
 }
 
 void draw_frame(ParView& v) {
     const char digit[2] = {static_cast<char>('0' + v.hole_par), '\0'};
-    write_at(20, 2, 15, digit);
-    write_at(1, 4, 10, "Yards  ");
+    write_at(20, 2, kValue, digit);
+    write_at(1, 4, kAverageLabel, "Yards  ");
     int start = band_start(v.hole_par);
     for (int b = 1; b <= kBands; ++b) {
         cprintf("  %3d", start);
@@ -61,10 +54,10 @@ void draw_frame(ParView& v) {
     }
     for (int r = 1; r <= kScoreRows; ++r) v.grid[r][0] = v.hole_par + 5 - r;
     for (int r = 1; r <= kScoreRows; ++r) {
-        write_at(1, r + 4, r == kParRow ? 127 : 10, kRowLabels[r]);
+        write_at(1, r + 4, r == kParRow ? kAverageParLabel : kAverageLabel, kRowLabels[r]);
         clreol();
     }
-    write_at(1, 13, 15, "Avg.");
+    write_at(1, 13, kNotice, "Avg.");
     clreol();
     gotoxy(1, 14);
     clreol();
@@ -92,7 +85,7 @@ void count_hole(ParView& v, int yards, int strokes) {
     ++v.grid[gr][gc];
     ++v.grid[kBandTotal][gc];
     gotoxy((gc - 1) * 5 + 10, gr + 4);
-    set_colour(gr == kParRow ? 113 : 14);
+    set_colour(gr == kParRow ? kAverageParCount : kText);
     cprintf("%3d", v.grid[gr][gc]);
 }
 
@@ -113,7 +106,7 @@ void count_all_courses(ParView& v) {
 
 // Ties keep the band further left.
 void draw_band_averages(ParView& v, Summary& s) {
-    set_colour(15);
+    set_colour(kValue);
     float best = 100.0f, worst = 0.0f;
     for (int b = 1; b <= kBands; ++b) {
         s.cc += v.grid[kBandTotal][b];
@@ -142,15 +135,15 @@ void draw_band_averages(ParView& v, Summary& s) {
 // figure of the view before leaves no digits behind.
 void draw_summary(const Summary& s) {
     if (s.gc != 0) {
-        write_at(s.gc, 14, 11, "\xC4\xC4\xC4\xC4");
-        write_at(s.gc, 15, 11, "Best");
+        write_at(s.gc, 14, kAverageBest, "\xC4\xC4\xC4\xC4");
+        write_at(s.gc, 15, kAverageBest, "Best");
     }
     if (s.gr != 0) {
-        write_at(s.gr, 14, 12, "\xC4\xC4\xC4\xC4\xC4");
-        write_at(s.gr, 15, 12, "Worst");
+        write_at(s.gr, 14, kAverageWorst, "\xC4\xC4\xC4\xC4\xC4");
+        write_at(s.gr, 15, kAverageWorst, "Worst");
     }
     gotoxy(30, 17);
-    set_colour(7);
+    set_colour(kAverageTotals);
     cprintf("Total holes averaged = %d", s.cc);
     clreol();
     gotoxy(30, 18);

@@ -75,7 +75,7 @@ bool type_value(int what, const HoleCursor& c) {
     edit_field(kFieldDigits, pass);
     if (pass[0] == 27) return false;
     store_value(what, c.aa, field_number(pass));
-    show_value(what, c, 15);
+    show_value(what, c, kValue);
     return true;
 }
 
@@ -91,9 +91,9 @@ void clear_for_editor(int what) {
     window(1, 11, 80, 25);
     clrscr();
     window(1, 1, 80, 25);
-    write_at(5, 1, 113, " Esc or Enter changes for ");
+    draw_command_bar(kKeepRow, {{5, " Esc or Enter changes for "}});
     cprintf("%s", kEditorTitles[what]);
-    set_colour(15);
+    set_colour(kValue);
     for (int h = 1; h <= kHoles; ++h) {
         gotoxy(cell_column(h), what + 4);
         draw_card_value(what, h);
@@ -185,11 +185,11 @@ void edit_card_row(int what) {
     HoleCursor c;
     bool quit = false;
     while (!quit) {
-        show_value(what, c, 113);
+        show_value(what, c, kHighlight);
         gotoxy(c.bb, what + 4);
         switch (next_key()) {
             case kEnter:
-                show_value(what, c, 15);
+                show_value(what, c, kValue);
                 c.next();
                 break;
             case kBackspace:
@@ -198,7 +198,7 @@ void edit_card_row(int what) {
                     quit = true;
                     break;
                 }
-                show_value(what, c, 15);
+                show_value(what, c, kValue);
                 c.back();
                 break;
             case kEsc: quit = true; break;
@@ -221,10 +221,10 @@ void edit_ratings() {
     char string[5] = "    ";
     course_changes.record = true;
     wipe_screen();
-    write_at(81, 1, 113, " Esc or Enter HC number ");
-    write_at(30, 5, 14, "Pro HC :");
-    write_at(29, 7, 14, "Mens HC :");
-    write_at(12, 9, 14, "Women or Intermediate HC :");
+    draw_command_bar(kKeepRow, {{81, " Esc or Enter HC number "}});
+    write_at(30, 5, kText, "Pro HC :");
+    write_at(29, 7, kText, "Mens HC :");
+    write_at(12, 9, kText, "Women or Intermediate HC :");
     for (int i = 0; i < 3; ++i) {
         const int y = 5 + 2 * i;
         gotoxy(39, y);
@@ -233,6 +233,6 @@ void edit_ratings() {
         edit_field(kFieldNumber, string);
         if (string[0] == 27) return;
         loaded_course.ratings[i] = strtof(string, nullptr);
-        if (i < 2) write_at(39, y, 15, string);
+        if (i < 2) write_at(39, y, kValue, string);
     }
 }

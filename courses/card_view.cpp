@@ -32,7 +32,7 @@ void edge_row(int y, char left, char joint, char right) {
         edge[n++] = right;
     }
     edge[n] = '\0';
-    write_at(1, y, 14, edge);
+    write_at(1, y, kCardGrid, edge);
 }
 
 // A row of 18 cells between the box edges: each value with "%3d" (a one-digit hole number in
@@ -40,14 +40,14 @@ void edge_row(int y, char left, char joint, char right) {
 // the box edges.
 void value_row(int y, int what, const char* label) {
     gotoxy(1, y);
-    set_colour(14);
+    set_colour(kCardGrid);
     cprintf("\xBA");
     for (int h = 1; h <= kHoles; ++h) {
         cprintf(what == 0 && h < 10 ? " %d \xB3" : "%3d\xB3", cell_value(what, h));
         if (h == 9) cprintf("\b\xBA\xBA");
     }
     cprintf("\b\xBA");
-    if (label != nullptr) write_at(75, y, 9, label);
+    if (label != nullptr) write_at(75, y, kCardValueLabel, label);
 }
 
 void strokes_sums() {
@@ -55,7 +55,7 @@ void strokes_sums() {
     int front = 0, back = 0;
     for (int h = 1; h <= 9; ++h) front += g.hole[h];
     for (int h = 10; h <= kHoles; ++h) back += g.hole[h];
-    set_colour(14);
+    set_colour(kCardGrid);
     gotoxy(34, 11);
     cprintf("%3d", front);
     gotoxy(71, 11);
@@ -71,28 +71,20 @@ bool marked(int r, int h) {
 
 void grid_cell(bool star, bool par_row) {
     if (star) {
-        set_colour(par_row ? 127 : 15);
+        set_colour(par_row ? kCardParMark : kCardMark);
         cprintf(" *");
-        set_colour(par_row ? 126 : 14);
+        set_colour(par_row ? kCardParRow : kCardGrid);
         cprintf(" \xB3");
     } else {
-        set_colour(par_row ? 126 : 14);
+        set_colour(par_row ? kCardParRow : kCardGrid);
         cprintf("   \xB3");
     }
 }
 
 void menu_bar() {
-    gotoxy(1, 1);
-    set_colour(112);
-    clreol();
-    write_at(7, 1, 113, "Esc to exit   History   Rates   Yards   Handi Cap   Par   Average");
-    write_at(7, 1, 116, "Esc");
-    write_at(21, 1, 116, "H");
-    write_at(31, 1, 116, "R");
-    write_at(39, 1, 116, "Y");
-    write_at(53, 1, 116, "C");
-    write_at(59, 1, 116, "P");
-    write_at(65, 1, 116, "A");
+    draw_command_bar(
+        kCommandBarGap,
+        {{7, "~Esc~ to exit   ~H~istory   ~R~ates   ~Y~ards   Handi ~C~ap   ~P~ar   ~A~verage"}});
 }
 
 }  // namespace
@@ -122,15 +114,15 @@ void draw_card_grid() {
         for (int h = 1; h <= kHoles; ++h) {
             grid_cell(marked(r, h), r == kParType);
             if (h == 9) {
-                set_colour(14);
+                set_colour(kCardGrid);
                 cprintf("\b\xBA\xBA");
             }
         }
-        set_colour(14);
+        set_colour(kCardGrid);
         cprintf("\b\xBA");
-        set_colour(11);
+        set_colour(kCardRowLabel);
         cprintf("%s", kScoreLabels[r]);
-        set_colour(14);
+        set_colour(kCardGrid);
         cprintf("\n\r\xBA");
     }
     edge_row(21, '\xC8', '\xCF', '\xBC');
@@ -141,7 +133,7 @@ void draw_card_top() {
     wipe_screen();
     menu_bar();
     gotoxy(1, 2);
-    set_colour(15);
+    set_colour(kValue);
     // The name as glyphs, as stored: a stored name fills its 14 cells with spaces, and one
     // that ends early (the zero-filled record of a new course file) ends there, par after it.
     char name[24];
@@ -159,5 +151,5 @@ void draw_card_top() {
     edge_row(10, '\xC8', '\xCF', '\xBC');
     strokes_sums();
     edge_row(12, '\xC9', '\xD1', '\xBB');
-    write_at(1, kGridTop, 14, "\xBA");
+    write_at(1, kGridTop, kCardGrid, "\xBA");
 }

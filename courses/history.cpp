@@ -54,12 +54,12 @@ void game_figures(const GameLine& g, Tally& t) {
 
 void draw_cell(int n, bool par_row) {
     if (n > 0) {
-        set_colour(par_row ? 127 : 15);
+        set_colour(par_row ? kCardParMark : kCardMark);
         cprintf("%2d", n);
-        set_colour(par_row ? 126 : 14);
+        set_colour(par_row ? kCardParRow : kCardGrid);
         cprintf(" \xB3");
     } else {
-        set_colour(par_row ? 126 : 14);
+        set_colour(par_row ? kCardParRow : kCardGrid);
         cprintf("   \xB3");
     }
 }
@@ -77,16 +77,16 @@ void count_and_draw_grid(const GameLine& g, Tally& t) {
                 ++t.count[r][h];
             draw_cell(t.count[r][h], r == kParClass);
             if (h == 9) {
-                set_colour(14);
+                set_colour(kCardGrid);
                 cprintf("\b\xBA\xBA");
             }
         }
         --test;
-        set_colour(14);
+        set_colour(kCardGrid);
         cprintf("\b\xBA");
-        set_colour(11);
+        set_colour(kCardRowLabel);
         cprintf("%s", kClassLabels[r]);
-        set_colour(14);
+        set_colour(kCardGrid);
         cprintf("\n\r\xBA");
     }
 }
@@ -103,17 +103,14 @@ void draw_bottom_edge() {
         edge[n++] = '\xBC';
     }
     edge[n] = '\0';
-    write_at(1, 21, 14, edge);
+    write_at(1, 21, kCardGrid, edge);
 }
 
 void draw_highs_and_lows(const Tally& t) {
-    gotoxy(1, 1);
-    set_colour(64);
-    clreol();
-    write_at(81, 1, 244, " Esc ");
+    draw_command_bar(kHistoryBar, {{81, " Esc ", kCommandKeyBlinking}});
     char text[64];
     snprintf(text, sizeof text, "High = %d    Low = %d ", t.high, t.low);
-    write_at(1, 24, 11, text);
+    write_at(1, 24, kHistoryHighLow, text);
     gotoxy(5, 11);
     cprintf("    Front high %d  Low %d", t.front_high, t.front_low);
     cprintf("                 Back High %d  Low %d            ", t.back_high, t.back_low);
@@ -127,7 +124,7 @@ float draw_hole_averages(const Tally& t) {
         float Fbb = 0;
         for (int r = 0; r < kClasses; ++r) Fbb += static_cast<float>(t.count[r][h] * (r - 3));
         if (Fbb != 0) Fbb = Fbb / static_cast<float>(t.games);
-        set_colour(Fbb < 0 ? 10 : 12);
+        set_colour(Fbb < 0 ? kBelowPar : kAbovePar);
         cprintf("%4.1f", Fbb);
         answer += Fbb;
         if (h == 9) cprintf(" ");
@@ -136,12 +133,12 @@ float draw_hole_averages(const Tally& t) {
 }
 
 void draw_totals(const Tally& t, float answer) {
-    write_at(4, 23, 15, "Average strokes per hole above or below par.");
-    write_at(29, 23, 12, "above");
-    write_at(38, 23, 10, "below");
-    write_at(50, 23, 15, "Overall = ");
+    write_at(4, 23, kNotice, "Average strokes per hole above or below par.");
+    write_at(29, 23, kAbovePar, "above");
+    write_at(38, 23, kBelowPar, "below");
+    write_at(50, 23, kNotice, "Overall = ");
     cprintf("%4.2f", answer / 18.0);
-    write_at(50, 24, 15, "Games Played = ");
+    write_at(50, 24, kNotice, "Games Played = ");
     cprintf("%d", t.games);
 }
 

@@ -220,14 +220,10 @@ int pick_course() {
 }
 
 void draw_picker_header() {
-    write_at(1, 1, 113, " Arrows to select  Edit  Sort  sAve  Esc-Exit  Enter-Use Course");
-    clreol();
-    write_at(20, 1, 116, "E");
-    write_at(26, 1, 116, "S");
-    write_at(33, 1, 116, "A");
-    write_at(38, 1, 116, "Esc");
-    write_at(48, 1, 116, "Enter");
-    write_at(1, 2, 8, "Course Names:");
+    draw_command_bar(
+        kCommandBar,
+        {{1, " Arrows to select  ~E~dit  ~S~ort  s~A~ve  ~Esc~-Exit  ~Enter~-Use Course"}});
+    write_at(1, 2, kListHeading, "Course Names:");
 }
 
 void draw_course_list(int top, int bot) {
@@ -239,5 +235,5 @@ void draw_course_list(int top, int bot) {
 void draw_course_slot(int top, int mark, int onoff) {
     char name[sizeof course_names[0]];
     snprintf(name, sizeof name, "%-14.14s", course_names[mark]);
-    write_at(kListColumn, mark - top + kFirstRow, onoff == 1 ? 113 : 14, name);
+    write_at(kListColumn, mark - top + kFirstRow, onoff == 1 ? kHighlight : kText, name);
 }

@@ -37,16 +37,9 @@ void padded(char* out, const char* entry) {
     out[kNameWidth] = '\0';
 }
 
-// A command word in 113 with its key letter over it in 116.
-void command(int x, const char* word, int hot) {
-    write_at(x, 1, 113, word);
-    char letter[2] = {word[hot], '\0'};
-    write_at(x + hot, 1, 116, letter);
-}
-
 void ask_to_save_names(MenuState& m) {
     if (m.changed) {
-        write_at(23, 24, 64, " Save Names File Y/N : ");
+        write_at(23, 24, kSaveBox, " Save Names File Y/N : ");
         set_cursor(1);
         int answer = ask_yes_no();
         set_cursor(0);
@@ -135,17 +128,14 @@ void act(MenuState& m) {
 }  // namespace
 
 void draw_menu_header() {
-    set_colour(112);
-    gotoxy(1, 1);
-    clreol();
-    write_at(1, 1, 120, "Alt");
-    command(24, "Edit", 0);
-    command(31, "Sort", 0);
-    command(38, "sAve", 1);
-    command(45, "sKins", 1);
-    command(53, "eXit", 1);
-    write_at(60, 1, 116, "Enter");
-    write_at(1, 2, 8, "Player names:");
+    draw_command_bar(kCommandBarGap, {{1, "Alt", kCommandAlt},
+                                      {24, "~E~dit"},
+                                      {31, "~S~ort"},
+                                      {38, "s~A~ve"},
+                                      {45, "s~K~ins"},
+                                      {53, "e~X~it"},
+                                      {60, "~Enter~"}});
+    write_at(1, 2, kListHeading, "Player names:");
 }
 
 void draw_player_names(int mark) {
@@ -153,7 +143,7 @@ void draw_player_names(int mark) {
     char name[kNameWidth + 1];
     for (int i = 0; i < kPlayers; ++i) {
         padded(name, player_names[i]);
-        write_at(i < kColumn ? 10 : 50, 3 + i % kColumn, i == mark ? 113 : 14, name);
+        write_at(i < kColumn ? 10 : 50, 3 + i % kColumn, i == mark ? kHighlight : kText, name);
     }
     gotoxy(mark < kColumn ? 10 : 50, 3 + mark % kColumn);
 }

@@ -54,7 +54,7 @@ int ask_count() {
     // The Alt-P that opened the printout is still in last_key; the prompt starts with none.
     last_key = kNoKey;
     wipe_screen();
-    write_at(12, 12, 14, "Input lines to print. 120 for all : ");
+    write_at(12, 12, kText, "Input lines to print. 120 for all : ");
     gotoxy(48, 12);
     edit_field(kFieldDigits, string);
     if (string[0] == ' ') return 0;
@@ -102,14 +102,14 @@ void end_print_job() {
 
 int ask_print_mode() {
     wipe_screen();
-    write_at(81, 12, 14, "Auto 96 column or Manual. A/M");
+    write_at(81, 12, kText, "Auto 96 column or Manual. A/M");
     do {
         next_key();
         if (last_key < 127) last_key = toupper(last_key);
     } while (last_key != 'A' && last_key != 'M');
     int manual = 0;
     if (last_key == 'M') {
-        write_at(81, 12, 15, "Set printer to 96 column  (17 cpi) and press any key");
+        write_at(81, 12, kNotice, "Set printer to 96 column  (17 cpi) and press any key");
         next_key();
         manual = 1;
     }

@@ -228,14 +228,10 @@ void on_key(SkinsSelection& s) {
 }
 
 void draw_key_line() {
-    set_colour(113);
-    gotoxy(1, 1);
-    clreol();
-    write_at(2, 1, 113,
-             "Press Space bar to select up to 5 players.     Enter to Print     Esc to exit");
-    write_at(8, 1, 116, "Space");
-    write_at(49, 1, 116, "Enter");
-    write_at(68, 1, 116, "Esc");
+    draw_command_bar(
+        kCommandBar,
+        {{2,
+          "Press ~Space~ bar to select up to 5 players.     ~Enter~ to Print     ~Esc~ to exit"}});
 }
 
 }  // namespace
@@ -258,12 +254,12 @@ void draw_skins_players(int mark) {
     const int half = kPlayers / 2;
     for (int r = 0; r < half; ++r) {
         char name[9];
-        write_at(7, r + 3, 15, skins_marked[r] ? "\xC4\xC4>" : "   ");
+        write_at(7, r + 3, kSkinsChosen, skins_marked[r] ? "\xC4\xC4>" : "   ");
         name_text(r, name);
-        write_at(10, r + 3, r == mark ? 113 : 14, name);
-        write_at(47, r + 3, 15, skins_marked[r + half] ? "\xC4\xC4>" : "   ");
+        write_at(10, r + 3, r == mark ? kHighlight : kText, name);
+        write_at(47, r + 3, kSkinsChosen, skins_marked[r + half] ? "\xC4\xC4>" : "   ");
         name_text(r + half, name);
-        write_at(50, r + 3, r + half == mark ? 113 : 14, name);
+        write_at(50, r + 3, r + half == mark ? kHighlight : kText, name);
     }
 }
 

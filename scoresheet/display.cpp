@@ -59,29 +59,30 @@ void blank_row(int y, int colour) {
 void fields1(const GameLine& g, int y, int aa, int bb) {
     set_column_colour(aa, bb);
     put(3, y, "%-12.12s ", g.date);
-    separator(16, y, 10);
+    separator(16, y, kSheet1Frame);
     set_column_colour(aa, bb);
     put(18, y, "%-15.15s ", g.weather);
-    separator(34, y, 10);
+    separator(34, y, kSheet1Frame);
     set_column_colour(aa, bb);
     put(36, y, "%-14.14s %2.0f ", g.place, g.par);
-    separator(54, y, 10);
+    separator(54, y, kSheet1Frame);
     set_column_colour(aa, bb);
     put(56, y, "%4.1f ", g.rating);
-    separator(61, y, 10);
+    separator(61, y, kSheet1Frame);
     set_column_colour(aa, bb);
     put(63, y, "%2.0f ", g.holes_played);
-    separator(66, y, 10);
+    separator(66, y, kSheet1Frame);
     set_column_colour(aa, bb);
     put(68, y, "%3.0f ", g.strokes);
-    separator(72, y, 10);
+    separator(72, y, kSheet1Frame);
     set_column_colour(aa, bb);
     put(74, y, "%2.0f ", g.running_handicap);
-    separator(77, y, 10);
+    separator(77, y, kSheet1Frame);
 }
 
 // The fields of a screen-2 row from column 3 to 80. The value colour is selected by the
-// caller and again by each separator: put_separator(4) selects 12, put_separator(12) selects 15.
+// caller and again by each separator: put_separator(kSheet2Frame) selects kSheet2Line,
+// put_separator(kSheet2CurrentFrame) kSheet2CurrentLine.
 void fields2(const GameLine& g, int y, int sep) {
     put(3, y, "%-14.14s %2.0f ", g.place, g.par);
     separator(21, y, sep);
@@ -100,7 +101,7 @@ void fields2(const GameLine& g, int y, int sep) {
     put(65, y, "%2.0f ", g.running_handicap);
     separator(68, y, sep);
     put(70, y, "%9.4f ", g.score_types);
-    set_colour(4);
+    set_colour(kSheet2Frame);
     put(80, y, "\xBA");
 }
 
@@ -112,9 +113,9 @@ void border(int i, int y, int frame_colour, const char* bar, int marker_colour) 
     put(2, y, "%s", i == insert_line - 10 ? "*" : " ");
 }
 
-// The cell under the editing cursor, drawn once more in 113.
+// The cell under the editing cursor, drawn once more highlighted.
 void cursor_cell(int cc, int y, const GameLine& g) {
-    set_colour(113);
+    set_colour(kHighlight);
     switch (cc) {
         case 3: put(cc, y, "%.12s", g.date); break;
         case 18: put(cc, y, "%.15s", g.weather); break;
@@ -130,47 +131,43 @@ void cursor_cell(int cc, int y, const GameLine& g) {
 }  // namespace
 
 void draw_sheet_bar(int mark) {
-    gotoxy(1, 1);
-    set_colour(112);
-    clreol();
+    // The bar's row, the player's name at its start, then the labels.
+    draw_command_bar(kCommandBarGap, {});
     // Always 8 cells of the name's colour, also for a damaged name that ends early.
     char name[9];
     snprintf(name, sizeof name, "%-8.8s", player_names[mark]);
-    write_at(1, 1, 176, name);
-    write_at(9, 1, 113, "  Esc Home End Page Arrows    Scr1  Scr2  Selection  Print  Delete");
-    write_at(42, 1, 116, "1");
-    write_at(48, 1, 116, "2");
-    write_at(51, 1, 116, "S");
-    write_at(62, 1, 116, "P");
-    write_at(69, 1, 116, "D");
+    write_at(1, 1, kSheetPlayerName, name);
+    draw_command_bar(
+        kKeepRow,
+        {{9, "  Esc Home End Page Arrows    Scr~1~  Scr~2~  ~S~election  ~P~rint  ~D~elete"}});
 }
 
 void set_column_colour(int aa, int bb) {
-    set_colour(aa == bb ? 14 : 15);
+    set_colour(aa == bb ? kSheetCurrentLine : kSheetLine);
 }
 
 void put_separator(int color) {
     set_colour(color);
     cputs("\xB3 ");
-    if (color == 12) set_colour(15);
-    if (color == 4) set_colour(12);
+    if (color == kSheet2CurrentFrame) set_colour(kSheet2CurrentLine);
+    if (color == kSheet2Frame) set_colour(kSheet2Line);
 }
 
 int draw_page_1(int start) {
     set_cursor(0);
-    write_at(1, 2, 9,
+    write_at(1, 2, kSheetHeading,
              "      Date           Weather       Place         Par   Rate Play  Shot   NHC    ");
-    frame(3, 10, '\xC9', 1, '\xD1', kTees1, 7);
-    frame(24, 10, '\xC8', 1, '\xCF', kTees1, 7);
+    frame(3, kSheet1Frame, '\xC9', 1, '\xD1', kTees1, 7);
+    frame(24, kSheet1Frame, '\xC8', 1, '\xCF', kTees1, 7);
     for (int r = 0; r < kPageRows; ++r) {
         int i = start + r, y = kFirstRow + r;
         if (i >= kGameLines) {
-            blank_row(y, 10);
+            blank_row(y, kSheet1Frame);
             continue;
         }
-        border(i, y, 10, "\xBA", 4);
+        border(i, y, kSheet1Frame, "\xBA", kSheet1HandicapMark);
         fields1(game_lines[i], y, i, current_line);
-        set_colour(10);
+        set_colour(kSheet1Frame);
         put(79, y, "  ");
     }
     return kFirstRow + current_line - start;
@@ -178,19 +175,19 @@ int draw_page_1(int start) {
 
 int draw_page_2(int start) {
     set_cursor(0);
-    write_at(1, 2, 9,
+    write_at(1, 2, kSheetHeading,
              "  Place         Par   Over  Play Shot   O.P.H   H.C.%     +-   NHC   DEBP.bdto  ");
-    frame(3, 4, '\xBB', 80, '\xD1', kTees2, 9);
-    frame(24, 4, '\xBC', 80, '\xCF', kTees2, 9);
+    frame(3, kSheet2Frame, '\xBB', 80, '\xD1', kTees2, 9);
+    frame(24, kSheet2Frame, '\xBC', 80, '\xCF', kTees2, 9);
     for (int r = 0; r < kPageRows; ++r) {
         int i = start + r, y = kFirstRow + r;
         if (i >= kGameLines) {
-            blank_row(y, 4);
+            blank_row(y, kSheet2Frame);
             continue;
         }
-        border(i, y, 4, "\xB3", 15);
-        set_colour(12);
-        fields2(game_lines[i], y, 4);
+        border(i, y, kSheet2Frame, "\xB3", kSheet2HandicapMark);
+        set_colour(kSheet2Line);
+        fields2(game_lines[i], y, kSheet2Frame);
     }
     return kFirstRow + current_line - start;
 }
@@ -203,8 +200,8 @@ void highlight_cell(int cc, int rr, int data, int screen, int onoff) {
     if (data < 0 || data >= kGameLines) return;
     const GameLine& g = game_lines[data];
     if (screen) {
-        set_colour(onoff ? 15 : 12);
-        fields2(g, rr, onoff ? 12 : 4);
+        set_colour(onoff ? kSheet2CurrentLine : kSheet2Line);
+        fields2(g, rr, onoff ? kSheet2CurrentFrame : kSheet2Frame);
         return;
     }
     // set_column_colour gives the highlighted colour exactly when its two arguments are equal.

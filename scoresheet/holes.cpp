@@ -52,18 +52,18 @@ void enter_hole_strokes() {
     int entered[21] = {};
     GameLine& g = game_lines[current_line];
     wipe_screen();
-    write_at(81, 1, 15, "Esc - or Enter 0-9,A,B,C...");
-    set_colour(14);
+    draw_command_bar(kKeepRow, {{81, "Esc - or Enter 0-9,A,B,C...", kNotice}});
+    set_colour(kText);
     for (int h = 1; h <= kHoles; ++h) entered[h] = g.hole[h];
     for (;;) {
         if (!enter_holes(entered)) return;
-        set_colour(12);
+        set_colour(kConfirm);
         gotoxy(18, 24);
         cprintf("Front %d   Back %d    Total %d    This ok Y/N : ", entered[19], entered[20],
                 entered[19] + entered[20]);
         last_key = ask_yes_no();
         if (last_key == 'Y') break;
-        set_colour(14);
+        set_colour(kText);
     }
     for (int h = 1; h <= kHoles; ++h) g.hole[h] = static_cast<int16_t>(entered[h]);
     g.strokes = static_cast<float>(entered[19] + entered[20]);
@@ -74,14 +74,11 @@ int pick_rating() {
     set_cursor(0);
     int pick = 1;
     last_key = 10;
-    gotoxy(1, 1);
-    set_colour(14);
-    clreol();
-    write_at(40, 1, 14, "<\xC4\xC4\xC4 Select Course Rate");
+    draw_command_bar(kText, {{40, "<\xC4\xC4\xC4 Select Course Rate", kText}});
     while (last_key != kEnter) {
         gotoxy(9, 1);
         for (int i = 0; i < 3; ++i) {
-            set_colour(i == pick ? 113 : 14);
+            set_colour(i == pick ? kHighlight : kText);
             cprintf("  %4.1f  ", loaded_course.ratings[i]);
         }
         switch (next_key()) {

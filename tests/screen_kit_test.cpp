@@ -39,6 +39,28 @@ TEST_F(NormalTest, TextCentresFromColumn81AndOtherwiseStandsWhereTold) {
     EXPECT_EQ(wherey(), 6);
 }
 
+// What no screen's bar has: a centred label with keys centres on the letters it shows, a
+// mark at the very end opens nothing, a run left open takes the label's last letters, and a
+// kept row keeps what was there.
+TEST_F(NormalTest, CommandBarCentresOnTheLettersShownAndEndsAnOpenRunWithTheLabel) {
+    draw_command_bar(kCommandBarGap, {{81, "~Esc~ quits~"}});
+    EXPECT_EQ(screen_row(1), std::string(34, ' ') + "Esc quits" + std::string(37, ' '));
+    for (int x : {34, 44, 80}) EXPECT_EQ(screen_attr(x, 1), 112) << x;
+    for (int x : {35, 37}) EXPECT_EQ(screen_attr(x, 1), 116) << x;
+    for (int x : {38, 43}) EXPECT_EQ(screen_attr(x, 1), 113) << x;
+    EXPECT_EQ(wherex(), 38);  // after the last key drawn, in the keys' colour
+    text_info info;
+    gettextinfo(&info);
+    EXPECT_EQ(info.attribute, 116);
+
+    write_at(1, 1, 14, "kept");
+    draw_command_bar(kKeepRow, {{6, "Save ~Y~/~N"}});
+    EXPECT_EQ(screen_row(1).substr(0, 14), std::string("kept ") + "Save Y/N ");
+    EXPECT_EQ(screen_attr(1, 1), 14);
+    for (int x : {11, 13}) EXPECT_EQ(screen_attr(x, 1), 116) << x;
+    for (int x : {6, 10, 12}) EXPECT_EQ(screen_attr(x, 1), 113) << x;
+}
+
 TEST_F(NormalTest, CursorShapes) {
     set_cursor(0);
     EXPECT_EQ(con_screen().cursor, kCursorHidden);

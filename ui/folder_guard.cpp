@@ -12,7 +12,7 @@
 namespace {
 
 // The mark's colour code: white on red, like the row-25 reports.
-constexpr int kMarkColour = 79;
+constexpr int kMarkColour = kMessage;
 
 }  // namespace
 

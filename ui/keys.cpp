@@ -63,10 +63,10 @@ void screen_saver() {
     set_cursor(0);
     wipe_screen();
 
-    textattr(1);
+    textattr(kSaverMakerAttribute);
     gotoxy(34, 12);
     cputs(kMaker);
-    textattr(4);
+    textattr(kSaverInitialsAttribute);
     const int initials[] = {34, 39, 47};
     for (int x : initials) {
         gotoxy(x, 12);
@@ -198,7 +198,7 @@ void edit_field(int type, char* field) {
     while (!edit.done) {
         set_cursor(edit.insert ? 2 : 1);
         edit.act(last_key);
-        draw_field(x, y, edit.insert ? 48 : 32, field);
+        draw_field(x, y, edit.insert ? kFieldInsert : kFieldOverwrite, field);
         gotoxy(x + edit.pos, y);
         if (!edit.done) next_key();
     }

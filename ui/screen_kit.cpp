@@ -30,11 +30,11 @@ bool screen_keeps_waiting(void*, const char* what, int elapsed_ms, int step_ms) 
         gettext(1, 25, 80, 25, screen_wait.row);
         window(1, 1, 80, 25);
         gotoxy(1, 25);
-        set_colour(79);
+        set_colour(kMessage);
         clreol();
         char text[81];
         snprintf(text, sizeof text, " Waiting for %.50s - Esc gives up ", what);
-        write_at(81, 25, 79, text);
+        write_at(81, 25, kMessage, text);
         window(before.winleft, before.wintop, before.winright, before.winbottom);
         gotoxy(before.curx, before.cury);
         textattr(before.attribute);
@@ -81,6 +81,40 @@ void write_at(int x, int y, int c, const char* text) {
     cput_glyphs(text);
 }
 
+void draw_command_bar(int fill, std::initializer_list<BarLabel> labels) {
+    if (fill != kKeepRow) {
+        gotoxy(1, 1);
+        set_colour(fill);
+        clreol();
+    }
+    for (const BarLabel& label : labels) {
+        char text[81];
+        int n = 0;
+        for (const char* c = label.text; *c != '\0' && n < 80; ++c)
+            if (*c != kKeyMark) text[n++] = *c;
+        text[n] = '\0';
+        const int x = label.x > 80 ? (80 - n) / 2 : label.x;
+        write_at(x, 1, label.colour, text);
+        // Each run of keys over the label, from the cell its first letter took.
+        char keys[81];
+        int keys_at = -1, k = 0, at = 0;
+        for (const char* c = label.text;; ++c) {
+            if (*c == kKeyMark || *c == '\0' || at == 80) {
+                if (keys_at >= 0 && k > 0) {
+                    keys[k] = '\0';
+                    write_at(x + keys_at, 1, kCommandKey, keys);
+                }
+                if (*c != kKeyMark) break;
+                keys_at = keys_at >= 0 ? -1 : at;
+                k = 0;
+                continue;
+            }
+            if (keys_at >= 0) keys[k++] = *c;
+            ++at;
+        }
+    }
+}
+
 void set_cursor(int type) {
     switch (type) {
         case 0: set_cursor_lines(32, 0); break;
@@ -91,7 +125,7 @@ void set_cursor(int type) {
 }
 
 void wipe_screen() {
-    textattr(14);
+    textattr(kWipeAttribute);
     for (int k = 0; k < 12; ++k) {
         window(23 - 2 * k, 12 - k, 58 + 2 * k, 13 + k);
         delay(10);
@@ -126,9 +160,9 @@ int ask_yes_no() {
 }
 
 void draw_save() {
-    write_at(81, 11, 64, "                         ");
-    write_at(81, 12, 192, "   Save this File  Y/N   ");
-    write_at(81, 13, 64, "                         ");
+    write_at(81, 11, kSaveBox, "                         ");
+    write_at(81, 12, kSaveBoxText, "   Save this File  Y/N   ");
+    write_at(81, 13, kSaveBox, "                         ");
     warning_tone();
 }
 
@@ -140,9 +174,9 @@ void report_on_row_25(const char* text) {
     window(1, 1, 80, 25);
 
     gotoxy(1, 25);
-    set_colour(79);
+    set_colour(kMessage);
     clreol();
-    write_at(81, 25, 79, text);
+    write_at(81, 25, kMessage, text);
     error_tone();
     if (getch() == 0) getch();
 

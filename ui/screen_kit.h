@@ -2,17 +2,98 @@
 // the expanding wipe, the two sounds, the Y/N answer, the save box and the save-failure line.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 #include "platform/files.h"
 
 // Display attribute for each colour code (background * 16 + foreground, + 128 to blink).
 extern uint8_t colour_map[256];
 
+// The colour codes the screens draw in, each named for what it shows (background * 16 +
+// foreground, + 128 to blink). A code that stands for two things has a name for each.
+// The row-1 command bar.
+inline constexpr int kCommandBar = 113;          // a label: blue on grey
+inline constexpr int kCommandKey = 116;          // a label's key letters: red on grey
+inline constexpr int kCommandBarGap = 112;       // the row between the labels: grey
+inline constexpr int kCommandAlt = 120;          // "Alt" before the player menu's labels
+inline constexpr int kCommandKeyBlinking = 244;  // the course history's lone " Esc "
+inline constexpr int kHistoryBar = 64;           // the course history's row 1: red
+inline constexpr int kSheetPlayerName = 176;     // the score sheet's player name: cyan
+// Text and fields on every screen.
+inline constexpr int kText = 14;            // ordinary text, prompts and list entries: yellow
+inline constexpr int kNotice = 15;          // a bright prompt or note: white
+inline constexpr int kValue = 15;           // a figure or name shown in a field: white
+inline constexpr int kListHeading = 8;      // "Player names:", "Course Names:": dark grey
+inline constexpr int kHighlight = 113;      // the marked entry, choice or cell under the cursor
+inline constexpr int kFieldOverwrite = 32;  // a field being edited in overwrite mode: green
+inline constexpr int kFieldInsert = 48;     // a field being edited in insert mode: cyan
+inline constexpr int kConfirm = 12;         // a question to confirm what was entered: red
+inline constexpr int kMessage = 79;         // row-25 reports and the read-only mark: on red
+inline constexpr int kSaveBox = 64;         // a save question's box: red
+inline constexpr int kSaveBoxText = 192;    // the save box's question: blinking on red
+// The course card and the course history: the grid, its marks and labels.
+inline constexpr int kCardGrid = 14;        // the grid's lines and figures
+inline constexpr int kCardMark = 15;        // a star or count in a grid cell
+inline constexpr int kCardParRow = 126;     // the par row's lines: on grey
+inline constexpr int kCardParMark = 127;    // a star or count on the par row: white on grey
+inline constexpr int kCardRowLabel = 11;    // the score types right of the grid: cyan
+inline constexpr int kCardValueLabel = 9;   // "Yards", "HC", "Par" right of their rows
+inline constexpr int kHistoryHighLow = 11;  // the history's high and low line: cyan
+inline constexpr int kBelowPar = 10;        // an average below par, and "below": green
+inline constexpr int kAbovePar = 12;        // an average above par, and "above": red
+// The averages by par.
+inline constexpr int kAverageLabel = 10;      // the row labels and "Yards": green
+inline constexpr int kAverageParLabel = 127;  // the par row's label: white on grey
+inline constexpr int kAverageParCount = 113;  // a count on the par row: on grey
+inline constexpr int kAverageBest = 11;       // the best band's mark: cyan
+inline constexpr int kAverageWorst = 12;      // the worst band's mark: red
+inline constexpr int kAverageTotals = 7;      // the totals under the grid: grey
+// The score sheet.
+inline constexpr int kSheetHeading = 9;         // the column headings on row 2: blue
+inline constexpr int kSheetLine = 15;           // a game line of screen 1
+inline constexpr int kSheetCurrentLine = 14;    // the current game line of screen 1
+inline constexpr int kSheet1Frame = 10;         // screen 1's frame and dividers: green
+inline constexpr int kSheet1HandicapMark = 4;   // screen 1's "*": red
+inline constexpr int kSheet2Frame = 4;          // screen 2's frame and dividers: red
+inline constexpr int kSheet2Line = 12;          // a game line of screen 2: light red
+inline constexpr int kSheet2CurrentFrame = 12;  // the current line's dividers on screen 2
+inline constexpr int kSheet2CurrentLine = 15;   // the current game line of screen 2
+inline constexpr int kSheet2HandicapMark = 15;  // screen 2's "*"
+// The skins sheet.
+inline constexpr int kSkinsChosen = 15;  // the arrow before a chosen player
+// The title screen.
+inline constexpr int kTitleLetters = 113;        // the name in large letters
+inline constexpr int kTitlePlateEdge = 7;        // the half blocks above and below a plate
+inline constexpr int kTitlePlateFrame = 15;      // the black frame round a plate
+inline constexpr int kTitlePressKey = 126;       // " Press any key "
+inline constexpr int kTitleCredits = 112;        // the credits plate
+inline constexpr int kTitleVersion = 113;        // "Program  V-2.3  By"
+inline constexpr int kTitleRevised = 127;        // "Revised June 6, 1993"
+inline constexpr int kTitleAuthor = 113;         // the author, one of its two shimmer colours
+inline constexpr int kTitleAuthorShimmer = 121;  // the author's other shimmer colour
+// Attributes set straight, without the colour table: the wipe and the screen saver.
+inline constexpr int kWipeAttribute = 14;          // the expanding wipe clears in yellow
+inline constexpr int kSaverMakerAttribute = 1;     // the saver's maker line: blue
+inline constexpr int kSaverInitialsAttribute = 4;  // its initials over it: red
+
 void build_colour_map();
 void set_colour(int c);
 // Writes text at column x, row y in colour code c, each byte as its glyph in a cell of its
 // own (a stored control byte neither moves the cursor nor rings); x above 80 centres it.
 void write_at(int x, int y, int c, const char* text);
+// One label of the row-1 command bar.
+struct BarLabel {
+    int x;                     // column of its first cell; above 80 centres it in the row
+    const char* text;          // its letters; a run between two kKeyMark is drawn as its keys
+    int colour = kCommandBar;  // colour code of its other letters
+};
+inline constexpr char kKeyMark = '~';  // opens and closes a run of key letters in a label
+inline constexpr int kKeepRow = -1;    // a bar's fill that leaves row 1 as it is
+// Draws the row-1 command bar: the row cleared to its end in colour code fill (kKeepRow keeps
+// it), then each label in turn in its colour with its keys over it in kCommandKey, which
+// leaves the cursor and the colour after the last key drawn. A run left open ends with the
+// label.
+void draw_command_bar(int fill, std::initializer_list<BarLabel> labels);
 // 0 hides the cursor, 1 the thin cursor of overwrite mode, 2 the tall one of insert mode.
 void set_cursor(int type);
 void wipe_screen();
