@@ -70,7 +70,7 @@ int list_rescue_files(char* list, size_t size) {
         int last = rescue_names.count < kSlots ? rescue_names.count++ : kSlots - 1;
         memmove(rescue_names.names[at + 1], rescue_names.names[at],
                 (last - at) * sizeof rescue_names.names[0]);
-        snprintf(rescue_names.names[at], kMaxFileName, "%s", e->d_name);
+        memcpy(rescue_names.names[at], e->d_name, strlen(e->d_name) + 1);  // fits: checked above
     }
     closedir(dir);
     size_t used = 0;
