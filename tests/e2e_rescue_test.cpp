@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/scripted_terminal.h"
 #include "tests/support/seed_book.h"
 #include "tests/support/shell.h"
 #include "tests/support/tmux_server.h"
@@ -26,11 +27,6 @@ namespace {
 
 constexpr size_t kLine = 124;    // bytes of a game line; the seeded book's first free one is 60
 constexpr size_t kWeather = 13;  // offset of the weather in a game line
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class RescueEndToEnd : public ::testing::Test {
   protected:
@@ -48,7 +44,7 @@ class RescueEndToEnd : public ::testing::Test {
         book_ = server_.dir() + "/" + name;
         fs::create_directories(book_);
         ASSERT_TRUE(seed_book(book_));
-        seeded_ = read_file(book_ + "/JOHN.seq");
+        seeded_ = read_whole(book_ + "/JOHN.seq");
     }
     // A copy started in the folder, at the title; the program is the pane's own process.
     void start(const std::string& copy) {
@@ -124,8 +120,8 @@ TEST_F(RescueEndToEnd, AHangUpKeepsTheTypedGameBesideTheBookAndTheNextStartSaysS
         ASSERT_TRUE(ended());
 
         EXPECT_EQ(left_beside(), std::vector<std::string>{"JOHN.seq.save"});
-        EXPECT_EQ(read_file(book_ + "/JOHN.seq"), seeded_);
-        std::string rescued = read_file(book_ + "/JOHN.seq.save");
+        EXPECT_EQ(read_whole(book_ + "/JOHN.seq"), seeded_);
+        std::string rescued = read_whole(book_ + "/JOHN.seq.save");
         ASSERT_EQ(rescued.size(), seeded_.size());
         EXPECT_EQ(rescued.substr(60 * kLine, 10), "12/05/1993");
         EXPECT_EQ(rescued.substr(60 * kLine + kWeather, 5), "Sunny");
@@ -162,5 +158,5 @@ TEST_F(RescueEndToEnd, AStartClearsAKilledSavesTemporaryAndAltXLeavesNoRescueFil
     key("typing", "M-x");
     ASSERT_TRUE(ended());
     EXPECT_EQ(left_beside(), std::vector<std::string>{elsewhere});
-    EXPECT_EQ(read_file(book_ + "/JOHN.seq").substr(60 * kLine, 10), "12/05/1993");
+    EXPECT_EQ(read_whole(book_ + "/JOHN.seq").substr(60 * kLine, 10), "12/05/1993");
 }

@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/scripted_terminal.h"
 #include "tests/support/seed_book.h"
 #include "tests/support/shell.h"
 #include "tests/support/tmux_server.h"
@@ -40,11 +41,6 @@ std::string held_by(const std::string& user) {
 }
 const std::string kHeld = held_by(getpwuid(geteuid())->pw_name);
 const std::string kReadOnly = "Read-only: " + kHeld;
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class SharedFolderEndToEnd : public ::testing::Test {
   protected:
@@ -92,7 +88,7 @@ class SharedFolderEndToEnd : public ::testing::Test {
         key(copy, "Enter");
         key(copy, "M-a");
     }
-    std::string names() { return read_file(book_ + "/pl_names.seq"); }
+    std::string names() { return read_whole(book_ + "/pl_names.seq"); }
     // The read-only copy's mark: "RO" in the last two cells of row 1.
     bool marked(const std::string& copy) const {
         std::string row = screen(copy).substr(0, screen(copy).find('\n'));
@@ -108,7 +104,7 @@ class SharedFolderEndToEnd : public ::testing::Test {
     std::string snapshot() {
         std::string all;
         for (const char* f : {"pl_names.seq", "JOHN.seq", "co_names.seq", "places.rnd"})
-            all += std::string(f) + "=" + read_file(book_ + "/" + f) + ";";
+            all += std::string(f) + "=" + read_whole(book_ + "/" + f) + ";";
         return all;
     }
 
@@ -186,7 +182,7 @@ TEST_F(SharedFolderEndToEnd, OneBookOpenTwiceKeepsTheHoldersGame) {
     ASSERT_TRUE(shows("a", "Save this File")) << screen("a");
     key("a", "y");
     ASSERT_TRUE(shows("a", "Player names:")) << screen("a");
-    const std::string saved = read_file(book_ + "/JOHN.seq");
+    const std::string saved = read_whole(book_ + "/JOHN.seq");
     const size_t weather = (kSeedGames - 1) * 124 + 13;
     ASSERT_EQ(saved.substr(weather, 5), "Windy");
 
@@ -200,7 +196,7 @@ TEST_F(SharedFolderEndToEnd, OneBookOpenTwiceKeepsTheHoldersGame) {
     type("b", "0");
     ASSERT_TRUE(shows("b", "JOHN.seq changed since it was read: open it again")) << screen("b");
     key("b", "x");
-    EXPECT_EQ(read_file(book_ + "/JOHN.seq"), saved);
+    EXPECT_EQ(read_whole(book_ + "/JOHN.seq"), saved);
     EXPECT_FALSE(marked("b")) << screen("b");
     // Opened again, the book is b's to change: a's weather stays.
     key("b", "Escape");
@@ -213,7 +209,7 @@ TEST_F(SharedFolderEndToEnd, OneBookOpenTwiceKeepsTheHoldersGame) {
     ASSERT_TRUE(shows("b", "Save this File")) << screen("b");
     key("b", "y");
     ASSERT_TRUE(shows("b", "Player names:")) << screen("b");
-    const std::string both = read_file(book_ + "/JOHN.seq");
+    const std::string both = read_whole(book_ + "/JOHN.seq");
     EXPECT_EQ(both.substr(weather, 5), "Windy");
     EXPECT_EQ(both.substr(kSeedGames * 124, 8), "09/09/09");
 }
@@ -265,7 +261,7 @@ TEST_F(SharedFolderEndToEnd, PrinterFileThatIsALinkIsNeverWrittenThrough) {
     ASSERT_TRUE(shows("a", "Auto 96 column or Manual")) << screen("a");
     key("a", "a");
     ASSERT_TRUE(shows("a", "Can't save printer.prn")) << screen("a");
-    EXPECT_EQ(read_file(outside), "outside");
+    EXPECT_EQ(read_whole(outside), "outside");
     EXPECT_TRUE(fs::is_symlink(book_ + "/printer.prn"));
 }
 

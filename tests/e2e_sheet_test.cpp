@@ -14,15 +14,11 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/scripted_terminal.h"
 #include "tests/support/shell.h"
 #include "tests/support/tmux_server.h"
 
 namespace {
-
-std::string read_file(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 template <typename T>
 T at(const std::string &bytes, size_t offset) {
@@ -142,7 +138,7 @@ TEST_F(SheetEndToEnd, GameOnANewCourseReachesTheThreeFiles) {
     ASSERT_TRUE(ended()) << screen();
 
     // The score file: line 0 as entered and scored, the rest blank.
-    std::string book = read_file(dir_ + "/JOHN.seq");
+    std::string book = read_whole(dir_ + "/JOHN.seq");
     ASSERT_EQ(book.size(), 14880u);
     EXPECT_EQ(book.substr(0, 13), std::string("12/05/1993  \0", 13));
     EXPECT_EQ(book.substr(13, 16), std::string("Sunny          \0", 16));
@@ -164,14 +160,14 @@ TEST_F(SheetEndToEnd, GameOnANewCourseReachesTheThreeFiles) {
 
     // The directory: the course in slot 0 with record number 0, the other slots
     // blank.
-    std::string names = read_file(dir_ + "/co_names.seq");
+    std::string names = read_whole(dir_ + "/co_names.seq");
     ASSERT_EQ(names.size(), 2280u);
     EXPECT_EQ(names.substr(0, 15), std::string("Oak Hills     \0", 15));
     EXPECT_EQ(names.substr(15, 15), std::string("              \0", 15));
     EXPECT_EQ(at<int32_t>(names, 1800), 0);
 
     // The course file: record 0 holds the card, the others are blank records.
-    std::string courses = read_file(dir_ + "/places.rnd");
+    std::string courses = read_whole(dir_ + "/places.rnd");
     ASSERT_EQ(courses.size(), 58680u);
     EXPECT_EQ(courses.substr(0, 15), std::string("Oak Hills     \0", 15));
     EXPECT_EQ(at<int16_t>(courses, 15), 72);   // total_par

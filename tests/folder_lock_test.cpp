@@ -27,6 +27,7 @@
 #include "platform/bounded_wait.h"
 #include "platform/files.h"
 #include "tests/support/data_files.h"
+#include "tests/support/other_copy.h"
 #include "tests/support/scripted_terminal.h"
 #include "ui/keys.h"
 #include "ui/screen_kit.h"
@@ -321,29 +322,6 @@ TEST_F(FolderLockTest, ReaderNeverSeesHalfOfASave) {
 }
 
 namespace {
-
-// Another copy, as the lock sees it: an open file description of this process that holds
-// byte 0 of the lock file, the holder's byte.
-class OtherCopy {
-  public:
-    bool hold() {
-        fd_ = open(kLockFileName, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        struct flock lock = {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = 0;
-        lock.l_len = 1;
-        return fd_ >= 0 && fcntl(fd_, F_OFD_SETLK, &lock) == 0;
-    }
-    void leave() {
-        if (fd_ >= 0) close(fd_);
-        fd_ = -1;
-    }
-    ~OtherCopy() { leave(); }
-
-  private:
-    int fd_ = -1;
-};
 
 // Sets the file's modification time to t.
 void set_mtime(const char* name, timespec t) {

@@ -25,6 +25,7 @@
 #include "scoresheet/sheet.h"
 #include "tests/support/data_files.h"
 #include "tests/support/fields.h"
+#include "tests/support/other_copy.h"
 #include "tests/support/program_state.h"
 #include "tests/support/scripted_terminal.h"
 #include "ui/folder_guard.h"
@@ -50,29 +51,6 @@ bool marked(const Screen& s) {
     return row[78].ch == 'R' && row[79].ch == 'O' && row[78].attr == kMarkAttr &&
            row[79].attr == kMarkAttr;
 }
-
-// The copy that holds the folder, as the lock sees it: an open file description of this
-// process holding the holder's byte of the lock file.
-class OtherCopy {
-  public:
-    bool hold() {
-        fd_ = open(kLockFileName, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        struct flock lock = {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = 0;
-        lock.l_len = 1;
-        return fd_ >= 0 && fcntl(fd_, F_OFD_SETLK, &lock) == 0;
-    }
-    void leave() {
-        if (fd_ >= 0) close(fd_);
-        fd_ = -1;
-    }
-    ~OtherCopy() { leave(); }
-
-  private:
-    int fd_ = -1;
-};
 
 // The tables a refused key must leave as they were.
 struct Tables {
