@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/other_copy.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/seed_book.h"
 #include "tests/support/shell.h"
@@ -265,39 +266,11 @@ TEST_F(SharedFolderEndToEnd, PrinterFileThatIsALinkIsNeverWrittenThrough) {
     EXPECT_TRUE(fs::is_symlink(book_ + "/printer.prn"));
 }
 
-namespace {
-
-// Another program that holds the write lock of the folder's lock file shared, as any reader
-// of the file can, until it is killed.
-pid_t hold_write_lock_shared(const std::string& lock_file) {
-    int ready[2];
-    if (pipe(ready) != 0) return -1;
-    pid_t pid = fork();
-    if (pid == 0) {
-        int fd = open(lock_file.c_str(), O_RDONLY);
-        struct flock lock = {};
-        lock.l_type = F_RDLCK;
-        lock.l_start = 1;
-        lock.l_len = 1;
-        char ok = fd >= 0 && fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 'y' : 'n';
-        if (write(ready[1], &ok, 1) != 1) _exit(1);
-        pause();
-        _exit(0);
-    }
-    close(ready[1]);
-    char ok = 'n';
-    if (read(ready[0], &ok, 1) != 1) ok = 'n';
-    close(ready[0]);
-    if (ok == 'y') return pid;
-    waitpid(pid, nullptr, 0);
-    return -1;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST_F(SharedFolderEndToEnd, ASaveThatAReaderHoldsUpWaitsUntilEscAndKeepsTheChange) {
     start("a");
-    pid_t reader = hold_write_lock_shared(book_ + "/.varlo.lock");
+    pid_t reader = hold_lock_byte(book_ + "/.varlo.lock", 1, F_RDLCK);
     ASSERT_GT(reader, 0);
     rename_and_save("a", 1, "BERT");
     // The screen is not frozen: row 25 says what the save waits for, and Esc gives up.

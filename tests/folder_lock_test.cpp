@@ -62,33 +62,6 @@ int wait_for(pid_t pid) {
     return status;
 }
 
-// Another program that holds one byte of the lock file (F_RDLCK or F_WRLCK, as anyone who
-// may open it can) until it is killed; -1 when it could not take it.
-pid_t hold_byte(off_t byte, short type) {
-    int ready[2];
-    if (pipe(ready) != 0) return -1;
-    pid_t pid = fork();
-    if (pid == 0) {
-        int fd = open(kLockFileName, (type == F_RDLCK ? O_RDONLY : O_RDWR) | O_CREAT, 0666);
-        struct flock lock = {};
-        lock.l_type = type;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = byte;
-        lock.l_len = 1;
-        char ok = fd >= 0 && fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 'y' : 'n';
-        if (write(ready[1], &ok, 1) != 1 || ok != 'y') _exit(1);
-        pause();
-        _exit(0);
-    }
-    close(ready[1]);
-    char ok = 'n';
-    if (read(ready[0], &ok, 1) != 1) ok = 'n';
-    close(ready[0]);
-    if (ok == 'y') return pid;
-    wait_for(pid);
-    return -1;
-}
-
 void end(pid_t pid) {
     kill(pid, SIGKILL);
     wait_for(pid);
@@ -222,7 +195,7 @@ TEST_F(FolderLockTest, SecondCopyNamesTheHolderOrAnotherProgram) {
         SCOPED_TRACE(text);
         unlink(kLockFileName);
         write_whole(kLockFileName, text);
-        pid_t other = hold_byte(0, F_WRLCK);
+        pid_t other = hold_lock_byte(kLockFileName, 0, F_WRLCK);
         ASSERT_GT(other, 0);
         EXPECT_EQ(claim_folder(), FolderAccess::kReadOnly);
         EXPECT_STREQ(folder_refusal(), "another program holds .varlo.lock");
@@ -231,7 +204,7 @@ TEST_F(FolderLockTest, SecondCopyNamesTheHolderOrAnotherProgram) {
     // A holder on another host is believed: its process cannot be looked up from here.
     unlink(kLockFileName);
     write_whole(kLockFileName, "alice elsewhere.example.org 1 1700000000\n");
-    pid_t other = hold_byte(0, F_RDLCK);
+    pid_t other = hold_lock_byte(kLockFileName, 0, F_RDLCK);
     ASSERT_GT(other, 0);
     EXPECT_EQ(claim_folder(), FolderAccess::kReadOnly);
     EXPECT_EQ(
@@ -251,7 +224,7 @@ TEST_F(FolderLockTest, SaveThatAReaderKeepsWaitingGivesUpAndWritesNothing) {
     ASSERT_EQ(claim_folder(), FolderAccess::kHolder);
     write_whole("pl_names.seq", "old names");
     const std::string holder_line = read_whole(kLockFileName);
-    pid_t reader = hold_byte(1, F_RDLCK);
+    pid_t reader = hold_lock_byte(kLockFileName, 1, F_RDLCK);
     ASSERT_GT(reader, 0);
 
     FileResult saved = file_save("pl_names.seq", "new", 3);
@@ -437,7 +410,7 @@ TEST_F(FolderLockTest, FilesReadWhileHoldingTheFolderNeedNoCheck) {
 
 // A whole-folder reader behind a save that does not end gives up at its limit.
 TEST_F(FolderLockTest, ReaderBehindAStuckSaveGivesUp) {
-    pid_t saver = hold_byte(1, F_WRLCK);
+    pid_t saver = hold_lock_byte(kLockFileName, 1, F_WRLCK);
     ASSERT_GT(saver, 0);
     {
         FolderRead whole;

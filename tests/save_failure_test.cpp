@@ -30,6 +30,7 @@
 #include "scoresheet/sheet.h"
 #include "tests/support/data_files.h"
 #include "tests/support/fields.h"
+#include "tests/support/other_copy.h"
 #include "tests/support/program_state.h"
 #include "tests/support/scripted_terminal.h"
 #include "ui/keys.h"
@@ -207,27 +208,8 @@ namespace {
 // A program that holds the folder's write lock shared, as any reader of the lock file can,
 // until the test ends.
 struct Reader {
-    pid_t pid = -1;
-    Reader() {
-        int ready[2];
-        if (pipe(ready) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            int fd = open(kLockFileName, O_RDONLY);
-            struct flock lock = {};
-            lock.l_type = F_RDLCK;
-            lock.l_start = 1;
-            lock.l_len = 1;
-            char ok = fd >= 0 && fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 'y' : 'n';
-            if (write(ready[1], &ok, 1) != 1) _exit(1);
-            pause();
-            _exit(0);
-        }
-        close(ready[1]);
-        char ok = 'n';
-        if (read(ready[0], &ok, 1) != 1 || ok != 'y') pid = -1;
-        close(ready[0]);
-    }
+    pid_t pid;
+    Reader() : pid(hold_lock_byte(kLockFileName, 1, F_RDLCK)) {}
     ~Reader() {
         if (pid <= 0) return;
         kill(pid, SIGKILL);
