@@ -1,7 +1,11 @@
 // The varlo-export command line.
 #include "export/command.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "export/csv_export.h"
 
@@ -12,34 +16,41 @@
 
 namespace {
 
-const char kUsage[] = "Usage: varlo-export [--force] [--charts | --charts-only] [DIRECTORY]\n";
-// The help: kUsage, then this.
+const char kUsage[] =
+    "Usage: varlo-export [--data DIR] [--force] [--charts|--charts-only] [DIRECTORY]\n";
+// The help: kUsage, then this, within 79 columns.
 const char kHelp[] =
     "\n"
-    "Run in a VARLO data directory. Writes every player's games as NAME-games.csv and the\n"
-    "course directory as courses.csv into DIRECTORY (default \"export\", created when\n"
-    "missing, and never followed when it is a link): RFC 4180 CSV in UTF-8 with a header\n"
-    "row, names trimmed of their padding. The data files are only read, never changed; a\n"
-    "save of a running VARLO is waited for, up to 15 s (then nothing is exported).\n"
+    "Reads the VARLO data folder DIR (default the current directory) and writes\n"
+    "every player's games as NAME-games.csv, the players as players.csv and the\n"
+    "course directory as courses.csv into DIRECTORY (default \"export\" in the data\n"
+    "folder, created when missing, and never followed when it is a link): RFC 4180\n"
+    "CSV in UTF-8 with a header row, names trimmed of their padding. The data files\n"
+    "are only read, never changed; a save of a running VARLO is waited for, up to\n"
+    "15 s (then nothing is exported).\n"
     "\n"
+    "  --data DIR     the data folder to read; one without the player names and\n"
+    "                 the course directory holds no book (status 1)\n"
     "  --force        replace files that are already in DIRECTORY\n"
-    "  --charts       also draw each player's handicap chart as NAME-handicap.pdf and\n"
-    "                 NAME-handicap.svg (a player without games in use gets none)\n"
+    "  --charts       also draw each player's handicap chart as NAME-handicap.pdf\n"
+    "                 and NAME-handicap.svg (none for a player without games in use)\n"
     "  --charts-only  draw the charts and write no CSV file\n"
     "  --help         show this text\n"
     "  --version      show the program's name and version\n"
     "  --             end of the options: the next argument is the DIRECTORY\n"
     "\n"
-    "A data file that is damaged, short or cannot be read is reported by name and skipped;\n"
-    "names in messages show control and non-ASCII bytes as \\xHH. The exit status is 1\n"
-    "when anything could not be exported, 2 on a wrong command line, 0 otherwise.\n";
+    "A data file that is damaged, short or cannot be read is reported by name and\n"
+    "skipped; names in messages show control and non-ASCII bytes as \\xHH. The exit\n"
+    "status is 1 when anything could not be exported, 2 on a wrong command line,\n"
+    "0 otherwise.\n";
 
 }  // namespace
 
 int export_command(int argc, char** argv, FILE* out, FILE* err) {
     ExportOptions options;
-    bool options_end = false;  // after "--" every argument is the directory
-    bool charts_only = false;  // --charts-only, whatever its place among the options
+    bool options_end = false;        // after "--" every argument is the directory
+    bool charts_only = false;        // --charts-only, whatever its place among the options
+    const char* data_dir = nullptr;  // --data: the folder to read, else the current one
     for (int i = 1; i < argc; ++i) {
         bool option = !options_end && argv[i][0] == '-';
         if (option && (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0)) {
@@ -53,6 +64,12 @@ int export_command(int argc, char** argv, FILE* out, FILE* err) {
         }
         if (option && strcmp(argv[i], "--") == 0) {
             options_end = true;
+        } else if (option && strcmp(argv[i], "--data") == 0) {
+            if (i + 1 == argc) {
+                fprintf(err, "varlo-export: --data needs a folder (see --help)\n%s", kUsage);
+                return 2;
+            }
+            data_dir = argv[++i];
         } else if (option && strcmp(argv[i], "--force") == 0) {
             options.force = true;
         } else if (option && strcmp(argv[i], "--charts") == 0) {
@@ -70,5 +87,21 @@ int export_command(int argc, char** argv, FILE* out, FILE* err) {
         }
     }
     options.csv = !charts_only;
+    // DIRECTORY named on the command line is the user's, from where the command runs; only
+    // the default "export" lies in the data folder.
+    std::string out_dir;
+    if (data_dir != nullptr && options.out_dir_given && options.out_dir[0] != '/') {
+        char here[4096];
+        if (getcwd(here, sizeof here) != nullptr) {
+            out_dir = std::string(here) + "/" + options.out_dir;
+            options.out_dir = out_dir.c_str();
+        }
+    }
+    if (data_dir != nullptr && chdir(data_dir) != 0) {
+        int error = errno;
+        fprintf(err, "varlo-export: cannot use the data folder '%s': %s\n",
+                shown_bytes(data_dir).c_str(), strerror(error));
+        return 1;
+    }
     return export_book(options, err) == 0 ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include "export/csv_export.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -270,9 +271,20 @@ std::string games_csv(const GameLine* lines) {
     return text;
 }
 
+// The roster's header; a row per named slot: the slot as the menu counts (1 to 40), the
+// name, and the games in use that the player's CSV file holds.
+constexpr char kRosterHeader[] = "Slot,Player,Games in use\r\n";
+
+int games_in_use(const GameLine* lines) {
+    int n = 0;
+    for (int i = 0; i < kGameLines; ++i) n += lines[i].running_handicap != 0;
+    return n;
+}
+
 void export_players(Exporter& ex) {
     if (ex.read_exact("pl_names.seq", data.names, sizeof data.names) != Exporter::Read::kWhole)
         return;
+    std::string roster = kRosterHeader;
     memcpy(player_names, data.names, sizeof data.names);
     for (int mark = 0; mark < kPlayers; ++mark) {
         player_names[mark][8] = '\0';
@@ -287,13 +299,18 @@ void export_players(Exporter& ex) {
         // file names from one run to the next.
         std::string stem = csv_stem(file), player = player_name(mark);
         int number = ex.file_number(stem, player);
-        if (ex.read_exact(file, data.lines, sizeof data.lines, NameMatch::kExact) ==
-            Exporter::Read::kSkipped)
-            continue;
+        bool skipped = ex.read_exact(file, data.lines, sizeof data.lines, NameMatch::kExact) ==
+                       Exporter::Read::kSkipped;
+        add_number(roster, mark + 1);
+        next(roster), add_text(roster, player_names[mark], sizeof player_names[mark]);
+        next(roster), add_number(roster, skipped ? 0 : games_in_use(data.lines));
+        roster += "\r\n";
+        if (skipped) continue;
         if (ex.options.csv)
             ex.add(file_name(stem, "-games", number, ".csv"), games_csv(data.lines));
         if (ex.options.charts) ex.add_chart(stem, number, player, data.lines);
     }
+    if (ex.options.csv) ex.add("players.csv", roster);
 }
 
 std::string course_header() {
@@ -455,9 +472,26 @@ std::string data_folder() {
     return getcwd(path, sizeof path) ? shown_bytes(path) : std::string("the data folder");
 }
 
+// True when the current directory holds the player names or the course directory, under
+// either name's letter case.
+bool holds_a_book() {
+    for (const char* name : {"pl_names.seq", "co_names.seq"}) {
+        char found[kMaxFileName];
+        struct stat st;
+        if (resolve_name(name, found, sizeof found) && lstat(found, &st) == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int export_book(const ExportOptions& options, FILE* report) {
+    // A folder without the names and the course directory is no book: nothing to export,
+    // and no export folder is made in it.
+    if (!holds_a_book()) {
+        fprintf(report, "varlo-export: no VARLO book in %s\n", data_folder().c_str());
+        return 1;
+    }
     Exporter ex{options, report};
     ReportWaits waits(report);
     ExportFolder folder;

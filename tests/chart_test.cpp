@@ -539,8 +539,8 @@ TEST_F(ChartExport, ADamagedBookIsReportedAndTheOthersCharted) {
               "varlo-export: PETE.seq: damaged or short file, skipped\n"
               "varlo-export: ANN: no games in use, no chart\n");
     EXPECT_EQ(directory_names("out"),
-              (std::set<std::string>{"J_RG-games.csv", "ANN-games.csv", "courses.csv",
-                                     "J_RG-handicap.pdf", "J_RG-handicap.svg"}));
+              (std::set<std::string>{"J_RG-games.csv", "ANN-games.csv", "players.csv",
+                                     "courses.csv", "J_RG-handicap.pdf", "J_RG-handicap.svg"}));
 }
 
 // A chart already there is kept unless forced, and a link there is never written through:
@@ -591,8 +591,8 @@ TEST_F(ChartExport, ChartsOfTheSameNameAreNumberedAsTheCsvFiles) {
               (std::set<std::string>{"J_RG-handicap.pdf", "J_RG-handicap.svg",
                                      "J_RG-handicap-2.pdf", "J_RG-handicap-2.svg"}));
     EXPECT_EQ(directory_names("both"),
-              (std::set<std::string>{"J_RG-games.csv", "J_RG-games-2.csv", "courses.csv",
-                                     "J_RG-handicap.pdf", "J_RG-handicap.svg",
+              (std::set<std::string>{"J_RG-games.csv", "J_RG-games-2.csv", "players.csv",
+                                     "courses.csv", "J_RG-handicap.pdf", "J_RG-handicap.svg",
                                      "J_RG-handicap-2.pdf", "J_RG-handicap-2.svg"}));
 }
 
@@ -649,8 +649,8 @@ TEST_F(ChartExport, AMissingOrFailingHelperIsReportedWithItsReason) {
         EXPECT_EQ(ran.status, 1);
         EXPECT_EQ(ran.report,
                   std::string("varlo-export: ANN: no games in use, no chart\n") + c.report);
-        EXPECT_EQ(directory_names("out"),
-                  (std::set<std::string>{"J_RG-games.csv", "ANN-games.csv", "courses.csv"}));
+        EXPECT_EQ(directory_names("out"), (std::set<std::string>{"J_RG-games.csv", "ANN-games.csv",
+                                                                 "players.csv", "courses.csv"}));
         EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kilobytes more at most";
         if (c.body && c.mode == 0755) {
             EXPECT_TRUE(process_group_gone(noted_group(group_file)));

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -323,11 +324,15 @@ TEST_F(ExportTest, CommandLineOptions) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.report, "");
     EXPECT_EQ(
-        help.out.rfind("Usage: varlo-export [--force] [--charts | --charts-only] [DIRECTORY]\n", 0),
+        help.out.rfind(
+            "Usage: varlo-export [--data DIR] [--force] [--charts|--charts-only] [DIRECTORY]\n", 0),
         0u)
         << help.out;
-    for (const char* option : {"\n  --force ", "\n  --help ", "\n  --version ", "\n  -- "})
+    for (const char* option :
+         {"\n  --data DIR ", "\n  --force ", "\n  --help ", "\n  --version ", "\n  -- "})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
     Ran version = run_command_line({"out", "--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.report, "");
@@ -337,7 +342,8 @@ TEST_F(ExportTest, CommandLineOptions) {
     EXPECT_FALSE(fs::exists("out"));
     EXPECT_FALSE(fs::exists("export"));
 
-    const std::set<std::string> all = {"Ann_Lee-games.csv", "JOHN-games.csv", "courses.csv"};
+    const std::set<std::string> all = {"Ann_Lee-games.csv", "JOHN-games.csv", "players.csv",
+                                       "courses.csv"};
     for (const char* dir : {"--version", "--force", "-x"}) {
         SCOPED_TRACE(dir);
         Ran ran = run_command_line({"--", dir});
@@ -361,10 +367,69 @@ TEST_F(ExportTest, CommandLineOptions) {
         EXPECT_EQ(ran.status, 2);
         EXPECT_EQ(ran.out, "");
         EXPECT_EQ(ran.report, std::string("varlo-export: unexpected argument ") + c.refused +
-                                  " (see --help)\nUsage: varlo-export [--force] [--charts | "
-                                  "--charts-only] [DIRECTORY]\n");
+                                  " (see --help)\nUsage: varlo-export [--data DIR] [--force] "
+                                  "[--charts|--charts-only] [DIRECTORY]\n");
     }
     EXPECT_FALSE(fs::exists("a"));
+}
+
+// --data names the folder to read: the default export folder lies in it, a folder named on
+// the command line is taken from where the command runs. A folder that holds neither the
+// names nor the course directory is no book: said, status 1, nothing made. A folder that
+// cannot be entered is said with its name quoted.
+TEST_F(ExportTest, TheDataFolderIsNamedAndAFolderWithoutABookIsRefused) {
+    namespace fs = std::filesystem;
+    fs::create_directory("book");
+    fs::current_path("book");
+    seed();
+    fs::current_path("..");
+    const std::set<std::string> all = {"Ann_Lee-games.csv", "JOHN-games.csv", "players.csv",
+                                       "courses.csv"};
+    Ran by_default = run_command_line({"--data", "book"});
+    fs::current_path(dir);  // the command entered the data folder
+    EXPECT_EQ(by_default.status, 0) << by_default.report;
+    EXPECT_EQ(directory_names("book/export"), all);
+    Ran named = run_command_line({"--data", "book", "out"});
+    fs::current_path(dir);
+    EXPECT_EQ(named.status, 0) << named.report;
+    EXPECT_EQ(directory_names("out"), all);
+
+    fs::create_directory("empty");
+    Ran empty = run_command_line({"--data", "empty", "out2"});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.report, "varlo-export: no VARLO book in " + dir + "/empty\n");
+    fs::current_path(dir);
+    EXPECT_FALSE(fs::exists("out2"));
+    EXPECT_EQ(directory_names("empty"), std::set<std::string>{});
+
+    Ran missing = run_command_line({"--data", "gone"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.report,
+              "varlo-export: cannot use the data folder 'gone': No such file or directory\n");
+    Ran bare = run_command_line({"--data"});
+    EXPECT_EQ(bare.status, 2);
+    EXPECT_EQ(bare.report.rfind("varlo-export: --data needs a folder (see --help)\n", 0), 0u);
+}
+
+// players.csv: a row per named slot, the slot as the menu counts, the name as the CSV files
+// write texts, and the games in use; the empty slots left out.
+TEST_F(ExportTest, TheRosterListsEveryNamedSlotWithItsGamesInUse) {
+    seed();
+    write_whole("pl_names.seq", names_file({"JOHN", "", "Ann_Lee", "O,Neil"}));
+    Ran ran = run_command_line({"out"});
+    Rows roster = parse_csv(read_whole("out/players.csv"));
+    ASSERT_EQ(roster.size(), 4u) << ran.report;
+    EXPECT_EQ(roster[0], (std::vector<std::string>{"Slot", "Player", "Games in use"}));
+    EXPECT_EQ(roster[1][0], "1");
+    EXPECT_EQ(roster[1][1], "JOHN");
+    EXPECT_EQ(roster[2][0], "3");
+    EXPECT_EQ(roster[2][1], "Ann_Lee");
+    EXPECT_EQ(roster[3], (std::vector<std::string>{"4", "O,Neil", "0"}));
+    // The games in use are the rows of the player's own CSV file.
+    EXPECT_EQ(roster[1][2], std::to_string(parse_csv(read_whole("out/JOHN-games.csv")).size() - 1));
+    EXPECT_EQ(roster[2][2],
+              std::to_string(parse_csv(read_whole("out/Ann_Lee-games.csv")).size() - 1));
+    EXPECT_NE(roster[1][2], "0");
 }
 
 TEST_F(ExportTest, DataFilesAreNeverChanged) {
@@ -472,9 +537,9 @@ TEST_F(ExportTest, ALinkOrFolderUnderACsvNameIsNeverWrittenThrough) {
                 EXPECT_EQ(directory_files(outside),
                           (std::map<std::string, std::string>{{"theirs.txt", "theirs\n"}}));
                 // The other files were written, and no temporary file was left behind.
-                EXPECT_EQ(
-                    directory_names("out"),
-                    (std::set<std::string>{"Ann_Lee-games.csv", "JOHN-games.csv", "courses.csv"}));
+                EXPECT_EQ(directory_names("out"),
+                          (std::set<std::string>{"Ann_Lee-games.csv", "JOHN-games.csv",
+                                                 "players.csv", "courses.csv"}));
                 if (kind == InTheWay::kFolder) {
                     EXPECT_EQ(directory_files(entry),
                               (std::map<std::string, std::string>{{"keep", "mine"}}));
@@ -528,7 +593,8 @@ TEST_F(ExportTest, TheDefaultFolderIsNeverALinkButANamedFolderMayBe) {
     Ran named = run_command_line({"export"});
     EXPECT_EQ(named.status, 0) << named.report;
     EXPECT_EQ(directory_names(outside),
-              (std::set<std::string>{"Ann_Lee-games.csv", "JOHN-games.csv", "courses.csv"}));
+              (std::set<std::string>{"Ann_Lee-games.csv", "JOHN-games.csv", "players.csv",
+                                     "courses.csv"}));
 }
 
 namespace {
@@ -555,11 +621,11 @@ TEST_F(ExportTest, UnusableDataFilesAreReportedAndSkipped) {
         const char* name;
         std::set<std::string> written;  // what is exported all the same
     } files[] = {
-        {"JOHN.SEQ", {"Ann_Lee-games.csv", "courses.csv"}},
+        {"JOHN.SEQ", {"Ann_Lee-games.csv", "players.csv", "courses.csv"}},
         {"pl_names.seq", {"courses.csv"}},
-        {"co_names.seq", {"Ann_Lee-games.csv", "JOHN-games.csv"}},
+        {"co_names.seq", {"Ann_Lee-games.csv", "JOHN-games.csv", "players.csv"}},
         // The courses without their figures from the records.
-        {"places.rnd", {"Ann_Lee-games.csv", "JOHN-games.csv", "courses.csv"}},
+        {"places.rnd", {"Ann_Lee-games.csv", "JOHN-games.csv", "players.csv", "courses.csv"}},
     };
     const std::string outside = dir + "/outside";
     for (const File& file : files) {
@@ -651,7 +717,8 @@ TEST_F(ExportTest, HostileNamesNeverReachTheTerminalOrTheFileNamesRaw) {
         Ran ran = run_command_line({"out"});
         EXPECT_EQ(ran.status, 0);
         EXPECT_EQ(ran.report, "");
-        EXPECT_EQ(directory_names("out"), (std::set<std::string>{c.csv, "courses.csv"}));
+        EXPECT_EQ(directory_names("out"),
+                  (std::set<std::string>{c.csv, "players.csv", "courses.csv"}));
         // A damaged score file is reported under its name, shown safely.
         write_whole(c.name + ".seq", "short");
         ran = run_command_line({"--force", "out"});
@@ -670,7 +737,7 @@ TEST_F(ExportTest, HostileNamesNeverReachTheTerminalOrTheFileNamesRaw) {
     EXPECT_EQ(ran.status, 2);
     EXPECT_EQ(ran.report,
               "varlo-export: unexpected argument --\\x1b]0;x\\x07 (see --help)\n"
-              "Usage: varlo-export [--force] [--charts | --charts-only] [DIRECTORY]\n");
+              "Usage: varlo-export [--data DIR] [--force] [--charts|--charts-only] [DIRECTORY]\n");
 }
 
 // Players whose CSV names come out the same (by the mapping, or by letter case alone, which
@@ -699,7 +766,7 @@ TEST_F(ExportTest, PlayersOfTheSameCsvNameEachKeepTheirOwnFile) {
         EXPECT_EQ(directory_names("out"),
                   (std::set<std::string>{"O_Neil-games.csv", "O_Neil-games-2.csv", "JOHN-games.csv",
                                          "john-games-2.csv", "a_-games.csv", "a_-games-2.csv",
-                                         "courses.csv"}));
+                                         "players.csv", "courses.csv"}));
         Rows first = parse_csv(read_whole("out/O_Neil-games.csv"));
         Rows second = parse_csv(read_whole("out/O_Neil-games-2.csv"));
         EXPECT_EQ(first.size(), 1u);
