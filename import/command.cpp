@@ -42,6 +42,7 @@ const char kHelp[] =
     "                     none to leave it unread)\n"
     "  --help             show this text\n"
     "  --version          show the program's name and version\n"
+    "  --                 end of the options: every argument after it is a file\n"
     "\n"
     "The exit status is 0 when all was imported, 1 when nothing was written, 2 on a wrong\n"
     "command line.\n";

@@ -587,20 +587,25 @@ bool write_book(FILE* err) {
     return true;
 }
 
+// A count and its noun: "1 game", "2 games".
+std::string counted(int n, const char* noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 void report(const ImportOptions& options, const std::vector<std::string>& kept, FILE* out) {
     for (const std::string& k : kept) fprintf(out, "%s\n", k.c_str());
     const char* added = options.dry_run ? "would be added" : "added";
     int games = 0, skipped = 0;
     for (int mark = 0; mark < kPlayers; ++mark) {
         if (state.added[mark] == 0 && state.skipped[mark] == 0) continue;
-        fprintf(out, "%s: %d games %s, %d skipped as already in the book\n",
-                stored_shown(player_names[mark], 8).c_str(), state.added[mark], added,
-                state.skipped[mark]);
+        fprintf(out, "%s: %s %s, %d skipped as already in the book\n",
+                stored_shown(player_names[mark], 8).c_str(),
+                counted(state.added[mark], "game").c_str(), added, state.skipped[mark]);
         games += state.added[mark], skipped += state.skipped[mark];
     }
-    fprintf(out,
-            "total: %d games %s, %d skipped; %d courses %s, %d replaced, %d left as they were\n",
-            games, added, skipped, state.courses_added, added, state.courses_replaced,
+    fprintf(out, "total: %s %s, %d skipped; %s %s, %d replaced, %d left as they were\n",
+            counted(games, "game").c_str(), added, skipped,
+            counted(state.courses_added, "course").c_str(), added, state.courses_replaced,
             state.courses_kept);
     if (options.dry_run) fputs("dry run: nothing written\n", out);
 }

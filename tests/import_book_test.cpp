@@ -210,7 +210,7 @@ TEST_F(ImportTest, StrokesComeFromTheHolesAndAnUnknownCourseTakesTheRowsPar) {
     Ran ran = import({"p.csv"});
     ASSERT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(ran.out,
-              "PETE: 1 games added, 0 skipped as already in the book\ntotal: 1 games added, 0 "
+              "PETE: 1 game added, 0 skipped as already in the book\ntotal: 1 game added, 0 "
               "skipped; 0 courses added, 0 replaced, 0 left as they were\n");
     GameLine g = line_of(read_whole("PETE.seq"), 0);
     EXPECT_EQ(std::string(g.place, 15), padded("Links", 14));
@@ -287,7 +287,7 @@ TEST_F(ImportTest, CoursesAreAddedKeptOrReplacedAndADryRunWritesNothing) {
     ASSERT_EQ(dry.status, 0) << dry.err;
     EXPECT_EQ(dry.out,
               "courses.csv:2: COURSE 01 is already in the directory, left as it is\n"
-              "total: 0 games would be added, 0 skipped; 1 courses would be added, 0 replaced, 1 "
+              "total: 0 games would be added, 0 skipped; 1 course would be added, 0 replaced, 1 "
               "left as they were\ndry run: nothing written\n");
     EXPECT_TRUE(data_files() == before);
 
