@@ -2,7 +2,11 @@
 // written through the file layer only when no row was wrong.
 #include "import/import_book.h"
 
+#include <strings.h>
+
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -109,9 +113,21 @@ std::string cell(const std::vector<std::string>& row, const Columns& c, int fiel
     return i >= 0 && size_t(i) < row.size() ? trimmed(row[size_t(i)]) : std::string();
 }
 
+// A text cell as written, only its trailing blanks dropped (as the export drops the padding),
+// so a text typed with leading blanks comes back as it was.
+std::string text_cell(const std::vector<std::string>& row, const Columns& c, int field) {
+    int i = c.of[field];
+    if (i < 0 || size_t(i) >= row.size()) return "";
+    std::string text = row[size_t(i)];
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+// A number of the row: finite and of a size a field of the sheet can hold.
 bool read_float(const std::string& text, float* out) {
     auto r = std::from_chars(text.data(), text.data() + text.size(), *out);
-    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+    return r.ec == std::errc() && r.ptr == text.data() + text.size() && std::isfinite(*out) &&
+           *out > -10000 && *out < 10000;
 }
 
 bool read_int(const std::string& text, int* out) {
@@ -212,17 +228,51 @@ void flush_book() {
     state.in_game_lines = -1;
 }
 
-// The player of the file's name, "NAME-games.csv" (or "NAME-games-2.csv"); "" when it is not
-// named so.
+// The start of a player's CSV file name as the exporter makes it from the name: letters,
+// digits, "-", "_" and "." kept, every other byte "_", and so a "." or "-" at the start.
+std::string csv_stem(const std::string& name) {
+    std::string stem = name;
+    for (size_t i = 0; i < stem.size(); ++i) {
+        char c = stem[i];
+        bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '_' || ((c == '-' || c == '.') && i > 0);
+        if (!kept) stem[i] = '_';
+    }
+    return stem;
+}
+
+// The player of a file named "NAME-games.csv" (or "NAME-games-2.csv"), as UTF-8: the player
+// of that name; else the one the exporter gave the file (the number-th player, in slot
+// order, whose name makes that stem regardless of case: "Ann Lee" writes Ann_Lee-games.csv);
+// else NAME itself. "" when the file is not named so.
 std::string player_of_file(const std::string& path) {
     std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
     size_t at = base.rfind("-games");
     if (at == std::string::npos || at == 0) return "";
-    std::string rest = base.substr(at + 6);
-    bool numbered = rest.size() > 5 && rest[0] == '-' &&
-                    rest.find_first_not_of("0123456789", 1) == rest.size() - 4;
-    if (rest != ".csv" && !(numbered && rest.compare(rest.size() - 4, 4, ".csv") == 0)) return "";
-    return base.substr(0, at);
+    std::string rest = base.substr(at + 6), stem = base.substr(0, at);
+    int number = 1;
+    if (rest.size() > 5 && rest[0] == '-' &&
+        rest.find_first_not_of("0123456789", 1) == rest.size() - 4 &&
+        rest.compare(rest.size() - 4, 4, ".csv") == 0) {
+        number = atoi(rest.c_str() + 1);
+    } else if (rest != ".csv") {
+        return "";
+    }
+    if (number == 1 && find_player(stem) >= 0) return stem;
+    int k = 0;
+    for (int mark = 0; mark < kPlayers; ++mark) {
+        char file[kMaxFileName];
+        if (!score_file_name(mark, file, sizeof file)) continue;
+        std::string name = trimmed(std::string_view(player_names[mark], 8));
+        if (strcasecmp(csv_stem(name).c_str(), stem.c_str()) != 0 || ++k != number) continue;
+        std::string utf8;
+        for (char b : name) {
+            char u[3];
+            utf8.append(u, cp437_utf8(static_cast<unsigned char>(b), u));
+        }
+        return utf8;
+    }
+    return stem;
 }
 
 // A named player's slot: the one holding the name, else a new one (the first free slot).
@@ -266,11 +316,14 @@ bool import_game(const Source& s, const std::vector<std::string>& row, const Col
     if (date_text.empty()) return *why = "no date", false;
     if (!book_date(date_text, date) || date.size() > 12)
         return *why = "impossible date " + shown(date_text), false;
+    // A date of the sheet's form keeps the blanks it was typed with before it.
+    std::string written = text_cell(row, c, c.of[kDate] >= 0 ? kDate : kIsoDate);
+    if (date == date_text && written.size() <= 12) date = written;
     std::string course_text = cell(row, c, kCourse), course;
     if (course_text.empty()) return *why = "no course", false;
     if (!stored_text(course_text, 14, "course", course, why)) return false;
     std::string weather;
-    if (!stored_text(cell(row, c, kWeather), 15, "weather", weather, why)) return false;
+    if (!stored_text(text_cell(row, c, kWeather), 15, "weather", weather, why)) return false;
 
     GameLine g;
     blank_game_line(g);
@@ -337,8 +390,11 @@ bool import_game(const Source& s, const std::vector<std::string>& row, const Col
             if (free_line == kGameLines) free_line = i;
             continue;
         }
-        if (memcmp(l.date, g.date, sizeof g.date) == 0 &&
-            memcmp(l.place, g.place, sizeof g.place) == 0 && l.strokes == g.strokes) {
+        if (trimmed(std::string_view(l.date, strnlen(l.date, sizeof l.date))) ==
+                trimmed(std::string_view(g.date, strnlen(g.date, sizeof g.date))) &&
+            same_name(l.place, sizeof l.place,
+                      trimmed(std::string_view(g.place, strnlen(g.place, sizeof g.place)))) &&
+            l.strokes == g.strokes) {
             ++state.skipped[mark];
             return true;
         }

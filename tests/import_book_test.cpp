@@ -51,10 +51,18 @@ std::map<std::string, std::string> data_files() {
     return files;
 }
 
+std::string padded(const std::string& text, size_t width) {
+    return text + std::string(width - text.size(), ' ') + std::string(1, '\0');
+}
+
 // The seeded book with JOHN's 60 games typed in order: each line scored by the program's
-// own scoring as the sheet scores it, then saved.
+// own scoring as the sheet scores it, then saved; "Ann Lee" and "Jos\x82" (whose CSV files
+// are named Ann_Lee-games.csv and Jos_-games.csv) have the same games.
 void seed_typed_book() {
     ASSERT_TRUE(seed_book("."));
+    std::string names = padded("JOHN", 8) + padded("Ann Lee", 8) + padded("Jos\x82", 8);
+    for (int i = 3; i < kPlayers; ++i) names += padded("", 8);
+    write_whole("pl_names.seq", names);
     blank_names();
     ASSERT_TRUE(load_player_names().ok());
     ASSERT_TRUE(load_file(0).ok());
@@ -65,6 +73,8 @@ void seed_typed_book() {
         ASSERT_EQ(do_math, 0);
     }
     ASSERT_TRUE(save_file(0).ok());
+    write_whole("Ann Lee.seq", read_whole("JOHN.seq"));
+    write_whole("Jos\x82.seq", read_whole("JOHN.seq"));
 }
 
 GameLine line_of(const std::string& book, int i) {
@@ -73,16 +83,12 @@ GameLine line_of(const std::string& book, int i) {
     return g;
 }
 
-std::string padded(const std::string& text, size_t width) {
-    return text + std::string(width - text.size(), ' ') + std::string(1, '\0');
-}
-
 class ImportTest : public ConsoleTest {};
 
 TEST_F(ImportTest, AnExportedFolderComesBackByteForByte) {
     seed_typed_book();
     std::map<std::string, std::string> before = data_files();
-    ASSERT_EQ(before.size(), 4u);  // pl_names.seq, JOHN.seq, co_names.seq, places.rnd
+    ASSERT_EQ(before.size(), 6u);  // the names, three books, the directory and the records
     MemoryStream report;
     ExportOptions options;
     options.out_dir = "out";
@@ -91,7 +97,7 @@ TEST_F(ImportTest, AnExportedFolderComesBackByteForByte) {
     report.close();
     // The roster, as varlo-export writes players.csv.
     write_whole("out/players.csv",
-                "Slot,Player,Games in use\r\n1,JOHN,60\r\n2,MARY,0\r\n3,PETE,0\r\n");
+                "Slot,Player,Games in use\r\n1,JOHN,60\r\n2,Ann Lee,60\r\n3,Jos\xC3\xA9,60\r\n");
     for (const auto& f : before) fs::remove(f.first);
     ASSERT_TRUE(data_files().empty());
 
@@ -103,7 +109,8 @@ TEST_F(ImportTest, AnExportedFolderComesBackByteForByte) {
     EXPECT_NE(ran.out.find("JOHN: 60 games added, 0 skipped as already in the book\n"),
               std::string::npos)
         << ran.out;
-    EXPECT_NE(ran.out.find("total: 60 games added, 0 skipped; 60 courses added, 0 replaced, 0 "
+    EXPECT_NE(ran.out.find("Ann Lee: 60 games added"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("total: 180 games added, 0 skipped; 60 courses added, 0 replaced, 0 "
                            "left as they were\n"),
               std::string::npos)
         << ran.out;
