@@ -251,7 +251,7 @@ std::string player_of_file(const std::string& path) {
     if (at == std::string::npos || at == 0) return "";
     std::string rest = base.substr(at + 6), stem = base.substr(0, at);
     int number = 1;
-    if (rest.size() > 5 && rest[0] == '-' &&
+    if (rest.size() > 5 && rest.size() < 12 && rest[0] == '-' &&
         rest.find_first_not_of("0123456789", 1) == rest.size() - 4 &&
         rest.compare(rest.size() - 4, 4, ".csv") == 0) {
         number = atoi(rest.c_str() + 1);
@@ -674,7 +674,11 @@ int import_book(const ImportOptions& options, const std::vector<ImportFile>& fil
     forget_read_files();
     forget_unread_files();
     if (claim_folder() == FolderAccess::kReadOnly) {
-        fprintf(err, "varlo-import: %s: close VARLO first\n", folder_refusal());
+        // Another copy holds the folder ("alice on pc7 holds this folder ..."), or the folder
+        // may not be held at all (a read-only one): only the first is ended by closing VARLO.
+        const char* why = folder_refusal();
+        fprintf(err, "varlo-import: %s: %s\n", shown(why).c_str(),
+                strstr(why, " holds ") ? "close VARLO first" : "nothing written");
         release_folder();
         return 1;
     }

@@ -161,6 +161,31 @@ TEST_F(ImportTest, BadRowsAreToldByLineAndNothingIsWritten) {
     }
 }
 
+TEST_F(ImportTest, BadCourseAndRosterRowsAreToldLikeGames) {
+    ASSERT_TRUE(seed_book("."));  // 60 courses, and JOHN, MARY, PETE in slots 1 to 3
+    std::map<std::string, std::string> before = data_files();
+    struct Case {
+        std::string text, message;
+    } cases[] = {
+        {"Slot,Player,Games in use\r\n2,ANN,0\r\n", "c.csv:2: slot 2 holds MARY"},
+        {"Slot,Player,Games in use\r\n41,ANN,0\r\n", "c.csv:2: slot 41 is not 1 to 40"},
+        {"Slot,Player\r\n5,\r\n", "c.csv:2: no player name"},
+        {"Slot,Course,Men's rating\r\n61,Oak,seventy\r\n",
+         "c.csv:2: mensrating seventy is not a number"},
+        {"Course,Par 1\r\n\"Oak, \"\"the old\"\"\",four\r\n", "c.csv:2: par1 four is not a number"},
+        {"Course,Yards 1\r\n,300\r\n", "c.csv:2: no course name"},
+        {"Course,Record\r\nA Course Name Too Long,1\r\n",
+         "c.csv:2: course A Course Name Too Long is longer than 14 characters"},
+    };
+    for (const Case& c : cases) {
+        write_whole("c.csv", c.text);
+        Ran ran = import({"c.csv"});
+        EXPECT_EQ(ran.status, 1) << c.text;
+        EXPECT_EQ(ran.err, c.message + "\nvarlo-import: 1 problem, nothing written\n");
+        EXPECT_TRUE(data_files() == before) << c.text;
+    }
+}
+
 TEST_F(ImportTest, HeadersOfOtherProgramsAndMaps) {
     ASSERT_TRUE(seed_book("."));
     std::map<std::string, std::string> before = data_files();
