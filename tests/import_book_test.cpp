@@ -345,4 +345,37 @@ TEST_F(ImportTest, CoursesAreAddedKeptOrReplacedAndADryRunWritesNothing) {
     EXPECT_EQ(par1, 5);
 }
 
+TEST_F(ImportTest, CommandLine) {
+    const std::string usage =
+        "Usage: varlo-import [--data DIR] [--dry-run] [--replace] [--map COLUMN=FIELD]... "
+        "FILE.csv...\n";
+    Ran help = import({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind(usage, 0), 0u);
+    EXPECT_NE(help.out.find("--map COLUMN=FIELD"), std::string::npos);
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } wrong[] = {
+        {{}, "varlo-import: no CSV file named (see --help)\n"},
+        {{"--force", "g.csv"}, "varlo-import: unexpected argument --force (see --help)\n"},
+        {{"g.csv", "--data"}, "varlo-import: missing value after --data (see --help)\n"},
+        {{"--map", "Score", "g.csv"},
+         "varlo-import: --map wants COLUMN=FIELD, not Score (see --help)\n"},
+        {{"--map", "Score=height", "g.csv"},
+         "varlo-import: --map wants COLUMN=FIELD, not Score=height (see --help)\n"},
+    };
+    for (const Case& c : wrong) {
+        Ran ran = import(c.args);
+        EXPECT_EQ(ran.status, 2);
+        EXPECT_EQ(ran.err, c.err + usage);
+        EXPECT_EQ(ran.out, "");
+    }
+    Ran missing = import({"nowhere.csv"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err,
+              "varlo-import: nowhere.csv: No such file or directory, nothing written\n");
+    EXPECT_FALSE(fs::exists(".varlo.lock"));
+}
+
 }  // namespace
