@@ -311,13 +311,13 @@ bool import_game(const Source& s, const std::vector<std::string>& row, const Col
         return false;
     }
     if (!stored_text(player, 8, "player", name, why)) return false;
-    std::string date_text = cell(row, c, kDate), date;
-    if (date_text.empty()) date_text = cell(row, c, kIsoDate);
+    int date_field = cell(row, c, kDate).empty() ? kIsoDate : kDate;
+    std::string date_text = cell(row, c, date_field), date;
     if (date_text.empty()) return *why = "no date", false;
     if (!book_date(date_text, date) || date.size() > 12)
         return *why = "impossible date " + shown(date_text), false;
     // A date of the sheet's form keeps the blanks it was typed with before it.
-    std::string written = text_cell(row, c, c.of[kDate] >= 0 ? kDate : kIsoDate);
+    std::string written = text_cell(row, c, date_field);
     if (date == date_text && written.size() <= 12) date = written;
     std::string course_text = cell(row, c, kCourse), course;
     if (course_text.empty()) return *why = "no course", false;

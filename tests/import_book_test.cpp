@@ -228,6 +228,16 @@ TEST_F(ImportTest, HeadersOfOtherProgramsAndMaps) {
     EXPECT_EQ(std::string(second.date, 13), padded("6/2/25", 12));
     EXPECT_EQ(std::string(second.place, 15), padded("COURSE 03", 14));
     EXPECT_EQ(line_of(book, 2).running_handicap, 0);
+
+    // An ISO date column is read where the date is empty, and keeps the blanks before a date
+    // of the sheet's form.
+    write_whole("i.csv",
+                "Player,Date,ISO date,Course,Strokes\r\nBOB,,2025-07-04,COURSE 01,79\r\n"
+                "BOB,,  7/5/2025,COURSE 01,78\r\n");
+    ASSERT_EQ(import({"i.csv"}).status, 0);
+    std::string bob = read_whole("BOB.seq");
+    EXPECT_EQ(std::string(line_of(bob, 0).date, 13), padded("07/04/2025", 12));
+    EXPECT_EQ(std::string(line_of(bob, 1).date, 13), padded("  7/5/2025", 12));
 }
 
 TEST_F(ImportTest, StrokesComeFromTheHolesAndAnUnknownCourseTakesTheRowsPar) {
