@@ -440,16 +440,14 @@ void import_games(const Source& s, const CsvRows& rows, const Columns& c) {
 // A row of a course directory as the card would make its record.
 bool course_record(const std::vector<std::string>& row, const Columns& c, CourseRecord& rec,
                    std::string* why) {
-    struct Number {
-        int field;
-        float* to;
-    };
-    for (Number n : {Number{kProRating, &rec.ratings[0]}, Number{kMensRating, &rec.ratings[1]},
-                     Number{kWomensRating, &rec.ratings[2]}}) {
-        std::string text = cell(row, c, n.field);
-        if (!text.empty() && !read_float(text, n.to))
-            return *why = field_name(Field(n.field)) + " " + shown(text) + " is not a number",
-                   false;
+    // The packed record's fields are not aligned: each is read into a float, then copied.
+    for (int r = 0; r < 3; ++r) {
+        int field = kProRating + r;
+        std::string text = cell(row, c, field);
+        float rating = 0;
+        if (!text.empty() && !read_float(text, &rating))
+            return *why = field_name(Field(field)) + " " + shown(text) + " is not a number", false;
+        memcpy(reinterpret_cast<char*>(rec.ratings) + r * sizeof rating, &rating, sizeof rating);
     }
     int total = 0;
     for (int h = 1; h <= kHoles; ++h) {
@@ -462,10 +460,10 @@ bool course_record(const std::vector<std::string>& row, const Columns& c, Course
                        false;
             int16_t value = int16_t(v);
             // The packed record's arrays are not aligned: written byte by byte.
-            int16_t* array = base == kHoleYards ? rec.yards
-                             : base == kHolePar ? rec.par
-                                                : rec.handicap_rank;
-            memcpy(reinterpret_cast<char*>(array) + h * sizeof value, &value, sizeof value);
+            char* array = base == kHoleYards ? reinterpret_cast<char*>(rec.yards)
+                          : base == kHolePar ? reinterpret_cast<char*>(rec.par)
+                                             : reinterpret_cast<char*>(rec.handicap_rank);
+            memcpy(array + h * sizeof value, &value, sizeof value);
             if (base == kHolePar) total += v;
         }
     }

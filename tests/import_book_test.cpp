@@ -344,12 +344,12 @@ TEST_F(ImportTest, CoursesAreAddedKeptOrReplacedAndADryRunWritesNothing) {
     memcpy(&added, places.data() + 60 * sizeof added, sizeof added);
     memcpy(&replaced, places.data(), sizeof replaced);
     EXPECT_EQ(std::string(added.name, 15), padded("New Links", 14));
-    EXPECT_EQ(added.total_par, 70);
-    EXPECT_EQ(added.ratings[1], 68);
-    EXPECT_EQ(added.low, 250);
+    EXPECT_EQ(int(added.total_par), 70);
+    EXPECT_EQ(float(added.ratings[1]), 68);
+    EXPECT_EQ(int(added.low), 250);
     EXPECT_EQ(std::string(replaced.name, 15), padded("COURSE 01", 14));
-    EXPECT_EQ(replaced.total_par, 71);
-    EXPECT_EQ(replaced.ratings[2], 72);
+    EXPECT_EQ(int(replaced.total_par), 71);
+    EXPECT_EQ(float(replaced.ratings[2]), 72);
     int16_t par1;
     memcpy(&par1, reinterpret_cast<char*>(&replaced.par[1]), 2);
     EXPECT_EQ(par1, 5);
