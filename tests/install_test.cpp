@@ -23,7 +23,7 @@ const fs::path kDocs = fs::path(__FILE__).parent_path().parent_path() / "docs";
 
 TEST(Install, ManualPagesRenderWithoutWarnings) {
     if (run_shell("command -v groff").status != 0) GTEST_SKIP() << "groff is not installed";
-    for (const char* page : {"varlo.6", "varlo-export.1"}) {
+    for (const char* page : {"varlo.6", "varlo-export.1", "varlo-import.1"}) {
         ShellRun r = run_shell("groff -ww -man -z " + (kDocs / page).string());
         EXPECT_EQ(r.status, 0) << page;
         EXPECT_EQ(r.out, "") << page;
@@ -39,7 +39,8 @@ TEST(Install, ManualPagesRenderWithoutWarnings) {
 // Run from the build directory (the tests' working directory) once the commands are built.
 TEST(Install, StagedInstallHoldsCommandsAndPages) {
     if (!fs::exists("cmake_install.cmake")) GTEST_SKIP() << "not run in a build directory";
-    if (!fs::exists("varlo") || !fs::exists("varlo-export") || !fs::exists("varlo-pdf"))
+    if (!fs::exists("varlo") || !fs::exists("varlo-export") || !fs::exists("varlo-import") ||
+        !fs::exists("varlo-pdf"))
         GTEST_SKIP() << "not built yet";
     char pattern[] = "/tmp/varlo-install-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -47,12 +48,14 @@ TEST(Install, StagedInstallHoldsCommandsAndPages) {
     ShellRun r = run_shell("DESTDIR=" + stage.string() + " cmake --install . --prefix /opt/varlo");
     EXPECT_EQ(r.status, 0) << r.out;
     fs::path root = stage / "opt/varlo";
-    for (const char* command : {"bin/varlo", "bin/varlo-export", "libexec/varlo/varlo-pdf"}) {
+    for (const char* command :
+         {"bin/varlo", "bin/varlo-export", "bin/varlo-import", "libexec/varlo/varlo-pdf"}) {
         EXPECT_TRUE(fs::is_regular_file(root / command)) << command;
         EXPECT_EQ(access((root / command).c_str(), X_OK), 0) << command;
     }
     EXPECT_TRUE(fs::is_regular_file(root / "share/man/man6/varlo.6"));
     EXPECT_TRUE(fs::is_regular_file(root / "share/man/man1/varlo-export.1"));
+    EXPECT_TRUE(fs::is_regular_file(root / "share/man/man1/varlo-import.1"));
     ShellRun help = run_shell((root / "bin/varlo-export").string() + " --help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("varlo-export"), std::string::npos);

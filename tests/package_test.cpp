@@ -68,9 +68,11 @@ TEST_F(Package, DebianPackageHoldsTheProgramsAndRunsUnpacked) {
     std::map<std::string, std::string> expected = {
         {"./usr/bin/varlo", "-rwxr-xr-x"},
         {"./usr/bin/varlo-export", "-rwxr-xr-x"},
+        {"./usr/bin/varlo-import", "-rwxr-xr-x"},
         {"./usr/" VARLO_PACKAGE_HELPER, "-rwxr-xr-x"},
         {"./usr/share/man/man6/varlo.6", "-rw-r--r--"},
         {"./usr/share/man/man1/varlo-export.1", "-rw-r--r--"},
+        {"./usr/share/man/man1/varlo-import.1", "-rw-r--r--"},
     };
     EXPECT_EQ(files, expected) << listing.out;
 
@@ -93,12 +95,12 @@ TEST_F(Package, DebianPackageHoldsTheProgramsAndRunsUnpacked) {
     const fs::path root = dir_ / "root";
     ShellRun unpacked = run_shell("dpkg -x " + quote(deb) + " " + quote(root));
     ASSERT_EQ(unpacked.status, 0) << unpacked.out;
-    for (const char* program : {"varlo", "varlo-export"}) {
+    for (const char* program : {"varlo", "varlo-export", "varlo-import"}) {
         ShellRun version = run_shell(quote(root / "usr/bin" / program) + " --version");
         EXPECT_EQ(version.status, 0) << program;
         EXPECT_EQ(version.out, std::string(program) + " " VARLO_PROJECT_VERSION "\n");
     }
     EXPECT_EQ(read_file(root / "usr/share/man/man6/varlo.6"), read_file(kDocs / "varlo.6"));
-    EXPECT_EQ(read_file(root / "usr/share/man/man1/varlo-export.1"),
-              read_file(kDocs / "varlo-export.1"));
+    for (const char* page : {"varlo-export.1", "varlo-import.1"})
+        EXPECT_EQ(read_file(root / "usr/share/man/man1" / page), read_file(kDocs / page)) << page;
 }

@@ -1,0 +1,48 @@
+// Fuzz target of the import's pure half: any bytes as a CSV file. Rows start on lines in
+// order, every header matches to columns that lie inside it, and a text that code page 437
+// can hold comes back as the same UTF-8 from the bytes the screen shows.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "import/csv_read.h"
+#include "platform/cp437.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    CsvRows rows;
+    std::string error;
+    int line = 0;
+    if (!read_csv(text, rows, &error, &line)) {
+        if (error.empty() || line < 1) abort();
+        return 0;
+    }
+    if (rows.rows.size() != rows.lines.size()) abort();
+    for (size_t i = 1; i < rows.lines.size(); ++i)
+        if (rows.lines[i] <= rows.lines[i - 1]) abort();
+    if (rows.rows.empty()) return 0;
+    const std::vector<std::string>& header = rows.rows[0];
+    for (FileKind kind : {FileKind::kGames, FileKind::kCourses, FileKind::kRoster}) {
+        Columns c;
+        if (!match_header(kind, header, {}, c, &error)) continue;
+        for (int column : c.of)
+            if (column >= int(header.size())) abort();
+    }
+    file_kind(header, {});
+    for (const auto& row : rows.rows) {
+        for (const std::string& cell : row) {
+            std::string bytes;
+            if (!to_cp437(cell, bytes, &error)) continue;
+            std::string back;
+            for (char b : bytes) {
+                char u[3];
+                back.append(u, cp437_utf8(static_cast<uint8_t>(b), u));
+            }
+            if (back != cell) abort();
+            for (char c : shown(cell))
+                if (c < 0x20 || c > 0x7E) abort();
+        }
+    }
+    return 0;
+}

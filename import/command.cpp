@@ -1,0 +1,144 @@
+// The varlo-import command line.
+#include "import/command.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "import/import_book.h"
+
+// The project's version, from CMake's project(); set on this file's compile line.
+#ifndef VARLO_VERSION
+#error "VARLO_VERSION is not defined: build with CMake"
+#endif
+
+namespace {
+
+const char kUsage[] =
+    "Usage: varlo-import [--data DIR] [--dry-run] [--replace] [--map COLUMN=FIELD]... "
+    "FILE.csv...\n";
+// The help: kUsage, then this.
+const char kHelp[] =
+    "\n"
+    "Brings games, course directories and rosters from CSV files into the VARLO book of\n"
+    "DIR (default the current directory). Each file is told by its header row: games (one\n"
+    "game a row: player, date, course, strokes, holes played, par, rating, weather, the\n"
+    "strokes of holes 1 to 18), a course directory (varlo-export's courses.csv) or a roster\n"
+    "(players.csv). Every row is checked first; a bad row is told as FILE:LINE: reason and\n"
+    "then nothing is written. A game already in the book (same date, course and strokes) is\n"
+    "skipped.\n"
+    "\n"
+    "  --data DIR         the data folder (default the current one)\n"
+    "  --dry-run          check and tell what would be added, write nothing\n"
+    "  --replace          replace courses already in the directory by the file's\n"
+    "  --map COLUMN=FIELD read the column COLUMN as FIELD (player, date, isodate, course,\n"
+    "                     strokes, holes, par, rating, weather, hole1..hole18, slot, record,\n"
+    "                     prorating, mensrating, womensrating, yards1.., par1.., hc1..,\n"
+    "                     none to leave it unread)\n"
+    "  --help             show this text\n"
+    "  --version          show the program's name and version\n"
+    "  --                 end of the options: every argument after it is a file\n"
+    "\n"
+    "The exit status is 0 when all was imported, 1 when nothing was written, 2 on a wrong\n"
+    "command line.\n";
+
+// Largest CSV file read: a full book of 40 players' 120 games is under 1 MB.
+constexpr off_t kMaxCsvBytes = 64 << 20;
+
+int wrong(FILE* err, const char* what, const char* arg) {
+    fprintf(err, "varlo-import: %s %s (see --help)\n%s", what, shown(arg).c_str(), kUsage);
+    return 2;
+}
+
+// Reads a whole CSV file; false with the reason.
+bool read_file(const char* path, std::string& text, int* error) {
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return *error = errno, false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxCsvBytes) {
+        *error = S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? EFBIG : ENODEV;
+        close(fd);
+        return false;
+    }
+    text.resize(size_t(st.st_size));
+    size_t got = 0;
+    while (got < text.size()) {
+        ssize_t n = read(fd, text.data() + got, text.size() - got);
+        if (n <= 0) {
+            *error = n < 0 ? errno : EIO;
+            close(fd);
+            return false;
+        }
+        got += size_t(n);
+    }
+    close(fd);
+    return true;
+}
+
+}  // namespace
+
+int import_command(int argc, char** argv, FILE* out, FILE* err) {
+    ImportOptions options;
+    const char* data = nullptr;
+    std::vector<const char*> paths;
+    bool options_end = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        bool option = !options_end && a[0] == '-' && a[1] != '\0';
+        if (!option) {
+            paths.push_back(a);
+        } else if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
+            fputs(kUsage, out);
+            fputs(kHelp, out);
+            return 0;
+        } else if (strcmp(a, "--version") == 0) {
+            fputs("varlo-import " VARLO_VERSION "\n", out);
+            return 0;
+        } else if (strcmp(a, "--") == 0) {
+            options_end = true;
+        } else if (strcmp(a, "--dry-run") == 0) {
+            options.dry_run = true;
+        } else if (strcmp(a, "--replace") == 0) {
+            options.replace = true;
+        } else if (strcmp(a, "--data") == 0 || strcmp(a, "--map") == 0) {
+            if (i + 1 == argc) return wrong(err, "missing value after", a);
+            const char* value = argv[++i];
+            if (a[2] == 'd') {
+                data = value;
+                continue;
+            }
+            ColumnMap map;
+            if (!parse_map(value, map)) return wrong(err, "--map wants COLUMN=FIELD, not", value);
+            options.maps.push_back(map);
+        } else {
+            return wrong(err, "unexpected argument", a);
+        }
+    }
+    if (paths.empty()) {
+        fprintf(err, "varlo-import: no CSV file named (see --help)\n%s", kUsage);
+        return 2;
+    }
+    // The files are read before the data folder is entered, so their paths are the user's.
+    std::vector<ImportFile> files;
+    for (const char* p : paths) {
+        ImportFile f{p, ""};
+        int error = 0;
+        if (!read_file(p, f.text, &error)) {
+            fprintf(err, "varlo-import: %s: %s, nothing written\n", shown(p).c_str(),
+                    strerror(error));
+            return 1;
+        }
+        files.push_back(std::move(f));
+    }
+    if (data != nullptr && chdir(data) != 0) {
+        fprintf(err, "varlo-import: %s: %s, nothing written\n", shown(data).c_str(),
+                strerror(errno));
+        return 1;
+    }
+    return import_book(options, files, out, err);
+}

@@ -1,0 +1,28 @@
+// The import: games, course directories and rosters read from CSV files into the data files
+// of the current directory, all or nothing.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "import/csv_read.h"
+
+struct ImportOptions {
+    bool dry_run = false;         // check and report, write nothing
+    bool replace = false;         // a course already in the directory is replaced by the file's
+    std::vector<ColumnMap> maps;  // --map COLUMN=FIELD
+};
+
+// One CSV file as it was read.
+struct ImportFile {
+    std::string path;  // as named on the command line, for messages
+    std::string text;
+};
+
+// Takes the current directory as its holder, checks every row of every file (a bad row is
+// one "FILE:LINE: reason" line on err), and only when all are good writes the course records,
+// the score books, the course directory and the names, in that order, each through the file
+// layer. The report (per player the games added and skipped, then the totals) goes to out.
+// Returns the exit status: 0, or 1 when anything was wrong and nothing was written.
+int import_book(const ImportOptions& options, const std::vector<ImportFile>& files, FILE* out,
+                FILE* err);

@@ -1,0 +1,183 @@
+// The import's pure half: CSV rows, header names matched to fields, --map and code page 437
+// texts, each from a table of cases.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "import/csv_read.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+TEST(ImportCsv, RowsOfRfc4180Text) {
+    struct Case {
+        std::string text;
+        Rows rows;
+        std::vector<int> lines;
+    } cases[] = {
+        {"a,b\r\n1,2\r\n", {{"a", "b"}, {"1", "2"}}, {1, 2}},
+        {"a,b\n1,2", {{"a", "b"}, {"1", "2"}}, {1, 2}},
+        {"a,b\r\n\"x, \"\"y\"\"\",\r\n", {{"a", "b"}, {"x, \"y\"", ""}}, {1, 2}},
+        // A quoted line break stays in its cell; the next row starts two lines on.
+        {"a\r\n\"two\r\nlines\"\r\nz\r\n", {{"a"}, {"two\r\nlines"}, {"z"}}, {1, 2, 4}},
+        // The BOM goes; ";" separates when the header holds no comma, and then a comma is text.
+        {"\xEF\xBB\xBF"
+         "a;b\r\n1,5;2\r\n",
+         {{"a", "b"}, {"1,5", "2"}},
+         {1, 2}},
+        {"a,b;c\r\n1;2,3\r\n", {{"a", "b;c"}, {"1;2", "3"}}, {1, 2}},
+        {"", {}, {}},
+    };
+    for (const Case& c : cases) {
+        CsvRows out;
+        std::string error;
+        int line = 0;
+        ASSERT_TRUE(read_csv(c.text, out, &error, &line)) << c.text;
+        EXPECT_EQ(out.rows, c.rows) << c.text;
+        EXPECT_EQ(out.lines, c.lines) << c.text;
+    }
+}
+
+TEST(ImportCsv, TextThatIsNoCsvIsRefusedWithItsLine) {
+    struct Case {
+        std::string text, error;
+        int line;
+    } cases[] = {
+        {"a,b\r\n1,\"open\r\n2,3\r\n", "a quoted field is not closed", 2},
+        {"a,b\r\nok,1\r\nJos\xE9,2\r\n", "not UTF-8 text", 3},
+        {"a\r\n\xC0\xAF\r\n", "not UTF-8 text", 2},  // an overlong "/"
+    };
+    for (const Case& c : cases) {
+        CsvRows out;
+        std::string error;
+        int line = 0;
+        EXPECT_FALSE(read_csv(c.text, out, &error, &line)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_EQ(line, c.line) << c.text;
+    }
+}
+
+TEST(ImportCsv, HeadersAreMatchedToFieldsByTheirUsualNames) {
+    struct Case {
+        FileKind kind;
+        const char* header;
+        int field;
+    } cases[] = {
+        {FileKind::kGames, "Place", kCourse},
+        {FileKind::kGames, "COURSE NAME", kCourse},
+        {FileKind::kGames, "Shot", kStrokes},
+        {FileKind::kGames, "score", kStrokes},
+        {FileKind::kGames, "Play", kHolesPlayed},
+        {FileKind::kGames, "Holes played", kHolesPlayed},
+        {FileKind::kGames, "Rate", kRating},
+        {FileKind::kGames, "ISO date", kIsoDate},
+        {FileKind::kGames, "Hole 1", kHoleStrokes},
+        {FileKind::kGames, "H18", kHoleStrokes + 17},
+        {FileKind::kGames, "hole_07", kHoleStrokes + 6},
+        {FileKind::kGames, "H19", kNoField},
+        {FileKind::kGames, "O.P.H", kNoField},
+        {FileKind::kGames, "+-", kNoField},
+        {FileKind::kCourses, "Men's rating", kMensRating},
+        {FileKind::kCourses, "Yards 3", kHoleYards + 2},
+        {FileKind::kCourses, "Par 18", kHolePar + 17},
+        {FileKind::kCourses, "HC 1", kHoleRank},
+        {FileKind::kCourses, "Par", kPar},
+        {FileKind::kRoster, "Games in use", kGamesInUse},
+    };
+    for (const Case& c : cases) {
+        Columns columns;
+        std::string error;
+        ASSERT_TRUE(match_header(c.kind, {"x", c.header}, {}, columns, &error)) << c.header;
+        for (int f = 0; f < kFieldCount; ++f)
+            EXPECT_EQ(columns.of[f], f == c.field ? 1 : -1) << c.header << " field " << f;
+    }
+}
+
+TEST(ImportCsv, AFileIsKnownByItsHeader) {
+    std::string games =
+        "Line,Date,ISO date,Weather,Place,Par,Rate,Play,Shot,Over,O.P.H,H.C.%,+-,"
+        "NHC,DEBP.bdto";
+    std::string courses = "Slot,Course,Record,Par,Pro rating,Men's rating,Women's rating";
+    for (int h = 1; h <= 18; ++h) games += ",Hole " + std::to_string(h);
+    for (const char* what : {",Yards ", ",Par ", ",HC "})
+        for (int h = 1; h <= 18; ++h) courses += what + std::to_string(h);
+    auto cells = [](const std::string& line) {
+        CsvRows rows;
+        std::string error;
+        int at = 0;
+        EXPECT_TRUE(read_csv(line, rows, &error, &at));
+        return rows.rows.at(0);
+    };
+    EXPECT_EQ(file_kind(cells(games), {}), FileKind::kGames);
+    EXPECT_EQ(file_kind(cells(courses), {}), FileKind::kCourses);
+    EXPECT_EQ(file_kind(cells("Slot,Player,Games in use"), {}), FileKind::kRoster);
+    EXPECT_EQ(file_kind(cells("Player,Date,Course,Strokes"), {}), FileKind::kGames);
+    EXPECT_EQ(file_kind(cells("Golfer,Day,Club,Total"), {}), FileKind::kGames);
+    EXPECT_EQ(file_kind(cells("Spieler,Datum,Platz"), {}), FileKind::kUnknown);
+    ColumnMap datum;
+    ASSERT_TRUE(parse_map("Datum=date", datum));
+    EXPECT_EQ(file_kind(cells("Spieler,Datum,Platz"), {datum}), FileKind::kGames);
+
+    // VARLO's own export needs no --map: every field it gives has one column.
+    Columns c;
+    std::string error;
+    ASSERT_TRUE(match_header(FileKind::kGames, cells(games), {}, c, &error)) << error;
+    EXPECT_EQ(c.of[kDate], 1);
+    EXPECT_EQ(c.of[kIsoDate], 2);
+    EXPECT_EQ(c.of[kCourse], 4);
+    EXPECT_EQ(c.of[kStrokes], 8);
+    EXPECT_EQ(c.of[kHoleStrokes + 17], 32);
+    ASSERT_TRUE(match_header(FileKind::kCourses, cells(courses), {}, c, &error)) << error;
+    EXPECT_EQ(c.of[kRecord], 2);
+    EXPECT_EQ(c.of[kHoleRank + 17], 60);
+}
+
+TEST(ImportCsv, TwoColumnsOfOneFieldAreAnErrorThatAMapSettles) {
+    std::vector<std::string> header{"Date", "Course", "Gross", "Score"};
+    Columns c;
+    std::string error;
+    EXPECT_FALSE(match_header(FileKind::kGames, header, {}, c, &error));
+    EXPECT_EQ(error,
+              "columns \"Gross\" and \"Score\" both give the strokes (settle it with --map "
+              "COLUMN=strokes)");
+    ColumnMap ignore, hole;
+    ASSERT_TRUE(parse_map("Gross=none", ignore));
+    EXPECT_TRUE(match_header(FileKind::kGames, header, {ignore}, c, &error));
+    EXPECT_EQ(c.of[kStrokes], 3);
+    // A map names a field for a column the table reads otherwise.
+    ASSERT_TRUE(parse_map("gross=Hole 9", hole));
+    EXPECT_TRUE(match_header(FileKind::kGames, header, {hole}, c, &error));
+    EXPECT_EQ(c.of[kHoleStrokes + 8], 2);
+
+    ColumnMap m;
+    for (const char* bad : {"Score", "=strokes", "Score=", "Score=height", "Score=hole19"})
+        EXPECT_FALSE(parse_map(bad, m)) << bad;
+}
+
+TEST(ImportCsv, TextsBecomeTheCodePage437BytesTheScreenShows) {
+    struct Case {
+        std::string utf8, bytes, error;
+    } cases[] = {
+        {"Oak Hill", "Oak Hill", ""},
+        {"Jos\xC3\xA9", "Jos\x82", ""},
+        {"M\xC3\xBCller \xC3\x9F", "M\x81ller \xE1", ""},
+        {"\xE2\x86\x90", "\x1B", ""},  // the glyph the screen shows for ESC
+        {"\xE2\x99\xAA", "\x0D", ""},  // and for CR
+        {"\xC5\x81\xC3\xB3"
+         "dz",
+         "", "character U+0141 has no code page 437 byte"},
+        {"\xF0\x9F\x8F\x8C", "", "character U+1F3CC has no code page 437 byte"},
+    };
+    for (const Case& c : cases) {
+        std::string out, error;
+        EXPECT_EQ(to_cp437(c.utf8, out, &error), c.error.empty()) << c.utf8;
+        if (c.error.empty()) {
+            EXPECT_EQ(out, c.bytes) << c.utf8;
+        }
+        EXPECT_EQ(error, c.error) << c.utf8;
+    }
+}
+
+}  // namespace
