@@ -95,9 +95,9 @@ TEST_F(ImportTest, AnExportedFolderComesBackByteForByte) {
     options.out_dir_given = true;
     ASSERT_EQ(export_book(options, report.f), 0) << report.close();
     report.close();
-    // The roster, as varlo-export writes players.csv.
-    write_whole("out/players.csv",
-                "Slot,Player,Games in use\r\n1,JOHN,60\r\n2,Ann Lee,60\r\n3,Jos\xC3\xA9,60\r\n");
+    // The roster the export wrote brings every player back to his slot.
+    EXPECT_EQ(read_whole("out/players.csv"),
+              "Slot,Player,Games in use\r\n1,JOHN,60\r\n2,Ann Lee,60\r\n3,Jos\xC3\xA9,60\r\n");
     for (const auto& f : before) fs::remove(f.first);
     ASSERT_TRUE(data_files().empty());
 
