@@ -379,17 +379,6 @@ int read_digits(std::string_view text, size_t* at, size_t min, size_t max) {
 
 }  // namespace
 
-std::string stored_text(const char* text, size_t size) {
-    size_t n = strnlen(text, size);
-    while (n > 0 && text[n - 1] == ' ') --n;
-    std::string value;
-    for (size_t i = 0; i < n; ++i) {
-        char utf8[3];
-        value.append(utf8, cp437_utf8(static_cast<unsigned char>(text[i]), utf8));
-    }
-    return value;
-}
-
 std::string iso_date(std::string_view stored) {
     stored = stored.substr(0, stored.find('\0'));
     size_t first = stored.find_first_not_of(' ');
@@ -409,23 +398,6 @@ std::string iso_date(std::string_view stored) {
     char iso[40];  // room for any int, which the compiler cannot see is at most 9999
     snprintf(iso, sizeof iso, "%04d-%02d-%02d", year, month, day);
     return iso;
-}
-
-std::string shown_bytes(std::string_view bytes) {
-    std::string out;
-    for (char ch : bytes) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c >= 0x20 && c <= 0x7E) {
-            out += ch;
-        } else {
-            char hex[5];
-            snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        }
-    }
-    return out;
 }
 
 namespace {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/shown_text.h"
+
 struct ExportOptions {
     const char* out_dir = "export";
     bool out_dir_given = false;  // named by the user: used as given, also through a link
@@ -22,17 +24,8 @@ struct ExportOptions {
 // Returns the number of problems; a player without games in use, who gets no chart, is none.
 int export_book(const ExportOptions& options, FILE* report);
 
-// A text field of a data file as the screen shows it: used only within its size and up to
-// its zero, trailing blanks dropped, each byte its code page 437 character in UTF-8.
-std::string stored_text(const char* text, size_t size);
-
 // A game line's stored date as ISO 8601, YYYY-MM-DD, so a spreadsheet sorts games by date.
 // The date is read as it is typed on the score sheet, month/day/year with slashes ("12/05/92",
 // "6/6/1993"), blanks around it allowed; a year of two digits is 1969-1999 from 69 to 99 and
 // 2000-2068 from 00 to 68. Anything else, or a day the calendar does not have, gives "".
 std::string iso_date(std::string_view stored);
-
-// The bytes as a message shows them: printable ASCII as it is, a backslash as "\\", and
-// every other byte (controls, DEL, bytes from 0x80) as "\x" and two lower-case hex digits,
-// so a name from a file can never drive the terminal.
-std::string shown_bytes(std::string_view bytes);

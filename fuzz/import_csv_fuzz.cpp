@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 back.append(u, cp437_utf8(static_cast<uint8_t>(b), u));
             }
             if (back != cell) abort();
-            for (char c : shown(cell))
+            for (char c : shown_bytes(cell))
                 if (c < 0x20 || c > 0x7E) abort();
         }
     }

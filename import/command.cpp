@@ -51,7 +51,7 @@ const char kHelp[] =
 constexpr off_t kMaxCsvBytes = 64 << 20;
 
 int wrong(FILE* err, const char* what, const char* arg) {
-    fprintf(err, "varlo-import: %s %s (see --help)\n%s", what, shown(arg).c_str(), kUsage);
+    fprintf(err, "varlo-import: %s %s (see --help)\n%s", what, shown_bytes(arg).c_str(), kUsage);
     return 2;
 }
 
@@ -129,14 +129,14 @@ int import_command(int argc, char** argv, FILE* out, FILE* err) {
         ImportFile f{p, ""};
         int error = 0;
         if (!read_file(p, f.text, &error)) {
-            fprintf(err, "varlo-import: %s: %s, nothing written\n", shown(p).c_str(),
+            fprintf(err, "varlo-import: %s: %s, nothing written\n", shown_bytes(p).c_str(),
                     strerror(error));
             return 1;
         }
         files.push_back(std::move(f));
     }
     if (data != nullptr && chdir(data) != 0) {
-        fprintf(err, "varlo-import: %s: %s, nothing written\n", shown(data).c_str(),
+        fprintf(err, "varlo-import: %s: %s, nothing written\n", shown_bytes(data).c_str(),
                 strerror(errno));
         return 1;
     }

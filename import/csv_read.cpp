@@ -283,8 +283,8 @@ bool match_header(FileKind kind, const std::vector<std::string>& header,
         Field f = column_field(kind, header[i], maps);
         if (f == kNoField || f == kIgnored) continue;
         if (out.of[f] >= 0) {
-            *error = "columns \"" + shown(header[out.of[f]]) + "\" and \"" + shown(header[i]) +
-                     "\" both give the " + field_name(f) +
+            *error = "columns \"" + shown_bytes(header[out.of[f]]) + "\" and \"" +
+                     shown_bytes(header[i]) + "\" both give the " + field_name(f) +
                      " (settle it with --map COLUMN=" + field_name(f) + ")";
             return false;
         }
@@ -314,21 +314,4 @@ bool to_cp437(std::string_view utf8, std::string& out, std::string* error) {
         out += char(byte);
     }
     return true;
-}
-
-std::string shown(std::string_view bytes) {
-    std::string out;
-    for (char ch : bytes) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c >= 0x20 && c <= 0x7E) {
-            out += ch;
-        } else {
-            char hex[5];
-            snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        }
-    }
-    return out;
 }

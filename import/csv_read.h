@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/shown_text.h"
+
 // The rows of a CSV file, each with the line of the file it starts on (1 for the header).
 struct CsvRows {
     std::vector<std::vector<std::string>> rows;
@@ -73,7 +75,3 @@ bool match_header(FileKind kind, const std::vector<std::string>& header,
 // UTF-8 text as the code page 437 bytes the screen shows for it ("é" becomes 0x82). False
 // with the reason when a character has no such byte.
 bool to_cp437(std::string_view utf8, std::string& out, std::string* error);
-
-// Bytes as a message shows them: printable ASCII as it is, a backslash doubled, every other
-// byte as \xHH, so nothing from a file drives the terminal.
-std::string shown(std::string_view bytes);

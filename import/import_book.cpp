@@ -13,6 +13,7 @@
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/folder_lock.h"
+#include "platform/shown_text.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"
@@ -50,20 +51,8 @@ struct Source {
 };
 
 void problem(const Source& s, int line, const std::string& why) {
-    fprintf(s.err, "%s:%d: %s\n", shown(s.file.path).c_str(), line, why.c_str());
+    fprintf(s.err, "%s:%d: %s\n", shown_bytes(s.file.path).c_str(), line, why.c_str());
     ++state.problems;
-}
-
-// Stored bytes (code page 437) as a message shows them.
-std::string stored_shown(const char* text, size_t size) {
-    size_t n = strnlen(text, size);
-    while (n > 0 && text[n - 1] == ' ') --n;
-    std::string utf8;
-    for (size_t i = 0; i < n; ++i) {
-        char c[3];
-        utf8.append(c, cp437_utf8(static_cast<unsigned char>(text[i]), c));
-    }
-    return shown(utf8);
 }
 
 // Blank-padded to width bytes, then a zero byte, as the sheet and the cards store texts.
@@ -136,16 +125,16 @@ bool read_int(const std::string& text, int* out) {
 }
 
 // A text of the row as stored bytes of at most width; false with the reason.
-bool stored_text(const std::string& utf8, size_t width, const char* what, std::string& out,
-                 std::string* why) {
+bool stored_field(const std::string& utf8, size_t width, const char* what, std::string& out,
+                  std::string* why) {
     std::string reason;
     if (!to_cp437(utf8, out, &reason)) {
-        *why = std::string(what) + " " + shown(utf8) + ": " + reason;
+        *why = std::string(what) + " " + shown_bytes(utf8) + ": " + reason;
         return false;
     }
     if (out.size() > width) {
-        *why = std::string(what) + " " + shown(utf8) + " is longer than " + std::to_string(width) +
-               " characters";
+        *why = std::string(what) + " " + shown_bytes(utf8) + " is longer than " +
+               std::to_string(width) + " characters";
         return false;
     }
     return true;
@@ -211,7 +200,7 @@ bool use_book(int mark, std::string* why) {
     if (!state.loaded[mark]) {
         FileResult r = load_file(mark);
         if (!r.ok()) {
-            *why = "score file " + shown(r.file) + ": " + file_problem(r.error);
+            *why = "score file " + shown_bytes(r.file) + ": " + file_problem(r.error);
             return false;
         }
         memcpy(state.books[mark], game_lines, sizeof game_lines);
@@ -285,13 +274,14 @@ int player_slot(const std::string& name, std::string* why) {
         char file[kMaxFileName];
         if (!score_file_name(i, file, sizeof file)) {
             padded(player_names[i], 8, "");
-            *why = "player " + stored_shown(name.data(), name.size()) + " cannot name a score file";
+            *why = "player " + shown_bytes(stored_text(name.data(), name.size())) +
+                   " cannot name a score file";
             return -1;
         }
         state.names_changed = true;
         return i;
     }
-    *why = "no free slot for player " + stored_shown(name.data(), name.size());
+    *why = "no free slot for player " + shown_bytes(stored_text(name.data(), name.size()));
     return -1;
 }
 
@@ -310,20 +300,20 @@ bool import_game(const Source& s, const std::vector<std::string>& row, const Col
         *why = "no player (no player column, and the file is not named NAME-games.csv)";
         return false;
     }
-    if (!stored_text(player, 8, "player", name, why)) return false;
+    if (!stored_field(player, 8, "player", name, why)) return false;
     int date_field = cell(row, c, kDate).empty() ? kIsoDate : kDate;
     std::string date_text = cell(row, c, date_field), date;
     if (date_text.empty()) return *why = "no date", false;
     if (!book_date(date_text, date) || date.size() > 12)
-        return *why = "impossible date " + shown(date_text), false;
+        return *why = "impossible date " + shown_bytes(date_text), false;
     // A date of the sheet's form keeps the blanks it was typed with before it.
     std::string written = text_cell(row, c, date_field);
     if (date == date_text && written.size() <= 12) date = written;
     std::string course_text = cell(row, c, kCourse), course;
     if (course_text.empty()) return *why = "no course", false;
-    if (!stored_text(course_text, 14, "course", course, why)) return false;
+    if (!stored_field(course_text, 14, "course", course, why)) return false;
     std::string weather;
-    if (!stored_text(text_cell(row, c, kWeather), 15, "weather", weather, why)) return false;
+    if (!stored_field(text_cell(row, c, kWeather), 15, "weather", weather, why)) return false;
 
     GameLine g;
     blank_game_line(g);
@@ -349,21 +339,21 @@ bool import_game(const Source& s, const std::vector<std::string>& row, const Col
     for (Number n : {Number{kPar, &g.par, "par"}, Number{kRating, &g.rating, "rating"}}) {
         std::string text = cell(row, c, n.field);
         if (!text.empty() && !read_float(text, n.to))
-            return *why = std::string(n.what) + " " + shown(text) + " is not a number", false;
+            return *why = std::string(n.what) + " " + shown_bytes(text) + " is not a number", false;
     }
     if (slot < 0 && cell(row, c, kPar).empty())
-        return *why = "unknown course " + shown(course_text) + " without a par", false;
+        return *why = "unknown course " + shown_bytes(course_text) + " without a par", false;
     g.holes_played = 18;
     std::string holes = cell(row, c, kHolesPlayed);
     if (!holes.empty() &&
         (!read_float(holes, &g.holes_played) || !(g.holes_played >= 1) || g.holes_played > 18))
-        return *why = "holes played " + shown(holes) + " is not 1 to 18", false;
+        return *why = "holes played " + shown_bytes(holes) + " is not 1 to 18", false;
     int hole_sum = 0;
     for (int h = 1; h <= kHoles; ++h) {
         std::string text = cell(row, c, kHoleStrokes + h - 1);
         int v = 0;
         if (!text.empty() && (!read_int(text, &v) || v < 0 || v > 99))
-            return *why = "strokes on hole " + std::to_string(h) + " " + shown(text) +
+            return *why = "strokes on hole " + std::to_string(h) + " " + shown_bytes(text) +
                           " are not a number of strokes",
                    false;
         g.hole[h] = int16_t(v);
@@ -372,7 +362,7 @@ bool import_game(const Source& s, const std::vector<std::string>& row, const Col
     std::string strokes = cell(row, c, kStrokes);
     if (!strokes.empty()) {
         if (!read_float(strokes, &g.strokes))
-            return *why = "strokes " + shown(strokes) + " not a number", false;
+            return *why = "strokes " + shown_bytes(strokes) + " not a number", false;
     } else if (hole_sum > 0) {
         g.strokes = float(hole_sum);
     } else {
@@ -400,7 +390,7 @@ bool import_game(const Source& s, const std::vector<std::string>& row, const Col
         }
     }
     if (free_line == kGameLines)
-        return *why = "the book of " + stored_shown(name.data(), name.size()) +
+        return *why = "the book of " + shown_bytes(stored_text(name.data(), name.size())) +
                       " would pass 120 games",
                false;
     // Scored as the sheet scores a line typed there: its course's record loaded (its name set
@@ -446,7 +436,8 @@ bool course_record(const std::vector<std::string>& row, const Columns& c, Course
         std::string text = cell(row, c, field);
         float rating = 0;
         if (!text.empty() && !read_float(text, &rating))
-            return *why = field_name(Field(field)) + " " + shown(text) + " is not a number", false;
+            return *why = field_name(Field(field)) + " " + shown_bytes(text) + " is not a number",
+                   false;
         memcpy(reinterpret_cast<char*>(rec.ratings) + r * sizeof rating, &rating, sizeof rating);
     }
     int total = 0;
@@ -455,8 +446,8 @@ bool course_record(const std::vector<std::string>& row, const Columns& c, Course
             std::string text = cell(row, c, base + h - 1);
             int v = 0;
             if (!text.empty() && (!read_int(text, &v) || v < 0 || v > 32767))
-                return *why =
-                           field_name(Field(base + h - 1)) + " " + shown(text) + " is not a number",
+                return *why = field_name(Field(base + h - 1)) + " " + shown_bytes(text) +
+                              " is not a number",
                        false;
             int16_t value = int16_t(v);
             // The packed record's arrays are not aligned: written byte by byte.
@@ -472,7 +463,7 @@ bool course_record(const std::vector<std::string>& row, const Columns& c, Course
     int given = 0;
     if (!par.empty()) {
         if (!read_int(par, &given) || given < 0 || given > 32767)
-            return *why = "par " + shown(par) + " is not a number", false;
+            return *why = "par " + shown_bytes(par) + " is not a number", false;
         rec.total_par = int16_t(given);
     }
     return true;
@@ -488,7 +479,7 @@ void import_course(const Source& s, int line, const std::vector<std::string>& ro
                    bool keep_numbers, std::vector<std::string>& kept) {
     std::string text = cell(row, c, kCourse), name, why;
     if (text.empty()) return problem(s, line, "no course name");
-    if (!stored_text(text, 14, "course", name, &why)) return problem(s, line, why);
+    if (!stored_field(text, 14, "course", name, &why)) return problem(s, line, why);
     CourseRecord rec;
     blank_course(rec);
     if (!course_record(row, c, rec, &why)) return problem(s, line, why);
@@ -496,8 +487,8 @@ void import_course(const Source& s, int line, const std::vector<std::string>& ro
     if (slot >= 0) {
         if (!s.options.replace) {
             ++state.courses_kept;
-            kept.push_back(shown(s.file.path) + ":" + std::to_string(line) + ": " +
-                           stored_shown(course_names[slot], 15) +
+            kept.push_back(shown_bytes(s.file.path) + ":" + std::to_string(line) + ": " +
+                           shown_bytes(stored_text(course_names[slot], 15)) +
                            " is already in the directory, left as it is");
             return;
         }
@@ -513,9 +504,9 @@ void import_course(const Source& s, int line, const std::vector<std::string>& ro
     std::string slot_text = cell(row, c, kSlot), record_text = cell(row, c, kRecord);
     if (keep_numbers && !slot_text.empty() && !record_text.empty()) {
         if (!read_int(slot_text, &slot) || slot < 1 || slot > kCourses)
-            return problem(s, line, "slot " + shown(slot_text) + " is not 1 to 120");
+            return problem(s, line, "slot " + shown_bytes(slot_text) + " is not 1 to 120");
         if (!read_int(record_text, &record) || record < 0 || record >= kCourses)
-            return problem(s, line, "record " + shown(record_text) + " is not 0 to 119");
+            return problem(s, line, "record " + shown_bytes(record_text) + " is not 0 to 119");
         --slot;
         if (course_names[slot][0] != ' ')
             return problem(s, line, "slot " + slot_text + " is given twice");
@@ -550,7 +541,7 @@ void import_roster(const Source& s, const CsvRows& rows, const Columns& c) {
             problem(s, line, "no player name");
             continue;
         }
-        if (!stored_text(text, 8, "player", name, &why)) {
+        if (!stored_field(text, 8, "player", name, &why)) {
             problem(s, line, why);
             continue;
         }
@@ -561,19 +552,20 @@ void import_roster(const Source& s, const CsvRows& rows, const Columns& c) {
             continue;
         }
         if (!read_int(slot_text, &slot) || slot < 1 || slot > kPlayers) {
-            problem(s, line, "slot " + shown(slot_text) + " is not 1 to 40");
+            problem(s, line, "slot " + shown_bytes(slot_text) + " is not 1 to 40");
             continue;
         }
         if (player_names[slot - 1][0] != ' ') {
             problem(s, line,
-                    "slot " + slot_text + " holds " + stored_shown(player_names[slot - 1], 8));
+                    "slot " + slot_text + " holds " +
+                        shown_bytes(stored_text(player_names[slot - 1], 8)));
             continue;
         }
         padded(player_names[slot - 1], 8, name);
         char file[kMaxFileName];
         if (!score_file_name(slot - 1, file, sizeof file)) {
             padded(player_names[slot - 1], 8, "");
-            problem(s, line, "player " + shown(text) + " cannot name a score file");
+            problem(s, line, "player " + shown_bytes(text) + " cannot name a score file");
             continue;
         }
         state.names_changed = true;
@@ -617,7 +609,7 @@ bool write_book(FILE* err) {
         return false;
     }
     auto failed = [&](const FileResult& r) {
-        fprintf(err, "varlo-import: %s: %s\n", shown(r.file).c_str(), file_problem(r.error));
+        fprintf(err, "varlo-import: %s: %s\n", shown_bytes(r.file).c_str(), file_problem(r.error));
         return false;
     };
     if (state.records_changed) {
@@ -653,7 +645,7 @@ void report(const ImportOptions& options, const std::vector<std::string>& kept, 
     for (int mark = 0; mark < kPlayers; ++mark) {
         if (state.added[mark] == 0 && state.skipped[mark] == 0) continue;
         fprintf(out, "%s: %s %s, %d skipped as already in the book\n",
-                stored_shown(player_names[mark], 8).c_str(),
+                shown_bytes(stored_text(player_names[mark], 8)).c_str(),
                 counted(state.added[mark], "game").c_str(), added, state.skipped[mark]);
         games += state.added[mark], skipped += state.skipped[mark];
     }
@@ -675,7 +667,7 @@ int import_book(const ImportOptions& options, const std::vector<ImportFile>& fil
         // Another copy holds the folder ("alice on pc7 holds this folder ..."), or the folder
         // may not be held at all (a read-only one): only the first is ended by closing VARLO.
         const char* why = folder_refusal();
-        fprintf(err, "varlo-import: %s: %s\n", shown(why).c_str(),
+        fprintf(err, "varlo-import: %s: %s\n", shown_bytes(why).c_str(),
                 strstr(why, " holds ") ? "close VARLO first" : "nothing written");
         release_folder();
         return 1;
@@ -685,7 +677,7 @@ int import_book(const ImportOptions& options, const std::vector<ImportFile>& fil
     FileRead places = file_read(kCourseRecordsFile, state.records, sizeof state.records);
     if (!names.ok() || places.state == FileState::kUnusable) {
         FileResult r = names.ok() ? file_result(kCourseRecordsFile, places.error) : names;
-        fprintf(err, "varlo-import: %s: %s, nothing written\n", shown(r.file).c_str(),
+        fprintf(err, "varlo-import: %s: %s, nothing written\n", shown_bytes(r.file).c_str(),
                 file_problem(r.error));
         release_folder();
         return 1;

@@ -1,0 +1,35 @@
+// Stored texts and outside bytes made safe to write: code page 437 in UTF-8, and escapes.
+#include "platform/shown_text.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/cp437.h"
+
+std::string stored_text(const char* text, size_t size) {
+    size_t n = strnlen(text, size);
+    while (n > 0 && text[n - 1] == ' ') --n;
+    std::string value;
+    for (size_t i = 0; i < n; ++i) {
+        char utf8[3];
+        value.append(utf8, cp437_utf8(static_cast<unsigned char>(text[i]), utf8));
+    }
+    return value;
+}
+
+std::string shown_bytes(std::string_view bytes) {
+    std::string out;
+    for (char ch : bytes) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c >= 0x20 && c <= 0x7E) {
+            out += ch;
+        } else {
+            char hex[5];
+            snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out;
+}

@@ -1,0 +1,15 @@
+// Texts of the data files and from outside, as the command-line programs write them: a
+// stored field in UTF-8 as the screen shows it, and any bytes safe for a terminal.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// A text field of a data file as the screen shows it: used only within its size and up to
+// its zero, trailing blanks dropped, each byte its code page 437 character in UTF-8.
+std::string stored_text(const char* text, size_t size);
+
+// The bytes as a message shows them: printable ASCII as it is, a backslash as "\\", and
+// every other byte (controls, DEL, bytes from 0x80) as "\x" and two lower-case hex digits,
+// so a name from a file can never drive the terminal.
+std::string shown_bytes(std::string_view bytes);
