@@ -65,18 +65,9 @@ std::string player_name(int mark) {
     return std::string(player_names[mark], n);
 }
 
-// The start of a player's CSV name, made from the score file's name without ".seq": letters,
-// digits, "-", "_" and "." are kept, every other byte becomes "_", and so does a "." or "-"
-// at the start (no hidden file, nothing that reads as an option).
+// The start of a player's CSV name, from the score file's name without ".seq".
 std::string csv_stem(const char* score_file) {
-    std::string stem(score_file, strlen(score_file) - 4);
-    for (size_t i = 0; i < stem.size(); ++i) {
-        char c = stem[i];
-        bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    c == '_' || ((c == '-' || c == '.') && i > 0);
-        if (!kept) stem[i] = '_';
-    }
-    return stem;
+    return ::csv_stem(std::string_view(score_file, strlen(score_file) - 4));
 }
 
 struct Exporter {

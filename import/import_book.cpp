@@ -217,19 +217,6 @@ void flush_book() {
     state.in_game_lines = -1;
 }
 
-// The start of a player's CSV file name as the exporter makes it from the name: letters,
-// digits, "-", "_" and "." kept, every other byte "_", and so a "." or "-" at the start.
-std::string csv_stem(const std::string& name) {
-    std::string stem = name;
-    for (size_t i = 0; i < stem.size(); ++i) {
-        char c = stem[i];
-        bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    c == '_' || ((c == '-' || c == '.') && i > 0);
-        if (!kept) stem[i] = '_';
-    }
-    return stem;
-}
-
 // The player of a file named "NAME-games.csv" (or "NAME-games-2.csv"), as UTF-8: the player
 // of that name; else the one the exporter gave the file (the number-th player, in slot
 // order, whose name makes that stem regardless of case: "Ann Lee" writes Ann_Lee-games.csv);

@@ -33,3 +33,14 @@ std::string shown_bytes(std::string_view bytes) {
     }
     return out;
 }
+
+std::string csv_stem(std::string_view name) {
+    std::string stem(name);
+    for (size_t i = 0; i < stem.size(); ++i) {
+        char c = stem[i];
+        bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '_' || ((c == '-' || c == '.') && i > 0);
+        if (!kept) stem[i] = '_';
+    }
+    return stem;
+}

@@ -13,3 +13,9 @@ std::string stored_text(const char* text, size_t size);
 // every other byte (controls, DEL, bytes from 0x80) as "\x" and two lower-case hex digits,
 // so a name from a file can never drive the terminal.
 std::string shown_bytes(std::string_view bytes);
+
+// The start of a player's CSV file name, made from the score file's name without ".seq":
+// letters, digits, "-", "_" and "." are kept, every other byte becomes "_", and so does a "."
+// or "-" at the start (no hidden file, nothing that reads as an option). The exporter names
+// the files so; the importer finds the player of a file by it.
+std::string csv_stem(std::string_view name);
