@@ -13,6 +13,7 @@ struct WaitLimits {
     int lock_ms = 15000;      // the longest wait for the folder's write lock
     int helper_ms = 5000;     // the longest run of the PDF helper (a real job takes < 0.2 s)
     int step_ms = 50;         // how often a wait looks again
+    int reap_ms = 1000;       // the longest wait for a killed helper to be gone
 };
 extern WaitLimits wait_limits;
 

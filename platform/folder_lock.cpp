@@ -2,8 +2,8 @@
 // file. Byte 0 is held exclusively by the copy that holds the folder, for its whole run;
 // byte 1 is held exclusively by a save while it writes and shared by a whole-folder reader.
 // The kernel drops them when the descriptor closes, also when the process is killed. Every
-// wait for a lock is a row of non-blocking tries under a BoundedWait, never F_OFD_SETLKW:
-// anyone who may read the lock file can hold byte 1 for as long as they like.
+// wait for a lock is a row of non-blocking tries under a BoundedWait, never a lock call that
+// blocks: anyone who may read the lock file can hold byte 1 for as long as they like.
 #include "platform/folder_lock.h"
 
 #include <fcntl.h>

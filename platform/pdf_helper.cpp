@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -82,15 +83,24 @@ struct Helper {
         return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
                info.si_pid == pid;
     }
-    // Kills whatever is left of the group and reaps the helper; its wait status, or -1.
+    // Kills whatever is left of the group and reaps the helper; its wait status, or -1. A
+    // killed process ends at once unless the system holds it (a hung network mount), so the
+    // reap is bounded by wait_limits.reap_ms; it asks no one, since it also runs while a run is
+    // unwound. One not reaped by then is left to end by itself.
     int reap() {
         kill(-pid, SIGKILL);
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0)
-            if (errno != EINTR) {
+        int status = -1;
+        const int64_t until = wait_clock_ms() + wait_limits.reap_ms;
+        for (;;) {
+            pid_t done = waitpid(pid, &status, WNOHANG);
+            if (done == pid) break;
+            if ((done < 0 && errno != EINTR) || wait_clock_ms() >= until) {
                 status = -1;
                 break;
             }
+            timespec pause{0, 2 * 1000000L};
+            nanosleep(&pause, nullptr);
+        }
         running_helper.group = 0;
         pid = -1;
         return status;
