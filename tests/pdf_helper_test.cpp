@@ -32,16 +32,6 @@ namespace {
 const long long kAt1530 = (20444LL * 1440 + 15 * 60 + 30) * 60000;
 const char kSkins1530[] = "skins-20251222-1530.pdf";
 
-// The helper built beside this test binary.
-std::string built_helper() {
-    char exe[PATH_MAX];
-    ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (len <= 0) return "";
-    exe[len] = '\0';
-    char path[PATH_MAX];
-    return find_pdf_helper(exe, path, sizeof path) ? path : "";
-}
-
 // The names of the current directory's files.
 std::string listing() {
     std::string names;
@@ -125,7 +115,7 @@ class PdfHelperProgram : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        helper = built_helper();
+        helper = built_pdf_helper();
         ASSERT_FALSE(helper.empty()) << "varlo-pdf is not built beside the test";
     }
     // Runs the helper with the arguments (shell words) on the job; its answer and status.

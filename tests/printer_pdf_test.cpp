@@ -17,6 +17,7 @@
 
 #include "pdf/monospace_font.h"
 #include "platform/pdf_helper.h"
+#include "tests/support/fake_helper.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/shell.h"
 
@@ -137,15 +138,6 @@ std::string fc_match(const char* pattern, const char* field) {
     return out.substr(0, out.find(','));  // the first of several names
 }
 
-std::string helper_path() {
-    char exe[PATH_MAX];
-    ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (len <= 0) return "";
-    exe[len] = '\0';
-    char helper[PATH_MAX];
-    return find_pdf_helper(exe, helper, sizeof helper) ? helper : "";
-}
-
 }  // namespace
 
 // The printout is set in the font fontconfig gives for monospace, each character one pitch
@@ -173,7 +165,7 @@ TEST_F(PrinterPdf, ThePrintoutIsSetInFontconfigsMonospaceFamily) {
 // says on its standard error that the columns will not line up; with the system's fonts it
 // says nothing.
 TEST_F(PrinterPdf, AMonospaceFontThatIsNotMonospacedIsSaid) {
-    std::string helper = helper_path();
+    std::string helper = built_pdf_helper();
     ASSERT_NE(helper, "");
     if (run_command("command -v fc-match").empty()) GTEST_SKIP() << "fc-match missing";
     std::string sans = run_command("fc-match -f '%{file}' 'DejaVu Sans:style=Book'");

@@ -2,6 +2,7 @@
 #include "tests/support/fake_helper.h"
 
 #include <dirent.h>
+#include <limits.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/pdf_helper.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/shell.h"
 
@@ -60,4 +62,13 @@ bool process_group_gone(pid_t group) {
         usleep(10000);
     }
     return false;
+}
+
+std::string built_pdf_helper() {
+    char exe[PATH_MAX];
+    ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (len <= 0) return "";
+    exe[len] = '\0';
+    char path[PATH_MAX];
+    return find_pdf_helper(exe, path, sizeof path) ? path : "";
 }

@@ -1,5 +1,5 @@
-// Fake PDF helpers that tests write as small shell scripts, and the check that one has gone
-// with every process of its group.
+// Fake PDF helpers that tests write as small shell scripts, the check that one has gone with
+// every process of its group, and the real helper built beside the test binaries.
 #pragma once
 #include <sys/types.h>
 
@@ -15,3 +15,5 @@ pid_t noted_group(const std::string& group_file);
 // process ends when the system gets to it. The test process is the reaper of the orphans of
 // the helpers it starts and reaps them here.
 bool process_group_gone(pid_t group);
+// The real helper as the program finds it beside the running test binary; "" when none.
+std::string built_pdf_helper();
