@@ -30,14 +30,10 @@ void take_folder_if_free() {
     show_folder_mark();
 }
 
-void report_read_only() {
-    report_folder_access();
-}
-
 bool may_write_folder() {
     take_folder_if_free();
     if (folder_writable()) return true;
-    report_read_only();
+    report_folder_access();  // " Read-only: REASON - press a key "
     return false;
 }
 

@@ -18,9 +18,6 @@ void show_folder_mark();
 // A copy that may not write its folder tries once more, without waiting, to take it (its
 // holder may have left); the mark follows. Nothing is read again.
 void take_folder_if_free();
-// Row 25 says, with the error tone, until the next key, that this copy may not write its
-// folder and why: " Read-only: REASON - press a key " (a long reason without the last words).
-void report_read_only();
 // True when the files named may be changed: this copy may write the folder (after taking it
 // over when its holder has left) and each file is as this copy read it. Otherwise the error
 // tone and row 25 say why until the next key, and false. also may be nullptr.
