@@ -60,7 +60,8 @@ std::vector<std::string> write_csv_book(const std::string& dir_name) {
             for (int h = 1; h <= 18; ++h) field(text, kPar[h] + (h + g + p) % 3);
             text += "\r\n";
         }
-        std::string name = "P" + std::to_string(p) + "-games.csv";
+        std::string name = std::to_string(p);
+        name.insert(0, 1, 'P').append("-games.csv");
         write(dir / name, text);
         files.push_back((dir / name).string());
     }
