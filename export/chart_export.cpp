@@ -1,7 +1,8 @@
-// A player's chart: the job made from the book, and the helper's run on it.
+// A player's chart job made from the book, and the run of the helper on every job.
 #include "export/chart_export.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "export/csv_export.h"
 
@@ -28,15 +29,59 @@ ChartJob chart_job(const std::string& player, const GameLine* lines) {
     return job;
 }
 
-HelperMiss draw_chart(const char* helper, const ChartJob& job, const char* what, std::string& pdf,
-                      std::string& svg) {
-    std::string input = chart_job_text(job), answer;
+namespace {
+
+// Why the jobs that got no part of the answer were not drawn: how the run ended, else (it
+// exited 0 but answered short, or something else) no PDF.
+HelperMiss run_miss(const HelperRun& run) {
+    if (run.miss != HelperMiss::kNone) return run.miss;
+    return run.status == kPdfHelperDrawn ? HelperMiss::kNoPdf : HelperMiss::kFailed;
+}
+
+// Reads the parts of the answer into the charts of the jobs sent, in order, as far as they
+// are of the form; returns how many were read. An answer with more parts than jobs (or
+// anything after the last) belongs to other jobs: none of it counts.
+size_t take_parts(std::string_view answer, const std::vector<size_t>& sent,
+                  std::vector<DrawnChart>& charts) {
+    size_t k = 0;
+    for (; k < sent.size(); ++k) {
+        DrawnChart& c = charts[sent[k]];
+        ChartPart part = take_chart_part(answer, c.pdf, c.svg);
+        if (part == ChartPart::kMalformed) break;
+        c.miss = part == ChartPart::kNotDrawn ? HelperMiss::kFailed
+                 : !is_chart_pdf(c.pdf)       ? HelperMiss::kNoPdf
+                 : !is_chart_svg(c.svg)       ? HelperMiss::kNoSvg
+                                              : HelperMiss::kNone;
+        if (c.miss != HelperMiss::kNone) c.pdf.clear(), c.svg.clear();
+    }
+    if (k == sent.size() && !answer.empty()) k = 0;
+    return k;
+}
+
+}  // namespace
+
+std::vector<DrawnChart> draw_charts(const char* helper, const std::vector<ChartJob>& jobs,
+                                    const char* what) {
+    std::vector<DrawnChart> charts(jobs.size());
+    // A job whose text the helper would not read as one job (a text with a line break
+    // would make two) is not sent, so every part of the answer stays with its own job.
+    std::string input;
+    std::vector<size_t> sent;  // the jobs sent, by their index
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        std::string text = chart_job_text(jobs[i]);
+        ChartJob back;
+        if (!read_chart_job(text, back)) continue;
+        input += text;
+        sent.push_back(i);
+    }
+    if (sent.empty()) return charts;
+    std::string answer;
     char* argv[] = {const_cast<char*>(kPdfHelperName), const_cast<char*>(kChartOption), nullptr};
     HelperRun run = run_pdf_helper(helper, argv, input.data(), input.size(), {append, &answer},
-                                   kMaxChartAnswer, what);
-    if (run.miss != HelperMiss::kNone) return run.miss;
-    if (run.status != kPdfHelperDrawn) return HelperMiss::kFailed;
-    if (!run.fed || !read_chart_answer(answer, pdf, svg) || !is_chart_pdf(pdf))
-        return HelperMiss::kNoPdf;
-    return is_chart_svg(svg) ? HelperMiss::kNone : HelperMiss::kNoSvg;
+                                   chart_answer_cap(sent.size()), what);
+    // A helper that exited without taking all of its input answered some other input.
+    size_t read = run.miss == HelperMiss::kNone && !run.fed ? 0 : take_parts(answer, sent, charts);
+    HelperMiss rest = run_miss(run);
+    for (size_t k = read; k < sent.size(); ++k) charts[sent[k]] = DrawnChart{rest, {}, {}};
+    return charts;
 }

@@ -1,7 +1,9 @@
-// The handicap charts of the export: a player's book as a chart job, drawn by the PDF helper
-// (varlo-pdf --chart, platform/chart_job.h) into two documents that varlo-export writes.
+// The handicap charts of the export: a player's book as a chart job, and every job of an
+// export drawn in one run of the PDF helper (varlo-pdf --chart, platform/chart_job.h) into
+// two documents each, which the caller writes.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/chart_job.h"
 #include "platform/pdf_helper.h"
@@ -13,8 +15,16 @@
 // left out. No games when none is in use.
 ChartJob chart_job(const std::string& player, const GameLine* lines);
 
-// Has the helper at helper draw the job, a bounded wait on what ("NAME.pdf to be drawn"):
-// kNone with the two documents in pdf and svg, else why not (an answer without a PDF or an
-// SVG that begins as one should is none).
-HelperMiss draw_chart(const char* helper, const ChartJob& job, const char* what, std::string& pdf,
-                      std::string& svg);
+// A job's chart as the helper drew it: kNone with its two documents, else why not (a part
+// of the answer without a PDF or an SVG that begins as one should is none) and no documents.
+struct DrawnChart {
+    HelperMiss miss = HelperMiss::kFailed;
+    std::string pdf, svg;
+};
+// Draws every job in one run of the helper at helper, one bounded wait on what ("the charts
+// to be drawn"): a chart for each job, in the same order. The charts answered before the run
+// ends count; the jobs still waiting when it fails or is stopped as a whole get that reason
+// (the limit passed, a crash, an answer past its cap or of another form), and a job the
+// helper could not read (its text not of the form) is not sent and gets kFailed.
+std::vector<DrawnChart> draw_charts(const char* helper, const std::vector<ChartJob>& jobs,
+                                    const char* what);

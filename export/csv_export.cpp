@@ -160,7 +160,7 @@ struct Exporter {
         for (const CsvFile& f : files) write_file(folder, f.name, f.text);
     }
 
-    // Draws every chart with the PDF helper and writes its two documents.
+    // Draws every chart in one run of the PDF helper and writes its two documents.
     void write_charts(ExportFolder& folder) {
         if (charts.empty()) return;
         char helper[4096];
@@ -171,23 +171,21 @@ struct Exporter {
                         ", no charts drawn");
             return;
         }
-        // A helper that ran past its limit once would cost the limit again for every player
-        // left: the rest are not drawn, each told of with the same reason.
-        HelperMiss stuck = HelperMiss::kNone;
-        for (const PendingChart& c : charts) {
-            std::string pdf, svg, what = c.pdf + " to be drawn";
-            HelperMiss miss = stuck != HelperMiss::kNone
-                                  ? stuck
-                                  : draw_chart(helper, c.job, what.c_str(), pdf, svg);
-            if (miss == HelperMiss::kTimedOut) stuck = miss;
-            if (miss != HelperMiss::kNone) {
+        // Every chart comes from one run of the helper, one wait with one limit.
+        std::vector<ChartJob> jobs;
+        for (PendingChart& c : charts) jobs.push_back(std::move(c.job));
+        std::string what = charts.size() == 1 ? charts[0].pdf + " to be drawn"
+                                              : std::to_string(charts.size()) + " charts to be drawn";
+        std::vector<DrawnChart> drawn = draw_charts(helper, jobs, what.c_str());
+        for (size_t i = 0; i < charts.size(); ++i) {
+            if (drawn[i].miss != HelperMiss::kNone) {
                 char why[64];
-                helper_miss_text(miss, why, sizeof why);
-                problem(c.player, std::string("chart not drawn (") + why + ")");
+                helper_miss_text(drawn[i].miss, why, sizeof why);
+                problem(charts[i].player, std::string("chart not drawn (") + why + ")");
                 continue;
             }
-            write_file(folder, c.pdf, pdf);
-            write_file(folder, c.svg, svg);
+            write_file(folder, charts[i].pdf, drawn[i].pdf);
+            write_file(folder, charts[i].svg, drawn[i].svg);
         }
     }
 

@@ -1,5 +1,5 @@
-// varlo-pdf: draws one print job as a PDF file of the data folder, for the program, or one
-// player's handicap chart as a PDF and an SVG document, for varlo-export. The arguments,
+// varlo-pdf: draws one print job as a PDF file of the data folder, for the program, or the
+// players' handicap charts, each as a PDF and an SVG document, for varlo-export. The arguments,
 // input, answer and exit status are those of platform/pdf_helper.h and platform/chart_job.h.
 #include <signal.h>
 #include <unistd.h>
@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "pdf/chart_layout.h"
 #include "pdf/chart_pdf.h"
@@ -28,8 +30,9 @@ constexpr char kUsage[] =
     "Draws the print job read from standard input as a new PDF file in the current\n"
     "directory and prints its name. CONDENSED is 1 or 0; NOW_MS is the local time in\n"
     "milliseconds since the epoch, which dates the file name.\n"
-    "With --chart, draws the handicap chart read from standard input and prints it as a\n"
-    "PDF and an SVG document, each after a line of its kind and length; writes no file.\n";
+    "With --chart, draws each handicap chart read from standard input and prints it as\n"
+    "a PDF and an SVG document, each after a line of its kind and length (\"none\" for a\n"
+    "chart that cannot be drawn); writes no file.\n";
 
 struct JobArguments {
     const char* job = nullptr;
@@ -59,16 +62,38 @@ bool read_all(int fd, std::string& bytes) {
     }
 }
 
-// The chart job: the answer goes out whole or not at all.
-int draw_chart() {
-    std::string input, pdf;
+// One job's part of the answer into part: its chart, or false when it is not of the form or
+// could not be drawn.
+bool draw_chart(std::string_view text, std::string& part) {
     ChartJob job;
-    if (!read_all(STDIN_FILENO, input) || !read_chart_job(input, job)) return kPdfHelperFailed;
+    std::string pdf;
+    if (!read_chart_job(text, job)) return false;
     ChartDrawing drawing = lay_out_chart(job);
-    if (!render_chart_pdf(drawing, pdf)) return kPdfHelperFailed;
-    std::string answer = chart_answer(pdf, render_chart_svg(drawing));
-    return file_write_all(STDOUT_FILENO, answer.data(), answer.size()) ? kPdfHelperDrawn
-                                                                       : kPdfHelperFailed;
+    if (!render_chart_pdf(drawing, pdf)) return false;
+    part = chart_answer(pdf, render_chart_svg(drawing));
+    return true;
+}
+
+// The chart jobs, each part written as soon as it is drawn. The markers of jobs not drawn
+// wait for the first chart drawn: a run that draws none answers nothing and fails.
+int draw_charts() {
+    std::string input;
+    std::vector<std::string_view> jobs;
+    if (!read_all(STDIN_FILENO, input) || !split_chart_jobs(input, jobs)) return kPdfHelperFailed;
+    std::string waiting, part;  // the markers not yet written; a chart's part
+    bool drawn = false;
+    for (std::string_view job : jobs) {
+        if (!draw_chart(job, part)) {
+            waiting += kChartNotDrawn;
+            if (!drawn) continue;
+            part.clear();
+        }
+        drawn = true;
+        waiting += part;
+        if (!file_write_all(STDOUT_FILENO, waiting.data(), waiting.size())) return kPdfHelperFailed;
+        waiting.clear();
+    }
+    return drawn ? kPdfHelperDrawn : kPdfHelperFailed;
 }
 
 }  // namespace
@@ -81,7 +106,7 @@ int main(int argc, char** argv) {
     if (argc == 2 && strcmp(argv[1], kChartOption) == 0) {
         signal(SIGPIPE, SIG_IGN);
         report_monospace(find_monospace(), stderr);
-        return draw_chart();
+        return draw_charts();
     }
     JobArguments args;
     if (!parse_arguments(argc, argv, args)) {

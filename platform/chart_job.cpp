@@ -80,6 +80,18 @@ std::string chart_job_text(const ChartJob& job) {
     return text;
 }
 
+bool split_chart_jobs(std::string_view text, std::vector<std::string_view>& jobs) {
+    jobs.clear();
+    if (text.substr(0, 7) != "player " || text.back() != '\n') return false;
+    for (size_t start = 0; start < text.size();) {
+        size_t next = text.find("\nplayer ", start);
+        size_t end = next == std::string_view::npos ? text.size() : next + 1;
+        jobs.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return true;
+}
+
 bool read_chart_job(std::string_view text, ChartJob& job) {
     job = ChartJob{};
     bool named = false;
@@ -113,8 +125,20 @@ std::string chart_answer(std::string_view pdf, std::string_view svg) {
     return answer;
 }
 
+ChartPart take_chart_part(std::string_view& answer, std::string& pdf, std::string& svg) {
+    std::string_view marker = kChartNotDrawn;
+    if (answer.substr(0, marker.size()) == marker) {
+        answer.remove_prefix(marker.size());
+        return ChartPart::kNotDrawn;
+    }
+    std::string_view rest = answer;
+    if (!take_part(rest, "pdf", pdf) || !take_part(rest, "svg", svg)) return ChartPart::kMalformed;
+    answer = rest;
+    return ChartPart::kDrawn;
+}
+
 bool read_chart_answer(std::string_view answer, std::string& pdf, std::string& svg) {
-    return take_part(answer, "pdf", pdf) && take_part(answer, "svg", svg) && answer.empty();
+    return take_chart_part(answer, pdf, svg) == ChartPart::kDrawn && answer.empty();
 }
 
 bool is_chart_pdf(std::string_view pdf) {

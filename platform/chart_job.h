@@ -1,9 +1,12 @@
-// The chart job of the PDF helper: what varlo-export sends "varlo-pdf --chart" about one
-// player and what the helper answers. This header is the contract of both sides.
+// The chart jobs of the PDF helper: what varlo-export sends "varlo-pdf --chart" about its
+// players and what the helper answers. One run draws every chart of an export, one job after
+// another; a run with one job is the same with a list of one. This header is the contract of
+// both sides.
 //
 //   varlo-pdf --chart
 //
-// standard input, lines of UTF-8 text each ended by "\n", no control characters:
+// standard input, the jobs one after another, lines of UTF-8 text each ended by "\n", no
+// control characters; each job is:
 //
 //   player NAME               first and once: the player's name as the title shows it
 //   game HANDICAP OVER DATE   one line for each game in use, in book order (at least one):
@@ -12,25 +15,41 @@
 //                             "-2", "1e1"), then the date as stored, trimmed, to the end of
 //                             the line (it may be empty or hold blanks)
 //
-// standard output, when the helper exits 0 (kPdfHelperDrawn): the two documents, each as a
-// line "<kind> <length in bytes, decimal>\n" and then that many bytes, and nothing after:
+// A job runs from its player line to the next player line or the end of the input.
+//
+// standard output, when the helper exits 0 (kPdfHelperDrawn): for each job in order its part
+// of the answer, and nothing after the last. A chart drawn is its two documents, each as a
+// line "<kind> <length in bytes, decimal>\n" and then that many bytes:
 //
 //   pdf LENGTH\n<the PDF: US letter, landscape>svg LENGTH\n<the SVG>
 //
-// The PDF begins with "%PDF-", the SVG with "<svg" or "<?xml"; an answer of another form, or
-// longer than kMaxChartAnswer (a chart is some tens of kilobytes), is no chart, and a helper
-// whose answer passes that cap is stopped there.
+// and a job that is not of the form above, or whose chart could not be drawn, is the line
+// kChartNotDrawn ("none\n"): one bad job costs only its own chart. The helper writes each
+// part as soon as its chart is drawn, so the charts answered before a run is stopped count.
 //
-// Exit 1 (kPdfHelperFailed): the input is not of this form or the chart could not be drawn;
-// nothing is answered. The helper writes no file: the caller writes the documents where it
-// wants them, so the rules of whatever it writes into stay with the caller.
+// The PDF begins with "%PDF-", the SVG with "<svg" or "<?xml"; a part of another form is no
+// chart, and the parts after it are none. The whole answer has the cap chart_answer_cap: a
+// real chart of 120 games is about 55 kB (20 kB of PDF, 32 kB of SVG), and each job allows
+// kChartAnswerPerJob, 256 KiB, so 40 players' answer is at most 10 MiB; a helper whose
+// answer passes the cap is stopped there.
+//
+// Exit 1 (kPdfHelperFailed): the input holds no job (it does not begin with a player line, or
+// its last line is not ended), or not one of its charts could be drawn; nothing is answered.
+// The helper writes no file: the caller writes the documents where it wants them, so the
+// rules of whatever it writes into stay with the caller.
 #pragma once
 #include <string>
 #include <string_view>
 #include <vector>
 
 inline constexpr char kChartOption[] = "--chart";
-inline constexpr size_t kMaxChartAnswer = 4 << 20;  // bytes: the longest answer taken
+inline constexpr size_t kChartAnswerPerJob = 256 << 10;  // bytes of answer a job allows
+inline constexpr char kChartNotDrawn[] = "none\n";       // a job's part when it is no chart
+
+// The longest answer taken for a run of the given number of jobs, in bytes.
+constexpr size_t chart_answer_cap(size_t jobs) {
+    return jobs * kChartAnswerPerJob;
+}
 
 struct ChartGame {
     double handicap;   // the running handicap after the game (the game line's NHC)
@@ -43,17 +62,26 @@ struct ChartJob {
     std::vector<ChartGame> games;  // in book order
 };
 
-// The job as the helper reads it. Texts must be UTF-8 without control characters or line
-// breaks, numbers finite.
+// A job as the helper reads it. Texts must be UTF-8 without control characters or line
+// breaks, numbers finite; the input of a run is its jobs' texts one after another.
 std::string chart_job_text(const ChartJob& job);
-// Reads the job back; false (job unusable) when the text is not of the form above: no player
+// Cuts a run's input into its jobs' texts, each from its player line up to the next. False
+// when the input holds no job: it is empty, does not begin with a player line, or its last
+// line is not ended.
+bool split_chart_jobs(std::string_view text, std::vector<std::string_view>& jobs);
+// Reads one job back; false (job unusable) when the text is not of the form above: no player
 // line, no game, a number that does not read or is not finite, a text that is not UTF-8 or
 // holds a control character.
 bool read_chart_job(std::string_view text, ChartJob& job);
 
-// The helper's answer made of the two documents, and read back. read_chart_answer is false
-// when the answer is not exactly the two parts in that order with their lengths.
+// A job's part of the answer made of its two documents.
 std::string chart_answer(std::string_view pdf, std::string_view svg);
+// Reads the part of the answer at its start and moves answer past it: kDrawn with the two
+// documents in pdf and svg, kNotDrawn for kChartNotDrawn, kMalformed (answer not moved) when
+// it is neither: not the two parts in that order with their lengths.
+enum class ChartPart { kDrawn, kNotDrawn, kMalformed };
+ChartPart take_chart_part(std::string_view& answer, std::string& pdf, std::string& svg);
+// True when the answer is exactly one chart drawn, read into pdf and svg.
 bool read_chart_answer(std::string_view answer, std::string& pdf, std::string& svg);
 // True when the documents are what they say: a PDF that begins with "%PDF-", an SVG that
 // begins with "<svg" or "<?xml".
