@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const ExportKind kinds[] = {{"CSV files only", {}}, {"with the charts", {"--charts"}}};
-    printf("export of %d players x %d games and %d courses, median of %d runs\n",
-           kCsvBookPlayers, kCsvBookGames, kCsvBookCourses, kRuns);
+    printf("export of %d players x %d games and %d courses, median of %d runs\n", kCsvBookPlayers,
+           kCsvBookGames, kCsvBookCourses, kRuns);
     printf("  %-20s %10s %10s %10s\n", "", "median ms", "fastest", "slowest");
     for (const ExportKind& kind : kinds) {
         std::vector<double> t = time_export(exporter, data, kind);

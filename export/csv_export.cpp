@@ -174,8 +174,9 @@ struct Exporter {
         // Every chart comes from one run of the helper, one wait with one limit.
         std::vector<ChartJob> jobs;
         for (PendingChart& c : charts) jobs.push_back(std::move(c.job));
-        std::string what = charts.size() == 1 ? charts[0].pdf + " to be drawn"
-                                              : std::to_string(charts.size()) + " charts to be drawn";
+        std::string what = charts.size() == 1
+                               ? charts[0].pdf + " to be drawn"
+                               : std::to_string(charts.size()) + " charts to be drawn";
         std::vector<DrawnChart> drawn = draw_charts(helper, jobs, what.c_str());
         for (size_t i = 0; i < charts.size(); ++i) {
             if (drawn[i].miss != HelperMiss::kNone) {

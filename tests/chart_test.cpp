@@ -15,8 +15,10 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "export/chart_export.h"
 #include "export/command.h"
 #include "pdf/chart_layout.h"
 #include "platform/bounded_wait.h"
@@ -97,6 +99,36 @@ TEST(ChartJobText, ReadsBackWhatIsWrittenAndRefusesAnythingElse) {
                                "pdf 6\n%PDF-xsvg 6\n<svg/>more", "svg 6\n<svg/>pdf 6\n%PDF-x",
                                "pdf -1\n%PDF-xsvg 6\n<svg/>", "pdf 6 \n%PDF-xsvg 6\n<svg/>"})
         EXPECT_FALSE(read_chart_answer(answer, pdf, svg)) << answer;
+}
+
+// A run's input is cut into its jobs at each player line; its answer is read part by part,
+// a chart or the marker of one not drawn, and a part of another form is not taken.
+TEST(ChartJobText, ARunIsCutIntoJobsAndItsAnswerReadPartByPart) {
+    std::vector<std::string_view> jobs;
+    const std::string a = "player A\ngame 1 2 d\n", b = "player B\ngame x\n";
+    const std::string c = "player C\ngame 3 4 player D\n";  // "player" in a date starts no job
+    const std::string input = a + b + c;                    // the jobs' texts point into it
+    ASSERT_TRUE(split_chart_jobs(input, jobs));
+    EXPECT_EQ(jobs, (std::vector<std::string_view>{a, b, c}));
+    ASSERT_TRUE(split_chart_jobs("player A\n", jobs));  // a job, though one not of the form
+    EXPECT_EQ(jobs, (std::vector<std::string_view>{"player A\n"}));
+    for (const char* text : {"", "game 1 2 d\nplayer A\ngame 1 2 d\n", "player A\ngame 1 2 d"})
+        EXPECT_FALSE(split_chart_jobs(text, jobs)) << text;
+
+    std::string answer = chart_answer("%PDF-a", "<svg/>") + kChartNotDrawn +
+                         chart_answer("%PDF-b", "<?xml") + "none";
+    std::string_view rest = answer;
+    std::string pdf, svg;
+    EXPECT_EQ(take_chart_part(rest, pdf, svg), ChartPart::kDrawn);
+    EXPECT_EQ(pdf, "%PDF-a");
+    EXPECT_EQ(svg, "<svg/>");
+    EXPECT_EQ(take_chart_part(rest, pdf, svg), ChartPart::kNotDrawn);
+    EXPECT_EQ(take_chart_part(rest, pdf, svg), ChartPart::kDrawn);
+    EXPECT_EQ(pdf, "%PDF-b");
+    EXPECT_EQ(svg, "<?xml");
+    EXPECT_EQ(take_chart_part(rest, pdf, svg), ChartPart::kMalformed);  // the marker cut short
+    EXPECT_EQ(rest, "none");
+    EXPECT_FALSE(read_chart_answer(kChartNotDrawn, pdf, svg));
 }
 
 // Every game's point sits at its strokes over par on the scale its tick labels give; the
@@ -660,9 +692,161 @@ TEST_F(ChartExport, AMissingOrFailingHelperIsReportedWithItsReason) {
     fs::remove(group_file);
 }
 
+namespace {
+
+// A fake helper's shell function that answers a chart: its two documents as small as they
+// may be.
+const char kChartFunction[] = "chart() { printf 'pdf 5\\n%%PDF-svg 4\\n<svg'; }\n";
+
+// Three players' jobs of two games each.
+std::vector<ChartJob> three_jobs() {
+    std::vector<ChartJob> jobs;
+    for (const char* name : {"ANN", "BOB", "CAT"})
+        jobs.push_back({name, {{10, 12, "6/6/93"}, {11, 14, "6/13/93"}}});
+    return jobs;
+}
+
+std::vector<HelperMiss> misses_of(const std::vector<DrawnChart>& charts) {
+    std::vector<HelperMiss> misses;
+    for (const DrawnChart& c : charts) misses.push_back(c.miss);
+    return misses;
+}
+
+}  // namespace
+
+// Every job goes to one run, in order, and each part of the answer stays with its own job: a
+// chart not drawn, or a part without a PDF or SVG, costs only its player; when the answer
+// ends early or turns to garbage, or the helper fails, crashes or answers past the cap, the
+// charts answered before count and every job still waiting gets that reason; an answer of
+// more parts than jobs belongs to other jobs and none of it counts.
+TEST_F(ChartExport, EachJobOfTheRunGetsItsOwnPartOfTheAnswer) {
+    using M = HelperMiss;
+    const M ok = M::kNone;
+    struct Case {
+        const char* what;
+        const char* body;  // after the chart function
+        std::vector<M> misses;
+    } cases[] = {
+        {"every chart drawn", "chart; chart; chart", {ok, ok, ok}},
+        {"the middle one not drawn", "chart; printf 'none\\n'; chart", {ok, M::kFailed, ok}},
+        {"the middle one no PDF",
+         "chart; printf 'pdf 3\\nabcsvg 4\\n<svg'; chart",
+         {ok, M::kNoPdf, ok}},
+        {"the middle one no SVG",
+         "chart; printf 'pdf 5\\n%%PDF-svg 3\\nabc'; chart",
+         {ok, M::kNoSvg, ok}},
+        {"fewer than asked", "chart", {ok, M::kNoPdf, M::kNoPdf}},
+        {"garbage after the first", "chart; printf 'garbage'", {ok, M::kNoPdf, M::kNoPdf}},
+        {"more than asked", "chart; chart; chart; chart", {M::kNoPdf, M::kNoPdf, M::kNoPdf}},
+        {"fails after the first", "chart; exit 1", {ok, M::kFailed, M::kFailed}},
+        {"crashes after the first", "chart; kill -SEGV $$", {ok, M::kCrashed, M::kCrashed}},
+        {"past the cap after the first", "chart; yes", {ok, M::kNoPdf, M::kNoPdf}},
+    };
+    wait_limits.helper_ms = 5000;
+    const std::string script = dir + ".helper", group_file = dir + ".group";
+    const std::string input = dir + ".input";
+    std::vector<ChartJob> jobs = three_jobs();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_fake_helper(script, group_file,
+                          kChartFunction + ("cat >" + quote(input) + "; ") + c.body);
+        std::vector<DrawnChart> charts = draw_charts(script.c_str(), jobs, "the charts");
+        EXPECT_EQ(misses_of(charts), c.misses);
+        for (const DrawnChart& chart : charts) {
+            EXPECT_EQ(chart.pdf, chart.miss == ok ? "%PDF-" : "");
+            EXPECT_EQ(chart.svg, chart.miss == ok ? "<svg" : "");
+        }
+        EXPECT_EQ(read_whole(input),
+                  chart_job_text(jobs[0]) + chart_job_text(jobs[1]) + chart_job_text(jobs[2]));
+        EXPECT_TRUE(process_group_gone(noted_group(group_file)));
+    }
+
+    // A job whose text would read as more than one job (a line break in the name) is not
+    // sent, and the parts stay with the jobs sent.
+    jobs[1].player = "BOB\nplayer X";
+    write_fake_helper(script, group_file,
+                      kChartFunction + ("cat >" + quote(input) + "; chart; chart"));
+    std::vector<DrawnChart> charts = draw_charts(script.c_str(), jobs, "the charts");
+    EXPECT_EQ(misses_of(charts), (std::vector<M>{ok, M::kFailed, ok}));
+    EXPECT_EQ(read_whole(input), chart_job_text(jobs[0]) + chart_job_text(jobs[2]));
+    for (const std::string& f : {script, group_file, input}) fs::remove(f);
+}
+
+// The answer's cap grows with the jobs: two charts that together pass one job's cap are taken,
+// and one chart past its cap is none, its helper stopped there.
+TEST_F(ChartExport, TheAnswerCapGrowsWithTheJobs) {
+    const std::string script = dir + ".helper", group_file = dir + ".group";
+    // A chart whose PDF is $1 bytes long.
+    const std::string big =
+        "big() { printf 'pdf %d\\n%%PDF-' $1; head -c $(($1 - 5)) /dev/zero; "
+        "printf 'svg 4\\n<svg'; }\n";
+    const size_t most = kChartAnswerPerJob * 3 / 4;
+    std::vector<ChartJob> jobs = three_jobs();
+    jobs.pop_back();
+    write_fake_helper(
+        script, group_file,
+        big + "cat >/dev/null; big " + std::to_string(most) + "; big " + std::to_string(most));
+    std::vector<DrawnChart> two = draw_charts(script.c_str(), jobs, "the charts");
+    EXPECT_EQ(misses_of(two), (std::vector<HelperMiss>{HelperMiss::kNone, HelperMiss::kNone}));
+    EXPECT_EQ(two[1].pdf.size(), most);
+
+    jobs.pop_back();
+    write_fake_helper(
+        script, group_file,
+        big + "cat >/dev/null; big " + std::to_string(kChartAnswerPerJob) + "; sleep 60");
+    std::vector<DrawnChart> one = draw_charts(script.c_str(), jobs, "the chart");
+    EXPECT_EQ(misses_of(one), std::vector<HelperMiss>{HelperMiss::kNoPdf});
+    EXPECT_TRUE(process_group_gone(noted_group(group_file)));
+    for (const std::string& f : {script, group_file}) fs::remove(f);
+}
+
+// The limit is the whole run's, not each chart's: a helper that takes 0.4 s a chart has two
+// of three drawn in a second and is stopped with its group; the third is told of the limit.
+TEST_F(ChartExport, TheLimitIsTheWholeRuns) {
+    wait_limits.helper_ms = 1000;
+    const std::string script = dir + ".helper", group_file = dir + ".group";
+    write_fake_helper(
+        script, group_file,
+        kChartFunction + std::string("cat >/dev/null; sleep 0.4; chart; sleep 0.4; chart; "
+                                     "sleep 0.4; chart"));
+    std::vector<DrawnChart> charts = draw_charts(script.c_str(), three_jobs(), "the charts");
+    EXPECT_EQ(misses_of(charts), (std::vector<HelperMiss>{HelperMiss::kNone, HelperMiss::kNone,
+                                                          HelperMiss::kTimedOut}));
+    EXPECT_TRUE(process_group_gone(noted_group(group_file)));
+    for (const std::string& f : {script, group_file}) fs::remove(f);
+}
+
+// Several players are charted by one start of the real helper, each chart its own player's.
+TEST_F(ChartExport, EveryChartComesFromOneRunOfTheHelper) {
+    const std::string helper = built_pdf_helper();
+    ASSERT_NE(helper, "");
+    seed();
+    write_whole("pl_names.seq", names_file({kJorg, "ANN", "BOB"}));
+    for (const char* name : {"ANN.seq", "BOB.seq"})
+        write_whole(name, read_whole(std::string(kJorg) + ".seq"));
+    const std::string script = dir + ".helper", group_file = dir + ".group";
+    const std::string runs = dir + ".runs";
+    write_fake_helper(script, group_file,
+                      "echo run >>" + quote(runs) + "; exec " + quote(helper) + " \"$@\"");
+    pdf_helper_lookup.path = script.c_str();
+    Exported ran = export_with({"--charts-only", "out"});
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.report, "");
+    EXPECT_EQ(read_whole(runs), "run\n");
+    for (const char* stem : {"J_RG", "ANN", "BOB"}) {
+        SCOPED_TRACE(stem);
+        std::string name = stem[0] == 'J' ? "J\u00d6RG" : stem;
+        EXPECT_EQ(read_whole(std::string("out/") + stem + "-handicap.pdf").rfind("%PDF-", 0), 0u);
+        EXPECT_NE(read_whole(std::string("out/") + stem + "-handicap.svg")
+                      .find("<title>" + name + ": running handicap over 12 games"),
+                  std::string::npos);
+    }
+    for (const std::string& f : {script, group_file, runs}) fs::remove(f);
+}
+
 // A helper that ran past its limit is not started again for the next player: the charts
-// left are told of with the same reason, so a stuck helper costs the limit once. The wait
-// is told of on standard error.
+// left are told of with the same reason, so a stuck helper costs the limit once. The wait,
+// one for the run, is told of on standard error.
 TEST_F(ChartExport, AHelperPastItsLimitIsNotStartedAgain) {
     seed();
     write_whole("ANN.seq", read_whole(std::string(kJorg) + ".seq"));
@@ -675,7 +859,7 @@ TEST_F(ChartExport, AHelperPastItsLimitIsNotStartedAgain) {
     Exported ran = export_with({"--charts-only", "out"});
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.report,
-              "varlo-export: waiting for J_RG-handicap.pdf to be drawn\n"
+              "varlo-export: waiting for 2 charts to be drawn\n"
               "varlo-export: J\\x99RG: chart not drawn (took longer than 0.3 s)\n"
               "varlo-export: ANN: chart not drawn (took longer than 0.3 s)\n");
     EXPECT_EQ(read_whole(runs), "run\n");
@@ -745,4 +929,35 @@ TEST_F(ChartExport, TheHelperRefusesABadJobAndTheExporterLinksNoCairo) {
     std::string needed = run_command("readelf -d " + quote(exporter) + " | grep NEEDED");
     EXPECT_NE(needed, "");
     EXPECT_EQ(needed.find("cairo"), std::string::npos) << needed;
+}
+
+// The real helper answers each job in order: a job not of the form gets the marker, before
+// the first chart drawn as after it, and the others their charts.
+TEST_F(ChartExport, TheHelperAnswersEveryJobInOrder) {
+    const std::string helper = built_pdf_helper();
+    ASSERT_NE(helper, "");
+    const std::string bad = "player BAD\ngame 1x 2 d\n";
+    write_whole(dir + ".job", bad + "player ANN\ngame 10 12 6/6/93\n" + bad +
+                                  "player BOB\ngame 11 14 6/13/93\ngame 12 9 6/20/93\n");
+    int status = -1;
+    run_command(quote(helper) + " --chart <" + quote(dir + ".job") + " >" + quote(dir + ".answer") +
+                    " 2>/dev/null",
+                &status);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, kPdfHelperDrawn);
+    std::string answer = read_whole(dir + ".answer");
+    std::string_view rest = answer;
+    std::string pdf, svg;
+    const std::pair<ChartPart, const char*> parts[] = {{ChartPart::kNotDrawn, nullptr},
+                                                       {ChartPart::kDrawn, "ANN"},
+                                                       {ChartPart::kNotDrawn, nullptr},
+                                                       {ChartPart::kDrawn, "BOB"}};
+    for (const auto& [part, player] : parts) {
+        ASSERT_EQ(take_chart_part(rest, pdf, svg), part) << (player ? player : "a bad job");
+        if (!player) continue;
+        EXPECT_TRUE(is_chart_pdf(pdf)) << player;
+        EXPECT_NE(svg.find(std::string("<title>") + player + ": running handicap"),
+                  std::string::npos);
+    }
+    EXPECT_TRUE(rest.empty());
+    for (const char* f : {".job", ".answer"}) fs::remove(dir + f);
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 inline constexpr int kCsvBookPlayers = 40;
-inline constexpr int kCsvBookGames = 120;    // each player's
+inline constexpr int kCsvBookGames = 120;  // each player's
 inline constexpr int kCsvBookCourses = 120;
 
 // Writes courses.csv and P0-games.csv ... P39-games.csv into dir, each game played on one of
