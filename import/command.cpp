@@ -20,38 +20,44 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: varlo-import [--data DIR] [--dry-run] [--replace] [--map COLUMN=FIELD]... "
-    "FILE.csv...\n";
-// The help: kUsage, then this.
+    "Usage: varlo-import [--data DIR] [--dry-run] [--replace]\n"
+    "                    [--map COLUMN=FIELD]... FILE.csv...\n";
+// The help: kUsage, then this, within 79 columns.
 const char kHelp[] =
     "\n"
-    "Brings games, course directories and rosters from CSV files into the VARLO book of\n"
-    "DIR (default the current directory). Each file is told by its header row: games (one\n"
-    "game a row: player, date, course, strokes, holes played, par, rating, weather, the\n"
-    "strokes of holes 1 to 18), a course directory (varlo-export's courses.csv) or a roster\n"
-    "(players.csv). Every row is checked first; a bad row is told as FILE:LINE: reason and\n"
-    "then nothing is written. A game already in the book (same date, course and strokes) is\n"
-    "skipped.\n"
+    "Brings games, course directories and rosters from CSV files into the VARLO book\n"
+    "of DIR (default the current directory). Each file is told by its header row:\n"
+    "games (one game a row: player, date, course, strokes, holes played, par,\n"
+    "rating, weather, the strokes of holes 1 to 18), a course directory\n"
+    "(varlo-export's courses.csv) or a roster (players.csv). Every row is checked\n"
+    "first; a bad row is told as FILE:LINE: reason and then nothing is written. A\n"
+    "game already in the book (same date, course and strokes) is skipped.\n"
     "\n"
-    "  --data DIR         the data folder (default the current one)\n"
-    "  --dry-run          check and tell what would be added, write nothing\n"
-    "  --replace          replace courses already in the directory by the file's\n"
-    "  --map COLUMN=FIELD read the column COLUMN as FIELD (player, date, isodate, course,\n"
-    "                     strokes, holes, par, rating, weather, hole1..hole18, slot, record,\n"
-    "                     prorating, mensrating, womensrating, yards1.., par1.., hc1..,\n"
-    "                     none to leave it unread)\n"
-    "  --help             show this text\n"
-    "  --version          show the program's name and version\n"
-    "  --                 end of the options: every argument after it is a file\n"
+    "  --data DIR          the data folder (default the current one)\n"
+    "  --dry-run           check and tell what would be added, write nothing\n"
+    "  --replace           replace courses already in the directory by the file's\n"
+    "  --map COLUMN=FIELD  read the column COLUMN as FIELD (player, date, isodate,\n"
+    "                      course, strokes, holes, par, rating, weather,\n"
+    "                      hole1..hole18, slot, record, prorating, mensrating,\n"
+    "                      womensrating, yards1.., par1.., hc1.., none to leave it\n"
+    "                      unread)\n"
+    "  --help              show this text\n"
+    "  --version           show the program's name and version\n"
+    "  --                  end of the options: every argument after it is a file\n"
     "\n"
-    "The exit status is 0 when all was imported, 1 when nothing was written, 2 on a wrong\n"
-    "command line.\n";
+    "The exit status is 0 when all was imported, 1 when nothing was written, 2 on a\n"
+    "wrong command line.\n";
 
 // Largest CSV file read: a full book of 40 players' 120 games is under 1 MB.
 constexpr off_t kMaxCsvBytes = 64 << 20;
 
-int wrong(FILE* err, const char* what, const char* arg) {
-    fprintf(err, "varlo-import: %s %s (see --help)\n%s", what, shown_bytes(arg).c_str(), kUsage);
+// A wrong command line: what was wrong in one line, then where to look.
+constexpr char kTryHelp[] = "Try 'varlo-import --help'.\n";
+
+int wrong(FILE* err, const char* what, const char* arg, bool quoted = false) {
+    const char* quote = quoted ? "'" : "";
+    fprintf(err, "varlo-import: %s %s%s%s\n%s", what, quote, shown_bytes(arg).c_str(), quote,
+            kTryHelp);
     return 2;
 }
 
@@ -113,14 +119,14 @@ int import_command(int argc, char** argv, FILE* out, FILE* err) {
                 continue;
             }
             ColumnMap map;
-            if (!parse_map(value, map)) return wrong(err, "--map wants COLUMN=FIELD, not", value);
+            if (!parse_map(value, map)) return wrong(err, "--map wants COLUMN=FIELD, not", value, true);
             options.maps.push_back(map);
         } else {
-            return wrong(err, "unexpected argument", a);
+            return wrong(err, "unknown option", a);
         }
     }
     if (paths.empty()) {
-        fprintf(err, "varlo-import: no CSV file named (see --help)\n%s", kUsage);
+        fprintf(err, "varlo-import: no CSV file named\n%s", kTryHelp);
         return 2;
     }
     // The files are read before the data folder is entered, so their paths are the user's.
@@ -129,14 +135,14 @@ int import_command(int argc, char** argv, FILE* out, FILE* err) {
         ImportFile f{p, ""};
         int error = 0;
         if (!read_file(p, f.text, &error)) {
-            fprintf(err, "varlo-import: %s: %s, nothing written\n", shown_bytes(p).c_str(),
+            fprintf(err, "varlo-import: '%s': %s, nothing written\n", shown_bytes(p).c_str(),
                     strerror(error));
             return 1;
         }
         files.push_back(std::move(f));
     }
     if (data != nullptr && chdir(data) != 0) {
-        fprintf(err, "varlo-import: %s: %s, nothing written\n", shown_bytes(data).c_str(),
+        fprintf(err, "varlo-import: '%s': %s, nothing written\n", shown_bytes(data).c_str(),
                 strerror(errno));
         return 1;
     }

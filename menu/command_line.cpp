@@ -16,17 +16,18 @@ namespace {
 const char kHelp[] =
     "Usage: varlo [DIRECTORY]\n"
     "\n"
-    "A golf score book and handicap tracker, full-screen in an 80 x 25 text terminal. It\n"
-    "keeps its files (the player names, the score books, the course directory, printer.prn\n"
-    "and the PDFs of the print jobs) in DIRECTORY, or in the current directory when none is\n"
-    "given. The keys are described in varlo(6).\n"
+    "A golf score book and handicap tracker, full-screen in an 80 x 25 text\n"
+    "terminal. It keeps its files (the player names, the score books, the course\n"
+    "directory, printer.prn and the PDFs of the print jobs) in DIRECTORY, or in the\n"
+    "current directory when none is given. The keys are described in varlo(1).\n"
     "\n"
     "  --help     show this text and exit\n"
     "  --version  show the program's name and version and exit\n"
     "  --         end of the options: the next argument is the DIRECTORY\n"
     "\n"
-    "The exit status is 0 when the program is left with Alt-X, 1 when standard input or\n"
-    "output is no terminal, 2 on a wrong command line or a DIRECTORY that cannot be used.\n";
+    "The exit status is 0 when the program is left with Alt-X, 1 when standard input\n"
+    "or output is no terminal or one that cannot move its cursor, 2 on a wrong\n"
+    "command line or a DIRECTORY that cannot be used.\n";
 
 // The bytes of an argument on err: printable ASCII as it is, a backslash as "\\", any other
 // byte as "\xHH", so an argument cannot drive the terminal that shows the message.
@@ -73,12 +74,11 @@ int start_command_line(int argc, char* const* argv, FILE* out, FILE* err) {
         case CommandLine::Action::kVersion: fputs("varlo " VARLO_VERSION "\n", out); return 0;
         case CommandLine::Action::kUnknownOption:
         case CommandLine::Action::kTooMany:
-            fputs(line.action == CommandLine::Action::kTooMany ? "varlo: a second directory "
+            fputs(line.action == CommandLine::Action::kTooMany ? "varlo: unexpected argument "
                                                                : "varlo: unknown option ",
                   err);
             put_shown(line.wrong, err);
-            fputs("\n", err);
-            fputs(kHelp, err);
+            fputs("\nTry 'varlo --help'.\n", err);
             return 2;
         case CommandLine::Action::kRun: break;
     }
@@ -86,9 +86,9 @@ int start_command_line(int argc, char* const* argv, FILE* out, FILE* err) {
     // named relative to the current directory, so entering the data directory is all it takes.
     if (line.directory != nullptr && chdir(line.directory) != 0) {
         int error = errno;
-        fputs("varlo: cannot use the directory ", err);
+        fputs("varlo: cannot use the directory '", err);
         put_shown(line.directory, err);
-        fprintf(err, ": %s\n", strerror(error));
+        fprintf(err, "': %s\n", strerror(error));
         return 2;
     }
     return kRunProgram;

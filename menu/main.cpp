@@ -2,6 +2,7 @@
 // terminal, runs the start-up sequence and the player menu, and puts the terminal back when
 // the menu is left.
 #include <cstdio>
+#include <cstdlib>
 
 #include "menu/command_line.h"
 #include "menu/menu.h"
@@ -21,9 +22,10 @@ int main(int argc, char** argv) {
     // terminal is touched.
     int status = start_command_line(argc, argv, stdout, stderr);
     if (status != kRunProgram) return status;
-    Device* terminal = open_terminal();
+    TerminalMiss miss = TerminalMiss::kNone;
+    Device* terminal = open_terminal(&miss);
     if (terminal == nullptr) {
-        fputs("varlo: standard input and output must be a terminal\n", stderr);
+        fprintf(stderr, "varlo: %s\n", terminal_miss_text(miss, getenv("TERM")).c_str());
         return 1;
     }
     install_device(terminal);

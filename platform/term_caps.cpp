@@ -1,6 +1,6 @@
-// terminfo, asked for the colour count and the alternate screen, and the locale's character
-// set. <term.h> defines
-// many macros, so it is included here and nowhere else.
+// terminfo, asked for the colour count, the alternate screen and the cursor's addressing, and
+// the locale's character set. <term.h> defines many macros, so it is included here and
+// nowhere else.
 #include "platform/term_caps.h"
 
 #include <langinfo.h>
@@ -21,6 +21,8 @@ TerminfoFacts terminfo_facts() {
     facts.colours = colours < 0 ? -1 : colours;
     char* smcup = tigetstr(const_cast<char*>("smcup"));
     facts.alternate_screen = smcup != nullptr && smcup != reinterpret_cast<char*>(-1);
+    char* cup = tigetstr(const_cast<char*>("cup"));
+    facts.moves_cursor = cup != nullptr && cup != reinterpret_cast<char*>(-1);
     del_curterm(cur_term);
     return facts;
 }

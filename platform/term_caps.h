@@ -4,6 +4,7 @@
 struct TerminfoFacts {
     int colours = -2;  // -1 when the entry names no count, -2 when TERM is unset or unknown
     bool alternate_screen = true;  // false when the entry has no smcup (the Linux console)
+    bool moves_cursor = false;     // the entry has cup: the program can address each cell
 };
 // What terminfo says of TERM.
 TerminfoFacts terminfo_facts();

@@ -20,6 +20,7 @@
 #include "platform/key_parser.h"
 #include "platform/pdf_helper.h"
 #include "platform/rescue.h"
+#include "platform/shown_text.h"
 #include "platform/term_caps.h"
 
 namespace {
@@ -370,14 +371,28 @@ TerminalDevice terminal_device;
 
 }  // namespace
 
-Device* open_terminal() {
+Device* open_terminal(TerminalMiss* miss) {
+    TerminalMiss unused;
+    if (miss == nullptr) miss = &unused;
+    *miss = TerminalMiss::kNone;
     if (tty.open) return &terminal_device;
+    *miss = TerminalMiss::kNotATerminal;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
     if (tcgetattr(STDIN_FILENO, &tty.saved) != 0) return nullptr;
-    if (pipe2(tty.wake, O_NONBLOCK | O_CLOEXEC) != 0) return nullptr;
+    // Every screen is drawn by moving the cursor: a terminal that cannot would show the
+    // escape sequences as text.
     const char* name = getenv("TERM");
-    tty.caps.utf8 = locale_is_utf8();
     TerminfoFacts facts = terminfo_facts();
+    if (name == nullptr || *name == '\0') *miss = TerminalMiss::kTermUnset;
+    else if (facts.colours == -2) *miss = TerminalMiss::kTermUnknown;
+    else if (!facts.moves_cursor) *miss = TerminalMiss::kNoCursorMoves;
+    else *miss = TerminalMiss::kNone;
+    if (*miss != TerminalMiss::kNone) return nullptr;
+    if (pipe2(tty.wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+        *miss = TerminalMiss::kNotATerminal;
+        return nullptr;
+    }
+    tty.caps.utf8 = locale_is_utf8();
     tty.caps.colours = colour_mode(name, facts.colours, getenv("NO_COLOR"), getenv("COLORTERM"));
     tty.caps.alternate_screen = facts.alternate_screen;
     tty.caps.cursor_shapes = has_cursor_shapes(name);
@@ -397,6 +412,23 @@ Device* open_terminal() {
     tty.open = true;
     enter();
     return &terminal_device;
+}
+
+std::string terminal_miss_text(TerminalMiss miss, const char* term) {
+    std::string name = "'" + shown_bytes(term ? term : "") + "'";
+    switch (miss) {
+        case TerminalMiss::kNone: return "";
+        case TerminalMiss::kNotATerminal: return "standard input and output must be a terminal";
+        case TerminalMiss::kTermUnset:
+            return "TERM is not set: VARLO needs a terminal that can move its cursor";
+        case TerminalMiss::kTermUnknown:
+            return "the terminal type " + name + " is unknown to terminfo: set TERM to the "
+                   "terminal's own type";
+        case TerminalMiss::kNoCursorMoves:
+            return "the terminal type " + name + " cannot move its cursor: VARLO needs one "
+                   "that can";
+    }
+    return "";
 }
 
 void close_terminal() {

@@ -118,14 +118,13 @@ TEST(CommandLine, HelpAndVersionOnStandardOutput) {
         << version.out;
 }
 
-TEST(CommandLine, WrongCommandLineGivesTheUsageOnStandardError) {
-    const std::string usage = start({"--help"}).out;
+TEST(CommandLine, WrongCommandLineIsSaidInOneLineWithWhereToLook) {
     struct Case {
         std::vector<std::string> args;
         std::string said;
     } cases[] = {
         {{"--bogus"}, "varlo: unknown option --bogus\n"},
-        {{"a", "b"}, "varlo: a second directory b\n"},
+        {{"a", "b"}, "varlo: unexpected argument b\n"},
         // An argument cannot drive the terminal that shows the message.
         {{"-\x1b]2;x\x07"}, "varlo: unknown option -\\x1b]2;x\\x07\n"},
     };
@@ -134,7 +133,7 @@ TEST(CommandLine, WrongCommandLineGivesTheUsageOnStandardError) {
         Started s = start(c.args);
         EXPECT_EQ(s.status, 2);
         EXPECT_EQ(s.out, "");
-        EXPECT_EQ(s.err, c.said + usage);
+        EXPECT_EQ(s.err, c.said + "Try 'varlo --help'.\n");
     }
 }
 
@@ -174,14 +173,14 @@ TEST_F(DataDirectory, DirectoryThatCannotBeUsedIsSaidOnStandardError) {
         std::string dir;
         std::string said;
     } cases[] = {
-        {"missing", "varlo: cannot use the directory missing: No such file or directory\n"},
+        {"missing", "varlo: cannot use the directory 'missing': No such file or directory\n"},
         {"missing/deeper",
-         "varlo: cannot use the directory missing/deeper: No such file or "
+         "varlo: cannot use the directory 'missing/deeper': No such file or "
          "directory\n"},
-        {"", "varlo: cannot use the directory : No such file or directory\n"},
-        {"plain", "varlo: cannot use the directory plain: Not a directory\n"},
+        {"", "varlo: cannot use the directory '': No such file or directory\n"},
+        {"plain", "varlo: cannot use the directory 'plain': Not a directory\n"},
         {"gone\x1b[2J",
-         "varlo: cannot use the directory gone\\x1b[2J: No such file or "
+         "varlo: cannot use the directory 'gone\\x1b[2J': No such file or "
          "directory\n"},
     };
     for (const Case& c : cases) {
@@ -201,6 +200,6 @@ TEST_F(DataDirectory, DirectoryThatCannotBeSearchedIsSaidOnStandardError) {
     Started s = start({"locked"});
     EXPECT_EQ(s.status, 2);
     EXPECT_EQ(s.out, "");
-    EXPECT_EQ(s.err, "varlo: cannot use the directory locked: Permission denied\n");
+    EXPECT_EQ(s.err, "varlo: cannot use the directory 'locked': Permission denied\n");
     EXPECT_EQ(fs::current_path(), root_);
 }

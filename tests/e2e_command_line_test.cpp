@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -82,8 +83,8 @@ Ran run_program(std::vector<std::string> args) {
 }
 
 // Runs the program on a new pseudo-terminal (standard input and output), its standard error
-// to a pipe; out is everything the terminal received.
-Ran run_on_terminal(std::vector<std::string> args) {
+// to a pipe, with TERM set to term (unset when null); out is everything the terminal received.
+Ran run_on_terminal(std::vector<std::string> args, const char* term = "xterm") {
     int err[2];
     Ran ran;
     if (pipe(err) != 0) return ran;
@@ -94,6 +95,10 @@ Ran run_on_terminal(std::vector<std::string> args) {
     if (pid == 0) {
         close(err[0]);
         dup2(err[1], 2);
+        if (term != nullptr)
+            setenv("TERM", term, 1);
+        else
+            unsetenv("TERM");
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -126,9 +131,10 @@ class CommandLineEndToEnd : public ::testing::Test {
         if (!bin || !*bin) GTEST_SKIP() << "VARLO_BIN is not set";
         varlo_ = fs::absolute(bin).string();
         export_ = (fs::path(varlo_).parent_path() / "varlo-export").string();
+        import_ = (fs::path(varlo_).parent_path() / "varlo-import").string();
         ASSERT_TRUE(fs::exists(export_)) << export_;
     }
-    std::string varlo_, export_;
+    std::string varlo_, export_, import_;
 };
 
 }  // namespace
@@ -136,7 +142,10 @@ class CommandLineEndToEnd : public ::testing::Test {
 TEST_F(CommandLineEndToEnd, HelpAndVersionOnStandardOutput) {
     struct Program {
         std::string path, name;
-    } programs[] = {{varlo_, "varlo"}, {export_, "varlo-export"}};
+        bool one_operand;  // takes one directory, where varlo-import takes many files
+    } programs[] = {{varlo_, "varlo", true},
+                    {export_, "varlo-export", true},
+                    {import_, "varlo-import", false}};
     for (const Program& p : programs) {
         SCOPED_TRACE(p.name);
         for (const char* option : {"--help", "-h"}) {
@@ -145,17 +154,30 @@ TEST_F(CommandLineEndToEnd, HelpAndVersionOnStandardOutput) {
             EXPECT_EQ(help.err, "");
             EXPECT_EQ(help.out.rfind("Usage: " + p.name + " [", 0), 0u) << help.out;
             EXPECT_NE(help.out.find("\n  --version "), std::string::npos) << help.out;
+            // It fits the 80-column terminal the program needs, with a column to spare.
+            size_t start = 0;
+            for (size_t end; (end = help.out.find('\n', start)) != std::string::npos;
+                 start = end + 1)
+                EXPECT_LE(end - start, 79u) << help.out.substr(start, end - start);
         }
         Ran version = run_program({p.path, "--version"});
         EXPECT_EQ(version.status, 0);
         EXPECT_EQ(version.err, "");
         EXPECT_EQ(version.out, p.name + " " VARLO_PROJECT_VERSION "\n");
 
-        Ran wrong = run_program({p.path, "--no-such-option"});
+        // A wrong command line: one line of what was wrong and one of where to look.
+        const std::string try_help = "Try '" + p.name + " --help'.\n";
+        Ran wrong = run_program({p.path, "-V"});
         EXPECT_EQ(wrong.status, 2);
         EXPECT_EQ(wrong.out, "");
-        EXPECT_NE(wrong.err.find("--no-such-option"), std::string::npos) << wrong.err;
-        EXPECT_NE(wrong.err.find("Usage: " + p.name + " ["), std::string::npos) << wrong.err;
+        EXPECT_EQ(wrong.err, p.name + ": unknown option -V\n" + try_help);
+        if (!p.one_operand) continue;
+        Ran extra = run_program({p.path, "one", "two"});
+        EXPECT_EQ(extra.status, 2);
+        EXPECT_EQ(extra.out, "");
+        EXPECT_EQ(extra.err.substr(0, p.name.size() + 2), p.name + ": ") << extra.err;
+        EXPECT_EQ(std::count(extra.err.begin(), extra.err.end(), '\n'), 2) << extra.err;
+        EXPECT_TRUE(extra.err.ends_with(try_help)) << extra.err;
     }
 }
 
@@ -177,15 +199,45 @@ TEST_F(CommandLineEndToEnd, DirectoryThatCannotBeUsedIsRefusedBeforeTheTerminal)
         Ran ran = run_on_terminal({varlo_, c.dir});
         EXPECT_EQ(ran.status, 2);
         EXPECT_EQ(ran.out, "");
-        EXPECT_EQ(ran.err, "varlo: cannot use the directory " + c.dir + ": " + c.reason + "\n");
+        EXPECT_EQ(ran.err,
+                  "varlo: cannot use the directory '" + c.dir + "': " + c.reason + "\n");
     }
-    // A wrong option likewise: the usage on standard error, nothing on the terminal.
+    // A wrong option likewise: said on standard error, nothing on the terminal.
     Ran wrong = run_on_terminal({varlo_, "-x"});
     EXPECT_EQ(wrong.status, 2);
     EXPECT_EQ(wrong.out, "");
-    EXPECT_EQ(wrong.err.rfind("varlo: unknown option -x\nUsage: varlo [DIRECTORY]\n", 0), 0u)
-        << wrong.err;
+    EXPECT_EQ(wrong.err, "varlo: unknown option -x\nTry 'varlo --help'.\n");
     EXPECT_EQ(directory_names(root.string()), std::set<std::string>{"plain"});
+    fs::remove_all(root);
+}
+
+// A terminal that cannot move its cursor would show every escape sequence as text: refused
+// with the reason on standard error, status 1, before a byte goes to it; the folder gets
+// nothing either (no lock file).
+TEST_F(CommandLineEndToEnd, TerminalThatCannotMoveItsCursorIsRefused) {
+    char pattern[] = "/tmp/varlo-e2e-cli-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path root = pattern;
+    struct Case {
+        const char* term;
+        std::string said;
+    } cases[] = {
+        {nullptr, "varlo: TERM is not set: VARLO needs a terminal that can move its cursor\n"},
+        {"", "varlo: TERM is not set: VARLO needs a terminal that can move its cursor\n"},
+        {"dumb",
+         "varlo: the terminal type 'dumb' cannot move its cursor: VARLO needs one that can\n"},
+        {"no-such-terminal\x1b[2J",
+         "varlo: the terminal type 'no-such-terminal\\x1b[2J' is unknown to terminfo: set "
+         "TERM to the terminal's own type\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term ? c.term : "(unset)");
+        Ran ran = run_on_terminal({varlo_, root.string()}, c.term);
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.out, "");
+        EXPECT_EQ(ran.err, c.said);
+    }
+    EXPECT_EQ(directory_names(root.string()), std::set<std::string>{});
     fs::remove_all(root);
 }
 

@@ -357,8 +357,8 @@ TEST_F(ImportTest, CoursesAreAddedKeptOrReplacedAndADryRunWritesNothing) {
 
 TEST_F(ImportTest, CommandLine) {
     const std::string usage =
-        "Usage: varlo-import [--data DIR] [--dry-run] [--replace] [--map COLUMN=FIELD]... "
-        "FILE.csv...\n";
+        "Usage: varlo-import [--data DIR] [--dry-run] [--replace]\n"
+        "                    [--map COLUMN=FIELD]... FILE.csv...\n";
     Ran help = import({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind(usage, 0), 0u);
@@ -367,24 +367,23 @@ TEST_F(ImportTest, CommandLine) {
         std::vector<std::string> args;
         std::string err;
     } wrong[] = {
-        {{}, "varlo-import: no CSV file named (see --help)\n"},
-        {{"--force", "g.csv"}, "varlo-import: unexpected argument --force (see --help)\n"},
-        {{"g.csv", "--data"}, "varlo-import: missing value after --data (see --help)\n"},
-        {{"--map", "Score", "g.csv"},
-         "varlo-import: --map wants COLUMN=FIELD, not Score (see --help)\n"},
+        {{}, "varlo-import: no CSV file named\n"},
+        {{"--force", "g.csv"}, "varlo-import: unknown option --force\n"},
+        {{"g.csv", "--data"}, "varlo-import: missing value after --data\n"},
+        {{"--map", "Score", "g.csv"}, "varlo-import: --map wants COLUMN=FIELD, not 'Score'\n"},
         {{"--map", "Score=height", "g.csv"},
-         "varlo-import: --map wants COLUMN=FIELD, not Score=height (see --help)\n"},
+         "varlo-import: --map wants COLUMN=FIELD, not 'Score=height'\n"},
     };
     for (const Case& c : wrong) {
         Ran ran = import(c.args);
         EXPECT_EQ(ran.status, 2);
-        EXPECT_EQ(ran.err, c.err + usage);
+        EXPECT_EQ(ran.err, c.err + "Try 'varlo-import --help'.\n");
         EXPECT_EQ(ran.out, "");
     }
     Ran missing = import({"nowhere.csv"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err,
-              "varlo-import: nowhere.csv: No such file or directory, nothing written\n");
+              "varlo-import: 'nowhere.csv': No such file or directory, nothing written\n");
     EXPECT_FALSE(fs::exists(".varlo.lock"));
 }
 

@@ -40,6 +40,20 @@ TEST_F(KeysTest, CtrlCAndCtrlBackslashSayHowToLeave) {
     }
 }
 
+// However often Ctrl-C (or Ctrl-\) comes while the way out is shown, it stays shown, with the
+// tone each time; only another key takes it away.
+TEST_F(KeysTest, CtrlCAgainKeepsTheWayOutShown) {
+    write_at(1, 25, 14, "bottom row");
+    term.keys({3, 3, 28, 3, 'q', 'k'});
+    EXPECT_EQ(next_key(), 'k');
+    ASSERT_EQ(term.snapshots.size(), 6u);
+    for (size_t read = 1; read <= 4; ++read)
+        EXPECT_NE(snapshot_row(term.snapshots[read], 25).find("To leave VARLO"), std::string::npos)
+            << "key read " << read << ": " << snapshot_row(term.snapshots[read], 25);
+    EXPECT_EQ(term.error_tones(), 4);
+    EXPECT_EQ(screen_text(1, 25, 10), "bottom row");
+}
+
 // The saver starts when the clock's minute reads five more than at the start of the wait.
 TEST_F(KeysTest, SaverStartsAtTheFifthMinuteModulo60) {
     struct Case {

@@ -36,26 +36,29 @@ class EnvVar {
 
 }  // namespace
 
-TEST(TermCaps, TerminfoColoursAndAlternateScreen) {
+TEST(TermCaps, TerminfoColoursAlternateScreenAndCursorMoves) {
     struct Case {
         const char* term;
         int colours;
-        bool alternate_screen;
+        bool alternate_screen, moves_cursor;
     } cases[] = {
-        {"xterm-256color", 256, true},
-        {"linux", 8, false},   // the Linux console keeps no second screen
-        {"vt100", -1, false},  // no colours named
-        {"no-such-terminal", -2, true},
-        {"", -2, true},
+        {"xterm-256color", 256, true, true},
+        {"linux", 8, false, true},   // the Linux console keeps no second screen
+        {"vt100", -1, false, true},  // no colours named
+        {"dumb", -1, false, false},  // prints line after line
+        {"no-such-terminal", -2, true, false},
+        {"", -2, true, false},
     };
     for (const Case& c : cases) {
         EnvVar term("TERM", c.term);
         TerminfoFacts facts = terminfo_facts();
         EXPECT_EQ(facts.colours, c.colours) << c.term;
         EXPECT_EQ(facts.alternate_screen, c.alternate_screen) << c.term;
+        EXPECT_EQ(facts.moves_cursor, c.moves_cursor) << c.term;
     }
     EnvVar unset("TERM", nullptr);
     EXPECT_EQ(terminfo_facts().colours, -2);
+    EXPECT_FALSE(terminfo_facts().moves_cursor);
 }
 
 // The user's locale is read from the environment; the program's own locale stays as it was.

@@ -24,6 +24,11 @@ constexpr int kCtrlC = 3, kCtrlBackslash = 28;
 const char kHowToLeave[] =
     " To leave VARLO: Esc to the player menu, then Alt-X or Ctrl-X X - press a key ";
 
+// Ctrl-C pressed again, however often, keeps the way out on the screen.
+bool is_break_key(int key) {
+    return key == kCtrlC || key == kCtrlBackslash;
+}
+
 // Milliseconds until the clock's minute next changes: the saver can start only then.
 int ms_to_next_minute() {
     return static_cast<int>(60 - clock_seconds() % 60) * 1000;
@@ -45,11 +50,11 @@ int next_key() {
         }
         int c = getch();
         if (c == 0) c = getch() + 255;
-        if (c != kCtrlC && c != kCtrlBackslash) {
+        if (!is_break_key(c)) {
             last_key = c;
             return last_key;
         }
-        report_on_row_25(kHowToLeave);
+        report_on_row_25_until(kHowToLeave, is_break_key);
     }
 }
 

@@ -167,6 +167,10 @@ void draw_save() {
 }
 
 void report_on_row_25(const char* text) {
+    report_on_row_25_until(text, nullptr);
+}
+
+void report_on_row_25_until(const char* text, bool (*stays)(int key)) {
     text_info before;
     gettextinfo(&before);
     uint8_t row[2 * 80];
@@ -177,8 +181,12 @@ void report_on_row_25(const char* text) {
     set_colour(kMessage);
     clreol();
     write_at(81, 25, kMessage, text);
-    error_tone();
-    if (getch() == 0) getch();
+    for (;;) {
+        error_tone();
+        int key = getch();
+        if (key == 0) key = getch() + 255;
+        if (stays == nullptr || !stays(key)) break;
+    }
 
     puttext(1, 25, 80, 25, row);
     window(before.winleft, before.wintop, before.winright, before.winbottom);

@@ -123,6 +123,9 @@ void report_read_error(const FileResult& result);
 // Shows text on row 25 in the message colour with the error tone until the next key; then
 // row 25, the window, the cursor and the colour are put back as they were.
 void report_on_row_25(const char* text);
+// The same, but a key for which stays(key) is true leaves the text up, with the tone again:
+// only another key takes it away (and is taken with it).
+void report_on_row_25_until(const char* text, bool (*stays)(int key));
 // Makes every bounded wait below the screens (platform/bounded_wait.h) ask this screen: after
 // a quiet half second row 25 says " Waiting for WHAT - Esc gives up ", keys are read
 // meanwhile and Esc gives up; when the wait ends row 25 is put back as it was.
