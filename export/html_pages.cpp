@@ -335,7 +335,9 @@ std::string inline_chart_svg(std::string_view svg, std::string_view label) {
     size_t close = svg.find('>');
     if (close == std::string_view::npos) return "";
     std::string tag(svg.substr(0, close));
-    for (const char* name : {"xmlns", "version", "width", "height", "role", "aria-label"})
+    // The font goes by the stylesheet: an HTML checker knows no font-family on <svg>.
+    for (const char* name :
+         {"xmlns", "version", "width", "height", "font-family", "role", "aria-label"})
         drop_attribute(tag, name);
     tag += " role=\"img\" aria-label=\"" + html_escape(label) + "\"";
     std::string out = tag + std::string(svg.substr(close));
@@ -440,7 +442,8 @@ std::string stylesheet() {
            ".spark { display: block; fill: #0b4f9c; }\n"
            ".spark polyline { fill: none; stroke: #0b4f9c; stroke-width: 1.5; }\n"
            "figure { margin: 1rem 0; }\n"
-           "figure svg { display: block; width: 100%; height: auto; max-width: 48rem; }\n"
+           "figure svg { display: block; width: 100%; height: auto; max-width: 48rem;\n"
+           "  font-family: \"DejaVu Sans Mono\", monospace; }\n"
            "figcaption { color: #444444; }\n"
            "@media print {\n"
            "  @page { margin: 12mm; }\n"
