@@ -328,9 +328,9 @@ TEST_F(ExportTest, CommandLineOptions) {
                              0),
               0u)
         << help.out;
-    for (const char* option : {"\n  --data DIR ", "\n  --force ", "\n  --charts ",
-                               "\n  --charts-only ", "\n  --html ", "\n  --help ",
-                               "\n  --version ", "\n  -- "})
+    for (const char* option :
+         {"\n  --data DIR ", "\n  --force ", "\n  --charts ", "\n  --charts-only ", "\n  --html ",
+          "\n  --help ", "\n  --version ", "\n  -- "})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     std::istringstream lines(help.out);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
