@@ -18,6 +18,7 @@
 #include "export/html_pages.h"
 #include "platform/bounded_wait.h"
 #include "platform/pdf_helper.h"
+#include "platform/shown_text.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "tests/support/data_files.h"
@@ -437,7 +438,7 @@ TEST(HtmlText, EscapedTextAndFileNamesAsUrls) {
         {"", "", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(html_escape(c.in), c.escaped) << c.in;
+        EXPECT_EQ(markup_text(c.in), c.escaped) << c.in;
         EXPECT_EQ(url_path(c.in), c.url) << c.in;
     }
 }
