@@ -19,7 +19,7 @@ const char kHelp[] =
     "A golf score book and handicap tracker, full-screen in an 80 x 25 text terminal. It\n"
     "keeps its files (the player names, the score books, the course directory, printer.prn\n"
     "and the PDFs of the print jobs) in DIRECTORY, or in the current directory when none is\n"
-    "given. The keys are described in varlo(6).\n"
+    "given. The keys are described in varlo(1).\n"
     "\n"
     "  --help     show this text and exit\n"
     "  --version  show the program's name and version and exit\n"
