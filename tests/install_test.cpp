@@ -1,6 +1,6 @@
 // The installed program: cmake --install of the build into a staging directory puts both
-// commands, the PDF helper, the gzipped manual pages and the copyright in place, and the pages render without a
-// warning.
+// commands, the PDF helper, the gzipped manual pages and the copyright in place, and the pages
+// render without a warning.
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <stdlib.h>

@@ -42,8 +42,8 @@ class Package : public ::testing::Test {
         char pattern[] = "/tmp/varlo-package-XXXXXX";
         if (mkdtemp(pattern) == nullptr) return;
         made_package.dir = pattern;
-        ShellRun made =
-            run_shell("cpack -G DEB --config CPackConfig.cmake -B " + quote(made_package.dir / "out"));
+        ShellRun made = run_shell("cpack -G DEB --config CPackConfig.cmake -B " +
+                                  quote(made_package.dir / "out"));
         made_package.made = made.out;
         if (made.status != 0) return;
         for (const auto& entry : fs::directory_iterator(made_package.dir / "out"))
@@ -98,6 +98,7 @@ TEST_F(Package, DebianPackageHoldsTheProgramsAndRunsUnpacked) {
         {"./usr/share/man/man1/varlo-import.1.gz", "-rw-r--r--"},
         {"./usr/share/doc/varlo/copyright", "-rw-r--r--"},
         {"./usr/share/doc/varlo/changelog.Debian.gz", "-rw-r--r--"},
+        {"./usr/share/lintian/overrides/varlo", "-rw-r--r--"},
     };
     EXPECT_EQ(files, expected) << listing.out;
 
@@ -132,12 +133,17 @@ TEST_F(Package, DebianPackageHoldsTheProgramsAndRunsUnpacked) {
     // The change log's one entry is of this version and signed by the package's maintainer.
     const std::string changelog = gunzipped(root / "usr/share/doc/varlo/changelog.Debian.gz");
     EXPECT_EQ(changelog.rfind("varlo (" VARLO_PACKAGE_VERSION ") ", 0), 0u) << changelog;
-    EXPECT_NE(changelog.find("\n -- " + fields["Maintainer"].substr(0, fields["Maintainer"].size() - 1) + "  "),
-              std::string::npos)
+    EXPECT_NE(
+        changelog.find("\n -- " + fields["Maintainer"].substr(0, fields["Maintainer"].size() - 1) +
+                       "  "),
+        std::string::npos)
         << changelog;
     // The copyright file is in the machine-readable format, under the repository's licence.
     const std::string copyright = read_file(root / "usr/share/doc/varlo/copyright");
-    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
+    EXPECT_EQ(
+        copyright.rfind(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
+        0u);
     EXPECT_NE(copyright.find("\nLicense: Expat\n Permission is hereby granted"), std::string::npos);
 }
 
