@@ -31,6 +31,7 @@ const fs::path kDocs = fs::path(__FILE__).parent_path().parent_path() / "docs";
 struct MadePackage {
     fs::path dir;      // the directory cpack wrote into and the tests unpack in; empty when none
     fs::path deb;      // the one .deb cpack made there
+    int debs = 0;      // how many .deb files cpack made there: one
     std::string made;  // what cpack printed, for the failure messages
 };
 MadePackage made_package;
@@ -48,8 +49,8 @@ class Package : public ::testing::Test {
         if (made.status != 0) return;
         for (const auto& entry : fs::directory_iterator(made_package.dir / "out"))
             if (entry.path().extension() == ".deb") {
-                if (!made_package.deb.empty()) made_package.made += "\na second package";
                 made_package.deb = entry.path();
+                made_package.debs++;
             }
     }
     static void TearDownTestSuite() {
@@ -58,9 +59,7 @@ class Package : public ::testing::Test {
     }
     void SetUp() override {
         if (!fs::exists("CPackConfig.cmake")) GTEST_SKIP() << "not run in a build directory";
-        ASSERT_FALSE(made_package.deb.empty()) << made_package.made;
-        ASSERT_EQ(made_package.made.find("a second package"), std::string::npos)
-            << made_package.made;
+        ASSERT_EQ(made_package.debs, 1) << made_package.made;
     }
 };
 
@@ -147,15 +146,19 @@ TEST_F(Package, DebianPackageHoldsTheProgramsAndRunsUnpacked) {
     EXPECT_NE(copyright.find("\nLicense: Expat\n Permission is hereby granted"), std::string::npos);
 }
 
-// lintian, Debian's package checker, reports no error (E:) and no warning (W:) on the package;
-// the informational and pedantic notes it may add are not asserted.
+// lintian, Debian's package checker, reports no error (E:) and no warning (W:) on the package,
+// nor, among its pedantic notes, a program built without the hardening flags (BIND_NOW, the
+// fortified calls, PIE, the stack protector); its other notes are not asserted.
 TEST_F(Package, LintianFindsNoErrorOrWarning) {
     if (run_shell("command -v lintian").status != 0) GTEST_SKIP() << "lintian is not installed";
-    ShellRun checked = run_shell("timeout 240 lintian --info " + quote(made_package.deb));
+    ShellRun checked =
+        run_shell("timeout 240 lintian --info --pedantic " + quote(made_package.deb));
     std::string wrong;
     std::istringstream lines(checked.out);
     for (std::string line; std::getline(lines, line);)
-        if (line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) wrong += line + "\n";
+        if (line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0 ||
+            (line.rfind("N:", 0) != 0 && line.find(" hardening-") != std::string::npos))
+            wrong += line + "\n";
     EXPECT_EQ(wrong, "") << checked.out;
     // lintian ends with 0 unless it found an error or could not run (124: out of time).
     EXPECT_EQ(checked.status, 0) << checked.out;
