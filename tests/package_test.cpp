@@ -147,12 +147,12 @@ TEST_F(Package, DebianPackageHoldsTheProgramsAndRunsUnpacked) {
 }
 
 // lintian, Debian's package checker, reports no error (E:) and no warning (W:) on the package,
-// nor, among its pedantic notes, a program built without the hardening flags (BIND_NOW, the
-// fortified calls, PIE, the stack protector); its other notes are not asserted.
+// nor, among its informational and pedantic notes, a program built without the hardening
+// flags (BIND_NOW, the fortified calls, PIE, relro); its other notes are not asserted.
 TEST_F(Package, LintianFindsNoErrorOrWarning) {
     if (run_shell("command -v lintian").status != 0) GTEST_SKIP() << "lintian is not installed";
-    ShellRun checked =
-        run_shell("timeout 240 lintian --info --pedantic " + quote(made_package.deb));
+    ShellRun checked = run_shell("timeout 240 lintian --info --display-info --pedantic " +
+                                 quote(made_package.deb));
     std::string wrong;
     std::istringstream lines(checked.out);
     for (std::string line; std::getline(lines, line);)
