@@ -1,6 +1,6 @@
 // The installed program: cmake --install of the build into a staging directory puts both
-// commands, the PDF helper and both manual pages in place, and the pages render without a
-// warning.
+// commands, the PDF helper, the gzipped manual pages and the copyright in place, and the pages
+// render without a warning.
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -23,13 +23,13 @@ const fs::path kDocs = fs::path(__FILE__).parent_path().parent_path() / "docs";
 
 TEST(Install, ManualPagesRenderWithoutWarnings) {
     if (run_shell("command -v groff").status != 0) GTEST_SKIP() << "groff is not installed";
-    for (const char* page : {"varlo.6", "varlo-export.1", "varlo-import.1"}) {
+    for (const char* page : {"varlo.1", "varlo-export.1", "varlo-import.1"}) {
         ShellRun r = run_shell("groff -ww -man -z " + (kDocs / page).string());
         EXPECT_EQ(r.status, 0) << page;
         EXPECT_EQ(r.out, "") << page;
     }
     // The page names the files the program keeps and writes.
-    ShellRun text = run_shell("groff -man -Tascii -P-cbou " + (kDocs / "varlo.6").string());
+    ShellRun text = run_shell("groff -man -Tascii -P-cbou " + (kDocs / "varlo.1").string());
     for (const char* file :
          {"pl_names.seq", "NAME.seq", "co_names.seq", "places.rnd", "printer.prn",
           "NAME-history-YYYYMMDD-HHMM.pdf", "skins-YYYYMMDD-HHMM.pdf", "varlo-export(1)"})
@@ -53,9 +53,9 @@ TEST(Install, StagedInstallHoldsCommandsAndPages) {
         EXPECT_TRUE(fs::is_regular_file(root / command)) << command;
         EXPECT_EQ(access((root / command).c_str(), X_OK), 0) << command;
     }
-    EXPECT_TRUE(fs::is_regular_file(root / "share/man/man6/varlo.6"));
-    EXPECT_TRUE(fs::is_regular_file(root / "share/man/man1/varlo-export.1"));
-    EXPECT_TRUE(fs::is_regular_file(root / "share/man/man1/varlo-import.1"));
+    for (const char* file : {"share/man/man1/varlo.1.gz", "share/man/man1/varlo-export.1.gz",
+                             "share/man/man1/varlo-import.1.gz", "share/doc/varlo/copyright"})
+        EXPECT_TRUE(fs::is_regular_file(root / file)) << file;
     ShellRun help = run_shell((root / "bin/varlo-export").string() + " --help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("varlo-export"), std::string::npos);
