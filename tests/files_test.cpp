@@ -248,7 +248,7 @@ TEST_F(FilesTest, ASaveBesideAFileNeverWritesOverAnything) {
         {"a rescue file there", [] { write_whole("JOHN.seq.save", "older"); }, "JOHN.seq.save.1"},
         {"a link and a folder there",
          [] {
-             symlink("outside", "JOHN.seq.save");
+             EXPECT_EQ(symlink("outside", "JOHN.seq.save"), 0);
              mkdir("JOHN.seq.save.1", 0755);
          },
          "JOHN.seq.save.2"},

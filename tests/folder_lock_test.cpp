@@ -450,7 +450,8 @@ TEST_F(FolderLockTest, EachUnusableLockFileSaysWhyAndNothingIsWritten) {
              if (chown(kLockFileName, 65534, 65534) != 0) ADD_FAILURE() << "chown";
          },
          "permission denied on .varlo.lock"},
-        {"a link", [] { symlink("../outside.lock", kLockFileName); }, ".varlo.lock is a link"},
+        {"a link", [] { EXPECT_EQ(symlink("../outside.lock", kLockFileName), 0); },
+         ".varlo.lock is a link"},
         {"a FIFO",
          [] {
              mkfifo(kLockFileName, 0666);

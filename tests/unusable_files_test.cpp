@@ -57,11 +57,17 @@ const Kind kKinds[] = {
     {"directory", false, "it is a directory", "Can't save %s: it is a directory",
      [](const std::string& name, const std::string&) { mkdir(name.c_str(), 0755); }},
     {"link to /dev/null", false, "it is a link", "Can't save %s: it is a link",
-     [](const std::string& name, const std::string&) { symlink("/dev/null", name.c_str()); }},
+     [](const std::string& name, const std::string&) {
+         EXPECT_EQ(symlink("/dev/null", name.c_str()), 0);
+     }},
     {"dangling link", false, "it is a link", "Can't save %s: it is a link",
-     [](const std::string& name, const std::string&) { symlink("../gone", name.c_str()); }},
+     [](const std::string& name, const std::string&) {
+         EXPECT_EQ(symlink("../gone", name.c_str()), 0);
+     }},
     {"link outside", false, "it is a link", "Can't save %s: it is a link",
-     [](const std::string& name, const std::string&) { symlink("../outside", name.c_str()); }},
+     [](const std::string& name, const std::string&) {
+         EXPECT_EQ(symlink("../outside", name.c_str()), 0);
+     }},
 };
 
 std::string names_file() {
