@@ -16,7 +16,7 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 const kCommandMs = 15000;  // the longest wait for one answer or event of the browser
-const kRunMs = 120000;     // the longest whole run
+const kRunMs = 60000;      // the longest whole run
 const kDesktop = { width: 1280, height: 900, deviceScaleFactor: 1, mobile: false };
 const kMobile = { width: 360, height: 740, deviceScaleFactor: 1, mobile: true };
 const kPapers = { letter: [8.5, 11], A4: [8.27, 11.69] };  // inches
@@ -35,6 +35,8 @@ class Browser {
     this.stderr = '';
     this.exited = new Promise((resolve) => child.once('exit', resolve));
     let buffered = '';
+    // A browser gone mid-run ends the pipes: what is pending is rejected on its exit.
+    for (const fd of [3, 4]) child.stdio[fd].on('error', () => {});
     child.stdio[4].on('data', (chunk) => {
       buffered += chunk.toString('utf8');
       let end;
@@ -153,6 +155,7 @@ class Tab {
     this.session = sessionId;
     this.problems = [];  // what went wrong since the last load
     this.folder = '';    // the file URL every request must stay under
+    this.urls = new Map();  // request id -> URL, to name a failed load
     browser.listeners.push((m) => {
       if (m.sessionId === sessionId) this.note(m.method, m.params);
     });
@@ -178,9 +181,9 @@ class Tab {
     else if (method === 'Log.entryAdded' && p.entry.level === 'error')
       this.problems.push(`log error: ${p.entry.text} ${p.entry.url ?? ''}`.trim());
     else if (method === 'Network.loadingFailed')
-      this.problems.push(`failed load: ${p.errorText} (${this.urls?.get(p.requestId) ?? p.requestId})`);
+      this.problems.push(`failed load: ${p.errorText} (${this.urls.get(p.requestId) ?? p.requestId})`);
     else if (method === 'Network.requestWillBeSent') {
-      (this.urls ??= new Map()).set(p.requestId, p.request.url);
+      this.urls.set(p.requestId, p.request.url);
       if (!p.request.url.startsWith(this.folder))
         this.problems.push(`request outside the export folder: ${p.request.url}`);
     }
@@ -340,7 +343,8 @@ function read_contrast(min) {
     const ratio = (lighter + 0.05) / (darker + 0.05);
     ++measured;
     if (ratio < min) {
-      const what = `${el.tagName.toLowerCase()}${el.className?.baseVal ?? el.className ? '.' + (el.className.baseVal ?? el.className) : ''}`;
+      const cls = typeof el.className === 'string' ? el.className : el.className.baseVal;
+      const what = `${el.tagName.toLowerCase()}${cls ? '.' + cls.split(' ').join('.') : ''}`;
       faults.push(`${what} "${node.textContent.trim().slice(0, 30)}" ${ratio.toFixed(2)}:1 ` +
         `(rgb ${fg.map(Math.round)} on rgb ${bg.map(Math.round)})`);
     }
@@ -391,7 +395,9 @@ function board_faults(dir, board, roster) {
     for (const [what, value, ok] of expect)
       if (!ok) faults.push(`${who}: ${what} shows "${row[what]}", ${path.basename(csv)} holds ${value}`);
     if (row.handicap.includes('\u2212')) faults.push(`${who}: handicap "${row.handicap}" has no ASCII minus`);
-    if (!/^\d+$/.test(row.rank.trim())) faults.push(`${who}: rank "${row.rank}" is no whole number`);
+    const rank = /^\d+$/.test(row.rank.trim()) ? Number(row.rank) : NaN;
+    if (!(rank >= 1 && rank <= i + 1) || (i > 0 && rank < Number(board.rows[i - 1].rank)) || (i === 0 && rank !== 1))
+      faults.push(`${who}: rank "${row.rank}" after "${board.rows[i - 1]?.rank ?? ''}"`);
     if (last && Number(last.NHC) < previous - 1e-6) faults.push(`${who}: handicap ${last.NHC} after ${previous}`);
     if (last) previous = Number(last.NHC);
     if (!row.trend || row.trend.role !== 'img' || !row.trend.label?.trim())
