@@ -40,3 +40,15 @@ HelperMiss draw_chart(const char* helper, const ChartJob& job, const char* what,
         return HelperMiss::kNoPdf;
     return is_chart_svg(svg) ? HelperMiss::kNone : HelperMiss::kNoSvg;
 }
+
+std::vector<DrawnChart> draw_charts(const char* helper, const std::vector<ChartJob>& jobs,
+                                    const char* what) {
+    std::vector<DrawnChart> drawn(jobs.size());
+    HelperMiss stuck = HelperMiss::kNone;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        DrawnChart& d = drawn[i];
+        d.miss = stuck != HelperMiss::kNone ? stuck : draw_chart(helper, jobs[i], what, d.pdf, d.svg);
+        if (d.miss == HelperMiss::kTimedOut) stuck = d.miss;
+    }
+    return drawn;
+}

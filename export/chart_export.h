@@ -2,6 +2,7 @@
 // (varlo-pdf --chart, platform/chart_job.h) into two documents that varlo-export writes.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/chart_job.h"
 #include "platform/pdf_helper.h"
@@ -18,3 +19,14 @@ ChartJob chart_job(const std::string& player, const GameLine* lines);
 // SVG that begins as one should is none).
 HelperMiss draw_chart(const char* helper, const ChartJob& job, const char* what, std::string& pdf,
                       std::string& svg);
+
+// A chart as the helper drew it: kNone with both documents, else why not.
+struct DrawnChart {
+    HelperMiss miss = HelperMiss::kFailed;
+    std::string pdf, svg;
+};
+// Has the helper at helper draw every job, a bounded wait on what: one DrawnChart a job, in
+// the jobs' order. A helper that ran past its limit is not started again: the jobs left get
+// the same reason.
+std::vector<DrawnChart> draw_charts(const char* helper, const std::vector<ChartJob>& jobs,
+                                    const char* what);

@@ -17,7 +17,10 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: varlo-export [--data DIR] [--force] [--charts|--charts-only] [DIRECTORY]\n";
+    "Usage: varlo-export [--data DIR] [--force] [--charts|--charts-only] [--html]\n"
+    "                    [DIRECTORY]\n";
+// The second line of every complaint about the command line.
+const char kTryHelp[] = "Try 'varlo-export --help'.\n";
 // The help: kUsage, then this, within 79 columns.
 const char kHelp[] =
     "\n"
@@ -35,6 +38,11 @@ const char kHelp[] =
     "  --charts       also draw each player's handicap chart as NAME-handicap.pdf\n"
     "                 and NAME-handicap.svg (none for a player without games in use)\n"
     "  --charts-only  draw the charts and write no CSV file\n"
+    "  --html         also write the handicap board as web pages: index.html (every\n"
+    "                 player by current handicap), a page per player with games in\n"
+    "                 use (NAME.html: the score sheet and the chart), courses.html\n"
+    "                 (the directory and each card) and their stylesheet varlo.css;\n"
+    "                 the board's time is SOURCE_DATE_EPOCH when that is set\n"
     "  --help         show this text\n"
     "  --version      show the program's name and version\n"
     "  --             end of the options: the next argument is the DIRECTORY\n"
@@ -50,6 +58,7 @@ int export_command(int argc, char** argv, FILE* out, FILE* err) {
     ExportOptions options;
     bool options_end = false;        // after "--" every argument is the directory
     bool charts_only = false;        // --charts-only, whatever its place among the options
+    bool charts = false;             // --charts, which --charts-only excludes
     const char* data_dir = nullptr;  // --data: the folder to read, else the current one
     for (int i = 1; i < argc; ++i) {
         bool option = !options_end && argv[i][0] == '-';
@@ -66,26 +75,37 @@ int export_command(int argc, char** argv, FILE* out, FILE* err) {
             options_end = true;
         } else if (option && strcmp(argv[i], "--data") == 0) {
             if (i + 1 == argc) {
-                fprintf(err, "varlo-export: --data needs a folder (see --help)\n%s", kUsage);
+                fprintf(err, "varlo-export: option '--data' needs a folder\n%s", kTryHelp);
                 return 2;
             }
             data_dir = argv[++i];
         } else if (option && strcmp(argv[i], "--force") == 0) {
             options.force = true;
         } else if (option && strcmp(argv[i], "--charts") == 0) {
-            options.charts = true;
+            charts = true;
         } else if (option && strcmp(argv[i], "--charts-only") == 0) {
-            options.charts = true;
             charts_only = true;
-        } else if (option || options.out_dir_given) {
-            fprintf(err, "varlo-export: unexpected argument %s (see --help)\n%s",
-                    shown_bytes(argv[i]).c_str(), kUsage);
+        } else if (option && strcmp(argv[i], "--html") == 0) {
+            options.html = true;
+        } else if (option) {
+            fprintf(err, "varlo-export: unknown option %s\n%s", shown_bytes(argv[i]).c_str(),
+                    kTryHelp);
+            return 2;
+        } else if (options.out_dir_given) {
+            fprintf(err, "varlo-export: unexpected argument %s\n%s", shown_bytes(argv[i]).c_str(),
+                    kTryHelp);
             return 2;
         } else {
             options.out_dir = argv[i];
             options.out_dir_given = true;
         }
     }
+    if (charts && charts_only) {
+        fprintf(err, "varlo-export: '--charts' and '--charts-only' exclude each other\n%s",
+                kTryHelp);
+        return 2;
+    }
+    options.charts = charts || charts_only;
     options.csv = !charts_only;
     // DIRECTORY named on the command line is the user's, from where the command runs; only
     // the default "export" lies in the data folder.

@@ -15,6 +15,7 @@
 
 #include "export/chart_export.h"
 #include "export/export_folder.h"
+#include "export/html_pages.h"
 #include "platform/bounded_wait.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
@@ -48,6 +49,7 @@ struct PendingChart {
     std::string player;    // as the book holds it, for messages
     std::string pdf, svg;  // the two documents' names in the export folder
     ChartJob job;
+    int page = -1;  // the player's index in the board's players, -1 when there is no page
 };
 
 // A player's file name: the stem, what the file holds, the number that tells it from
@@ -81,6 +83,8 @@ struct Exporter {
     // with its player: names are compared ignoring case, as the export folder may be on a
     // file system that does.
     std::vector<std::pair<std::string, std::string>> taken;
+    HtmlBook html;                         // what the web pages show, with options.html
+    std::vector<std::string> taken_pages;  // the players' page names given so far
 
     void say(const std::string& subject, const std::string& what) {
         fprintf(report, "varlo-export: %s: %s\n", shown_bytes(subject).c_str(), what.c_str());
@@ -110,8 +114,9 @@ struct Exporter {
             if (number == 1) owner = *other;
         }
         if (number > 1) {
-            std::string first = options.csv ? file_name(stem, "-games", number, ".csv")
-                                            : file_name(stem, "-handicap", number, ".pdf");
+            std::string first = options.csv      ? file_name(stem, "-games", number, ".csv")
+                                : options.charts ? file_name(stem, "-handicap", number, ".pdf")
+                                                 : file_name(stem, "", number, ".html");
             say(player, "same file name as " + shown_bytes(owner) + ", written as " +
                             shown_bytes(std::string(options.out_dir) + "/" + first));
         }
@@ -142,17 +147,51 @@ struct Exporter {
         files.push_back(CsvFile{std::move(name), std::move(text)});
     }
 
-    // The player's chart, when the book has games in use for one.
+    // The player's chart, when the book has games in use for one; page is the player's
+    // index in the board's players, or -1.
     void add_chart(const std::string& stem, int number, const std::string& player,
-                   const GameLine* lines) {
+                   const GameLine* lines, int page) {
         ChartJob job = chart_job(stored_text(player.data(), player.size()), lines);
         if (job.games.empty()) {
-            say(player, "no games in use, no chart");
+            if (options.charts) say(player, "no games in use, no chart");
             return;
         }
         charts.push_back(PendingChart{player, file_name(stem, "-handicap", number, ".pdf"),
                                       file_name(stem, "-handicap", number, ".svg"),
-                                      std::move(job)});
+                                      std::move(job), page});
+    }
+
+    // The player's page name: the CSV files' stem and number as "STEM.html" or
+    // "STEM-N.html", numbered on while it is the board's, the courses' or the stylesheet's
+    // name or another player's page name, ignoring case.
+    std::string page_name(const std::string& stem, int number) {
+        for (;; ++number) {
+            std::string name = file_name(stem, "", number, ".html");
+            bool clash = false;
+            for (const char* reserved : {kBoardPage, kCoursesPage, kStylesheetName})
+                clash |= strcasecmp(name.c_str(), reserved) == 0;
+            for (const std::string& t : taken_pages) clash |= strcasecmp(name.c_str(), t.c_str()) == 0;
+            if (clash) continue;
+            taken_pages.push_back(name);
+            return name;
+        }
+    }
+
+    // The player on the board: with games in use a page of their own, else in the list of
+    // players without games. Returns the player's index in the board's players, or -1.
+    int add_player(const std::string& stem, int number, const std::string& player,
+                   const GameLine* lines) {
+        std::string name = stored_text(player.data(), player.size());
+        HtmlPlayer p{name, "", {}, false, ""};
+        for (int i = 0; i < kGameLines; ++i)
+            if (lines[i].running_handicap != 0) p.games.push_back(lines[i]);
+        if (p.games.empty()) {
+            html.no_games.push_back(name);
+            return -1;
+        }
+        p.page = page_name(stem, number);
+        html.players.push_back(std::move(p));
+        return static_cast<int>(html.players.size()) - 1;
     }
 
     // Writes every CSV file made; each problem is reported under its path.
@@ -160,7 +199,8 @@ struct Exporter {
         for (const CsvFile& f : files) write_file(folder, f.name, f.text);
     }
 
-    // Draws every chart with the PDF helper and writes its two documents.
+    // Draws every chart with the PDF helper in one go: with options.charts its two documents
+    // are written, and a player's page gets its SVG.
     void write_charts(ExportFolder& folder) {
         if (charts.empty()) return;
         char helper[4096];
@@ -171,24 +211,36 @@ struct Exporter {
                         ", no charts drawn");
             return;
         }
-        // A helper that ran past its limit once would cost the limit again for every player
-        // left: the rest are not drawn, each told of with the same reason.
-        HelperMiss stuck = HelperMiss::kNone;
-        for (const PendingChart& c : charts) {
-            std::string pdf, svg, what = c.pdf + " to be drawn";
-            HelperMiss miss = stuck != HelperMiss::kNone
-                                  ? stuck
-                                  : draw_chart(helper, c.job, what.c_str(), pdf, svg);
-            if (miss == HelperMiss::kTimedOut) stuck = miss;
-            if (miss != HelperMiss::kNone) {
+        std::vector<ChartJob> jobs;
+        for (const PendingChart& c : charts) jobs.push_back(c.job);
+        std::vector<DrawnChart> drawn = draw_charts(helper, jobs, "the handicap charts to be drawn");
+        for (size_t i = 0; i < charts.size() && i < drawn.size(); ++i) {
+            const PendingChart& c = charts[i];
+            if (drawn[i].miss != HelperMiss::kNone) {
                 char why[64];
-                helper_miss_text(miss, why, sizeof why);
+                helper_miss_text(drawn[i].miss, why, sizeof why);
                 problem(c.player, std::string("chart not drawn (") + why + ")");
                 continue;
             }
-            write_file(folder, c.pdf, pdf);
-            write_file(folder, c.svg, svg);
+            if (options.charts) {
+                write_file(folder, c.pdf, drawn[i].pdf);
+                write_file(folder, c.svg, drawn[i].svg);
+            }
+            if (c.page >= 0) {
+                html.players[c.page].chart_drawn = true;
+                html.players[c.page].svg = std::move(drawn[i].svg);
+            }
         }
+    }
+
+    // Writes the web pages: the board, each player's page, the courses and the stylesheet.
+    void write_pages(ExportFolder& folder) {
+        if (!options.html) return;
+        html.made = board_time();
+        write_file(folder, kStylesheetName, stylesheet());
+        write_file(folder, kBoardPage, board_page(html));
+        for (const HtmlPlayer& p : html.players) write_file(folder, p.page, player_page(p));
+        write_file(folder, kCoursesPage, courses_page(html));
     }
 
     // Writes one file of the export; a problem is reported under its path.
@@ -299,7 +351,8 @@ void export_players(Exporter& ex) {
         if (skipped) continue;
         if (ex.options.csv)
             ex.add(file_name(stem, "-games", number, ".csv"), games_csv(data.lines));
-        if (ex.options.charts) ex.add_chart(stem, number, player, data.lines);
+        int page = ex.options.html ? ex.add_player(stem, number, player, data.lines) : -1;
+        if (ex.options.charts || page >= 0) ex.add_chart(stem, number, player, data.lines, page);
     }
     if (ex.options.csv) ex.add("players.csv", roster);
 }
@@ -332,6 +385,11 @@ void export_courses(Exporter& ex) {
             add_number(row, i + 1);
             next(row), add_text(row, names[i], sizeof names[i]);
             next(row), add_number(row, k);
+            if (ex.options.html) {
+                HtmlCourse course{i + 1, stored_text(names[i], sizeof names[i]), false, {}};
+                if (places == Exporter::Read::kWhole) course.has_record = true, course.record = records[k];
+                ex.html.courses.push_back(course);
+            }
             if (places == Exporter::Read::kWhole) {
                 const CourseRecord& c = records[k];
                 next(row), add_number(row, c.total_par);
@@ -348,7 +406,7 @@ void export_courses(Exporter& ex) {
             text += row + "\r\n";
         }
     }
-    ex.add(kCoursesCsv, text);
+    if (ex.options.csv) ex.add(kCoursesCsv, text);
 }
 
 // The number of days in the month of the year, by the Gregorian calendar.
@@ -481,9 +539,10 @@ int export_book(const ExportOptions& options, FILE* report) {
             return ex.problems;
         }
         export_players(ex);
-        if (options.csv) export_courses(ex);
+        if (options.csv || options.html) export_courses(ex);
     }
     ex.write_files(folder);
     ex.write_charts(folder);
+    ex.write_pages(folder);
     return ex.problems;
 }

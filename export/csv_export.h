@@ -14,10 +14,11 @@ struct ExportOptions {
     bool force = false;          // replace CSV files that are already there
     bool csv = true;             // write the CSV files
     bool charts = false;         // draw each player's handicap chart, NAME-handicap.pdf and .svg
+    bool html = false;           // write the handicap board's web pages (export/html_pages.h)
 };
 
 // Writes the CSV files (and the charts, drawn by the PDF helper after the data files are
-// read) into options.out_dir (created when missing). The data files are all
+// read, and the web pages) into options.out_dir (created when missing). The data files are all
 // read while the folder's read lock is held, so a save of a running VARLO is never seen half
 // done. Problems (a damaged, short or unusable data file, a CSV file that is already there,
 // a file that cannot be written) are reported on report by name, and the rest goes on.

@@ -1,0 +1,444 @@
+// varlo-export --html: the handicap board, the players' pages and the courses page of a
+// small book, read back from the markup: the board's rows and figures, names escaped
+// everywhere, the page names, the files already there, a chart not drawn, well-formed pages
+// that reach nothing outside the folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "export/command.h"
+#include "platform/bounded_wait.h"
+#include "platform/pdf_helper.h"
+#include "records/course.h"
+#include "records/game.h"
+#include "tests/support/data_files.h"
+#include "tests/support/fake_helper.h"
+#include "tests/support/fields.h"
+#include "tests/support/memory_stream.h"
+#include "tests/support/scripted_terminal.h"
+#include "tests/support/shell.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Exported {
+    int status;
+    std::string report;
+};
+
+Exported export_with(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    std::string program = "varlo-export";
+    argv.push_back(program.data());
+    for (std::string& a : args) argv.push_back(a.data());
+    MemoryStream out, err;
+    int status = export_command(static_cast<int>(argv.size()), argv.data(), out.f, err.f);
+    out.close();
+    return {status, err.close()};
+}
+
+// A scored game line: the figures as the score sheet derived them.
+struct Game {
+    const char* date;
+    const char* weather;
+    const char* place;
+    float par, rating, holes, strokes, over, oph, hpc, against, nhc, types;
+};
+
+std::string book_of(std::vector<Game> games) {
+    GameLine book[kGameLines];
+    for (GameLine& g : book) blank_game_line(g);
+    for (size_t i = 0; i < games.size(); ++i) {
+        const Game& in = games[i];
+        GameLine& g = book[i];
+        set_text(g.date, in.date);
+        set_text(g.weather, in.weather);
+        set_text(g.place, in.place);
+        g.par = in.par, g.rating = in.rating, g.holes_played = in.holes, g.strokes = in.strokes;
+        g.over_par = in.over, g.over_par_per_hole = in.oph, g.handicap_percent = in.hpc;
+        g.against_handicap = in.against, g.running_handicap = in.nhc, g.score_types = in.types;
+    }
+    set_text(book[games.size()].date, "7/1/99");  // a line begun and never scored: not in use
+    return std::string(reinterpret_cast<char*>(book), sizeof book);
+}
+
+// A name of HTML's special characters, 8 bytes as pl_names.seq holds it; its files are
+// "_i______".
+const char kHostile[] = "<i>&\"'<>";
+const char kHostileShown[] = "&lt;i&gt;&amp;&quot;&#39;&lt;&gt;";
+
+class HtmlExport : public ConsoleTest {
+  protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        waiter = Waiter{};
+        setenv("SOURCE_DATE_EPOCH", "1700000000", 1);  // 2023-11-14 22:13:20 UTC
+    }
+    void TearDown() override {
+        unsetenv("SOURCE_DATE_EPOCH");
+        pdf_helper_lookup = PdfHelperLookup{};
+        ConsoleTest::TearDown();
+    }
+    // JOHN with the three games of the scoring's worked example, the hostile name with two
+    // (the last dated by no calendar), MARY without a score file, INDEX level with JOHN,
+    // "courses" under par; two courses.
+    void seed() {
+        write_whole("pl_names.seq",
+                    names_file({"JOHN", kHostile, "MARY", "INDEX", "courses"}));
+        write_whole("JOHN.seq",
+                    book_of({{"6/6/93", "windy", "Oak", 72, 70.5f, 18, 85, 13, 0.7222222f,
+                              19.333332f, -0.726666f, 13.726665f, 18.6201f},
+                             {"6/13/93", "rain", "Oak", 72, 70.5f, 9, 44, 16, 0.8888889f,
+                              23.333334f, 2.273335f, 15.146666f, 0},
+                             {"6/20/93", "sun", "Pine Hills", 70, 0, 18, 80, 10, 0.5555556f,
+                              14.285715f, -5.146665f, 13.478729f, 0}}));
+        write_whole(std::string(kHostile) + ".seq",
+                    book_of({{"5/1/94", "<script>", "A&B", 72, 0, 18, 71, -1, -0.0555556f,
+                              -1.3888f, -1, 9.2f, 0},
+                             {"not a day", "x", "A&B", 72, 0, 18, 76, 4, 0.2222222f, 5.5555f,
+                              -5.2f, 8.04f, 0}}));
+        write_whole("INDEX.seq", book_of({{"7/4/95", "", "Oak", 72, 70.5f, 18, 94, 22, 1.2222f,
+                                           31.9f, 8.5f, 13.478729f, 0}}));
+        write_whole("courses.seq", book_of({{"1/2/03", "", "Oak", 72, 70.5f, 18, 70, -2,
+                                             -0.1111f, -2.1f, -0.5f, -1.5f, 0}}));
+
+        std::string dir(2280, '\0');
+        for (int i = 0; i < kCourses; ++i) memset(&dir[i * 15], ' ', 14);
+        memcpy(&dir[0], "Oak", 3);
+        memcpy(&dir[15], "Pine Hills", 10);
+        int32_t numbers[kCourses] = {1, 0};
+        memcpy(&dir[1800], numbers, sizeof numbers);
+        write_whole("co_names.seq", dir);
+        CourseRecord places[kCourses] = {};
+        places[1].total_par = 72;
+        places[1].ratings[0] = 71.5f;
+        places[1].ratings[1] = 70.5f;
+        places[1].ratings[2] = 69;
+        for (int h = 1; h <= kHoles; ++h) {
+            places[1].yards[h] = static_cast<int16_t>(300 + h);
+            places[1].par[h] = 4;
+            places[1].handicap_rank[h] = static_cast<int16_t>(19 - h);
+        }
+        write_whole("places.rnd", std::string(reinterpret_cast<char*>(places), sizeof places));
+    }
+};
+
+const std::set<std::string> kPages = {"index.html", "JOHN.html", "_i______.html",
+                                      "INDEX-2.html", "courses-2.html", "courses.html",
+                                      "varlo.css"};
+
+// The part of the text from the first "from" on to the first "to" after it.
+std::string between(const std::string& text, const std::string& from, const std::string& to) {
+    size_t start = text.find(from);
+    if (start == std::string::npos) return "";
+    size_t end = text.find(to, start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// The rows of a table's body, each its cells' markup in order ("<td class=...>...</td>").
+std::vector<std::vector<std::string>> body_rows(const std::string& table) {
+    std::vector<std::vector<std::string>> rows;
+    std::string body = between(table, "<tbody>", "</tbody>");
+    std::regex row("<tr>(.*?)</tr>"), cell("<(td|th)[^>]*>(.*?)</\\1>");
+    for (auto r = std::sregex_iterator(body.begin(), body.end(), row); r != std::sregex_iterator();
+         ++r) {
+        std::string text = (*r)[1];
+        std::vector<std::string> cells;
+        for (auto c = std::sregex_iterator(text.begin(), text.end(), cell);
+             c != std::sregex_iterator(); ++c)
+            cells.push_back((*c)[0]);
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+// The text of a cell's markup, its tags left out.
+std::string text_of(const std::string& markup) {
+    return std::regex_replace(markup, std::regex("<[^>]*>"), "");
+}
+
+bool has_tool(const char* tool) {
+    return !run_command(std::string("command -v ") + tool).empty();
+}
+
+}  // namespace
+
+// The board: a row a player with games in use, by current handicap (the NHC of the last game
+// in use), level handicaps by name; the figures of each row; the players without games apart;
+// the range of the games' dates and the board's time from SOURCE_DATE_EPOCH.
+TEST_F(HtmlExport, TheBoardRanksThePlayersByCurrentHandicap) {
+    seed();
+    Exported ran = export_with({"--html", "out"});
+    EXPECT_EQ(ran.status, 0) << ran.report;
+    std::set<std::string> csv = {"JOHN-games.csv", "_i______-games.csv", "MARY-games.csv",
+                                 "INDEX-games.csv", "courses-games.csv", "players.csv",
+                                 "courses.csv"};
+    std::set<std::string> all = kPages;
+    all.insert(csv.begin(), csv.end());
+    EXPECT_EQ(directory_names("out"), all);  // no chart files without --charts
+
+    std::string board = read_whole("out/index.html");
+    std::string table = between(board, "<table id=\"board\">", "</table>");
+    ASSERT_NE(table, "");
+    struct Row {
+        std::string page, name, handicap, games, best, worst, last;
+    } expected[] = {
+        {"courses-2.html", "courses", "-1.5", "1", "-2", "-2", "2003-01-02"},
+        {"_i______.html", kHostileShown, "8.0", "2", "-1", "4", "not a day"},
+        {"INDEX-2.html", "INDEX", "13.5", "1", "22", "22", "1995-07-04"},
+        {"JOHN.html", "JOHN", "13.5", "3", "10", "16", "1993-06-20"},
+    };
+    auto rows = body_rows(table);
+    ASSERT_EQ(rows.size(), std::size(expected));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& e = expected[i];
+        SCOPED_TRACE(e.page);
+        ASSERT_EQ(rows[i].size(), 8u);
+        EXPECT_EQ(rows[i][0], "<td class=\"rank\">" + std::to_string(i + 1) + "</td>");
+        EXPECT_EQ(rows[i][1], "<th scope=\"row\" class=\"player\"><a href=\"" + e.page + "\">" +
+                                  e.name + "</a></th>");
+        EXPECT_EQ(rows[i][2], "<td class=\"handicap\">" + e.handicap + "</td>");
+        EXPECT_EQ(rows[i][3], "<td class=\"games\">" + e.games + "</td>");
+        EXPECT_EQ(rows[i][4], "<td class=\"best\">" + e.best + "</td>");
+        EXPECT_EQ(rows[i][5], "<td class=\"worst\">" + e.worst + "</td>");
+        EXPECT_EQ(rows[i][6], "<td class=\"last\">" + e.last + "</td>");
+        EXPECT_EQ(rows[i][7].rfind("<td class=\"trend\"><svg ", 0), 0u) << rows[i][7];
+        EXPECT_NE(rows[i][7].find("role=\"img\""), std::string::npos);
+    }
+    // The trend of JOHN's three games, from his first handicap to his current one.
+    EXPECT_NE(rows[3][7].find("aria-label=\"Handicap of the last 3 games: from 13.7 to 13.5\""),
+              std::string::npos)
+        << rows[3][7];
+    EXPECT_NE(table.find("<caption>"), std::string::npos);
+    EXPECT_EQ(text_of(between(table, "<thead>", "</thead>")),
+              "RankPlayerHandicapGamesBestWorstLast gameLast ten");
+
+    std::string apart = between(board, "<section id=\"no-games\">", "</section>");
+    EXPECT_NE(apart.find("<ul>\n<li>MARY</li>\n</ul>"), std::string::npos) << apart;
+    std::string heading = between(board, "<h1>", "</p>");
+    EXPECT_NE(heading.find("<time datetime=\"1993-06-06\">"), std::string::npos) << heading;
+    EXPECT_NE(heading.find("<time datetime=\"2003-01-02\">"), std::string::npos) << heading;
+    EXPECT_NE(heading.find("<time datetime=\"2023-11-14T22:13:20Z\">"), std::string::npos)
+        << heading;
+}
+
+// A player's page: the score sheet of the games in use in the screen's formats, the chart
+// inline with its text alternative, the best course by average over par, the way back. The
+// courses page: the directory linking to each course's card.
+TEST_F(HtmlExport, PlayerPagesAndTheCoursesPage) {
+    seed();
+    ASSERT_EQ(export_with({"--html", "out"}).status, 0);
+    std::string john = read_whole("out/JOHN.html");
+    auto games = body_rows(between(john, "<table id=\"games\">", "</table>"));
+    ASSERT_EQ(games.size(), 3u);
+    std::vector<std::string> first, third;
+    for (const std::string& c : games[0]) first.push_back(text_of(c));
+    for (const std::string& c : games[2]) third.push_back(text_of(c));
+    EXPECT_EQ(first, (std::vector<std::string>{"1993-06-06", "windy", "Oak", "72", "70.5", "18",
+                                               "85", "13", "0.722", "19.333", "-1", "14",
+                                               "18.6201"}));
+    EXPECT_EQ(third, (std::vector<std::string>{"1993-06-20", "sun", "Pine Hills", "70", "0.0",
+                                               "18", "80", "10", "0.556", "14.286", "-5", "13",
+                                               "0.0000"}));
+
+    std::string figure = between(john, "<figure id=\"chart\">", "</figure>");
+    ASSERT_NE(figure, "") << john;
+    EXPECT_EQ(figure.find("<?xml"), std::string::npos);
+    EXPECT_NE(figure.find("<svg "), std::string::npos);
+    EXPECT_NE(figure.find("role=\"img\""), std::string::npos);
+    EXPECT_NE(figure.find("<title>JOHN: running handicap over 3 games"), std::string::npos);
+    EXPECT_NE(figure.find("<figcaption>Running handicap of JOHN over 3 games: first 13.7, "
+                          "current 13.5.</figcaption>"),
+              std::string::npos)
+        << figure;
+    EXPECT_NE(john.find("<p id=\"best-course\">Best course by average over par: <strong>Pine "
+                        "Hills</strong>, 10.0 over par in 1 game.</p>"),
+              std::string::npos);
+    EXPECT_NE(john.find("<a href=\"index.html\">"), std::string::npos);
+
+    std::string courses = read_whole("out/courses.html");
+    auto directory = body_rows(between(courses, "<table id=\"directory\">", "</table>"));
+    ASSERT_EQ(directory.size(), 2u);
+    EXPECT_EQ(directory[0][1], "<th scope=\"row\"><a href=\"#course-1\">Oak</a></th>");
+    std::vector<std::string> oak;
+    for (const std::string& c : directory[0]) oak.push_back(text_of(c));
+    EXPECT_EQ(oak, (std::vector<std::string>{"1", "Oak", "72", "71.5", "70.5", "69.0"}));
+    std::string card = between(courses, "<section id=\"course-1\">", "</section>");
+    auto holes = body_rows(card);
+    ASSERT_EQ(holes.size(), 18u);
+    EXPECT_EQ(text_of(holes[0][0] + "/" + holes[0][1] + "/" + holes[0][2] + "/" + holes[0][3]),
+              "1/301/4/18");
+    EXPECT_NE(card.find("<tfoot><tr><th scope=\"row\">Total</th><td class=\"num\">5571</td>"
+                        "<td class=\"num\">72</td>"),
+              std::string::npos)
+        << card;
+    EXPECT_NE(courses.find("<section id=\"course-2\">\n<h2>Pine Hills</h2>"), std::string::npos);
+}
+
+// Every page: a name of HTML's special characters and a stored "<script>" only ever as text;
+// one stylesheet and nothing from outside the folder, every link to a file of the export;
+// well formed for tidy (HTML5) and for xmllint (the markup is XML too).
+TEST_F(HtmlExport, PagesAreWellFormedEscapedAndSelfContained) {
+    seed();
+    ASSERT_EQ(export_with({"--html", "out"}).status, 0);
+    std::regex link("(href|src)=\"([^\"]*)\"");
+    for (const std::string& name : kPages) {
+        if (name == "varlo.css") continue;
+        SCOPED_TRACE(name);
+        std::string page = read_whole("out/" + name);
+        EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>"
+                             "\n<meta name=\"viewport\" content=\"width=device-width, "
+                             "initial-scale=1\"/>\n<title>",
+                             0),
+                  0u);
+        EXPECT_EQ(page.find("<i>"), std::string::npos);
+        EXPECT_EQ(page.find("&\"'"), std::string::npos);
+        EXPECT_EQ(page.find("<script"), std::string::npos);
+        EXPECT_EQ(page.find("http"), std::string::npos);
+        EXPECT_EQ(page.find("url("), std::string::npos);
+        std::set<std::string> styles;
+        for (auto m = std::sregex_iterator(page.begin(), page.end(), link);
+             m != std::sregex_iterator(); ++m) {
+            std::string target = (*m)[2];
+            EXPECT_EQ((*m)[1], "href") << target;
+            EXPECT_EQ(target.find("//"), std::string::npos) << target;
+            if (target.ends_with(".css")) styles.insert(target);
+            if (target[0] == '#') {
+                EXPECT_NE(page.find("id=\"" + target.substr(1) + "\""), std::string::npos)
+                    << target;
+            } else {
+                EXPECT_EQ(kPages.count(target), 1u) << target;
+            }
+        }
+        EXPECT_EQ(styles, std::set<std::string>{"varlo.css"});
+    }
+    std::string hostile = read_whole("out/_i______.html");
+    EXPECT_NE(hostile.find(std::string("<h1>") + kHostileShown + "</h1>"), std::string::npos);
+    EXPECT_NE(hostile.find("&lt;script&gt;"), std::string::npos);
+    EXPECT_NE(hostile.find("<strong>A&amp;B</strong>"), std::string::npos);
+    std::string css = read_whole("out/varlo.css");
+    for (const char* rule : {"overflow-x: auto", "font-variant-numeric: tabular-nums",
+                             "@media print", "\"DejaVu Sans Mono\", monospace"})
+        EXPECT_NE(css.find(rule), std::string::npos) << rule;
+    EXPECT_EQ(css.find("url("), std::string::npos);
+    EXPECT_EQ(css.find("@import"), std::string::npos);
+
+    std::string missing;
+    for (const char* tool : {"xmllint", "tidy"}) {
+        if (!has_tool(tool)) {
+            missing += std::string(missing.empty() ? "" : ", ") + tool;
+            continue;
+        }
+        for (const std::string& name : kPages) {
+            if (name == "varlo.css") continue;
+            int status = -1;
+            std::string path = quote("out/" + name);
+            std::string said = run_command(std::string(tool) == "tidy"
+                                               ? "tidy -q -e " + path + " 2>&1"
+                                               : "xmllint --noout " + path + " 2>&1",
+                                           &status);
+            EXPECT_EQ(status, 0) << tool << " " << name << ":\n" << said;
+        }
+    }
+    if (!missing.empty())
+        GTEST_SKIP() << "not checked by " << missing << ", not installed (packages tidy, "
+                     << "libxml2-utils)";
+}
+
+// Page names follow the CSV files' stem and number (JOHN-games.csv and john-games-2.csv give
+// JOHN.html and john-2.html); a page that would be the board's or the courses' name, in any
+// case, is numbered on, and no CSV name changes.
+TEST_F(HtmlExport, PageNamesFollowTheCsvNamesAndNeverTakeTheBoardsOrTheCourses) {
+    seed();
+    std::string book = read_whole("JOHN.seq");
+    write_whole("pl_names.seq", names_file({"JOHN", "john", "Index", "COURSES", "index"}));
+    for (const char* name : {"john", "Index", "COURSES", "index"})
+        write_whole(std::string(name) + ".seq", book);
+    fs::remove("INDEX.seq");
+    fs::remove("courses.seq");
+    Exported ran = export_with({"--html", "out"});
+    EXPECT_EQ(ran.status, 0) << ran.report;
+    EXPECT_EQ(directory_names("out"),
+              (std::set<std::string>{"JOHN-games.csv", "john-games-2.csv", "Index-games.csv",
+                                     "COURSES-games.csv", "index-games-2.csv", "players.csv",
+                                     "courses.csv", "index.html", "courses.html", "varlo.css",
+                                     "JOHN.html", "john-2.html", "Index-2.html",
+                                     "COURSES-2.html", "index-3.html"}));
+    std::string board = read_whole("out/index.html");
+    for (const char* page : {"JOHN.html", "john-2.html", "Index-2.html", "COURSES-2.html",
+                             "index-3.html"})
+        EXPECT_NE(board.find(std::string("<a href=\"") + page + "\">"), std::string::npos) << page;
+}
+
+// Pages already there are kept without --force, and a link there is never written through;
+// --force replaces them with the pages themselves.
+TEST_F(HtmlExport, PagesAlreadyThereAreKeptAndLinksNeverFollowed) {
+    seed();
+    const std::string outside = dir + "/outside";
+    fs::create_directories("out");
+    fs::create_directories(outside);
+    write_whole(outside + "/theirs.html", "theirs");
+    ASSERT_EQ(symlink((outside + "/theirs.html").c_str(), "out/index.html"), 0);
+    write_whole("out/JOHN.html", "mine");
+
+    Exported kept = export_with({"--html", "out"});
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_NE(kept.report.find("varlo-export: out/index.html: already there, not overwritten "
+                               "(use --force)\n"),
+              std::string::npos)
+        << kept.report;
+    EXPECT_NE(kept.report.find("varlo-export: out/JOHN.html: already there, not overwritten "
+                               "(use --force)\n"),
+              std::string::npos)
+        << kept.report;
+    EXPECT_EQ(fs::read_symlink("out/index.html"), outside + "/theirs.html");
+    EXPECT_EQ(read_whole("out/JOHN.html"), "mine");
+    EXPECT_TRUE(fs::exists("out/courses.html"));
+
+    Exported forced = export_with({"--html", "--force", "out"});
+    EXPECT_EQ(forced.status, 0) << forced.report;
+    EXPECT_FALSE(fs::is_symlink("out/index.html"));
+    EXPECT_NE(read_whole("out/index.html").find("<table id=\"board\">"), std::string::npos);
+    EXPECT_NE(read_whole("out/JOHN.html").find("<table id=\"games\">"), std::string::npos);
+    EXPECT_EQ(directory_files(outside),
+              (std::map<std::string, std::string>{{"theirs.html", "theirs"}}));
+}
+
+// A chart the helper does not draw leaves the player's page without the figure but saying
+// so, reported as with --charts; with --charts the pages carry the very SVG of the files.
+TEST_F(HtmlExport, AChartNotDrawnLeavesThePageWithoutTheFigure) {
+    seed();
+    const std::string script = dir + ".helper", group_file = dir + ".group";
+    write_fake_helper(script, group_file, "cat >/dev/null; exit 1");
+    pdf_helper_lookup.path = script.c_str();
+    Exported ran = export_with({"--html", "out"});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_NE(ran.report.find("varlo-export: JOHN: chart not drawn (varlo-pdf failed)\n"),
+              std::string::npos)
+        << ran.report;
+    std::string john = read_whole("out/JOHN.html");
+    EXPECT_EQ(john.find("<figure"), std::string::npos);
+    EXPECT_NE(john.find("The handicap chart could not be drawn."), std::string::npos);
+    EXPECT_NE(john.find("<table id=\"games\">"), std::string::npos);
+    fs::remove(script);
+    fs::remove(group_file);
+
+    pdf_helper_lookup = PdfHelperLookup{};
+    Exported both = export_with({"--html", "--charts", "both"});
+    EXPECT_EQ(both.status, 0) << both.report;
+    std::string svg = read_whole("both/JOHN-handicap.svg");
+    std::string page = read_whole("both/JOHN.html");
+    std::string drawing = between(svg, "<title>", "</svg>");
+    ASSERT_NE(drawing, "");
+    EXPECT_NE(page.find(drawing), std::string::npos);
+}
