@@ -59,17 +59,15 @@ class BrowserBoard : public testing::Test {
     void TearDown() override {
         if (!scratch.empty()) std::filesystem::remove_all(scratch);
     }
-    // A board book seeded in scratch/NAME-data and exported, CSV and HTML, into
+    // A board book seeded in scratch/NAME-data and exported (the CSV files and the pages) into
     // scratch/NAME (whose name the checker's report lines start with); that folder's path.
     std::string exported(const std::string& name, int without_games) {
         std::string data = scratch + "/" + name + "-data", out = scratch + "/" + name;
         std::filesystem::create_directories(data);
         EXPECT_TRUE(seed_board_book(data, without_games));
-        for (std::string options : {"", "--html "}) {
-            ShellRun run = run_shell(std::string(VARLO_EXPORT_BIN) + " " + options + "--data " +
-                                     quote(data) + " " + quote(out));
-            EXPECT_EQ(run.status, 0) << "varlo-export " << options << run.out;
-        }
+        ShellRun run = run_shell(std::string(VARLO_EXPORT_BIN) + " --html --data " + quote(data) +
+                                 " " + quote(out));
+        EXPECT_EQ(run.status, 0) << run.out;
         return out;
     }
 };
