@@ -189,8 +189,14 @@ class Tab {
     }
   }
 
+  // The window's size, and whether it is a phone's (whose window grows to hold a page wider
+  // than itself); the page loaded lays itself out again.
+  size(metrics) {
+    return this.send('Emulation.setDeviceMetricsOverride', metrics);
+  }
+
   async load(file, metrics) {
-    await this.send('Emulation.setDeviceMetricsOverride', metrics);
+    await this.size(metrics);
     this.folder = pathToFileURL(path.dirname(file)).href + '/';
     this.problems = [];
     const loaded = this.browser.event('Page.loadEventFired', this.session);
@@ -309,16 +315,16 @@ function read_contrast(min) {
     return [d[0], d[1], d[2], d[3] / 255];
   };
   const over = (top, under) => top.slice(0, 3).map((c, i) => c * top[3] + under[i] * (1 - top[3]));
+  const backgrounds = new Map();  // element -> the colour behind its text, null for a picture
   const background = (el) => {
-    const layers = [];
-    for (let e = el; e; e = e.parentElement) {
-      const style = getComputedStyle(e);
-      if (style.backgroundImage !== 'none') return null;  // a picture: not measured
+    if (!el) return [255, 255, 255];
+    if (!backgrounds.has(el)) {
+      const style = getComputedStyle(el);
       const c = rgba(style.backgroundColor);
-      if (c[3] > 0) layers.push(c);
-      if (c[3] >= 1) break;
+      const under = style.backgroundImage !== 'none' ? null : c[3] >= 1 ? c : background(el.parentElement);
+      backgrounds.set(el, under && over(c, under));
     }
-    return layers.reverse().reduce((under, top) => over(top, under), [255, 255, 255]);
+    return backgrounds.get(el);
   };
   const luminance = (rgb) => {
     const [r, g, b] = rgb.map((v) => {
@@ -477,16 +483,16 @@ async function check_folder(tab, dir, report) {
       outline_faults(await tab.run(read_outline), page));
     const contrast = await tab.run(read_contrast, kMinContrast);
     say(`text reaches ${kMinContrast}:1 against its background (${contrast.measured} pieces)`, contrast.faults);
-    const desktop_problems = tab.problems;
-    await tab.load(page.file, kMobile);
+    await tab.size(kMobile);
     const width = await tab.run(read_width);
     say(`fits ${kMobile.width} px: ${width.scroll} px wide in a window of ${width.window}`,
       // A phone's window grows to hold a page wider than itself (or one without a viewport
       // meta of the device's width), so a window of another width is a page too wide.
-      width.window !== kMobile.width ? [`the window grew from ${kMobile.width} px to hold the page`]
+      width.window !== kMobile.width ? [`the window grew from ${kMobile.width} px: the page is wider, ` +
+        "or it has no viewport meta of the device's width"]
         : width.scroll > width.window ? ['wider than the window'] : []);
     say('loads with no error, exception, failed load or outside request',
-      [...new Set([...desktop_problems, ...tab.problems])]);
+      [...new Set(tab.problems)]);
   }
 }
 
