@@ -47,7 +47,8 @@ std::vector<DrawnChart> draw_charts(const char* helper, const std::vector<ChartJ
     HelperMiss stuck = HelperMiss::kNone;
     for (size_t i = 0; i < jobs.size(); ++i) {
         DrawnChart& d = drawn[i];
-        d.miss = stuck != HelperMiss::kNone ? stuck : draw_chart(helper, jobs[i], what, d.pdf, d.svg);
+        d.miss =
+            stuck != HelperMiss::kNone ? stuck : draw_chart(helper, jobs[i], what, d.pdf, d.svg);
         if (d.miss == HelperMiss::kTimedOut) stuck = d.miss;
     }
     return drawn;

@@ -157,8 +157,8 @@ struct Exporter {
             return;
         }
         charts.push_back(PendingChart{player, file_name(stem, "-handicap", number, ".pdf"),
-                                      file_name(stem, "-handicap", number, ".svg"),
-                                      std::move(job), page});
+                                      file_name(stem, "-handicap", number, ".svg"), std::move(job),
+                                      page});
     }
 
     // The player's page name: the CSV files' stem and number as "STEM.html" or
@@ -170,7 +170,8 @@ struct Exporter {
             bool clash = false;
             for (const char* reserved : {kBoardPage, kCoursesPage, kStylesheetName})
                 clash |= strcasecmp(name.c_str(), reserved) == 0;
-            for (const std::string& t : taken_pages) clash |= strcasecmp(name.c_str(), t.c_str()) == 0;
+            for (const std::string& t : taken_pages)
+                clash |= strcasecmp(name.c_str(), t.c_str()) == 0;
             if (clash) continue;
             taken_pages.push_back(name);
             return name;
@@ -213,7 +214,8 @@ struct Exporter {
         }
         std::vector<ChartJob> jobs;
         for (const PendingChart& c : charts) jobs.push_back(c.job);
-        std::vector<DrawnChart> drawn = draw_charts(helper, jobs, "the handicap charts to be drawn");
+        std::vector<DrawnChart> drawn =
+            draw_charts(helper, jobs, "the handicap charts to be drawn");
         for (size_t i = 0; i < charts.size() && i < drawn.size(); ++i) {
             const PendingChart& c = charts[i];
             if (drawn[i].miss != HelperMiss::kNone) {
@@ -387,7 +389,8 @@ void export_courses(Exporter& ex) {
             next(row), add_number(row, k);
             if (ex.options.html) {
                 HtmlCourse course{i + 1, stored_text(names[i], sizeof names[i]), false, {}};
-                if (places == Exporter::Read::kWhole) course.has_record = true, course.record = records[k];
+                if (places == Exporter::Read::kWhole)
+                    course.has_record = true, course.record = records[k];
                 ex.html.courses.push_back(course);
             }
             if (places == Exporter::Read::kWhole) {

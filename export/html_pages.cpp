@@ -100,10 +100,12 @@ std::string trend_svg(const std::vector<GameLine>& games) {
     std::string label = "Handicap of the last " + std::to_string(values.size()) +
                         (values.size() == 1 ? " game" : " games");
     if (!values.empty())
-        label += ": from " + number("%.1f", values.front()) + " to " + number("%.1f", values.back());
-    std::string svg = "<svg class=\"spark\" viewBox=\"0 0 80 20\" width=\"80\" height=\"20\" "
-                      "role=\"img\" aria-label=\"" +
-                      html_escape(label) + "\"><title>" + html_escape(label) + "</title>";
+        label +=
+            ": from " + number("%.1f", values.front()) + " to " + number("%.1f", values.back());
+    std::string svg =
+        "<svg class=\"spark\" viewBox=\"0 0 80 20\" width=\"80\" height=\"20\" "
+        "role=\"img\" aria-label=\"" +
+        html_escape(label) + "\"><title>" + html_escape(label) + "</title>";
     if (!values.empty()) {
         auto [low, high] = std::minmax_element(values.begin(), values.end());
         double span = *high - *low;
@@ -146,8 +148,9 @@ std::string made_time(time_t made) {
     return std::string("<time datetime=\"") + iso + "\">" + shown + "</time>";
 }
 
-const char kNav[] = "<nav><a href=\"index.html\">Handicap board</a> "
-                    "<a href=\"courses.html\">Courses</a></nav>\n";
+const char kNav[] =
+    "<nav><a href=\"index.html\">Handicap board</a> "
+    "<a href=\"courses.html\">Courses</a></nav>\n";
 
 }  // namespace
 
@@ -206,13 +209,14 @@ std::string board_page(const HtmlBook& book) {
     std::string page = page_head("Handicap board");
     page += "<header>\n<h1>Handicap board</h1>\n<p>" + date_range(book) + "; board made " +
             made_time(book.made) + ".</p>\n" + kNav + "</header>\n<main>\n";
-    page += "<div class=\"scroll\">\n<table id=\"board\">\n"
-            "<caption>Players by current handicap, lowest first</caption>\n<thead>"
-            "<tr><th scope=\"col\">Rank</th><th scope=\"col\">Player</th>"
-            "<th scope=\"col\">Handicap</th><th scope=\"col\">Games</th>"
-            "<th scope=\"col\">Best</th><th scope=\"col\">Worst</th>"
-            "<th scope=\"col\">Last game</th><th scope=\"col\" class=\"trend\">Last ten</th>"
-            "</tr></thead>\n<tbody>\n";
+    page +=
+        "<div class=\"scroll\">\n<table id=\"board\">\n"
+        "<caption>Players by current handicap, lowest first</caption>\n<thead>"
+        "<tr><th scope=\"col\">Rank</th><th scope=\"col\">Player</th>"
+        "<th scope=\"col\">Handicap</th><th scope=\"col\">Games</th>"
+        "<th scope=\"col\">Best</th><th scope=\"col\">Worst</th>"
+        "<th scope=\"col\">Last game</th><th scope=\"col\" class=\"trend\">Last ten</th>"
+        "</tr></thead>\n<tbody>\n";
     int rank = 0;
     for (const HtmlPlayer* p : ranked) {
         auto [best, worst] = best_and_worst(p->games);
@@ -228,7 +232,8 @@ std::string board_page(const HtmlBook& book) {
     if (book.players.empty()) page += "<p>No player has games in use.</p>\n";
     if (!book.no_games.empty()) {
         page += "<section id=\"no-games\">\n<h2>Players without games</h2>\n<ul>\n";
-        for (const std::string& name : book.no_games) page += "<li>" + html_escape(name) + "</li>\n";
+        for (const std::string& name : book.no_games)
+            page += "<li>" + html_escape(name) + "</li>\n";
         page += "</ul>\n</section>\n";
     }
     return page + "</main>\n" + kPageEnd;
@@ -261,7 +266,8 @@ std::string best_course(const HtmlPlayer& p) {
             continue;
         }
         double best_average = best->second.sum / best->second.games;
-        if (average < best_average || (average == best_average && c.second.first < best->second.first))
+        if (average < best_average ||
+            (average == best_average && c.second.first < best->second.first))
             best = &c;
     }
     if (best == nullptr) return "No game names a course.";
@@ -406,8 +412,8 @@ std::string courses_page(const HtmlBook& book) {
                 total_par += par[h];
                 page += "<tr><th scope=\"row\" class=\"num\">" + std::to_string(h) + "</th>" +
                         cell("num", std::to_string(yards[h])) +
-                        cell("num", std::to_string(par[h])) +
-                        cell("num", std::to_string(rank[h])) + "</tr>\n";
+                        cell("num", std::to_string(par[h])) + cell("num", std::to_string(rank[h])) +
+                        "</tr>\n";
             }
             page += "</tbody>\n<tfoot><tr><th scope=\"row\">Total</th>" +
                     cell("num", std::to_string(total_yards)) +

@@ -53,7 +53,7 @@ std::string player_page(const HtmlPlayer& player);
 std::string courses_page(const HtmlBook& book);
 std::string stylesheet();
 // The chart's SVG as an element of a page: its XML prolog and namespace, size, version and
-// font attributes dropped (the page sizes it, and the stylesheet gives the font), role="img" with label as its text alternative. ""
-// when the SVG holds anything that could reach outside the page (a script, a link, an
-// embedded document).
+// font attributes dropped (the page sizes it, and the stylesheet gives the font), role="img" with
+// label as its text alternative. "" when the SVG holds anything that could reach outside the page
+// (a script, a link, an embedded document).
 std::string inline_chart_svg(std::string_view svg, std::string_view label);

@@ -675,7 +675,7 @@ TEST_F(ChartExport, AHelperPastItsLimitIsNotStartedAgain) {
     Exported ran = export_with({"--charts-only", "out"});
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.report,
-              "varlo-export: waiting for J_RG-handicap.pdf to be drawn\n"
+              "varlo-export: waiting for the handicap charts to be drawn\n"
               "varlo-export: J\\x99RG: chart not drawn (took longer than 0.3 s)\n"
               "varlo-export: ANN: chart not drawn (took longer than 0.3 s)\n");
     EXPECT_EQ(read_whole(runs), "run\n");

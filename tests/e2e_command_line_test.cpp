@@ -155,7 +155,13 @@ TEST_F(CommandLineEndToEnd, HelpAndVersionOnStandardOutput) {
         EXPECT_EQ(wrong.status, 2);
         EXPECT_EQ(wrong.out, "");
         EXPECT_NE(wrong.err.find("--no-such-option"), std::string::npos) << wrong.err;
-        EXPECT_NE(wrong.err.find("Usage: " + p.name + " ["), std::string::npos) << wrong.err;
+        // varlo-export says what is wrong and where the help is, in two lines.
+        if (p.name == "varlo-export")
+            EXPECT_EQ(wrong.err,
+                      "varlo-export: unknown option --no-such-option\n"
+                      "Try 'varlo-export --help'.\n");
+        else
+            EXPECT_NE(wrong.err.find("Usage: " + p.name + " ["), std::string::npos) << wrong.err;
     }
 }
 

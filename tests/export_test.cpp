@@ -323,13 +323,14 @@ TEST_F(ExportTest, CommandLineOptions) {
     Ran help = run_command_line({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.report, "");
-    EXPECT_EQ(
-        help.out.rfind(
-            "Usage: varlo-export [--data DIR] [--force] [--charts|--charts-only] [DIRECTORY]\n", 0),
-        0u)
+    EXPECT_EQ(help.out.rfind("Usage: varlo-export [--data DIR] [--force] [--charts|--charts-only] "
+                             "[--html]\n                    [DIRECTORY]\n",
+                             0),
+              0u)
         << help.out;
     for (const char* option :
-         {"\n  --data DIR ", "\n  --force ", "\n  --help ", "\n  --version ", "\n  -- "})
+         {"\n  --data DIR ", "\n  --force ", "\n  --charts ", "\n  --charts-only ", "\n  --html ",
+          "\n  --help ", "\n  --version ", "\n  -- "})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     std::istringstream lines(help.out);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
@@ -354,21 +355,27 @@ TEST_F(ExportTest, CommandLineOptions) {
     // Options still count before "--"; after it a second directory is one too many.
     Ran forced = run_command_line({"--force", "--", "-x"});
     EXPECT_EQ(forced.status, 0) << forced.report;
+    // A wrong command line: what is wrong, the way to the help, status 2, nothing made.
     struct Case {
         std::vector<std::string> args;
-        const char* refused;
+        const char* said;
     } wrong[] = {
-        {{"--bogus"}, "--bogus"}, {{"--versions"}, "--versions"}, {{"-"}, "-"},
-        {{"a", "b"}, "b"},        {{"--", "a", "b"}, "b"},        {{"--", "a", "--"}, "--"},
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--versions"}, "unknown option --versions"},
+        {{"-V", "a"}, "unknown option -V"},
+        {{"-"}, "unknown option -"},
+        {{"a", "b"}, "unexpected argument b"},
+        {{"--", "a", "b"}, "unexpected argument b"},
+        {{"--", "a", "--"}, "unexpected argument --"},
+        {{"--charts", "a", "--charts-only"}, "'--charts' and '--charts-only' exclude each other"},
     };
     for (const Case& c : wrong) {
-        SCOPED_TRACE(c.refused);
+        SCOPED_TRACE(c.said);
         Ran ran = run_command_line(c.args);
         EXPECT_EQ(ran.status, 2);
         EXPECT_EQ(ran.out, "");
-        EXPECT_EQ(ran.report, std::string("varlo-export: unexpected argument ") + c.refused +
-                                  " (see --help)\nUsage: varlo-export [--data DIR] [--force] "
-                                  "[--charts|--charts-only] [DIRECTORY]\n");
+        EXPECT_EQ(ran.report,
+                  std::string("varlo-export: ") + c.said + "\nTry 'varlo-export --help'.\n");
     }
     EXPECT_FALSE(fs::exists("a"));
 }
@@ -408,7 +415,8 @@ TEST_F(ExportTest, TheDataFolderIsNamedAndAFolderWithoutABookIsRefused) {
               "varlo-export: cannot use the data folder 'gone': No such file or directory\n");
     Ran bare = run_command_line({"--data"});
     EXPECT_EQ(bare.status, 2);
-    EXPECT_EQ(bare.report.rfind("varlo-export: --data needs a folder (see --help)\n", 0), 0u);
+    EXPECT_EQ(bare.report,
+              "varlo-export: option '--data' needs a folder\nTry 'varlo-export --help'.\n");
 }
 
 // players.csv: a row per named slot, the slot as the menu counts, the name as the CSV files
@@ -736,8 +744,7 @@ TEST_F(ExportTest, HostileNamesNeverReachTheTerminalOrTheFileNamesRaw) {
     ran = run_command_line({"--\x1b]0;x\x07"});
     EXPECT_EQ(ran.status, 2);
     EXPECT_EQ(ran.report,
-              "varlo-export: unexpected argument --\\x1b]0;x\\x07 (see --help)\n"
-              "Usage: varlo-export [--data DIR] [--force] [--charts|--charts-only] [DIRECTORY]\n");
+              "varlo-export: unknown option --\\x1b]0;x\\x07\nTry 'varlo-export --help'.\n");
 }
 
 // Players whose CSV names come out the same (by the mapping, or by letter case alone, which

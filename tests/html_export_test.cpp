@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "export/command.h"
+#include "export/html_pages.h"
 #include "platform/bounded_wait.h"
 #include "platform/pdf_helper.h"
 #include "records/course.h"
@@ -93,24 +94,22 @@ class HtmlExport : public ConsoleTest {
     // (the last dated by no calendar), MARY without a score file, INDEX level with JOHN,
     // "courses" under par; two courses.
     void seed() {
-        write_whole("pl_names.seq",
-                    names_file({"JOHN", kHostile, "MARY", "INDEX", "courses"}));
-        write_whole("JOHN.seq",
-                    book_of({{"6/6/93", "windy", "Oak", 72, 70.5f, 18, 85, 13, 0.7222222f,
-                              19.333332f, -0.726666f, 13.726665f, 18.6201f},
-                             {"6/13/93", "rain", "Oak", 72, 70.5f, 9, 44, 16, 0.8888889f,
-                              23.333334f, 2.273335f, 15.146666f, 0},
-                             {"6/20/93", "sun", "Pine Hills", 70, 0, 18, 80, 10, 0.5555556f,
-                              14.285715f, -5.146665f, 13.478729f, 0}}));
+        write_whole("pl_names.seq", names_file({"JOHN", kHostile, "MARY", "INDEX", "courses"}));
+        write_whole("JOHN.seq", book_of({{"6/6/93", "windy", "Oak", 72, 70.5f, 18, 85, 13,
+                                          0.7222222f, 19.333332f, -0.726666f, 13.726665f, 18.6201f},
+                                         {"6/13/93", "rain", "Oak", 72, 70.5f, 9, 44, 16,
+                                          0.8888889f, 23.333334f, 2.273335f, 15.146666f, 0},
+                                         {"6/20/93", "sun", "Pine Hills", 70, 0, 18, 80, 10,
+                                          0.5555556f, 14.285715f, -5.146665f, 13.478729f, 0}}));
         write_whole(std::string(kHostile) + ".seq",
-                    book_of({{"5/1/94", "<script>", "A&B", 72, 0, 18, 71, -1, -0.0555556f,
-                              -1.3888f, -1, 9.2f, 0},
-                             {"not a day", "x", "A&B", 72, 0, 18, 76, 4, 0.2222222f, 5.5555f,
-                              -5.2f, 8.04f, 0}}));
+                    book_of({{"5/1/94", "<script>", "A&B", 72, 0, 18, 71, -1, -0.0555556f, -1.3888f,
+                              -1, 9.2f, 0},
+                             {"not a day", "x", "A&B", 72, 0, 18, 76, 4, 0.2222222f, 5.5555f, -5.2f,
+                              8.04f, 0}}));
         write_whole("INDEX.seq", book_of({{"7/4/95", "", "Oak", 72, 70.5f, 18, 94, 22, 1.2222f,
                                            31.9f, 8.5f, 13.478729f, 0}}));
-        write_whole("courses.seq", book_of({{"1/2/03", "", "Oak", 72, 70.5f, 18, 70, -2,
-                                             -0.1111f, -2.1f, -0.5f, -1.5f, 0}}));
+        write_whole("courses.seq", book_of({{"1/2/03", "", "Oak", 72, 70.5f, 18, 70, -2, -0.1111f,
+                                             -2.1f, -0.5f, -1.5f, 0}}));
 
         std::string dir(2280, '\0');
         for (int i = 0; i < kCourses; ++i) memset(&dir[i * 15], ' ', 14);
@@ -133,7 +132,7 @@ class HtmlExport : public ConsoleTest {
     }
 };
 
-const std::set<std::string> kPages = {"index.html", "JOHN.html", "_i______.html",
+const std::set<std::string> kPages = {"index.html",   "JOHN.html",      "_i______.html",
                                       "INDEX-2.html", "courses-2.html", "courses.html",
                                       "varlo.css"};
 
@@ -180,8 +179,8 @@ TEST_F(HtmlExport, TheBoardRanksThePlayersByCurrentHandicap) {
     seed();
     Exported ran = export_with({"--html", "out"});
     EXPECT_EQ(ran.status, 0) << ran.report;
-    std::set<std::string> csv = {"JOHN-games.csv", "_i______-games.csv", "MARY-games.csv",
-                                 "INDEX-games.csv", "courses-games.csv", "players.csv",
+    std::set<std::string> csv = {"JOHN-games.csv",  "_i______-games.csv", "MARY-games.csv",
+                                 "INDEX-games.csv", "courses-games.csv",  "players.csv",
                                  "courses.csv"};
     std::set<std::string> all = kPages;
     all.insert(csv.begin(), csv.end());
@@ -244,12 +243,12 @@ TEST_F(HtmlExport, PlayerPagesAndTheCoursesPage) {
     std::vector<std::string> first, third;
     for (const std::string& c : games[0]) first.push_back(text_of(c));
     for (const std::string& c : games[2]) third.push_back(text_of(c));
-    EXPECT_EQ(first, (std::vector<std::string>{"1993-06-06", "windy", "Oak", "72", "70.5", "18",
-                                               "85", "13", "0.722", "19.333", "-1", "14",
-                                               "18.6201"}));
-    EXPECT_EQ(third, (std::vector<std::string>{"1993-06-20", "sun", "Pine Hills", "70", "0.0",
-                                               "18", "80", "10", "0.556", "14.286", "-5", "13",
-                                               "0.0000"}));
+    EXPECT_EQ(first,
+              (std::vector<std::string>{"1993-06-06", "windy", "Oak", "72", "70.5", "18", "85",
+                                        "13", "0.722", "19.333", "-1", "14", "18.6201"}));
+    EXPECT_EQ(third,
+              (std::vector<std::string>{"1993-06-20", "sun", "Pine Hills", "70", "0.0", "18", "80",
+                                        "10", "0.556", "14.286", "-5", "13", "0.0000"}));
 
     std::string figure = between(john, "<figure id=\"chart\">", "</figure>");
     ASSERT_NE(figure, "") << john;
@@ -296,11 +295,12 @@ TEST_F(HtmlExport, PagesAreWellFormedEscapedAndSelfContained) {
         if (name == "varlo.css") continue;
         SCOPED_TRACE(name);
         std::string page = read_whole("out/" + name);
-        EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>"
-                             "\n<meta name=\"viewport\" content=\"width=device-width, "
-                             "initial-scale=1\"/>\n<title>",
-                             0),
-                  0u);
+        EXPECT_EQ(
+            page.rfind("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>"
+                       "\n<meta name=\"viewport\" content=\"width=device-width, "
+                       "initial-scale=1\"/>\n<title>",
+                       0),
+            0u);
         EXPECT_EQ(page.find("<i>"), std::string::npos);
         EXPECT_EQ(page.find("&\"'"), std::string::npos);
         EXPECT_EQ(page.find("<script"), std::string::npos);
@@ -343,10 +343,10 @@ TEST_F(HtmlExport, PagesAreWellFormedEscapedAndSelfContained) {
             if (name == "varlo.css") continue;
             int status = -1;
             std::string path = quote("out/" + name);
-            std::string said = run_command(std::string(tool) == "tidy"
-                                               ? "tidy -q -e " + path + " 2>&1"
-                                               : "xmllint --noout " + path + " 2>&1",
-                                           &status);
+            std::string said =
+                run_command(std::string(tool) == "tidy" ? "tidy -q -e " + path + " 2>&1"
+                                                        : "xmllint --noout " + path + " 2>&1",
+                            &status);
             EXPECT_EQ(status, 0) << tool << " " << name << ":\n" << said;
         }
     }
@@ -372,11 +372,11 @@ TEST_F(HtmlExport, PageNamesFollowTheCsvNamesAndNeverTakeTheBoardsOrTheCourses) 
               (std::set<std::string>{"JOHN-games.csv", "john-games-2.csv", "Index-games.csv",
                                      "COURSES-games.csv", "index-games-2.csv", "players.csv",
                                      "courses.csv", "index.html", "courses.html", "varlo.css",
-                                     "JOHN.html", "john-2.html", "Index-2.html",
-                                     "COURSES-2.html", "index-3.html"}));
+                                     "JOHN.html", "john-2.html", "Index-2.html", "COURSES-2.html",
+                                     "index-3.html"}));
     std::string board = read_whole("out/index.html");
-    for (const char* page : {"JOHN.html", "john-2.html", "Index-2.html", "COURSES-2.html",
-                             "index-3.html"})
+    for (const char* page :
+         {"JOHN.html", "john-2.html", "Index-2.html", "COURSES-2.html", "index-3.html"})
         EXPECT_NE(board.find(std::string("<a href=\"") + page + "\">"), std::string::npos) << page;
 }
 
@@ -441,4 +441,45 @@ TEST_F(HtmlExport, AChartNotDrawnLeavesThePageWithoutTheFigure) {
     std::string drawing = between(svg, "<title>", "</svg>");
     ASSERT_NE(drawing, "");
     EXPECT_NE(page.find(drawing), std::string::npos);
+}
+
+// The text of the pages: HTML's five special characters as references and nothing else
+// changed; a file name as a URL with every byte but the unreserved ones percent-encoded.
+TEST(HtmlText, EscapedTextAndFileNamesAsUrls) {
+    struct Case {
+        const char* in;
+        const char* escaped;
+        const char* url;
+    } cases[] = {
+        {"JOHN-2.html", "JOHN-2.html", "JOHN-2.html"},
+        {"<b>&\"'", "&lt;b&gt;&amp;&quot;&#39;", "%3Cb%3E%26%22%27"},
+        {"a b/c%d?e#f", "a b/c%d?e#f", "a%20b%2Fc%25d%3Fe%23f"},
+        {"J\u00d6RG~_.", "J\u00d6RG~_.", "J%C3%96RG~_."},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(html_escape(c.in), c.escaped) << c.in;
+        EXPECT_EQ(url_path(c.in), c.url) << c.in;
+    }
+}
+
+// The chart's SVG in a page: the prolog and the attributes the page or the stylesheet give
+// dropped, role and label added; an SVG that could reach outside the page is not taken.
+TEST(HtmlText, ChartSvgInlineOnlyWhenItReachesNothingOutside) {
+    const std::string drawn =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"11in\" "
+        "height=\"8.5in\" viewBox=\"0 0 792 612\" font-family=\"'DejaVu Sans Mono', "
+        "monospace\">\n<title>A</title>\n<rect width=\"100%\"/>\n</svg>\n";
+    EXPECT_EQ(inline_chart_svg(drawn, "A & \"B\""),
+              "<svg viewBox=\"0 0 792 612\" role=\"img\" aria-label=\"A &amp; &quot;B&quot;\">\n"
+              "<title>A</title>\n<rect width=\"100%\"/>\n</svg>");
+    for (const char* inside :
+         {"<script>x</script>", "<a href=\"x\">x</a>", "<image xlink:href=\"x.png\"/>",
+          "<foreignObject/>", "<rect fill=\"url(x)\"/>", "<!ENTITY x \"y\">", "<?pi?>"}) {
+        std::string svg = "<svg viewBox=\"0 0 1 1\">" + std::string(inside) + "</svg>";
+        EXPECT_EQ(inline_chart_svg(svg, "A"), "") << inside;
+    }
+    EXPECT_EQ(inline_chart_svg("%PDF-1.5", "A"), "");
+    EXPECT_EQ(inline_chart_svg("<?xml version=\"1.0\"", "A"), "");
 }
