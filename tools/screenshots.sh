@@ -49,13 +49,14 @@ mkdir "$work/book"
 mkdir -p "$out"
 
 # The handicap board: varlo-export writes the book's pages and headless chromium takes the
-# board at the size of its table (a window of 860 x 330 holds the six players), with no
-# scroll bar; a profile of its own in the work folder, removed with it. --no-sandbox lets it
+# board at the size of its table (a window of 690 x 390 holds the six players), with no
+# scroll bar, dated by SOURCE_DATE_EPOCH so the picture is the same from run to run; a
+# profile of its own in the work folder, removed with it. --no-sandbox lets it
 # run as root, whom chromium's sandbox refuses.
 if [ "$only" != chart ]; then
-  (cd "$work/book" && "$build/varlo-export" --html pages >/dev/null)
+  (cd "$work/book" && SOURCE_DATE_EPOCH=1727740800 "$build/varlo-export" --html pages >/dev/null)
   timeout -k 5 60 chromium --headless --no-sandbox --disable-gpu --hide-scrollbars \
-    --no-first-run --user-data-dir="$work/chromium" --window-size=860,330 \
+    --no-first-run --user-data-dir="$work/chromium" --window-size=690,390 \
     --screenshot="$work/board.png" "file://$work/book/pages/index.html" >/dev/null 2>&1
   pngquant --force --strip --speed 1 --output "$out/board.png" 64 "$work/board.png"
   echo "screenshots: docs/screens/board.png ($(stat -c %s "$out/board.png") bytes)"
