@@ -366,11 +366,15 @@ function board_faults(dir, board, roster) {
   const faults = [];
   const with_games = roster.filter((p) => Number(p['Games in use']) > 0).map((p) => p.Player);
   const without = roster.filter((p) => Number(p['Games in use']) === 0).map((p) => p.Player);
+  // Names one list holds and the other does not, each as often as it is there too many.
+  const beyond = (a, b) => a.filter((x, i) => a.slice(0, i + 1).filter((y) => y === x).length >
+    b.filter((y) => y === x).length);
   const names = board.rows.map((r) => r.name);
-  if (JSON.stringify([...names].sort()) !== JSON.stringify([...with_games].sort()))
-    faults.push(`board shows [${names}], players.csv has games for [${with_games}]`);
-  if (JSON.stringify([...board.no_games].sort()) !== JSON.stringify([...without].sort()))
-    faults.push(`no-games list [${board.no_games}], players.csv has no games for [${without}]`);
+  for (const [list, shown, wanted] of [['board', names, with_games], ['no-games list', board.no_games, without]]) {
+    const extra = beyond(shown, wanted), missing = beyond(wanted, shown);
+    if (extra.length) faults.push(`the ${list} shows [${extra}], not so in players.csv`);
+    if (missing.length) faults.push(`the ${list} lacks [${missing}] of players.csv`);
+  }
   if (without.length > 0 && !board.has_no_games) faults.push('no section#no-games');
   if (board.head.length === 0 || board.head.some((s) => s !== 'col'))
     faults.push(`the head's th scopes are [${board.head}], not all "col"`);
