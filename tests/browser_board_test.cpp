@@ -2,15 +2,13 @@
 // read back in headless chromium by tests/browser/board_check.mjs, which holds the board
 // against the CSV files and checks every page's loading, width, print, markup and contrast.
 // And the checker itself, on a hand-made folder with one planted fault per check.
-#include <sys/stat.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/board_book.h"
 #include "tests/support/data_files.h"
@@ -39,9 +37,9 @@ struct Checked {
 };
 
 Checked run_checker(const std::string& dirs) {
-    ShellRun run = run_shell("timeout -k 5 " + std::to_string(kCheckSeconds) + " node " +
-                             quote(std::string(VARLO_BROWSER_DIR) + "/board_check.mjs") + " " +
-                             dirs);
+    ShellRun run =
+        run_shell("timeout -k 5 " + std::to_string(kCheckSeconds) + " node " +
+                  quote(std::string(VARLO_BROWSER_DIR) + "/board_check.mjs") + " " + dirs);
     int status = WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1;
     return {run.out, status == 124 || status == 137 ? -1 : status};
 }
@@ -80,8 +78,9 @@ TEST_F(BrowserBoard, ExportedBoardAndPagesPassEveryCheck) {
     Checked checked = run_checker(quote(full) + " " + quote(mixed));
     std::cout << checked.report;
     EXPECT_EQ(checked.status, 0);
-    EXPECT_NE(checked.report.find("full/index.html: prints on one page (letter, A4) with 40 players"),
-              std::string::npos);
+    EXPECT_NE(
+        checked.report.find("full/index.html: prints on one page (letter, A4) with 40 players"),
+        std::string::npos);
     EXPECT_NE(checked.report.find("all checks passed"), std::string::npos);
 }
 
@@ -93,24 +92,24 @@ TEST_F(BrowserBoard, CheckerNamesEveryPlantedFault) {
     Checked checked = run_checker(quote(faulty));
     EXPECT_EQ(checked.status, 1) << checked.report;
     const char* kNamed[] = {
-        "row 2 (JOHN): games shows \"2\", JOHN-games.csv holds 1",      // a figure off the CSV
+        "row 2 (JOHN): games shows \"2\", JOHN-games.csv holds 1",          // a figure off the CSV
         "row 3 (OLD): handicap shows \"-1.6\", OLD-games.csv holds -1.54",  // rounded wrong
         "row 3 (OLD): handicap -1.54 after 12.34",                          // not lowest first
-        "the name's cell holds elements made of it",                     // markup from a name
-        "printed on letter: 2 pages",                                    // the board's print
-        "fits 360 px",                                                   // too wide for a phone
-        "request outside the export folder: http://example.com/",       // an outside request
-        "exception: Error: planted",                                     // a script's exception
-        "1 script element(s)",                                           // a script at all
-        "p.faint \"Best course: COURSE 01\"",                            // low contrast
-        "table#directory has no caption",                                // a table uncaptioned
-        "the chart's svg has role",                                      // a chart unnamed
+        "the name's cell holds elements made of it",                        // markup from a name
+        "printed on letter: 2 pages",                                       // the board's print
+        "FAIL faulty/index.html: fits 360 px",                              // too wide for a phone
+        "request outside the export folder: http://example.com/",           // an outside request
+        "exception: Error: planted",                                        // a script's exception
+        "1 script element(s)",                                              // a script at all
+        "p.faint \"Best course: COURSE 01\"",                               // low contrast
+        "table#directory has no caption",                                   // a table uncaptioned
+        "the chart's svg has role",                                         // a chart unnamed
     };
     for (const char* named : kNamed)
         EXPECT_NE(checked.report.find(named), std::string::npos) << named << "\n" << checked.report;
-    for (const char* right : {"ok   faulty/courses.html: fits 360 px",
-                              "ok   faulty/courses.html: loads with no error",
-                              "ok   faulty/JOHN.html: fits 360 px"})
+    for (const char* right :
+         {"ok   faulty/courses.html: fits 360 px", "ok   faulty/courses.html: loads with no error",
+          "ok   faulty/JOHN.html: fits 360 px"})
         EXPECT_NE(checked.report.find(right), std::string::npos) << right << "\n" << checked.report;
 }
 
