@@ -38,10 +38,7 @@ void fill_games(int mark, const char* name) {
     bool gap = mark % 5 == 0 && games > 1;  // one line out of use among the others
     for (int i = 0; i < kGameLines; ++i) {
         GameLine& g = lines[i];
-        memset(&g, 0, sizeof g);
-        blank_padded(g.date, 12, "");
-        blank_padded(g.weather, 15, "");
-        blank_padded(g.place, 14, "");
+        blank_game_line(g);
         int lines_used = games + gap;
         if (i >= lines_used) continue;
         char date[16];
