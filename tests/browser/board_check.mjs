@@ -81,6 +81,14 @@ class Browser {
       fs.rmSync(profile, { recursive: true, force: true });
       throw new Error(`${exe} could not start: ${e.message}`);
     }
+    // However this process ends, the browser's process group goes with it.
+    process.once('exit', () => {
+      try {
+        process.kill(-child.pid, 'SIGKILL');
+      } catch {
+        // already gone
+      }
+    });
     return new Browser(child, profile);
   }
 
@@ -200,6 +208,7 @@ class Tab {
     this.folder = pathToFileURL(path.dirname(file)).href + '/';
     this.problems = [];
     const loaded = this.browser.event('Page.loadEventFired', this.session);
+    loaded.catch(() => {});  // when navigate fails first, its own error is the one told
     const { errorText } = await this.send('Page.navigate', { url: pathToFileURL(file).href });
     if (errorText) this.problems.push(`navigation: ${errorText}`);
     await loaded;
