@@ -12,6 +12,7 @@
 #include <map>
 
 #include "export/csv_export.h"
+#include "platform/shown_text.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ std::string page_head(const std::string& title) {
            "<meta charset=\"utf-8\"/>\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n"
            "<title>" +
-           html_escape(title) +
+           markup_text(title) +
            "</title>\n"
            "<link rel=\"stylesheet\" href=\"" +
            std::string(kStylesheetName) +
@@ -105,7 +106,7 @@ std::string trend_svg(const std::vector<GameLine>& games) {
     std::string svg =
         "<svg class=\"spark\" viewBox=\"0 0 80 20\" width=\"80\" height=\"20\" "
         "role=\"img\" aria-label=\"" +
-        html_escape(label) + "\"><title>" + html_escape(label) + "</title>";
+        markup_text(label) + "\"><title>" + markup_text(label) + "</title>";
     if (!values.empty()) {
         auto [low, high] = std::minmax_element(values.begin(), values.end());
         double span = *high - *low;
@@ -153,22 +154,6 @@ const char kNav[] =
     "<a href=\"courses.html\">Courses</a></nav>\n";
 
 }  // namespace
-
-std::string html_escape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 std::string url_path(std::string_view name) {
     static const char kHex[] = "0123456789ABCDEF";
@@ -222,10 +207,10 @@ std::string board_page(const HtmlBook& book) {
         auto [best, worst] = best_and_worst(p->games);
         page += "<tr>" + cell("rank", std::to_string(++rank)) +
                 "<th scope=\"row\" class=\"player\"><a href=\"" + url_path(p->page) + "\">" +
-                html_escape(p->name) + "</a></th>" +
+                markup_text(p->name) + "</a></th>" +
                 cell("handicap", number("%.1f", last_game(*p).running_handicap)) +
                 cell("games", std::to_string(p->games.size())) + cell("best", best) +
-                cell("worst", worst) + cell("last", html_escape(shown_date(last_game(*p)))) +
+                cell("worst", worst) + cell("last", markup_text(shown_date(last_game(*p)))) +
                 cell("trend", trend_svg(p->games)) + "</tr>\n";
     }
     page += "</tbody>\n</table>\n</div>\n";
@@ -233,7 +218,7 @@ std::string board_page(const HtmlBook& book) {
     if (!book.no_games.empty()) {
         page += "<section id=\"no-games\">\n<h2>Players without games</h2>\n<ul>\n";
         for (const std::string& name : book.no_games)
-            page += "<li>" + html_escape(name) + "</li>\n";
+            page += "<li>" + markup_text(name) + "</li>\n";
         page += "</ul>\n</section>\n";
     }
     return page + "</main>\n" + kPageEnd;
@@ -272,22 +257,22 @@ std::string best_course(const HtmlPlayer& p) {
     }
     if (best == nullptr) return "No game names a course.";
     int n = best->second.games;
-    return "Best course by average over par: <strong>" + html_escape(best->first) + "</strong>, " +
+    return "Best course by average over par: <strong>" + markup_text(best->first) + "</strong>, " +
            number("%.1f", best->second.sum / n) + " over par in " + std::to_string(n) +
            (n == 1 ? " game." : " games.");
 }
 
 std::string games_table(const HtmlPlayer& p) {
     std::string t = "<div class=\"scroll\">\n<table id=\"games\">\n<caption>Score sheet of " +
-                    html_escape(p.name) + ", " + std::to_string(p.games.size()) +
+                    markup_text(p.name) + ", " + std::to_string(p.games.size()) +
                     (p.games.size() == 1 ? " game" : " games") + " in use</caption>\n<thead>" +
                     header_cells({"Date", "Weather", "Course", "Par", "Rate", "Play", "Shot",
                                   "Over", "O.P.H", "H.C.%", "+-", "NHC", "DEBP.bdto"}) +
                     "</thead>\n<tbody>\n";
     for (const GameLine& g : p.games) {
-        t += "<tr><th scope=\"row\" class=\"date\">" + html_escape(shown_date(g)) + "</th>" +
-             cell("text", html_escape(stored(g.weather, sizeof g.weather))) +
-             cell("text", html_escape(stored(g.place, sizeof g.place)));
+        t += "<tr><th scope=\"row\" class=\"date\">" + markup_text(shown_date(g)) + "</th>" +
+             cell("text", markup_text(stored(g.weather, sizeof g.weather))) +
+             cell("text", markup_text(stored(g.place, sizeof g.place)));
         struct Figure {
             const char* format;
             float value;
@@ -345,7 +330,7 @@ std::string inline_chart_svg(std::string_view svg, std::string_view label) {
     for (const char* name :
          {"xmlns", "version", "width", "height", "font-family", "role", "aria-label"})
         drop_attribute(tag, name);
-    tag += " role=\"img\" aria-label=\"" + html_escape(label) + "\"";
+    tag += " role=\"img\" aria-label=\"" + markup_text(label) + "\"";
     std::string out = tag + std::string(svg.substr(close));
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
@@ -353,14 +338,14 @@ std::string inline_chart_svg(std::string_view svg, std::string_view label) {
 
 std::string player_page(const HtmlPlayer& p) {
     std::string page = page_head(p.name + ": score sheet and handicap");
-    page += "<header>\n<h1>" + html_escape(p.name) + "</h1>\n<p>Current handicap " +
+    page += "<header>\n<h1>" + markup_text(p.name) + "</h1>\n<p>Current handicap " +
             number("%.1f", last_game(p).running_handicap) + ".</p>\n" + kNav +
             "</header>\n<main>\n";
     page += games_table(p);
     std::string words = chart_words(p);
     std::string svg = p.chart_drawn ? inline_chart_svg(p.svg, words) : "";
     if (!svg.empty())
-        page += "<figure id=\"chart\">\n" + svg + "\n<figcaption>" + html_escape(words) +
+        page += "<figure id=\"chart\">\n" + svg + "\n<figcaption>" + markup_text(words) +
                 "</figcaption>\n</figure>\n";
     else
         page += "<p id=\"chart-missing\">The handicap chart could not be drawn.</p>\n";
@@ -380,7 +365,7 @@ std::string courses_page(const HtmlBook& book) {
     for (const HtmlCourse& c : book.courses) {
         std::string id = "course-" + std::to_string(c.slot);
         page += "<tr>" + cell("num", std::to_string(c.slot)) + "<th scope=\"row\"><a href=\"#" +
-                id + "\">" + html_escape(c.name) + "</a></th>";
+                id + "\">" + markup_text(c.name) + "</a></th>";
         if (c.has_record) {
             float ratings[3];
             memcpy(ratings, c.record.ratings, sizeof ratings);
@@ -393,7 +378,7 @@ std::string courses_page(const HtmlBook& book) {
     }
     page += "</tbody>\n</table>\n</div>\n";
     for (const HtmlCourse& c : book.courses) {
-        std::string name = html_escape(c.name);
+        std::string name = markup_text(c.name);
         page += "<section id=\"course-" + std::to_string(c.slot) + "\">\n<h2>" + name + "</h2>\n";
         if (!c.has_record) {
             page += "<p>The course records could not be read: no card.</p>\n";
@@ -439,6 +424,8 @@ std::string stylesheet() {
            ".scroll { overflow-x: auto; max-width: 100%; }\n"
            "table { border-collapse: collapse; margin: 0.5rem 0; }\n"
            "caption { text-align: left; font-weight: bold; padding: 0.2rem 0; }\n"
+           "/* A caption stays in sight while its table scrolls sideways. */\n"
+           ".scroll caption { position: sticky; left: 0; max-width: calc(100vw - 1rem); }\n"
            "th, td { padding: 0.2rem 0.5rem; border-bottom: 1px solid #c8c8c8;\n"
            "  text-align: left; white-space: nowrap; }\n"
            "thead th { background: #e8eef6; color: #1a1a1a; }\n"
@@ -451,6 +438,10 @@ std::string stylesheet() {
            "figure svg { display: block; width: 100%; height: auto; max-width: 48rem;\n"
            "  font-family: \"DejaVu Sans Mono\", monospace; }\n"
            "figcaption { color: #444444; }\n"
+           "@media (max-width: 30rem) {\n"
+           "  body { font-size: 0.9rem; padding: 0.25rem; }\n"
+           "  th, td { padding: 0.2rem 0.3rem; }\n"
+           "}\n"
            "@media print {\n"
            "  @page { margin: 12mm; }\n"
            "  body { max-width: none; padding: 0; font-size: 9pt; line-height: 1.15; }\n"

@@ -39,9 +39,6 @@ struct HtmlBook {
     time_t made = 0;                    // when the board was made
 };
 
-// The text with HTML's special characters (& < > " ') as character references, safe in an
-// element and in a quoted attribute.
-std::string html_escape(std::string_view text);
 // A file name as a relative URL: every byte but letters, digits and "-._~" percent-encoded.
 std::string url_path(std::string_view name);
 // The moment the board is made: SOURCE_DATE_EPOCH when it is set to a number of seconds

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "platform/shown_text.h"
+
 namespace {
 
 // A coordinate or length to two places, which is finer than the eye can see at 1/72 inch.
@@ -39,21 +41,6 @@ std::string hex(ChartColor c) {
     std::string s = "#";
     for (uint8_t v : {c.r, c.g, c.b}) s += kDigits[v >> 4], s += kDigits[v & 15];
     return s;
-}
-
-// Text as XML character data or attribute value: the five characters XML gives meaning to
-// written as references.
-void add_escaped(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += c; break;
-        }
-    }
 }
 
 const char* anchor_name(ChartAnchor a) {
@@ -93,7 +80,7 @@ void add_text(std::string& out, const ChartText& t) {
         attribute(out, "transform", turn);
     }
     out += '>';
-    add_escaped(out, t.text);
+    out += markup_text(t.text);
     out += "</text>\n";
 }
 
@@ -110,7 +97,7 @@ std::string render_chart_svg(const ChartDrawing& d) {
     add_number(box, kChartHeight);
     attribute(out, "viewBox", box);
     out += " font-family=\"'DejaVu Sans Mono', monospace\">\n<title>";
-    add_escaped(out, d.title);
+    out += markup_text(d.title);
     out += "</title>\n";
     out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
     for (const ChartRect& r : d.rects) {

@@ -17,6 +17,22 @@ std::string stored_text(const char* text, size_t size) {
     return value;
 }
 
+std::string markup_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c; break;
+        }
+    }
+    return out;
+}
+
 std::string shown_bytes(std::string_view bytes) {
     std::string out;
     for (char ch : bytes) {

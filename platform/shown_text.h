@@ -9,6 +9,10 @@
 // its zero, trailing blanks dropped, each byte its code page 437 character in UTF-8.
 std::string stored_text(const char* text, size_t size);
 
+// Text as markup (HTML or XML) holds it, as character data or a quoted attribute's value:
+// & < > " ' as the references &amp; &lt; &gt; &quot; &#39;, every other byte as it is.
+std::string markup_text(std::string_view text);
+
 // The bytes as a message shows them: printable ASCII as it is, a backslash as "\\", and
 // every other byte (controls, DEL, bytes from 0x80) as "\x" and two lower-case hex digits,
 // so a name from a file can never drive the terminal.

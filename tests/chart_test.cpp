@@ -17,16 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "export/command.h"
 #include "pdf/chart_layout.h"
 #include "platform/bounded_wait.h"
 #include "platform/chart_job.h"
 #include "platform/pdf_helper.h"
 #include "records/game.h"
 #include "tests/support/data_files.h"
+#include "tests/support/export_run.h"
 #include "tests/support/fake_helper.h"
 #include "tests/support/fields.h"
-#include "tests/support/memory_stream.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/shell.h"
 
@@ -420,23 +419,6 @@ TEST(ChartLayout, TheScaleSpansTheDataWithinAStepEachSide) {
 
 namespace {
 
-// A chart run of varlo-export: its exit status and report.
-struct Exported {
-    int status;
-    std::string report;
-};
-
-Exported export_with(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    std::string program = "varlo-export";
-    argv.push_back(program.data());
-    for (std::string& a : args) argv.push_back(a.data());
-    MemoryStream out, err;
-    int status = export_command(static_cast<int>(argv.size()), argv.data(), out.f, err.f);
-    out.close();
-    return {status, err.close()};
-}
-
 // The book's twelve games: their dates (the last one with the characters XML gives meaning
 // to), strokes over par and running handicaps.
 const char* const kDates[12] = {"4/2/95",  "4/9/95", "4/16/95", "4/23/95",
@@ -479,10 +461,6 @@ class ChartExport : public ConsoleTest {
                     std::string(reinterpret_cast<char*>(book), sizeof book));
     }
 };
-
-bool has_tool(const char* tool) {
-    return !run_command(std::string("command -v ") + tool).empty();
-}
 
 size_t count(const std::string& text, const std::string& what) {
     size_t n = 0;

@@ -15,38 +15,22 @@
 #include <string>
 #include <vector>
 
-#include "export/command.h"
 #include "export/html_pages.h"
 #include "platform/bounded_wait.h"
 #include "platform/pdf_helper.h"
+#include "platform/shown_text.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "tests/support/data_files.h"
+#include "tests/support/export_run.h"
 #include "tests/support/fake_helper.h"
 #include "tests/support/fields.h"
-#include "tests/support/memory_stream.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/shell.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Exported {
-    int status;
-    std::string report;
-};
-
-Exported export_with(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    std::string program = "varlo-export";
-    argv.push_back(program.data());
-    for (std::string& a : args) argv.push_back(a.data());
-    MemoryStream out, err;
-    int status = export_command(static_cast<int>(argv.size()), argv.data(), out.f, err.f);
-    out.close();
-    return {status, err.close()};
-}
 
 // A scored game line: the figures as the score sheet derived them.
 struct Game {
@@ -164,10 +148,6 @@ std::vector<std::vector<std::string>> body_rows(const std::string& table) {
 // The text of a cell's markup, its tags left out.
 std::string text_of(const std::string& markup) {
     return std::regex_replace(markup, std::regex("<[^>]*>"), "");
-}
-
-bool has_tool(const char* tool) {
-    return !run_command(std::string("command -v ") + tool).empty();
 }
 
 }  // namespace
@@ -458,7 +438,7 @@ TEST(HtmlText, EscapedTextAndFileNamesAsUrls) {
         {"", "", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(html_escape(c.in), c.escaped) << c.in;
+        EXPECT_EQ(markup_text(c.in), c.escaped) << c.in;
         EXPECT_EQ(url_path(c.in), c.url) << c.in;
     }
 }

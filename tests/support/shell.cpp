@@ -27,3 +27,7 @@ ShellRun run_shell(const std::string& command) {
     r.out = run_command(command + " 2>&1", &r.status);
     return r;
 }
+
+bool has_tool(const char* tool) {
+    return !run_command(std::string("command -v ") + tool).empty();
+}

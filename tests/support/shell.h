@@ -14,3 +14,5 @@ struct ShellRun {
     int status;
 };
 ShellRun run_shell(const std::string& command);
+// True when the command is found on the PATH.
+bool has_tool(const char* tool);
