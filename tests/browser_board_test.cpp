@@ -97,6 +97,8 @@ TEST_F(BrowserBoard, CheckerNamesEveryPlantedFault) {
         "row 3 (OLD): handicap -1.54 after 12.34",                          // not lowest first
         "the name's cell holds elements made of it",                        // markup from a name
         "printed on letter: 2 pages",                                       // the board's print
+        "print shows 3 of the 4 players",                                   // players not printed
+        "table#games has 1 rows, the CSV file 2 games",                     // a game left out
         "FAIL faulty/index.html: fits 360 px",                              // too wide for a phone
         "request outside the export folder: http://example.com/",           // an outside request
         "exception: Error: planted",                                        // a script's exception

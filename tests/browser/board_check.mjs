@@ -252,6 +252,11 @@ function read_table(file) {
   return rows.map((row) => Object.fromEntries(header.map((name, i) => [name, row[i]])));
 }
 
+// The rows of a CSV file below its header; undefined when there is no such file.
+function csv_rows(file) {
+  return fs.existsSync(file) ? read_table(file).length : undefined;
+}
+
 // A number shown with some digits stands for value when they differ by at most half a unit
 // of its last digit (with room for the binary fraction of the stored figure).
 function shows(shown, value) {
@@ -296,6 +301,7 @@ function read_outline() {
     })),
     ids: [...document.querySelectorAll('[id]')].map((e) => `${e.tagName.toLowerCase()}#${e.id}`),
     text: document.body?.textContent ?? '',
+    game_rows: document.querySelectorAll('table#games > tbody > tr').length,
     chart: (() => {
       const svg = document.querySelector('figure#chart svg');
       if (!svg) return null;
@@ -427,7 +433,7 @@ function board_faults(dir, board, roster) {
   return faults;
 }
 
-function outline_faults(outline, { wants, name, sections }) {
+function outline_faults(outline, { wants, name, sections, games }) {
   const faults = [];
   if (outline.scripts) faults.push(`${outline.scripts} script element(s)`);
   if (JSON.stringify(outline.sheets) !== JSON.stringify(['stylesheet varlo.css']))
@@ -444,12 +450,26 @@ function outline_faults(outline, { wants, name, sections }) {
   const course_sections = outline.ids.filter((id) => /^section#course-\d+$/.test(id)).length;
   if (sections !== undefined && course_sections !== sections)
     faults.push(`${course_sections} section#course-N, courses.csv has ${sections} courses`);
+  if (games !== undefined && outline.game_rows !== games)
+    faults.push(`table#games has ${outline.game_rows} rows, the CSV file ${games} games`);
   if (name && !outline.text.includes(name)) faults.push(`the page does not show the name ${name} as text`);
   return faults;
 }
 
+// Board rows and no-games names laid out (not hidden) in the given media.
+function read_shown() {
+  const shown = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility === 'visible';
+  const all = [...document.querySelectorAll('#board > tbody > tr, #no-games li')];
+  return { all: all.length, shown: all.filter(shown).length };
+}
+
+// The board printed on each paper is one page, and printing hides none of its players.
 async function pdf_faults(tab) {
   const faults = [];
+  await tab.send('Emulation.setEmulatedMedia', { media: 'print' });
+  const printed = await tab.run(read_shown);
+  await tab.send('Emulation.setEmulatedMedia', { media: '' });
+  if (printed.shown !== printed.all) faults.push(`print shows ${printed.shown} of the ${printed.all} players`);
   for (const [paper, [paperWidth, paperHeight]] of Object.entries(kPapers)) {
     const { data } = await tab.send('Page.printToPDF', { paperWidth, paperHeight, printBackground: true });
     const pdf = Buffer.from(data, 'base64').toString('latin1');
@@ -463,10 +483,9 @@ async function pdf_faults(tab) {
 
 async function check_folder(tab, dir, report) {
   const roster = read_table(path.join(dir, 'players.csv'));
-  const courses = path.join(dir, 'courses.csv');
   const pages = [{ file: path.join(dir, 'index.html'), wants: ['table#board'], board: true },
     { file: path.join(dir, 'courses.html'), wants: ['table#directory'],
-      sections: fs.existsSync(courses) ? read_table(courses).length : undefined }];
+      sections: csv_rows(path.join(dir, 'courses.csv')) }];
   const names = new Set(roster.map((p) => p.Player));
 
   for (const page of pages) {
@@ -488,7 +507,8 @@ async function check_folder(tab, dir, report) {
       // Each player's page, as the board links it; the name it must show is the roster's.
       for (const row of read.rows.filter((r) => r.href && /^[^/:]+\.html$/.test(r.href)))
         pages.push({ file: path.join(dir, row.href), wants: ['table#games', 'figure#chart', 'p#best-course'],
-          player: row.name, name: names.has(row.name) && kHtmlSpecial.test(row.name) ? row.name : '' });
+          player: row.name, name: names.has(row.name) && kHtmlSpecial.test(row.name) ? row.name : '',
+          games: csv_rows(path.join(dir, row.href.replace(/\.html$/, '-games.csv'))) });
       say(`prints on one page (letter, A4) with ${read.rows.length + read.no_games.length} players`,
         await pdf_faults(tab));
     }
