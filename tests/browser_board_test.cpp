@@ -104,6 +104,7 @@ TEST_F(BrowserBoard, CheckerNamesEveryPlantedFault) {
         "exception: Error: planted",                                        // a script's exception
         "1 script element(s)",                                              // a script at all
         "p.faint \"Best course: COURSE 01\"",                               // low contrast
+        "text \"12.3\" 3.55:1",                                             // a label on a band
         "table#directory has no caption",                                   // a table uncaptioned
         "the chart's svg has role",                                         // a chart unnamed
     };

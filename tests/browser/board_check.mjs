@@ -341,6 +341,22 @@ function read_contrast(min) {
     }
     return backgrounds.get(el);
   };
+  // In a drawing the text lies over the rectangles drawn before it (a chart's paper, its
+  // shaded band) that hold its centre, themselves over the drawing's background.
+  const behind_in_svg = (text) => {
+    const svg = text.closest('svg'), box = text.getBoundingClientRect();
+    const x = box.left + box.width / 2, y = box.top + box.height / 2;
+    let bg = background(svg);
+    for (const rect of svg.querySelectorAll('rect')) {
+      if (!bg || !(rect.compareDocumentPosition(text) & Node.DOCUMENT_POSITION_FOLLOWING)) continue;
+      const r = rect.getBoundingClientRect(), style = getComputedStyle(rect);
+      if (x < r.left || x > r.right || y < r.top || y > r.bottom || style.fill.startsWith('url')) continue;
+      const fill = rgba(style.fill);
+      fill[3] *= Number(style.fillOpacity) * Number(style.opacity);
+      bg = over(fill, bg);
+    }
+    return bg;
+  };
   const luminance = (rgb) => {
     const [r, g, b] = rgb.map((v) => {
       const c = v / 255;
@@ -357,7 +373,7 @@ function read_contrast(min) {
     seen.add(el);
     const style = getComputedStyle(el);
     if (el.getClientRects().length === 0 || style.visibility !== 'visible') continue;
-    const bg = background(el.closest('svg') ?? el);
+    const bg = el instanceof SVGElement ? behind_in_svg(el) : background(el);
     if (!bg) continue;
     const fg = over(rgba(el instanceof SVGElement ? style.fill : style.color), bg);
     const lighter = Math.max(luminance(fg), luminance(bg)), darker = Math.min(luminance(fg), luminance(bg));
