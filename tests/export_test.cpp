@@ -25,8 +25,8 @@
 #include "records/course.h"
 #include "records/game.h"
 #include "tests/support/data_files.h"
+#include "tests/support/export_run.h"
 #include "tests/support/fields.h"
-#include "tests/support/memory_stream.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace {
@@ -73,14 +73,8 @@ struct Ran {
 };
 
 Ran run_command_line(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    std::string program = "varlo-export";
-    argv.push_back(program.data());
-    for (std::string& a : args) argv.push_back(a.data());
-    MemoryStream out, err;
-    int status = export_command(static_cast<int>(argv.size()), argv.data(), out.f, err.f);
-    std::string out_text = out.close();
-    return {status, err.close(), out_text};
+    Exported ran = export_with(std::move(args));
+    return {ran.status, ran.report, ran.out};
 }
 
 // Runs the command as the user "nobody" (uid and gid 65534) when the tests run as root, whom
