@@ -66,6 +66,7 @@ class Browser {
       '--disable-gpu', '--disable-extensions', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--disable-default-apps',
       '--mute-audio', '--hide-scrollbars', '--allow-file-access-from-files',
+      '--disable-dev-shm-usage',  // a container's small /dev/shm is no reason to crash
       // No name resolves, so a page's request outside its folder fails here and is seen.
       '--host-resolver-rules=MAP * ~NOTFOUND', 'about:blank'];
     const child = spawn(exe, args, {
