@@ -81,6 +81,8 @@ TEST_F(BrowserBoard, ExportedBoardAndPagesPassEveryCheck) {
     EXPECT_NE(
         checked.report.find("full/index.html: prints on one page (letter, A4) with 40 players"),
         std::string::npos);
+    // The special name's page (its file named by the CSV files' rule) was read, name and all.
+    EXPECT_NE(checked.report.find("ok   mixed/_b____.html: has its parts"), std::string::npos);
     EXPECT_NE(checked.report.find("all checks passed"), std::string::npos);
 }
 
