@@ -213,24 +213,26 @@ struct Exporter {
             return;
         }
         std::vector<ChartJob> jobs;
-        for (const PendingChart& c : charts) jobs.push_back(c.job);
+        for (PendingChart& c : charts) jobs.push_back(std::move(c.job));
         std::vector<DrawnChart> drawn =
             draw_charts(helper, jobs, "the handicap charts to be drawn");
-        for (size_t i = 0; i < charts.size() && i < drawn.size(); ++i) {
+        for (size_t i = 0; i < charts.size(); ++i) {
             const PendingChart& c = charts[i];
-            if (drawn[i].miss != HelperMiss::kNone) {
+            // A job the helper gave no answer for is a chart it failed to draw.
+            DrawnChart chart = i < drawn.size() ? std::move(drawn[i]) : DrawnChart{};
+            if (chart.miss != HelperMiss::kNone) {
                 char why[64];
-                helper_miss_text(drawn[i].miss, why, sizeof why);
+                helper_miss_text(chart.miss, why, sizeof why);
                 problem(c.player, std::string("chart not drawn (") + why + ")");
                 continue;
             }
             if (options.charts) {
-                write_file(folder, c.pdf, drawn[i].pdf);
-                write_file(folder, c.svg, drawn[i].svg);
+                write_file(folder, c.pdf, chart.pdf);
+                write_file(folder, c.svg, chart.svg);
             }
             if (c.page >= 0) {
                 html.players[c.page].chart_drawn = true;
-                html.players[c.page].svg = std::move(drawn[i].svg);
+                html.players[c.page].svg = std::move(chart.svg);
             }
         }
     }

@@ -142,7 +142,10 @@ std::string date_range(const HtmlBook& book) {
 
 std::string made_time(time_t made) {
     struct tm t;
-    gmtime_r(&made, &t);
+    if (gmtime_r(&made, &t) == nullptr) {  // a time past any calendar year an int holds
+        time_t epoch = 0;
+        gmtime_r(&epoch, &t);
+    }
     char iso[64], shown[64];
     strftime(iso, sizeof iso, "%Y-%m-%dT%H:%M:%SZ", &t);
     strftime(shown, sizeof shown, "%Y-%m-%d %H:%M UTC", &t);
