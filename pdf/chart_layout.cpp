@@ -22,7 +22,9 @@ constexpr ChartColor kMuted = {0x66, 0x66, 0x66};
 constexpr ChartColor kGrid = {0xdd, 0xdd, 0xdd};
 constexpr ChartColor kHandicapLine = {0x1f, 0x4e, 0x9c};
 constexpr ChartColor kGamePoint = {0xd9, 0x73, 0x1a};
-constexpr ChartColor kBest = {0x2e, 0x8b, 0x3a};
+// The best game's green is dark enough for its label to reach 4.5:1 on white and on the
+// shaded last ten games.
+constexpr ChartColor kBest = {0x1f, 0x75, 0x30};
 constexpr ChartColor kWorst = {0xc0, 0x39, 0x2b};
 constexpr ChartColor kWindow = {0xe4, 0xec, 0xf7};
 

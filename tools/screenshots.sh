@@ -2,24 +2,29 @@
 # Makes the README's pictures (docs/screens/*.png): builds the program and the demonstration
 # book, runs the program on a copy of the book in a real xterm (80 x 25, UTF-8, DejaVu Sans
 # Mono 11) on a private X server, types the keys with xdotool and takes each screen as a
-# small palette PNG; and has varlo-export draw the book's handicap charts, one of which
-# becomes a PNG too. Run by hand from anywhere in the repository:
+# small palette PNG; has varlo-export draw the book's handicap charts, one of which becomes a
+# PNG too, and write its HTML pages, whose handicap board headless chromium takes as a PNG.
+# Run by hand from anywhere in the repository:
 #
-#   tools/screenshots.sh [BUILD_DIR] [chart]   (default build-shots; "chart": only the chart)
+#   tools/screenshots.sh [BUILD_DIR] [chart|board]   (default build-shots; "chart" or
+#                                                     "board": only that picture)
 #
-# Needs the Debian packages xvfb xterm xdotool imagemagick pngquant fonts-dejavu-core, besides
-# the build's own (poppler-utils for pdftoppm); the chart alone needs no X server.
+# Needs the Debian packages xvfb xterm xdotool imagemagick pngquant fonts-dejavu-core
+# chromium, besides the build's own (poppler-utils for pdftoppm); the chart and the board
+# need no X server.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build-shots}")
 only=${2:-}
 out=$root/docs/screens
 
-tools=(pdftoppm pngquant)
-[ "$only" = chart ] || tools+=(Xvfb xterm xdotool import)
+tools=(pngquant)
+[ "$only" = board ] || tools+=(pdftoppm)
+[ "$only" = chart ] || tools+=(chromium)
+[ -n "$only" ] || tools+=(Xvfb xterm xdotool import)
 for tool in "${tools[@]}"; do
   if ! command -v "$tool" >/dev/null; then
-    echo "screenshots: $tool is missing (apt-get install xvfb xterm xdotool imagemagick pngquant poppler-utils)" >&2
+    echo "screenshots: $tool is missing (apt-get install xvfb xterm xdotool imagemagick pngquant poppler-utils chromium)" >&2
     exit 1
   fi
 done
@@ -42,6 +47,21 @@ trap finish EXIT
 mkdir "$work/book"
 "$build/varlo_demo_book" "$work/book"
 mkdir -p "$out"
+
+# The handicap board: varlo-export writes the book's pages and headless chromium takes the
+# board at the size of its table (a window of 690 x 390 holds the six players), with no
+# scroll bar, dated by SOURCE_DATE_EPOCH so the picture is the same from run to run; a
+# profile of its own in the work folder, removed with it. --no-sandbox lets it
+# run as root, whom chromium's sandbox refuses.
+if [ "$only" != chart ]; then
+  (cd "$work/book" && SOURCE_DATE_EPOCH=1727740800 "$build/varlo-export" --html pages >/dev/null)
+  timeout -k 5 60 chromium --headless --no-sandbox --disable-gpu --hide-scrollbars \
+    --no-first-run --user-data-dir="$work/chromium" --window-size=690,390 \
+    --screenshot="$work/board.png" "file://$work/book/pages/index.html" >/dev/null 2>&1
+  pngquant --force --strip --speed 1 --output "$out/board.png" 64 "$work/board.png"
+  echo "screenshots: docs/screens/board.png ($(stat -c %s "$out/board.png") bytes)"
+fi
+[ "$only" = board ] && exit 0
 
 # The handicap chart: varlo-export draws every player's chart from the book, and the PDF of
 # HELEN (whose score sheet the pictures show) becomes a small palette PNG, 800 pixels wide.
