@@ -1,12 +1,13 @@
 // The scripted terminal and the base fixture of the headless screen tests.
 #include "tests/support/scripted_terminal.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "conio/conio.h"
 #include "platform/bounded_wait.h"
@@ -167,8 +168,20 @@ void ConsoleTest::TearDown() {
 }
 
 std::string read_whole(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Read with read(2), not a stream: a read error (a process's /proc file read as the
+    // process ends gives ESRCH) ends the text there instead of throwing from the stream.
+    std::string text;
+    int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[1 << 16];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return text;
 }
 
 void write_whole(const std::string& name, const std::string& bytes) {

@@ -114,5 +114,5 @@ class ConsoleTest : public ::testing::Test {
 };
 
 // Test helpers for data files in the current directory.
-std::string read_whole(const std::string& name);  // empty when missing
+std::string read_whole(const std::string& name);  // empty when missing; up to a read error
 void write_whole(const std::string& name, const std::string& bytes);
