@@ -518,7 +518,7 @@ int export_book(const ExportOptions& options, FILE* report) {
     // A folder without the names and the course directory is no book: nothing to export,
     // and no export folder is made in it.
     if (!holds_a_book()) {
-        fprintf(report, "varlo-export: no VARLO book in %s\n", data_folder().c_str());
+        fprintf(report, "varlo-export: no VARLO book in '%s'\n", data_folder().c_str());
         return 1;
     }
     Exporter ex{options, report};
@@ -537,7 +537,7 @@ int export_book(const ExportOptions& options, FILE* report) {
     {
         // Every data file is read from one moment: a save in progress ends first, and the
         // next waits until all are read.
-        std::string what = "a save in " + data_folder() + " to end";
+        std::string what = "a save in '" + data_folder() + "' to end";
         FolderRead reading(what.c_str());
         if (!reading.ok()) {
             char limit[32];

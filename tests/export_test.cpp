@@ -398,7 +398,7 @@ TEST_F(ExportTest, TheDataFolderIsNamedAndAFolderWithoutABookIsRefused) {
     fs::create_directory("empty");
     Ran empty = run_command_line({"--data", "empty", "out2"});
     EXPECT_EQ(empty.status, 1);
-    EXPECT_EQ(empty.report, "varlo-export: no VARLO book in " + dir + "/empty\n");
+    EXPECT_EQ(empty.report, "varlo-export: no VARLO book in '" + dir + "/empty'\n");
     fs::current_path(dir);
     EXPECT_FALSE(fs::exists("out2"));
     EXPECT_EQ(directory_names("empty"), std::set<std::string>{});
@@ -944,7 +944,7 @@ TEST_F(ExportTest, AnExportWaitsForASaveInProgress) {
     ExportChild exporter = start_export({"out"});
     std::string report;
     EXPECT_TRUE(
-        exporter.read_until("varlo-export: waiting for a save in " + dir + " to end", &report))
+        exporter.read_until("varlo-export: waiting for a save in '" + dir + "' to end", &report))
         << report;
     file_write_all(done[1], "d", 1);
     close(done[1]);
@@ -981,7 +981,7 @@ TEST_F(ExportTest, AnExportBehindAStuckSaveGivesUpAndExits1) {
     ASSERT_EQ(answer, 'y');
     Ran ran = run_command_line({"out"});
     EXPECT_EQ(ran.status, 1);
-    EXPECT_EQ(ran.report, "varlo-export: waiting for a save in " + dir + " to end\nvarlo-export: " +
+    EXPECT_EQ(ran.report, "varlo-export: waiting for a save in '" + dir + "' to end\nvarlo-export: " +
                               dir + ": a save did not end within 0.2 s, nothing exported\n");
     EXPECT_FALSE(std::filesystem::exists("out/JOHN-games.csv"));
     EXPECT_FALSE(std::filesystem::exists("out/courses.csv"));
