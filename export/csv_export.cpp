@@ -221,8 +221,7 @@ struct Exporter {
         std::vector<DrawnChart> drawn = draw_charts(helper, jobs, what.c_str());
         for (size_t i = 0; i < charts.size(); ++i) {
             const PendingChart& c = charts[i];
-            // A job the helper gave no answer for is a chart it failed to draw.
-            DrawnChart chart = i < drawn.size() ? std::move(drawn[i]) : DrawnChart{};
+            DrawnChart& chart = drawn[i];
             if (chart.miss != HelperMiss::kNone) {
                 char why[64];
                 helper_miss_text(chart.miss, why, sizeof why);

@@ -23,19 +23,17 @@ std::string number(const char* format, double v) {
     return text;
 }
 
-// A stored date as a page shows it: ISO when it reads as a date, else as stored, trimmed.
-std::string shown_date(const GameLine& g) {
-    std::string iso = iso_date(std::string_view(g.date, sizeof g.date));
-    if (!iso.empty()) return iso;
-    std::string text = stored_text(g.date, sizeof g.date);
-    text.erase(0, text.find_first_not_of(' '));
-    return text;
-}
-
+// A stored text field as a page shows it: as the screen shows it, without leading blanks.
 std::string stored(const char* text, size_t size) {
     std::string value = stored_text(text, size);
     value.erase(0, value.find_first_not_of(' '));
     return value;
+}
+
+// A stored date as a page shows it: ISO when it reads as a date, else as stored, trimmed.
+std::string shown_date(const GameLine& g) {
+    std::string iso = iso_date(std::string_view(g.date, sizeof g.date));
+    return iso.empty() ? stored(g.date, sizeof g.date) : iso;
 }
 
 // The start of every page up to its <body>.
@@ -246,18 +244,12 @@ std::string best_course(const HtmlPlayer& p) {
         at->second.sum += g.over_par;
         ++at->second.games;
     }
+    auto average = [](const Tally& t) { return t.sum / t.games; };
     const std::pair<const std::string, Tally>* best = nullptr;
-    for (const auto& c : courses) {
-        double average = c.second.sum / c.second.games;
-        if (best == nullptr) {
+    for (const auto& c : courses)
+        if (best == nullptr || average(c.second) < average(best->second) ||
+            (average(c.second) == average(best->second) && c.second.first < best->second.first))
             best = &c;
-            continue;
-        }
-        double best_average = best->second.sum / best->second.games;
-        if (average < best_average ||
-            (average == best_average && c.second.first < best->second.first))
-            best = &c;
-    }
     if (best == nullptr) return "No game names a course.";
     int n = best->second.games;
     return "Best course by average over par: <strong>" + markup_text(best->first) + "</strong>, " +

@@ -119,7 +119,8 @@ int import_command(int argc, char** argv, FILE* out, FILE* err) {
                 continue;
             }
             ColumnMap map;
-            if (!parse_map(value, map)) return wrong(err, "--map wants COLUMN=FIELD, not", value, true);
+            if (!parse_map(value, map))
+                return wrong(err, "--map wants COLUMN=FIELD, not", value, true);
             options.maps.push_back(map);
         } else {
             return wrong(err, "unknown option", a);

@@ -137,10 +137,6 @@ ChartPart take_chart_part(std::string_view& answer, std::string& pdf, std::strin
     return ChartPart::kDrawn;
 }
 
-bool read_chart_answer(std::string_view answer, std::string& pdf, std::string& svg) {
-    return take_chart_part(answer, pdf, svg) == ChartPart::kDrawn && answer.empty();
-}
-
 bool is_chart_pdf(std::string_view pdf) {
     return pdf.substr(0, 5) == "%PDF-";
 }

@@ -81,8 +81,6 @@ std::string chart_answer(std::string_view pdf, std::string_view svg);
 // it is neither: not the two parts in that order with their lengths.
 enum class ChartPart { kDrawn, kNotDrawn, kMalformed };
 ChartPart take_chart_part(std::string_view& answer, std::string& pdf, std::string& svg);
-// True when the answer is exactly one chart drawn, read into pdf and svg.
-bool read_chart_answer(std::string_view answer, std::string& pdf, std::string& svg);
 // True when the documents are what they say: a PDF that begins with "%PDF-", an SVG that
 // begins with "<svg" or "<?xml".
 bool is_chart_pdf(std::string_view pdf);

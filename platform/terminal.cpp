@@ -383,10 +383,10 @@ Device* open_terminal(TerminalMiss* miss) {
     // escape sequences as text.
     const char* name = getenv("TERM");
     TerminfoFacts facts = terminfo_facts();
-    if (name == nullptr || *name == '\0') *miss = TerminalMiss::kTermUnset;
-    else if (facts.colours == -2) *miss = TerminalMiss::kTermUnknown;
-    else if (!facts.moves_cursor) *miss = TerminalMiss::kNoCursorMoves;
-    else *miss = TerminalMiss::kNone;
+    *miss = name == nullptr || *name == '\0' ? TerminalMiss::kTermUnset
+            : facts.colours == -2            ? TerminalMiss::kTermUnknown
+            : !facts.moves_cursor            ? TerminalMiss::kNoCursorMoves
+                                             : TerminalMiss::kNone;
     if (*miss != TerminalMiss::kNone) return nullptr;
     if (pipe2(tty.wake, O_NONBLOCK | O_CLOEXEC) != 0) {
         *miss = TerminalMiss::kNotATerminal;
@@ -422,11 +422,11 @@ std::string terminal_miss_text(TerminalMiss miss, const char* term) {
         case TerminalMiss::kTermUnset:
             return "TERM is not set: VARLO needs a terminal that can move its cursor";
         case TerminalMiss::kTermUnknown:
-            return "the terminal type " + name + " is unknown to terminfo: set TERM to the "
-                   "terminal's own type";
+            return "the terminal type " + name +
+                   " is unknown to terminfo: set TERM to the terminal's own type";
         case TerminalMiss::kNoCursorMoves:
-            return "the terminal type " + name + " cannot move its cursor: VARLO needs one "
-                   "that can";
+            return "the terminal type " + name +
+                   " cannot move its cursor: VARLO needs one that can";
     }
     return "";
 }

@@ -91,14 +91,18 @@ TEST(ChartJobText, ReadsBackWhatIsWrittenAndRefusesAnythingElse) {
          })
         EXPECT_FALSE(read_chart_job(text, back)) << text;
 
+    // True when the answer is exactly one chart drawn, read into pdf and svg.
+    auto one_chart = [](std::string_view answer, std::string& pdf, std::string& svg) {
+        return take_chart_part(answer, pdf, svg) == ChartPart::kDrawn && answer.empty();
+    };
     std::string pdf, svg;
-    ASSERT_TRUE(read_chart_answer(chart_answer("%PDF-x", "<svg/>"), pdf, svg));
+    ASSERT_TRUE(one_chart(chart_answer("%PDF-x", "<svg/>"), pdf, svg));
     EXPECT_EQ(pdf, "%PDF-x");
     EXPECT_EQ(svg, "<svg/>");
     for (const char* answer : {"", "pdf 6\n%PDF-x", "pdf 6\n%PDF-xsvg 7\n<svg/>",
                                "pdf 6\n%PDF-xsvg 6\n<svg/>more", "svg 6\n<svg/>pdf 6\n%PDF-x",
                                "pdf -1\n%PDF-xsvg 6\n<svg/>", "pdf 6 \n%PDF-xsvg 6\n<svg/>"})
-        EXPECT_FALSE(read_chart_answer(answer, pdf, svg)) << answer;
+        EXPECT_FALSE(one_chart(answer, pdf, svg)) << answer;
 }
 
 // A run's input is cut into its jobs at each player line; its answer is read part by part,
@@ -128,7 +132,8 @@ TEST(ChartJobText, ARunIsCutIntoJobsAndItsAnswerReadPartByPart) {
     EXPECT_EQ(svg, "<?xml");
     EXPECT_EQ(take_chart_part(rest, pdf, svg), ChartPart::kMalformed);  // the marker cut short
     EXPECT_EQ(rest, "none");
-    EXPECT_FALSE(read_chart_answer(kChartNotDrawn, pdf, svg));
+    rest = kChartNotDrawn;  // a chart not drawn is no chart
+    EXPECT_NE(take_chart_part(rest, pdf, svg), ChartPart::kDrawn);
 }
 
 // Every game's point sits at its strokes over par on the scale its tick labels give; the

@@ -143,9 +143,8 @@ TEST_F(CommandLineEndToEnd, HelpAndVersionOnStandardOutput) {
     struct Program {
         std::string path, name;
         bool one_operand;  // takes one directory, where varlo-import takes many files
-    } programs[] = {{varlo_, "varlo", true},
-                    {export_, "varlo-export", true},
-                    {import_, "varlo-import", false}};
+    } programs[] = {
+        {varlo_, "varlo", true}, {export_, "varlo-export", true}, {import_, "varlo-import", false}};
     for (const Program& p : programs) {
         SCOPED_TRACE(p.name);
         for (const char* option : {"--help", "-h"}) {
@@ -199,8 +198,7 @@ TEST_F(CommandLineEndToEnd, DirectoryThatCannotBeUsedIsRefusedBeforeTheTerminal)
         Ran ran = run_on_terminal({varlo_, c.dir});
         EXPECT_EQ(ran.status, 2);
         EXPECT_EQ(ran.out, "");
-        EXPECT_EQ(ran.err,
-                  "varlo: cannot use the directory '" + c.dir + "': " + c.reason + "\n");
+        EXPECT_EQ(ran.err, "varlo: cannot use the directory '" + c.dir + "': " + c.reason + "\n");
     }
     // A wrong option likewise: said on standard error, nothing on the terminal.
     Ran wrong = run_on_terminal({varlo_, "-x"});
