@@ -24,6 +24,7 @@
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"
+#include "records/stored_date.h"
 
 namespace {
 
@@ -416,43 +417,13 @@ void export_courses(Exporter& ex) {
     if (ex.options.csv) ex.add(kCoursesCsv, text);
 }
 
-// The number of days in the month of the year, by the Gregorian calendar.
-int days_in_month(int month, int year) {
-    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
-// Reads a number of min to max digits at text[*at], moving *at past it; -1 when there is none
-// of that length.
-int read_digits(std::string_view text, size_t* at, size_t min, size_t max) {
-    size_t start = *at;
-    int value = 0;
-    while (*at < text.size() && *at - start < max && text[*at] >= '0' && text[*at] <= '9')
-        value = value * 10 + (text[(*at)++] - '0');
-    return *at - start < min ? -1 : value;
-}
-
 }  // namespace
 
 std::string iso_date(std::string_view stored) {
-    stored = stored.substr(0, stored.find('\0'));
-    size_t first = stored.find_first_not_of(' ');
-    if (first == std::string_view::npos) return "";
-    stored = stored.substr(first, stored.find_last_not_of(' ') + 1 - first);
-    size_t at = 0;
-    int month = read_digits(stored, &at, 1, 2);
-    if (month < 0 || at == stored.size() || stored[at++] != '/') return "";
-    int day = read_digits(stored, &at, 1, 2);
-    if (day < 0 || at == stored.size() || stored[at++] != '/') return "";
-    size_t year_start = at;
-    int year = read_digits(stored, &at, 2, 4);
-    size_t year_digits = at - year_start;
-    if (year < 0 || at != stored.size() || year_digits == 3) return "";
-    if (year_digits == 2) year += year >= 69 ? 1900 : 2000;
-    if (month < 1 || month > 12 || day < 1 || day > days_in_month(month, year)) return "";
+    CalendarDay d;
+    if (!read_stored_date(stored, &d, clock_next_year())) return "";
     char iso[40];  // room for any int, which the compiler cannot see is at most 9999
-    snprintf(iso, sizeof iso, "%04d-%02d-%02d", year, month, day);
+    snprintf(iso, sizeof iso, "%04d-%02d-%02d", d.year, d.month, d.day);
     return iso;
 }
 

@@ -27,6 +27,6 @@ int export_book(const ExportOptions& options, FILE* report);
 
 // A game line's stored date as ISO 8601, YYYY-MM-DD, so a spreadsheet sorts games by date.
 // The date is read as it is typed on the score sheet, month/day/year with slashes ("12/05/92",
-// "6/6/1993"), blanks around it allowed; a year of two digits is 1969-1999 from 69 to 99 and
-// 2000-2068 from 00 to 68. Anything else, or a day the calendar does not have, gives "".
+// "6/6/1993"), blanks around it allowed; a year of two digits is the latest such year not
+// after next year. Anything else, or a day the calendar does not have, gives "".
 std::string iso_date(std::string_view stored);

@@ -5,12 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <langinfo.h>
+
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "import/import_book.h"
+#include "records/stored_date.h"
 
 // The project's version, from CMake's project(); set on this file's compile line.
 #ifndef VARLO_VERSION
@@ -90,6 +94,14 @@ bool read_file(const char* path, std::string& text, int* error) {
 
 int import_command(int argc, char** argv, FILE* out, FILE* err) {
     ImportOptions options;
+    options.dates.next_year = clock_next_year();
+    // Texts in messages are UTF-8 where the locale's characters are.
+    if (const char* locale = setlocale(LC_CTYPE, "")) {
+        const char* codeset = nl_langinfo(CODESET);
+        options.utf8_output = strcmp(codeset, "UTF-8") == 0 || strcmp(codeset, "utf8") == 0;
+        (void)locale;
+    }
+    setlocale(LC_CTYPE, "C");
     const char* data = nullptr;
     std::vector<const char*> paths;
     bool options_end = false;
@@ -111,6 +123,10 @@ int import_command(int argc, char** argv, FILE* out, FILE* err) {
             options.dry_run = true;
         } else if (strcmp(a, "--replace") == 0) {
             options.replace = true;
+        } else if (strcmp(a, "--append") == 0) {
+            options.append = true;
+        } else if (strcmp(a, "--day-first") == 0) {
+            options.dates.day_first = true;
         } else if (strcmp(a, "--data") == 0 || strcmp(a, "--map") == 0) {
             if (i + 1 == argc) return wrong(err, "missing value after", a);
             const char* value = argv[++i];

@@ -165,6 +165,7 @@ bool read_csv(std::string_view text, CsvRows& out, std::string* error, int* line
         header.find(',') == std::string_view::npos && header.find(';') != std::string_view::npos
             ? ';'
             : ',';
+    out.separator = separator;
     int at_line = 1, row_line = 1;
     std::vector<std::string> row;
     std::string cell;

@@ -12,6 +12,7 @@
 struct CsvRows {
     std::vector<std::vector<std::string>> rows;
     std::vector<int> lines;
+    char separator = ',';  // "," or ";"
 };
 // Splits text into rows. False with the reason and the line in *error / *line for text that
 // is no CSV: a quote left open, or bytes that are no UTF-8.

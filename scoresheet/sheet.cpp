@@ -9,6 +9,7 @@
 #include "courses/card.h"
 #include "courses/picker.h"
 #include "records/course.h"
+#include "records/field_rules.h"
 #include "records/game.h"
 #include "records/scoring.h"
 #include "reports/printout.h"
@@ -153,19 +154,19 @@ void store_number(Sheet& s, const char* pass) {
     bool kept = false;
     switch (s.column) {
         case 51:
-            kept = trade > 50;
+            kept = field_keeps(kSheetPar, trade);
             if (kept) g.par = carry.par = trade;
             break;
         case 56:
-            kept = trade > 50;
+            kept = field_keeps(kSheetRating, trade);
             if (kept) g.rating = carry.rating = trade;
             break;
         case 63:
-            kept = trade > 0 && trade < 19;
+            kept = field_keeps(kSheetHolesPlayed, trade);
             if (kept) g.holes_played = trade;
             break;
         default:
-            kept = trade > 0;
+            kept = field_keeps(kSheetStrokes, trade);
             if (kept) g.strokes = trade;
             break;
     }

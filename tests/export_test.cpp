@@ -274,11 +274,13 @@ TEST(IsoDate, StoredDatesAsYearMonthDay) {
         {"12/05/1993  ", "1993-12-05"},
         {"6/6/93", "1993-06-06"},
         {"  1/2/2003  ", "2003-01-02"},
-        // Two-digit years: 69-99 are 19xx, 00-68 are 20xx.
+        // Two-digit years: the latest such year not after next year (which the clock says is
+        // after 2025 and before 2067).
         {"1/1/69", "1969-01-01"},
         {"12/31/99", "1999-12-31"},
         {"1/1/00", "2000-01-01"},
-        {"12/31/68", "2068-12-31"},
+        {"12/31/25", "2025-12-31"},
+        {"12/31/68", "1968-12-31"},
         // The calendar: leap days and month lengths.
         {"2/29/96", "1996-02-29"},
         {"2/29/00", "2000-02-29"},

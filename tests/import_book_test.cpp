@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -83,7 +84,18 @@ GameLine line_of(const std::string& book, int i) {
     return g;
 }
 
-class ImportTest : public ConsoleTest {};
+// Messages show texts as in the C locale unless a test asks for another.
+class ImportTest : public ConsoleTest {
+  protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        setenv("LC_ALL", "C", 1);
+    }
+    void TearDown() override {
+        unsetenv("LC_ALL");
+        ConsoleTest::TearDown();
+    }
+};
 
 TEST_F(ImportTest, AnExportedFolderComesBackByteForByte) {
     seed_typed_book();
@@ -129,29 +141,79 @@ TEST_F(ImportTest, AnExportedFolderComesBackByteForByte) {
     EXPECT_TRUE(data_files() == before);
 }
 
+// Next year by the clock, as the test computes it.
+int next_year() {
+    time_t now = time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    return local.tm_year + 1900 + 1;
+}
+
+// Every value the sheet would refuse, and what contradicts itself, is a bad row told with
+// what the field takes.
 TEST_F(ImportTest, BadRowsAreToldByLineAndNothingIsWritten) {
     ASSERT_TRUE(seed_book("."));
     std::map<std::string, std::string> before = data_files();
-    const std::string header = "Player,Date,Course,Strokes,Par\r\n";
-    const std::string good = "JOHN,6/6/93,course 01,85,\r\n";
+    const std::string header = "Player,Date,Course,Strokes,Par,Rating,Holes,Hole 1,Hole 2\r\n";
+    const std::string good = "JOHN,6/6/93,course 01,85,,,,,\r\n";
+    const std::string next = std::to_string(next_year());
     struct Case {
         std::string row;
         std::string message;
     } cases[] = {
-        {"JOHN,6/7/93,NOWHERE,85,\r\n", "unknown course NOWHERE without a par"},
-        {"JOHN,02/30/2025,COURSE 02,85,\r\n", "impossible date 02/30/2025"},
-        {"JOHN,2025-13-01,COURSE 02,85,\r\n", "impossible date 2025-13-01"},
-        {"JOHN,6/8/93,COURSE 02,eighty,\r\n", "strokes eighty not a number"},
-        {"JOHN,6/8/93,COURSE 02,85,50\r\n", "par must be over 50"},
+        {"JOHN,6/7/93,NOWHERE,85,,,,,", "unknown course NOWHERE without a par"},
+        {"JOHN,6/7/93,NOWHERE,85,72,,,,",
+         "unknown course NOWHERE without a rating (a Rating column gives it, 0 for none)"},
+        {",6/8/93,COURSE 02,85,,,,,", "the Player cell is empty"},
+        {"JOHN,,COURSE 02,85,,,,,", "the Date cell is empty"},
+        {"JOHN,6/8/93,,85,,,,,", "the Course cell is empty"},
+        {"JOHN,02/30/2025,COURSE 02,85,,,,,", "date 02/30/2025 is no day of the calendar"},
+        {"JOHN,2025-13-01,COURSE 02,85,,,,,", "date 2025-13-01 is no day of the calendar"},
+        {"JOHN,31/12/2024,COURSE 02,85,,,,,",
+         "date 31/12/2024 is not month/day/year (--day-first reads day/month/year)"},
+        {"JOHN,12-31-2024,COURSE 02,85,,,,,",
+         "date 12-31-2024 is in no form the import reads (month/day/year, year-month-day, "
+         "day.month.year)"},
+        {"JOHN,6/8/1899,COURSE 02,85,,,,,", "date 6/8/1899: the year is not 1900 to " + next},
+        {"JOHN,2100-01-01,COURSE 02,85,,,,,", "date 2100-01-01: the year is not 1900 to " + next},
+        {"JOHN,1/1/0000,COURSE 02,85,,,,,", "date 1/1/0000: the year is not 1900 to " + next},
+        {"JOHN,6/8/93,COURSE 02,eighty,,,,,",
+         "strokes eighty: the sheet takes whole numbers 1 to 999"},
+        {"JOHN,6/8/93,COURSE 02,9999,,,,,", "strokes 9999: the sheet takes whole numbers 1 to 999"},
+        {"JOHN,6/8/93,COURSE 02,10000,,,,,",
+         "strokes 10000: the sheet takes whole numbers 1 to 999"},
+        {"JOHN,6/8/93,COURSE 02,88.5,,,,,", "strokes 88.5: the sheet takes whole numbers 1 to 999"},
+        {"JOHN,6/8/93,COURSE 02,1e2,,,,,", "strokes 1e2: the sheet takes whole numbers 1 to 999"},
+        {"JOHN,6/8/93,COURSE 02,3,,,,,", "strokes 3: a game of 3 strokes or fewer is never scored"},
+        {"JOHN,6/8/93,COURSE 02,85,50,,,,", "par 50: the sheet takes whole numbers 51 to 99"},
+        {"JOHN,6/8/93,COURSE 02,85,1000,,,,", "par 1000: the sheet takes whole numbers 51 to 99"},
+        {"JOHN,6/8/93,COURSE 02,85,72.5,,,,", "par 72.5: the sheet takes whole numbers 51 to 99"},
+        {"JOHN,6/8/93,COURSE 02,85,,-5,,,", "rating -5: the sheet takes 50.1 to 9999"},
+        {"JOHN,6/8/93,COURSE 02,85,,50,,,", "rating 50: the sheet takes 50.1 to 9999"},
+        {"JOHN,6/8/93,COURSE 02,85,,70.55,,,", "rating 70.55: the sheet takes 50.1 to 9999"},
+        {"JOHN,6/8/93,COURSE 02,85,,,9.5,,",
+         "holes played 9.5: the sheet takes whole numbers 1 to 18"},
+        {"JOHN,6/8/93,COURSE 02,85,,,19,,", "holes played 19: the sheet takes whole numbers 1 to 18"},
+        {"JOHN,6/8/93,COURSE 02,85,,,,99,",
+         "strokes on hole 1 99: the hole entry takes whole numbers 0 to 35"},
+        {"JOHN,6/8/93,COURSE 02,8,,,,4,5", "the holes' strokes add up to 9, not to the strokes 8"},
+        {"JOHN,6/8/93,COURSE 02,9,,,1,4,5", "strokes on 2 holes, but holes played is 1"},
         {"JOHN,6/8/93,\xC5\x81\xC3\xB3"
-         "dz,85,72\r\n",
+         "dz,85,72,,,,",
          "course \\xc5\\x81\\xc3\\xb3dz: character U+0141 has no code page 437 byte"},
-        {"A_NAME_TOO_LONG,6/8/93,COURSE 02,85,\r\n",
+        {"JOHN,6/8/93,\xE2\x86\x90x,85,72,70,,,",
+         "course \\xe2\\x86\\x90x holds a control character, which no field takes"},
+        {"A_NAME_TOO_LONG,6/8/93,COURSE 02,85,,,,,",
          "player A_NAME_TOO_LONG is longer than 8 characters"},
-        {"JOHN,6/8/93,,85,\r\n", "no course"},
+        {".seq,6/8/93,COURSE 02,85,,,,,",
+         "player .seq would make its score file a hidden file (a name beginning with .)"},
+        {"-rf,6/8/93,COURSE 02,85,,,,,",
+         "player -rf would make its score file's name read as an option (a name beginning with -)"},
+        {"Co_Names,6/8/93,COURSE 02,85,,,,,",
+         "player Co_Names would name the file of the names or of the course directory"},
     };
     for (const Case& c : cases) {
-        write_whole("g.csv", header + good + c.row);
+        write_whole("g.csv", header + good + c.row + "\r\n");
         Ran ran = import({"g.csv"});
         EXPECT_EQ(ran.status, 1) << c.row;
         EXPECT_EQ(ran.err,
@@ -159,6 +221,22 @@ TEST_F(ImportTest, BadRowsAreToldByLineAndNothingIsWritten) {
         EXPECT_EQ(ran.out, "");
         EXPECT_TRUE(data_files() == before) << c.row;
     }
+}
+
+// A value the sheet takes but no golfer plays is imported, with a warning line.
+TEST_F(ImportTest, UnlikelyValuesAreImportedWithAWarning) {
+    ASSERT_TRUE(seed_book("."));
+    write_whole("g.csv",
+                "Player,Date,Course,Strokes,Holes,Rating\r\n"
+                "JOHN,6/8/93,COURSE 02,999,18,\r\n"
+                "JOHN,6/9/93,COURSE 02,85,18,200\r\n");
+    Ran ran = import({"g.csv"});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.err,
+              "g.csv:2: warning: strokes 999 over 18 holes are more than 10 a hole; imported as "
+              "they are\n"
+              "g.csv:3: warning: rating 200 is more than 15 from the par 72; imported as it is\n");
+    EXPECT_NE(ran.out.find("JOHN: 2 games added"), std::string::npos) << ran.out;
 }
 
 TEST_F(ImportTest, BadCourseAndRosterRowsAreToldLikeGames) {
@@ -169,11 +247,17 @@ TEST_F(ImportTest, BadCourseAndRosterRowsAreToldLikeGames) {
     } cases[] = {
         {"Slot,Player,Games in use\r\n2,ANN,0\r\n", "c.csv:2: slot 2 holds MARY"},
         {"Slot,Player,Games in use\r\n41,ANN,0\r\n", "c.csv:2: slot 41 is not 1 to 40"},
-        {"Slot,Player\r\n5,\r\n", "c.csv:2: no player name"},
+        {"Slot,Player\r\n5,\r\n", "c.csv:2: the Player cell is empty"},
+        {"Slot,Player\r\n5,.hidden\r\n",
+         "c.csv:2: player .hidden would make its score file a hidden file (a name beginning "
+         "with .)"},
         {"Slot,Course,Men's rating\r\n61,Oak,seventy\r\n",
-         "c.csv:2: mensrating seventy is not a number"},
-        {"Course,Par 1\r\n\"Oak, \"\"the old\"\"\",four\r\n", "c.csv:2: par1 four is not a number"},
-        {"Course,Yards 1\r\n,300\r\n", "c.csv:2: no course name"},
+         "c.csv:2: mensrating seventy: the card takes 0 to 9999"},
+        {"Course,Par 1\r\n\"Oak, \"\"the old\"\"\",four\r\n",
+         "c.csv:2: par1 four: the card takes whole numbers 0 to 99"},
+        {"Course,Yards 1\r\nOak,1000\r\n",
+         "c.csv:2: yards1 1000: the card takes whole numbers 0 to 999"},
+        {"Course,Yards 1\r\n,300\r\n", "c.csv:2: the Course cell is empty"},
         {"Course,Record\r\nA Course Name Too Long,1\r\n",
          "c.csv:2: course A Course Name Too Long is longer than 14 characters"},
     };
@@ -243,7 +327,7 @@ TEST_F(ImportTest, HeadersOfOtherProgramsAndMaps) {
 TEST_F(ImportTest, StrokesComeFromTheHolesAndAnUnknownCourseTakesTheRowsPar) {
     ASSERT_TRUE(seed_book("."));
     std::string header = "Player,Date,Course,Par,Rating,Holes";
-    std::string row = "PETE,7/4/2025,Links,70,,9";
+    std::string row = "PETE,7/4/2025,Links,70,0,9";
     for (int h = 1; h <= 18; ++h) {
         header += ",H" + std::to_string(h);
         row += h <= 9 ? ",5" : ",";
@@ -295,7 +379,7 @@ TEST_F(ImportTest, NoFreePlayerSlotIsABadRow) {
     std::string names;
     for (int i = 0; i < kPlayers; ++i) names += padded("P" + std::to_string(i), 8);
     write_whole("pl_names.seq", names);
-    write_whole("g.csv", "Player,Date,Course,Strokes,Par\nNEWBIE,1/2/2025,Oak,80,72\n");
+    write_whole("g.csv", "Player,Date,Course,Strokes,Par,Rating\nNEWBIE,1/2/2025,Oak,80,72,0\n");
     Ran ran = import({"g.csv"});
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.err,
@@ -385,6 +469,139 @@ TEST_F(ImportTest, CommandLine) {
     EXPECT_EQ(missing.err,
               "varlo-import: 'nowhere.csv': No such file or directory, nothing written\n");
     EXPECT_FALSE(fs::exists(".varlo.lock"));
+}
+
+}  // namespace
+
+namespace {
+
+// The dates of the book's lines in use, trimmed.
+std::vector<std::string> book_dates(const std::string& book) {
+    std::vector<std::string> dates;
+    for (int i = 0; i < kGameLines; ++i) {
+        GameLine g = line_of(book, i);
+        if (g.running_handicap == 0) break;
+        std::string d(g.date, 12);
+        dates.push_back(d.substr(0, d.find_last_not_of(' ') + 1));
+    }
+    return dates;
+}
+
+// The added and skipped counts of one player's report line.
+std::string counts_of(const Ran& ran, const std::string& player) {
+    size_t at = ran.out.find(player + ": ");
+    if (at == std::string::npos) return "";
+    return ran.out.substr(at, ran.out.find('\n', at) - at);
+}
+
+TEST_F(ImportTest, TheSameGameIsTheSameDayCountedNotASet) {
+    ASSERT_TRUE(seed_book("."));
+    // Two real 9-hole rounds of one day at one course, 45 strokes each, different holes;
+    // and two identical rounds: all four arrive, and the file again adds nothing.
+    std::string header = "Player,Date,Course,Strokes,Holes";
+    for (int h = 1; h <= 9; ++h) header += ",Hole " + std::to_string(h);
+    std::string first = "ANN,7/1/2025,COURSE 01,45,9,5,5,5,5,5,5,5,5,5";
+    std::string second = "ANN,7/1/2025,course 01 ,45,9,4,6,5,5,5,5,5,5,5";
+    std::string same = "ANN,7/2/2025,COURSE 01,45,9,,,,,,,,,";
+    write_whole("g.csv", header + "\r\n" + first + "\r\n" + second + "\r\n" + same + "\r\n" +
+                             same + "\r\n");
+    Ran ran = import({"g.csv"});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(counts_of(ran, "ANN"), "ANN: 4 games added, 0 skipped as already in the book");
+    Ran again = import({"g.csv"});
+    EXPECT_EQ(counts_of(again, "ANN"), "ANN: 0 games added, 4 skipped as already in the book");
+    // A third copy of the same round in the file is one more than the book holds.
+    write_whole("g.csv", header + "\r\n" + same + "\r\n" + same + "\r\n" + same + "\r\n");
+    Ran third = import({"g.csv"});
+    EXPECT_EQ(counts_of(third, "ANN"), "ANN: 1 game added, 2 skipped as already in the book");
+    EXPECT_EQ(book_dates(read_whole("ANN.seq")).size(), 5u);
+}
+
+TEST_F(ImportTest, AReSavedExportAddsNothing) {
+    seed_typed_book();
+    MemoryStream report;
+    ExportOptions options;
+    options.out_dir = "out";
+    options.out_dir_given = true;
+    ASSERT_EQ(export_book(options, report.f), 0) << report.close();
+    report.close();
+    std::map<std::string, std::string> before = data_files();
+    // A US spreadsheet writes the dates without their leading zeros, or with a two-digit
+    // year; ISO dates and day-first European dates name the same days.
+    std::string csv = read_whole("out/JOHN-games.csv");
+    // The seeded dates are MM/DD/2025: each resave writes the same days in another form.
+    struct Resave {
+        const char* form;  // printf of month and day (day and month when day_first)
+        bool day_first;
+        std::vector<std::string> options;
+    } resaves[] = {
+        {"%d/%d/2025", false, {}},
+        {"%02d/%02d/25", false, {}},
+        {"2025-%02d-%02dT08:15:00", false, {}},
+        {"2025-%02d-%02d 08:15", false, {}},
+        {"%d/%d/2025 8:15 AM", false, {}},
+        {"%d.%d.2025", true, {}},
+        {"%02d/%02d/2025", true, {"--day-first"}},
+    };
+    const std::string stored = read_whole("JOHN.seq");
+    for (const Resave& r : resaves) {
+        std::string text = csv;
+        for (int i = 0; i < kSeedGames; ++i) {
+            GameLine g = line_of(stored, i);
+            int month = std::stoi(std::string(g.date, 2)), day = std::stoi(std::string(g.date + 3, 2));
+            char form[40];
+            snprintf(form, sizeof form, r.form, r.day_first ? day : month, r.day_first ? month : day);
+            size_t at = text.find("\r\n" + std::to_string(i + 1) + ",");
+            ASSERT_NE(at, std::string::npos);
+            size_t date_at = text.find(',', at) + 1;
+            size_t date_end = text.find(',', date_at);
+            text.replace(date_at, date_end - date_at, form);
+        }
+        write_whole("JOHN-games.csv", text);
+        std::vector<std::string> args = r.options;
+        args.push_back("JOHN-games.csv");
+        Ran ran = import(args);
+        ASSERT_EQ(ran.status, 0) << r.form << ran.err;
+        EXPECT_EQ(counts_of(ran, "JOHN"), "JOHN: 0 games added, 60 skipped as already in the book")
+            << r.form;
+        EXPECT_TRUE(data_files() == before) << r.form;
+    }
+}
+
+TEST_F(ImportTest, GamesGoIntoTheBookByDateAndTheLinesAfterAreScoredAgain) {
+    ASSERT_TRUE(seed_book("."));
+    write_whole("b.csv",
+                "Player,Date,Course,Strokes\r\nBOB,3/1/2026,COURSE 01,80\r\n"
+                "BOB,5/1/2026,COURSE 02,90\r\nBOB,6/1/2026,COURSE 01,84\r\n");
+    ASSERT_EQ(import({"b.csv"}).status, 0);
+    // Last season's rounds, and one on a day the book has: after the book's game.
+    write_whole("f.csv",
+                "Player,Date,Course,Strokes\r\nBOB,2025-09-01,COURSE 03,88\r\n"
+                "BOB,2025-10-01,COURSE 03,86\r\nBOB,05/01/2026,COURSE 04,99\r\n"
+                "BOB,7/1/2026,COURSE 04,79\r\n");
+    ASSERT_EQ(import({"f.csv"}).status, 0);
+    std::string book = read_whole("BOB.seq");
+    EXPECT_EQ(book_dates(book),
+              (std::vector<std::string>{"09/01/2025", "10/01/2025", "3/1/2026", "5/1/2026",
+                                        "05/01/2026", "6/1/2026", "7/1/2026"}));
+    // Every line is scored as the sheet scores the lines typed in this order.
+    memcpy(game_lines, book.data(), sizeof game_lines);
+    for (int i = 0; i < 7; ++i) {
+        GameLine g = game_lines[i];
+        game_lines[i].running_handicap = 1;  // stale figures the scoring must replace
+        current_line = insert_line = i;
+        loaded_record = kCourses;
+        blank_course(loaded_course);
+        int do_math = 1;
+        score_line(do_math);
+        EXPECT_EQ(game_lines[i].running_handicap, g.running_handicap) << i;
+        EXPECT_EQ(game_lines[i].against_handicap, g.against_handicap) << i;
+    }
+
+    // --append keeps the lines after the book's.
+    write_whole("a.csv", "Player,Date,Course,Strokes\r\nBOB,1/1/2020,COURSE 05,91\r\n");
+    ASSERT_EQ(import({"--append", "a.csv"}).status, 0);
+    EXPECT_EQ(book_dates(read_whole("BOB.seq")).back(), "1/1/2020");
 }
 
 }  // namespace

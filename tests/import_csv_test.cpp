@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "import/csv_read.h"
+#include "import/date_forms.h"
 
 namespace {
 
@@ -178,6 +179,74 @@ TEST(ImportCsv, TextsBecomeTheCodePage437BytesTheScreenShows) {
         }
         EXPECT_EQ(error, c.error) << c.utf8;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The date forms other programs write, each read as its day; next year is 2027 here.
+TEST(ImportDates, EveryFormReadsAsItsDay) {
+    struct Case {
+        const char* text;
+        bool day_first;
+        int year, month, day;  // 0 when refused
+        bool sheet_form;       // stored as written
+        const char* why;
+    } cases[] = {
+        {"04/08/2024", false, 2024, 4, 8, true, ""},
+        {"4/8/2024", false, 2024, 4, 8, true, ""},
+        {"04/08/24", false, 2024, 4, 8, true, ""},
+        {"6/6/93", false, 1993, 6, 6, true, ""},
+        {"1/1/27", false, 2027, 1, 1, true, ""},
+        {"1/1/28", false, 1928, 1, 1, true, ""},
+        {"2024-06-01", false, 2024, 6, 1, false, ""},
+        {"2024-06-01T08:15:00", false, 2024, 6, 1, false, ""},
+        {"2024-06-01T08:15:00Z", false, 2024, 6, 1, false, ""},
+        {"2024-06-01T23:15:00.250+02:00", false, 2024, 6, 1, false, ""},
+        {"2024-06-03 08:10", false, 2024, 6, 3, false, ""},
+        {"6/1/2024 8:15 AM", false, 2024, 6, 1, false, ""},
+        {"6/1/2024 12:15pm", false, 2024, 6, 1, false, ""},
+        {"31.12.2024", false, 2024, 12, 31, false, ""},
+        {"1.2.2024 18:00", false, 2024, 2, 1, false, ""},
+        {"31/12/2024", true, 2024, 12, 31, false, ""},
+        {"2/29/2024", false, 2024, 2, 29, true, ""},
+        {"31/12/2024", false, 0, 0, 0, false,
+         "date 31/12/2024 is not month/day/year (--day-first reads day/month/year)"},
+        {"12/31/2024", true, 0, 0, 0, false,
+         "date 12/31/2024 is not day/month/year (without --day-first month/day/year is read)"},
+        {"2/29/2023", false, 0, 0, 0, false, "date 2/29/2023 is no day of the calendar"},
+        {"6/1/2024 13:15 PM", false, 0, 0, 0, false,
+         "date 6/1/2024 13:15 PM is in no form the import reads (month/day/year, "
+         "year-month-day, day.month.year)"},
+        {"2024-06-01T25:00", false, 0, 0, 0, false,
+         "date 2024-06-01T25:00 is in no form the import reads (month/day/year, "
+         "year-month-day, day.month.year)"},
+        {"1/2/193", false, 0, 0, 0, false,
+         "date 1/2/193 is in no form the import reads (month/day/year, year-month-day, "
+         "day.month.year)"},
+        {"June 1, 2024", false, 0, 0, 0, false,
+         "date June 1, 2024 is in no form the import reads (month/day/year, year-month-day, "
+         "day.month.year)"},
+        {"1/1/2028", false, 0, 0, 0, false, "date 1/1/2028: the year is not 1900 to 2027"},
+        {"1899-12-31", false, 0, 0, 0, false, "date 1899-12-31: the year is not 1900 to 2027"},
+    };
+    for (const Case& c : cases) {
+        DateOptions options;
+        options.day_first = c.day_first;
+        options.next_year = 2027;
+        ReadDate out;
+        std::string why;
+        bool ok = read_date_form(c.text, c.text, options, &out, &why);
+        EXPECT_EQ(ok, c.year != 0) << c.text;
+        EXPECT_EQ(why, c.why) << c.text;
+        if (!ok) continue;
+        EXPECT_EQ(out.day.year, c.year) << c.text;
+        EXPECT_EQ(out.day.month, c.month) << c.text;
+        EXPECT_EQ(out.day.day, c.day) << c.text;
+        EXPECT_EQ(out.sheet_form, c.sheet_form) << c.text;
+    }
+    EXPECT_EQ(book_date_text(CalendarDay{2024, 6, 1}), "06/01/2024");
 }
 
 }  // namespace
