@@ -531,20 +531,13 @@ void merge_games(int mark, bool append) {
     memcpy(book, game_lines, sizeof game_lines);
 }
 
-void import_games(const Source& s, const CsvRows& rows, const Columns& c) {
-    std::string file_player = player_of_file(s.file.path);
-    if (c.of[kPlayer] < 0 && file_player.empty()) {
-        problem(s, 1, "no player column, and the file is not named NAME-games.csv");
-        return;
-    }
-    if (c.of[kDate] < 0 && c.of[kIsoDate] < 0) return problem(s, 1, "no date column");
-    if (c.of[kCourse] < 0) return problem(s, 1, "no course column");
-    for (size_t r = 1; r < rows.rows.size(); ++r) {
-        if (blank_row(rows.rows[r])) continue;
-        std::string why;
-        if (!import_game(s, rows.lines[r], rows.rows[r], c, file_player, &why))
-            problem(s, rows.lines[r], why);
-    }
+// A file of games can be read: it names the player, the date and the course.
+bool games_header(const Source& s, const Columns& c, const std::string& file_player) {
+    if (c.of[kPlayer] < 0 && file_player.empty())
+        return problem(s, 1, "no player column, and the file is not named NAME-games.csv"), false;
+    if (c.of[kDate] < 0 && c.of[kIsoDate] < 0) return problem(s, 1, "no date column"), false;
+    if (c.of[kCourse] < 0) return problem(s, 1, "no course column"), false;
+    return true;
 }
 
 // A row of a course directory as the card would make its record, each value as the card
@@ -655,68 +648,148 @@ void import_course(const Source& s, int line, const std::vector<std::string>& ro
     ++state.courses_added;
 }
 
-void import_roster(const Source& s, const CsvRows& rows, const Columns& c) {
-    if (c.of[kPlayer] < 0) return problem(s, 1, "no player column");
-    for (size_t r = 1; r < rows.rows.size(); ++r) {
-        const std::vector<std::string>& row = rows.rows[r];
-        int line = rows.lines[r];
-        if (blank_row(row)) continue;
-        std::string name, why, text = cell(row, c, kPlayer), slot_text = cell(row, c, kSlot);
-        if (text.empty()) {
-            problem(s, line, "the Player cell is empty");
-            continue;
-        }
-        if (!to_cp437(text, name, &why)) {
-            problem(s, line, "player " + shown(text) + ": " + why);
-            continue;
-        }
-        std::string refusal = player_name_refusal(name);
-        if (!refusal.empty()) {
-            problem(s, line, "player " + shown(text) + " " + refusal);
-            continue;
-        }
-        if (find_player(name) >= 0) continue;
-        int slot = 0;
-        if (slot_text.empty()) {
-            if (player_slot(name, &why) < 0) problem(s, line, why);
-            continue;
-        }
-        if (!read_int(slot_text, &slot) || slot < 1 || slot > kPlayers) {
-            problem(s, line, "slot " + shown(slot_text) + " is not 1 to 40");
-            continue;
-        }
-        if (player_names[slot - 1][0] != ' ') {
-            problem(s, line,
-                    "slot " + slot_text + " holds " +
-                        shown(stored_text(player_names[slot - 1], 8)));
-            continue;
-        }
-        padded(player_names[slot - 1], 8, name);
-        state.names_changed = true;
+void import_roster(const Source& s, int line, const std::vector<std::string>& row,
+                   const Columns& c) {
+    std::string name, why, text = cell(row, c, kPlayer), slot_text = cell(row, c, kSlot);
+    if (text.empty()) {
+        problem(s, line, "the Player cell is empty");
+        return;
     }
+    if (!to_cp437(text, name, &why)) {
+        problem(s, line, "player " + shown(text) + ": " + why);
+        return;
+    }
+    std::string refusal = player_name_refusal(name);
+    if (!refusal.empty()) {
+        problem(s, line, "player " + shown(text) + " " + refusal);
+        return;
+    }
+    if (find_player(name) >= 0) return;
+    int slot = 0;
+    if (slot_text.empty()) {
+        if (player_slot(name, &why) < 0) problem(s, line, why);
+        return;
+    }
+    if (!read_int(slot_text, &slot) || slot < 1 || slot > kPlayers) {
+        problem(s, line, "slot " + shown(slot_text) + " is not 1 to 40");
+        return;
+    }
+    if (player_names[slot - 1][0] != ' ') {
+        problem(s, line,
+                "slot " + slot_text + " holds " +
+                    shown(stored_text(player_names[slot - 1], 8)));
+        return;
+    }
+    padded(player_names[slot - 1], 8, name);
+    state.names_changed = true;
 }
 
-// A file's rows and columns once its header is matched.
-struct Parsed {
+// Why a file is no CSV, with the way on for a file that is not UTF-8.
+std::string reader_problem(const CsvReader& reader, const ImportOptions& options) {
+    if (reader.error() == "not UTF-8 text" && options.encoding == Encoding::kUtf8)
+        return "not UTF-8 text (--encoding cp1252 reads a Windows file, --encoding latin1 an "
+               "ISO 8859-1 one)";
+    return reader.error();
+}
+
+// Reads an import file in pieces from an offset.
+struct FileSource {
     const ImportFile* file;
-    FileKind kind;
-    CsvRows rows;
+    long long offset = 0;
+};
+
+long read_piece(void* context, char* buffer, size_t size) {
+    FileSource& f = *static_cast<FileSource*>(context);
+    long n = input_read(f.file->fd, f.offset, buffer, size);
+    if (n > 0) f.offset += n;
+    return n;
+}
+
+// A file once its header is matched.
+struct Parsed {
+    const ImportFile* file = nullptr;
+    FileKind kind = FileKind::kUnknown;
+    std::vector<std::string> header;
     Columns columns;
 };
 
+// Reads the header row of the file and matches it; false (told as a problem) when the file
+// cannot be imported.
 bool parse(const ImportFile& f, const ImportOptions& options, FILE* err, Parsed& p) {
     Source s{f, err, nullptr, options, false};
     std::string why;
-    int line = 1;
     p.file = &f;
-    if (!read_csv(f.text, p.rows, &why, &line)) return problem(s, line, why), false;
-    if (p.rows.rows.empty()) return problem(s, 1, "no header row"), false;
-    p.kind = file_kind(p.rows.rows[0], options.maps);
+    FileSource source{&f};
+    CsvReader reader(read_piece, &source, options.encoding);
+    int line = 1;
+    if (!reader.next(p.header, &line)) {
+        if (reader.error().empty()) return problem(s, 1, "no header row"), false;
+        return problem(s, reader.error_line(), reader_problem(reader, options)), false;
+    }
+    p.kind = file_kind(p.header, options.maps);
     if (p.kind == FileKind::kUnknown)
         return problem(s, 1, "the header names no games, courses or players"), false;
-    if (!match_header(p.kind, p.rows.rows[0], options.maps, p.columns, &why))
+    if (!match_header(p.kind, p.header, options.maps, p.columns, &why))
         return problem(s, 1, why), false;
     return true;
+}
+
+// The lines that tell which column of the file gave which field and which were not read.
+std::vector<std::string> column_lines(const Parsed& p) {
+    constexpr size_t kListed = 50;  // columns named in a line before the rest are counted
+    std::string read, unread;
+    size_t n_read = 0, n_unread = 0;
+    for (size_t i = 0; i < p.header.size(); ++i) {
+        int field = -1;
+        for (int f = 0; f < kFieldCount && field < 0; ++f)
+            if (p.columns.of[f] == int(i)) field = f;
+        std::string name = "\"" + shown(p.header[i]) + "\"";
+        if (field >= 0) {
+            if (n_read++ < kListed)
+                read += (read.empty() ? "" : ", ") + name + " as " + field_name(Field(field));
+        } else if (n_unread++ < kListed) {
+            unread += (unread.empty() ? "" : ", ") + name;
+        }
+    }
+    if (n_read > kListed) read += " and " + std::to_string(n_read - kListed) + " more";
+    if (n_unread > kListed) unread += " and " + std::to_string(n_unread - kListed) + " more";
+    std::string file = shown(p.file->path);
+    std::vector<std::string> lines{file + ": columns read: " + (read.empty() ? "none" : read)};
+    if (!unread.empty()) lines.push_back(file + ": columns not read: " + unread);
+    return lines;
+}
+
+// Reads every row of the file after its header, each checked and applied in turn.
+void import_rows(const Parsed& p, const ImportOptions& options, FILE* err, FILE* out,
+                 bool keep_numbers, std::vector<std::string>& kept) {
+    FileSource source{p.file};
+    CsvReader reader(read_piece, &source, options.encoding);
+    std::vector<std::string> row;
+    int line = 0;
+    if (!reader.next(row, &line)) return;  // the header, read before
+    Source s{*p.file, err, out, options, reader.separator() == ';'};
+    std::string file_player;
+    if (p.kind == FileKind::kGames) {
+        file_player = player_of_file(p.file->path);
+        if (!games_header(s, p.columns, file_player)) return;
+    } else if (p.kind == FileKind::kRoster && p.columns.of[kPlayer] < 0) {
+        return problem(s, 1, "no player column");
+    }
+    while (reader.next(row, &line)) {
+        if (blank_row(row)) continue;
+        std::string why;
+        switch (p.kind) {
+            case FileKind::kCourses:
+                import_course(s, line, row, p.columns, keep_numbers, kept);
+                break;
+            case FileKind::kRoster: import_roster(s, line, row, p.columns); break;
+            default:
+                if (!import_game(s, line, row, p.columns, file_player, &why))
+                    problem(s, line, why);
+                break;
+        }
+    }
+    if (!reader.error().empty()) problem(s, reader.error_line(), reader_problem(reader, options));
 }
 
 bool no_courses() {
@@ -762,7 +835,13 @@ std::string counted(int n, const char* noun) {
     return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
 }
 
-void report(const ImportOptions& options, const std::vector<std::string>& kept, FILE* out) {
+void report(const ImportOptions& options, const std::vector<Parsed>& parsed,
+            const std::vector<std::string>& kept, FILE* out) {
+    // A dry run told the columns before it read the rows.
+    if (!options.dry_run)
+        for (const Parsed& p : parsed)
+            if (p.file != nullptr)
+                for (const std::string& l : column_lines(p)) fprintf(out, "%s\n", l.c_str());
     for (const std::string& k : kept) fprintf(out, "%s\n", k.c_str());
     const char* added = options.dry_run ? "would be added" : "added";
     int games = 0, skipped = 0;
@@ -795,11 +874,16 @@ int import_book(const ImportOptions& options, const std::vector<ImportFile>& fil
         // Another copy holds the folder ("alice on pc7 holds this folder ..."), or the folder
         // may not be held at all (a read-only one): only the first is ended by closing VARLO.
         const char* why = folder_refusal();
-        fprintf(err, "varlo-import: %s: %s\n", shown_bytes(why).c_str(),
-                strstr(why, " holds ") ? "close VARLO first" : "nothing written");
+        if (folder_holder_runs("varlo-import"))
+            fputs("varlo-import: another varlo-import holds this folder, nothing written\n", err);
+        else
+            fprintf(err, "varlo-import: %s: %s\n", shown_bytes(why).c_str(),
+                    strstr(why, " holds ") ? "close VARLO first" : "nothing written");
         release_folder();
         return 1;
     }
+    // Temporaries a killed import or copy left behind go first, as the program's holder does.
+    remove_stale_temporaries();
     blank_names();
     FileResult names = load_player_names();
     FileRead places = file_read(kCourseRecordsFile, state.records, sizeof state.records);
@@ -813,25 +897,17 @@ int import_book(const ImportOptions& options, const std::vector<ImportFile>& fil
     std::vector<Parsed> parsed(files.size());
     for (size_t i = 0; i < files.size(); ++i)
         if (!parse(files[i], options, err, parsed[i])) parsed[i].file = nullptr;
+    if (options.dry_run)
+        for (const Parsed& p : parsed)
+            if (p.file != nullptr)
+                for (const std::string& l : column_lines(p)) fprintf(out, "%s\n", l.c_str());
     // Courses first, then rosters, then games, so the games find both.
     std::vector<std::string> kept;
     bool keep_numbers = no_courses();
-    for (FileKind kind : {FileKind::kCourses, FileKind::kRoster, FileKind::kGames}) {
-        for (const Parsed& p : parsed) {
-            if (p.file == nullptr || p.kind != kind) continue;
-            Source s{*p.file, err, out, options, p.rows.separator == ';'};
-            if (kind == FileKind::kCourses) {
-                for (size_t r = 1; r < p.rows.rows.size(); ++r)
-                    if (!blank_row(p.rows.rows[r]))
-                        import_course(s, p.rows.lines[r], p.rows.rows[r], p.columns, keep_numbers,
-                                      kept);
-            } else if (kind == FileKind::kRoster) {
-                import_roster(s, p.rows, p.columns);
-            } else {
-                import_games(s, p.rows, p.columns);
-            }
-        }
-    }
+    for (FileKind kind : {FileKind::kCourses, FileKind::kRoster, FileKind::kGames})
+        for (const Parsed& p : parsed)
+            if (p.file != nullptr && p.kind == kind)
+                import_rows(p, options, err, out, keep_numbers, kept);
     for (int mark = 0; mark < kPlayers; ++mark) merge_games(mark, options.append);
     int status = 0;
     if (state.problems > 0) {
@@ -843,7 +919,7 @@ int import_book(const ImportOptions& options, const std::vector<ImportFile>& fil
     } else if (!options.dry_run && !write_book(err)) {
         status = 1;
     } else {
-        report(options, kept, out);
+        report(options, parsed, kept, out);
     }
     release_folder();
     return status;

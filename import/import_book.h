@@ -14,13 +14,15 @@ struct ImportOptions {
     bool append = false;          // games go after the book's lines, not among them by date
     bool utf8_output = false;     // messages show texts as UTF-8 (a UTF-8 locale)
     DateOptions dates;            // --day-first, and the year two-digit years end before
+    Encoding encoding = Encoding::kUtf8;  // --encoding
     std::vector<ColumnMap> maps;  // --map COLUMN=FIELD
 };
 
-// One CSV file as it was read.
+// One CSV file, open for reading.
 struct ImportFile {
     std::string path;  // as named on the command line, for messages
-    std::string text;
+    int fd = -1;       // from input_open (platform/files.h), read in pieces
+    long long size = 0;
 };
 
 // Takes the current directory as its holder, checks every row of every file (a bad row is

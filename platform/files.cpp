@@ -627,3 +627,29 @@ FileResult file_save_beside(const char* name, const void* data, size_t size, Nam
     sync_directory();
     return file_result(written, 0);
 }
+
+// ---- Files named by the user for reading ----
+
+int input_open(const char* path, long long* size, int* error) {
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return *error = errno, -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *error = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+        close(fd);
+        return -1;
+    }
+    *size = st.st_size;
+    return fd;
+}
+
+long input_read(int fd, long long offset, void* buffer, size_t size) {
+    for (;;) {
+        ssize_t n = pread(fd, buffer, size, off_t(offset));
+        if (n >= 0 || errno != EINTR) return long(n);
+    }
+}
+
+void input_close(int fd) {
+    if (fd >= 0) close(fd);
+}

@@ -115,3 +115,12 @@ void forget_read_files();
 // folder. The result names the file written (or the one it was for, on failure).
 FileResult file_save_beside(const char* name, const void* data, size_t size,
                             NameMatch match = NameMatch::kAnyCase);
+
+// ---- Files named by the user for reading (the CSV files of an import) ----
+// Opens the file at path as given, for reading only: never blocking on a FIFO, and only a
+// regular file (EISDIR for a directory, ENODEV for any other that is no regular file).
+// Returns the descriptor and the file's size in bytes, or -1 with the errno in *error.
+int input_open(const char* path, long long* size, int* error);
+// Reads up to size bytes from offset: the count, 0 at the end, -1 on an error.
+long input_read(int fd, long long offset, void* buffer, size_t size);
+void input_close(int fd);

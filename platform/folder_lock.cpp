@@ -322,3 +322,34 @@ FolderRead::FolderRead(const char* what)
 FolderRead::~FolderRead() {
     if (fd_ >= 0) close(fd_);
 }
+
+bool folder_holder_runs(const char* program) {
+    int fd = open(kLockFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    char text[160];
+    ssize_t n = pread(fd, text, sizeof text - 1, 0);
+    close(fd);
+    if (n <= 0) return false;
+    text[n] = '\0';
+    char user[33], host[65], pid_text[12];
+    const char* p = text;
+    if (!take_field(p, user, sizeof user) || !take_field(p, host, sizeof host) ||
+        !take_field(p, pid_text, sizeof pid_text))
+        return false;
+    if (char* dot = strchr(host, '.')) *dot = '\0';
+    char here[64];
+    host_name(here, sizeof here);
+    long pid = strtol(pid_text, nullptr, 10);
+    if (strcmp(here, host) != 0 || pid <= 0) return false;
+    char path[40], comm[64] = "";
+    snprintf(path, sizeof path, "/proc/%ld/comm", pid);
+    int comm_fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (comm_fd < 0) return false;
+    ssize_t got = read(comm_fd, comm, sizeof comm - 1);
+    close(comm_fd);
+    if (got <= 0) return false;
+    comm[got] = '\0';
+    if (char* end = strchr(comm, '\n')) *end = '\0';
+    // comm holds at most 15 characters of the name.
+    return strncmp(comm, program, 15) == 0;
+}

@@ -73,3 +73,8 @@ class FolderRead {
     int fd_;  // the lock file, or -1
     bool ok_ = true;
 };
+
+// True when the folder's holder is a process of this machine running the program of that
+// name (its /proc comm, as "varlo-import"), read from the lock file's line; false when it is
+// not or cannot be told.
+bool folder_holder_runs(const char* program);

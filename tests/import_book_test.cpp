@@ -273,14 +273,14 @@ TEST_F(ImportTest, BadCourseAndRosterRowsAreToldLikeGames) {
 TEST_F(ImportTest, HeadersOfOtherProgramsAndMaps) {
     ASSERT_TRUE(seed_book("."));
     std::map<std::string, std::string> before = data_files();
-    write_whole("g.csv", "Player,Date,Course,Strokes,Score\r\nJOHN,6/6/93,COURSE 01,85,85\r\n");
+    write_whole("g.csv", "Player,Date,Course,Strokes,Gross\r\nJOHN,6/6/93,COURSE 01,85,85\r\n");
     Ran ambiguous = import({"g.csv"});
     EXPECT_EQ(ambiguous.status, 1);
     EXPECT_EQ(ambiguous.err,
-              "g.csv:1: columns \"Strokes\" and \"Score\" both give the strokes (settle it with "
-              "--map COLUMN=strokes)\nvarlo-import: 1 problem, nothing written\n");
+              "g.csv:1: columns \"Strokes\" and \"Gross\" both give the strokes (settle it with "
+              "--map COLUMN=strokes or --map 5=none)\nvarlo-import: 1 problem, nothing written\n");
     EXPECT_TRUE(data_files() == before);
-    EXPECT_EQ(import({"--map", "Score=none", "g.csv"}).status, 0);
+    EXPECT_EQ(import({"--map", "Gross=none", "g.csv"}).status, 0);
 
     // A header the table does not know, read through --map, ";" separated behind a BOM, an
     // ISO date and an accented name.
@@ -335,9 +335,15 @@ TEST_F(ImportTest, StrokesComeFromTheHolesAndAnUnknownCourseTakesTheRowsPar) {
     write_whole("p.csv", header + "\n" + row + "\n");
     Ran ran = import({"p.csv"});
     ASSERT_EQ(ran.status, 0) << ran.err;
+    std::string holes;
+    for (int h = 1; h <= 18; ++h)
+        holes += ", \"H" + std::to_string(h) + "\" as hole" + std::to_string(h);
     EXPECT_EQ(ran.out,
-              "PETE: 1 game added, 0 skipped as already in the book\ntotal: 1 game added, 0 "
-              "skipped; 0 courses added, 0 replaced, 0 left as they were\n");
+              "p.csv: columns read: \"Player\" as player, \"Date\" as date, \"Course\" as course, "
+              "\"Par\" as par, \"Rating\" as rating, \"Holes\" as holes" +
+                  holes +
+                  "\nPETE: 1 game added, 0 skipped as already in the book\ntotal: 1 game added, 0 "
+                  "skipped; 0 courses added, 0 replaced, 0 left as they were\n");
     GameLine g = line_of(read_whole("PETE.seq"), 0);
     EXPECT_EQ(std::string(g.place, 15), padded("Links", 14));
     EXPECT_EQ(g.strokes, 45);
@@ -412,6 +418,9 @@ TEST_F(ImportTest, CoursesAreAddedKeptOrReplacedAndADryRunWritesNothing) {
     Ran dry = import({"--dry-run", "courses.csv"});
     ASSERT_EQ(dry.status, 0) << dry.err;
     EXPECT_EQ(dry.out,
+              "courses.csv: columns read: \"Slot\" as slot, \"Course\" as course, \"Record\" as "
+              "record, \"Par\" as par, \"Pro rating\" as prorating, \"Men's rating\" as "
+              "mensrating, \"Women's rating\" as womensrating, \"Par 1\" as par1\n"
               "courses.csv:2: COURSE 01 is already in the directory, left as it is\n"
               "total: 0 games would be added, 0 skipped; 1 course would be added, 0 replaced, 1 "
               "left as they were\ndry run: nothing written\n");
@@ -441,8 +450,9 @@ TEST_F(ImportTest, CoursesAreAddedKeptOrReplacedAndADryRunWritesNothing) {
 
 TEST_F(ImportTest, CommandLine) {
     const std::string usage =
-        "Usage: varlo-import [--data DIR] [--dry-run] [--replace]\n"
-        "                    [--map COLUMN=FIELD]... FILE.csv...\n";
+        "Usage: varlo-import [--data DIR] [--dry-run] [--replace] [--append]\n"
+        "                    [--day-first] [--encoding NAME] [--map COLUMN=FIELD]...\n"
+        "                    FILE.csv...\n";
     Ran help = import({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind(usage, 0), 0u);
@@ -455,8 +465,12 @@ TEST_F(ImportTest, CommandLine) {
         {{"--force", "g.csv"}, "varlo-import: unknown option --force\n"},
         {{"g.csv", "--data"}, "varlo-import: missing value after --data\n"},
         {{"--map", "Score", "g.csv"}, "varlo-import: --map wants COLUMN=FIELD, not 'Score'\n"},
-        {{"--map", "Score=height", "g.csv"},
-         "varlo-import: --map wants COLUMN=FIELD, not 'Score=height'\n"},
+        {{"--map", "foo=bar", "g.csv"},
+         "varlo-import: --map: 'bar' is no field (player, date, isodate, course, strokes, "
+         "holes, par, rating, weather, hole1..hole18, slot, record, prorating, mensrating, "
+         "womensrating, yards1..yards18, par1..par18, hc1..hc18, gamesinuse, none)\n"},
+        {{"--encoding", "ebcdic", "g.csv"},
+         "varlo-import: --encoding takes utf-8, cp1252 or latin1, not 'ebcdic'\n"},
     };
     for (const Case& c : wrong) {
         Ran ran = import(c.args);
@@ -602,6 +616,99 @@ TEST_F(ImportTest, GamesGoIntoTheBookByDateAndTheLinesAfterAreScoredAgain) {
     write_whole("a.csv", "Player,Date,Course,Strokes\r\nBOB,1/1/2020,COURSE 05,91\r\n");
     ASSERT_EQ(import({"--append", "a.csv"}).status, 0);
     EXPECT_EQ(book_dates(read_whole("BOB.seq")).back(), "1/1/2020");
+}
+
+}  // namespace
+
+namespace {
+
+// Files written the way other programs write them, each with the game it must give.
+TEST_F(ImportTest, FilesOfSpreadsheetsWatchesAndAppsGiveTheirGames) {
+    std::string watch_header = "Start Time,Course,Strokes,Par,Rating";
+    std::string watch_row = "2024-06-01T08:15:00,COURSE 01,40,,";
+    std::string app_header = "Golfer;Date/Time;Club;Score;Gross;Holes played";
+    std::string app_row = "KAI;6/3/2024 8:10 AM;COURSE 02;+4;40;9";
+    for (int h = 1; h <= 9; ++h) {
+        watch_header += ",Hole " + std::to_string(h) + " - Strokes,Hole " + std::to_string(h) +
+                        " - Putts";
+        watch_row += h == 1 ? ",8,2" : ",4,2";
+        app_header += ";Hole " + std::to_string(h) + " Score";
+        app_row += h == 1 ? ";8" : ";4";
+    }
+    struct Case {
+        const char* what;
+        std::string file, text;
+        std::vector<std::string> options;
+        std::string player, date;  // the first game's player (a book file) and stored date
+        float strokes, rating, holes;
+        int hole1;
+        std::string out;  // a line the report holds
+    } cases[] = {
+        {"a German spreadsheet, ';', day.month.year and a decimal comma", "de.csv",
+         "Spieler;Datum;Platz;Schl\xC3\xA4ge;Rating\r\nJ\xC3\x96RG;31.12.2024;Oak;85;71,5\r\n",
+         {"--map", "Spieler=player", "--map", "Datum=date", "--map", "Platz=course", "--map",
+          "Schläge=strokes"},
+         "J\x99RG",
+         "12/31/2024",
+         85,
+         71.5f,
+         18,
+         0,
+         "J\\xc3\\x96RG: 1 game added"},
+        {"a Windows-1252 file", "w.csv", "Player,Date,Course,Strokes\r\nJ\xD6RG,6/2/2024,Oak,84\r\n",
+         {"--encoding", "cp1252"}, "J\x99RG", "6/2/2024", 84, 70.5f, 18, 0, "1 game added"},
+        {"a watch's export", "KAI-games.csv", watch_header + "\r\n" + watch_row + "\r\n", {},
+         "KAI", "06/01/2024", 40, 70.5f, 18, 8,
+         "KAI-games.csv: columns not read: \"Hole 1 - Putts\""},
+        {"an app's export", "app.csv", app_header + "\r\n" + app_row + "\r\n", {}, "KAI",
+         "06/03/2024", 40, 70.5f, 9, 8, "app.csv: columns not read: \"Score\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+        write_whole("courses.csv", "Course,Par,Men's rating\r\nOak,72,70.5\r\nCOURSE 01,72,70.5\r\n"
+                                   "COURSE 02,72,70.5\r\n");
+        write_whole(c.file, c.text);
+        std::vector<std::string> args = c.options;
+        args.push_back("courses.csv");
+        args.push_back(c.file);
+        Ran ran = import(args);
+        ASSERT_EQ(ran.status, 0) << ran.err;
+        EXPECT_NE(ran.out.find(c.out), std::string::npos) << ran.out;
+        GameLine g = line_of(read_whole(c.player + ".seq"), 0);
+        EXPECT_EQ(std::string(g.date, 13), padded(c.date, 12));
+        EXPECT_EQ(g.strokes, c.strokes);
+        EXPECT_EQ(g.rating, c.rating);
+        EXPECT_EQ(g.holes_played, c.holes);
+        EXPECT_EQ(g.hole[1], c.hole1);
+        EXPECT_NE(g.running_handicap, 0);
+    }
+}
+
+// A file that is not UTF-8 is refused with the way on; names show as UTF-8 in a UTF-8 locale.
+TEST_F(ImportTest, TheEncodingIsToldAndNamesShowAsTheLocaleWrites) {
+    write_whole("w.csv", "Player,Date,Course,Strokes,Par,Rating\r\nJ\xD6RG,6/2/2024,Oak,84,72,\r\n");
+    Ran refused = import({"w.csv"});
+    EXPECT_EQ(refused.err,
+              "w.csv:2: not UTF-8 text (--encoding cp1252 reads a Windows file, --encoding latin1 "
+              "an ISO 8859-1 one)\nvarlo-import: 1 problem, nothing written\n");
+    write_whole("u.csv",
+                "Player,Date,Course,Strokes,Par,Rating\r\nJ\xC3\x96RG,6/2/2024,Oak,84,72,\r\n");
+    Ran plain = import({"u.csv"});
+    EXPECT_EQ(plain.err,
+              "u.csv:2: unknown course Oak without a rating (a Rating column gives it, 0 for "
+              "none)\nvarlo-import: 1 problem, nothing written\n");
+    write_whole("u.csv", "Player,Date,Course,Strokes,Par,Rating\r\nJ\xC3\x96RGEN_LONG,6/2/2024,"
+                         "Oak,84,72,0\r\n");
+    Ran c_locale = import({"u.csv"});
+    EXPECT_EQ(c_locale.err,
+              "u.csv:2: player J\\xc3\\x96RGEN_LONG is longer than 8 characters\nvarlo-import: 1 "
+              "problem, nothing written\n");
+    setenv("LC_ALL", "C.UTF-8", 1);
+    Ran utf8 = import({"u.csv"});
+    EXPECT_EQ(utf8.err,
+              "u.csv:2: player J\xC3\x96RGEN_LONG is longer than 8 characters\nvarlo-import: 1 "
+              "problem, nothing written\n");
 }
 
 }  // namespace

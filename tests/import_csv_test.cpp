@@ -78,6 +78,13 @@ TEST(ImportCsv, HeadersAreMatchedToFieldsByTheirUsualNames) {
         {FileKind::kGames, "H18", kHoleStrokes + 17},
         {FileKind::kGames, "hole_07", kHoleStrokes + 6},
         {FileKind::kGames, "H19", kNoField},
+        {FileKind::kGames, "Hole 1 - Strokes", kHoleStrokes},
+        {FileKind::kGames, "Hole 18 Score", kHoleStrokes + 17},
+        {FileKind::kGames, "Hole 3 - Putts", kNoField},
+        {FileKind::kGames, "Start Time", kDate},
+        {FileKind::kGames, "Date/Time", kDate},
+        {FileKind::kGames, "Total", kStrokes},
+        {FileKind::kGames, "Net Score", kNoField},
         {FileKind::kGames, "O.P.H", kNoField},
         {FileKind::kGames, "+-", kNoField},
         {FileKind::kCourses, "Men's rating", kMensRating},
@@ -118,7 +125,8 @@ TEST(ImportCsv, AFileIsKnownByItsHeader) {
     EXPECT_EQ(file_kind(cells("Golfer,Day,Club,Total"), {}), FileKind::kGames);
     EXPECT_EQ(file_kind(cells("Spieler,Datum,Platz"), {}), FileKind::kUnknown);
     ColumnMap datum;
-    ASSERT_TRUE(parse_map("Datum=date", datum));
+    std::string why;
+    ASSERT_TRUE(parse_map("Datum=date", datum, &why));
     EXPECT_EQ(file_kind(cells("Spieler,Datum,Platz"), {datum}), FileKind::kGames);
 
     // VARLO's own export needs no --map: every field it gives has one column.
@@ -135,26 +143,93 @@ TEST(ImportCsv, AFileIsKnownByItsHeader) {
     EXPECT_EQ(c.of[kHoleRank + 17], 60);
 }
 
-TEST(ImportCsv, TwoColumnsOfOneFieldAreAnErrorThatAMapSettles) {
-    std::vector<std::string> header{"Date", "Course", "Gross", "Score"};
-    Columns c;
-    std::string error;
-    EXPECT_FALSE(match_header(FileKind::kGames, header, {}, c, &error));
-    EXPECT_EQ(error,
-              "columns \"Gross\" and \"Score\" both give the strokes (settle it with --map "
-              "COLUMN=strokes)");
-    ColumnMap ignore, hole;
-    ASSERT_TRUE(parse_map("Gross=none", ignore));
-    EXPECT_TRUE(match_header(FileKind::kGames, header, {ignore}, c, &error));
-    EXPECT_EQ(c.of[kStrokes], 3);
-    // A map names a field for a column the table reads otherwise.
-    ASSERT_TRUE(parse_map("gross=Hole 9", hole));
-    EXPECT_TRUE(match_header(FileKind::kGames, header, {hole}, c, &error));
-    EXPECT_EQ(c.of[kHoleStrokes + 8], 2);
+// The columns a header gives, as "field@column" for every field given.
+std::string given(const Columns& c) {
+    std::string out;
+    for (int f = 0; f < kFieldCount; ++f)
+        if (c.of[f] >= 0) out += (out.empty() ? "" : " ") + field_name(Field(f)) + "@" +
+                                 std::to_string(c.of[f]);
+    return out;
+}
 
+TEST(ImportCsv, TwoColumnsOfOneFieldAreAnErrorThatAMapSettles) {
+    auto maps = [](std::vector<const char*> texts) {
+        std::vector<ColumnMap> out;
+        for (const char* t : texts) {
+            ColumnMap m;
+            std::string why;
+            EXPECT_TRUE(parse_map(t, m, &why)) << t << why;
+            out.push_back(m);
+        }
+        return out;
+    };
+    struct Case {
+        std::vector<std::string> header;
+        std::vector<const char*> maps;
+        std::string columns, error;  // what is given, or the error
+    } cases[] = {
+        // A Score beside Strokes or Gross is the to-par figure: not read.
+        {{"Date", "Course", "Gross", "Score"}, {}, "date@0 course@1 strokes@2", ""},
+        {{"Date", "Course", "Score", "Strokes"}, {}, "date@0 course@1 strokes@3", ""},
+        {{"Date", "Course", "Total"}, {}, "date@0 course@1 strokes@2", ""},
+        {{"Start Time", "Date", "Course"}, {}, "date@1 course@2", ""},
+        {{"Date", "Course", "Strokes", "Gross"},
+         {},
+         "",
+         "columns \"Strokes\" and \"Gross\" both give the strokes (settle it with --map "
+         "COLUMN=strokes or --map 4=none)"},
+        {{"Date", "Course", "Strokes", "Strokes"},
+         {},
+         "",
+         "columns \"Strokes\" and \"Strokes\" both give the strokes (settle it with --map "
+         "COLUMN=strokes or --map 4=none)"},
+        // Two columns of one name are told apart by their position or their number.
+        {{"Date", "Course", "Strokes", "Strokes"}, {"4=strokes"}, "date@0 course@1 strokes@3", ""},
+        {{"Date", "Course", "Strokes", "Strokes"},
+         {"Strokes#2=strokes"},
+         "date@0 course@1 strokes@3",
+         ""},
+        {{"Date", "Course", "Strokes", "Strokes"}, {"3=none"}, "date@0 course@1 strokes@3", ""},
+        {{"Date", "Course", "Gross", "Score"}, {"Gross=none"}, "date@0 course@1 strokes@3", ""},
+        // A map names a field for a column the table reads otherwise.
+        {{"Date", "Course", "Gross", "Score"},
+         {"gross=Hole 9"},
+         "date@0 course@1 strokes@3 hole9@2",
+         ""},
+    };
+    for (const Case& c : cases) {
+        Columns columns;
+        std::string error;
+        bool ok = match_header(FileKind::kGames, c.header, maps(c.maps), columns, &error);
+        EXPECT_EQ(ok, c.error.empty()) << c.header[2];
+        EXPECT_EQ(error, c.error);
+        if (ok) {
+            EXPECT_EQ(given(columns), c.columns) << c.header[2] << c.header[3];
+        }
+    }
+
+    struct Bad {
+        const char* text;
+        const char* why;
+    } bad[] = {
+        {"Score", "--map wants COLUMN=FIELD, not 'Score'"},
+        {"=strokes", "--map wants COLUMN=FIELD, not '=strokes'"},
+        {"Score=", "--map wants COLUMN=FIELD, not 'Score='"},
+        {"0=strokes", "--map wants COLUMN=FIELD, not '0=strokes'"},
+        {"Score=height",
+         "--map: 'height' is no field (player, date, isodate, course, strokes, holes, par, "
+         "rating, weather, hole1..hole18, slot, record, prorating, mensrating, womensrating, "
+         "yards1..yards18, par1..par18, hc1..hc18, gamesinuse, none)"},
+    };
+    for (const Bad& b : bad) {
+        ColumnMap m;
+        std::string why;
+        EXPECT_FALSE(parse_map(b.text, m, &why)) << b.text;
+        EXPECT_EQ(why, b.why);
+    }
     ColumnMap m;
-    for (const char* bad : {"Score", "=strokes", "Score=", "Score=height", "Score=hole19"})
-        EXPECT_FALSE(parse_map(bad, m)) << bad;
+    std::string why;
+    EXPECT_FALSE(parse_map("Score=hole19", m, &why));
 }
 
 TEST(ImportCsv, TextsBecomeTheCodePage437BytesTheScreenShows) {
