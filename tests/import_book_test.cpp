@@ -1,6 +1,10 @@
 // The import into a data folder: the round trip through the exporter, bad rows refused with
 // nothing written, the header's forms, the book that fills at 120 and a folder held by
 // another copy.
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -709,6 +713,83 @@ TEST_F(ImportTest, TheEncodingIsToldAndNamesShowAsTheLocaleWrites) {
     EXPECT_EQ(utf8.err,
               "u.csv:2: player J\xC3\x96RGEN_LONG is longer than 8 characters\nvarlo-import: 1 "
               "problem, nothing written\n");
+}
+
+}  // namespace
+
+namespace {
+
+// What is no file to import, or too large, is refused before the folder is touched.
+TEST_F(ImportTest, FilesThatCannotBeReadAreToldAsSuch) {
+    ASSERT_EQ(mkfifo("pipe.csv", 0600), 0);
+    ASSERT_EQ(mkdir("folder.csv", 0700), 0);
+    {
+        FILE* big = fopen("big.csv", "w");
+        ASSERT_NE(big, nullptr);
+        ASSERT_EQ(ftruncate(fileno(big), 1LL << 30), 0);  // 1 GB, sparse
+        fclose(big);
+    }
+    struct Case {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"pipe.csv", "varlo-import: 'pipe.csv': not a regular file, nothing written\n"},
+        {"folder.csv", "varlo-import: 'folder.csv': a folder, not a file, nothing written\n"},
+        {"big.csv", "varlo-import: 'big.csv': larger than 64 MiB, nothing written\n"},
+    };
+    for (const Case& c : cases) {
+        Ran ran = import({c.file});
+        EXPECT_EQ(ran.status, 1) << c.file;
+        EXPECT_EQ(ran.err, c.message);
+        EXPECT_FALSE(fs::exists(".varlo.lock")) << c.file;
+    }
+}
+
+// However many bad rows and however long a cell, the report stays short.
+TEST_F(ImportTest, ABadFileGivesBoundedOutput) {
+    std::string text = "Player,Date,Course,Strokes\r\n";
+    text += "JOHN,6/6/93,\"" + std::string(1 << 20, 'x') + "\",85\r\n";
+    for (int i = 0; i < 20000; ++i) text += "JOHN,6/6/93,Oak,eighty\r\n";
+    write_whole("bad.csv", text);
+    Ran ran = import({"bad.csv"});
+    EXPECT_EQ(ran.status, 1);
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < ran.err.size();) {
+        size_t end = ran.err.find('\n', at);
+        lines.push_back(ran.err.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), 52u);
+    EXPECT_EQ(lines[0], "bad.csv:2: course " + std::string(60, 'x') + "... is longer than 14 characters");
+    EXPECT_EQ(lines[1], "bad.csv:3: unknown course Oak without a par");
+    EXPECT_EQ(lines[50], "... and 19951 more problems");
+    EXPECT_EQ(lines[51], "varlo-import: 20001 problems, nothing written");
+}
+
+// A holder that is another varlo-import is told as one.
+TEST_F(ImportTest, AnotherImportHoldingTheFolderIsToldAsOne) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        prctl(PR_SET_NAME, "varlo-import");
+        char ok = claim_folder() == FolderAccess::kReadOnly ? 'n' : 'y';
+        if (write(ready[1], &ok, 1) != 1) _exit(1);
+        pause();
+        _exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    EXPECT_EQ(ok, 'y');
+    write_whole("g.csv", "Player,Date,Course,Strokes\nMARY,1/2/2025,COURSE 01,80\n");
+    Ran held = import({"g.csv"});
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_EQ(held.status, 1);
+    EXPECT_EQ(held.err, "varlo-import: another varlo-import holds this folder, nothing written\n");
 }
 
 }  // namespace
