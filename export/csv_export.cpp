@@ -272,8 +272,13 @@ struct Exporter {
 // screen shows for it, code page 437 in UTF-8: 0x82 is "é", and a control byte is its glyph
 // (ESC "←", CR "♪"), so no control byte or line break reaches the spreadsheet raw and the
 // file is always valid UTF-8.
+// A text that begins with "=", "+", "-", "@", a tab or a CR, which a spreadsheet would run as
+// a formula, gets a leading "'", so the spreadsheet shows it as text; so does one that
+// begins with "'" itself, so the importer, which takes one leading "'" away, gets back
+// exactly what was stored.
 void add_text(std::string& row, const char* text, size_t size) {
     std::string value = stored_text(text, size);
+    if (!value.empty() && strchr("=+-@\t\r'", value[0]) != nullptr) value.insert(0, 1, '\'');
     if (value.find_first_of(",\"") == std::string::npos) {
         row += value;
         return;

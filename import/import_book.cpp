@@ -152,12 +152,19 @@ std::string cell(const std::vector<std::string>& row, const Columns& c, int fiel
     return i >= 0 && size_t(i) < row.size() ? trimmed(row[size_t(i)]) : std::string();
 }
 
+// A text written as a spreadsheet's text: one leading "'" (which the exporter puts before a
+// text a spreadsheet would run as a formula, and before one that begins with "'") dropped.
+std::string as_text(std::string text) {
+    if (!text.empty() && text[0] == '\'') text.erase(0, 1);
+    return text;
+}
+
 // A text cell as written, only its trailing blanks dropped (as the export drops the padding),
 // so a text typed with leading blanks comes back as it was.
 std::string text_cell(const std::vector<std::string>& row, const Columns& c, int field) {
     int i = c.of[field];
     if (i < 0 || size_t(i) >= row.size()) return "";
-    std::string text = row[size_t(i)];
+    std::string text = as_text(row[size_t(i)]);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
 }
@@ -345,7 +352,7 @@ void warn_if_unlikely(const Source& s, int line, const GameLine& g) {
 // kept for its player's book unless the book or the files already hold it as often.
 bool import_game(const Source& s, int line, const std::vector<std::string>& row, const Columns& c,
                  const std::string& file_player, std::string* why) {
-    std::string player = cell(row, c, kPlayer), name;
+    std::string player = as_text(cell(row, c, kPlayer)), name;
     if (player.empty() && c.of[kPlayer] >= 0 && file_player.empty())
         return *why = "the Player cell is empty", false;
     if (player.empty()) player = file_player;
@@ -365,7 +372,7 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
     // A date of the sheet's own form is stored as written, with the blanks typed before it.
     std::string written = text_cell(row, c, date_field);
     date = read.sheet_form && written.size() <= 12 ? written : book_date_text(read.day);
-    std::string course_text = cell(row, c, kCourse), course;
+    std::string course_text = as_text(cell(row, c, kCourse)), course;
     if (course_text.empty()) return *why = "the Course cell is empty", false;
     if (!to_cp437(course_text, course, why))
         return *why = "course " + shown(course_text) + ": " + *why, false;
@@ -593,7 +600,7 @@ bool record_used(int record) {
 
 void import_course(const Source& s, int line, const std::vector<std::string>& row, const Columns& c,
                    bool keep_numbers, std::vector<std::string>& kept) {
-    std::string text = cell(row, c, kCourse), name, why;
+    std::string text = as_text(cell(row, c, kCourse)), name, why;
     if (text.empty()) return problem(s, line, "the Course cell is empty");
     if (!to_cp437(text, name, &why)) return problem(s, line, "course " + shown(text) + ": " + why);
     std::string refusal = course_name_refusal(name);
@@ -650,7 +657,7 @@ void import_course(const Source& s, int line, const std::vector<std::string>& ro
 
 void import_roster(const Source& s, int line, const std::vector<std::string>& row,
                    const Columns& c) {
-    std::string name, why, text = cell(row, c, kPlayer), slot_text = cell(row, c, kSlot);
+    std::string name, why, text = as_text(cell(row, c, kPlayer)), slot_text = cell(row, c, kSlot);
     if (text.empty()) {
         problem(s, line, "the Player cell is empty");
         return;

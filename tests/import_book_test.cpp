@@ -793,3 +793,65 @@ TEST_F(ImportTest, AnotherImportHoldingTheFolderIsToldAsOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts a spreadsheet would run as formulas are written as text, with a leading "'", and
+// come back exactly; so does a name that really begins with "'".
+TEST_F(ImportTest, FormulaLikeTextsAreWrittenAsTextAndComeBackExactly) {
+    ASSERT_TRUE(seed_book("."));
+    std::string names = padded("=1+1", 8) + padded("+ANNA", 8) + padded("@x", 8) +
+                        padded("'Q", 8);
+    for (int i = 4; i < kPlayers; ++i) names += padded("", 8);
+    write_whole("pl_names.seq", names);
+    std::string directory = read_whole("co_names.seq"), places = read_whole("places.rnd");
+    ASSERT_EQ(directory.substr(0, 15), padded("COURSE 01", 14));
+    directory.replace(0, 15, padded("-Links", 14));
+    places.replace(0, 15, padded("-Links", 14));
+    write_whole("co_names.seq", directory);
+    write_whole("places.rnd", places);
+    blank_names();
+    ASSERT_TRUE(load_player_names().ok());
+    ASSERT_TRUE(load_file(0).ok());  // JOHN's book, under the name of slot 0's file
+    memcpy(game_lines, read_whole("JOHN.seq").data(), sizeof game_lines);
+    for (int i = 0; i < kSeedGames; ++i) {
+        if (std::string(game_lines[i].place, 14) == padded("COURSE 01", 14).substr(0, 14))
+            memcpy(game_lines[i].place, padded("-Links", 14).data(), 15);
+        current_line = insert_line = i;
+        loaded_record = kCourses;
+        int do_math = 1;
+        score_line(do_math);
+        ASSERT_EQ(do_math, 0);
+    }
+    memcpy(game_lines[0].weather, padded("=SUM(A1)", 15).data(), 16);
+    fs::remove("JOHN.seq");
+    for (const char* name : {"=1+1.seq", "+ANNA.seq", "@x.seq", "'Q.seq"})
+        write_whole(name, std::string(reinterpret_cast<const char*>(game_lines), sizeof game_lines));
+    std::map<std::string, std::string> before = data_files();
+
+    MemoryStream report;
+    ExportOptions options;
+    options.out_dir = "out";
+    options.out_dir_given = true;
+    ASSERT_EQ(export_book(options, report.f), 0) << report.close();
+    report.close();
+    EXPECT_EQ(read_whole("out/players.csv"),
+              "Slot,Player,Games in use\r\n1,'=1+1,60\r\n2,'+ANNA,60\r\n3,'@x,60\r\n4,''Q,60\r\n");
+    std::string games;
+    for (const auto& e : fs::directory_iterator("out"))
+        if (e.path().string().ends_with("-games.csv") && games.empty())
+            games = read_whole(e.path().string());
+    EXPECT_NE(games.find(",'=SUM(A1),'-Links,"), std::string::npos) << games.substr(0, 400);
+    EXPECT_NE(read_whole("out/courses.csv").find("\r\n1,'-Links,0,"), std::string::npos);
+
+    for (const auto& f : before) fs::remove(f.first);
+    std::vector<std::string> args{"--data", "."};
+    for (const auto& e : fs::directory_iterator("out")) args.push_back(e.path().string());
+    Ran ran = import(args);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    std::map<std::string, std::string> after = data_files();
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& f : before) EXPECT_TRUE(after[f.first] == f.second) << f.first << " differs";
+}
+
+}  // namespace
