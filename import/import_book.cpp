@@ -805,34 +805,85 @@ bool no_courses() {
     return true;
 }
 
-// Writes what changed, books before the names; false after the first save that failed.
+// One data file the import replaces, and its new contents.
+struct NewFile {
+    std::string name;
+    std::string bytes;
+    NameMatch match;
+};
+
+// Names of files for a message: "a, b and c".
+std::string listed(const std::vector<std::string>& names) {
+    std::string out;
+    for (size_t i = 0; i < names.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return out;
+}
+
+// Writes what changed, all or nothing: every file written and synced as a temporary first,
+// the course records, the books, the directory and the names; then the renames. False when
+// anything failed; what was saved and what was not is told.
 bool write_book(FILE* err) {
     FolderWrite writing;
     if (!writing.ok()) {
         fprintf(err, "varlo-import: %s, nothing written\n", file_problem(writing.error()));
         return false;
     }
-    auto failed = [&](const FileResult& r) {
-        fprintf(err, "varlo-import: %s: %s\n", shown_bytes(r.file).c_str(), file_problem(r.error));
-        return false;
-    };
-    if (state.records_changed) {
-        FileResult r = file_save(kCourseRecordsFile, state.records, sizeof state.records);
-        if (!r.ok()) return failed(r);
-    }
+    std::vector<NewFile> files;
+    if (state.records_changed)
+        files.push_back(NewFile{kCourseRecordsFile,
+                                std::string(reinterpret_cast<const char*>(state.records),
+                                            sizeof state.records),
+                                NameMatch::kAnyCase});
     for (int mark = 0; mark < kPlayers; ++mark) {
         if (!state.changed[mark]) continue;
-        memcpy(game_lines, state.books[mark], sizeof game_lines);
-        FileResult r = save_file(mark);
-        if (!r.ok()) return failed(r);
+        char name[kMaxFileName];
+        if (!score_file_on_disk(mark, name, sizeof name)) {
+            fprintf(err, "varlo-import: %s: cannot name a score file, nothing written\n",
+                    shown(stored_text(player_names[mark], 8)).c_str());
+            return false;
+        }
+        files.push_back(NewFile{
+            name,
+            std::string(reinterpret_cast<const char*>(state.books[mark]), sizeof state.books[mark]),
+            NameMatch::kExact});
     }
     if (state.directory_changed) {
-        FileResult r = save_course_names();
-        if (!r.ok()) return failed(r);
+        std::string image(reinterpret_cast<const char*>(course_names), sizeof course_names);
+        image.append(reinterpret_cast<const char*>(course_numbers), sizeof course_numbers);
+        files.push_back(NewFile{kCourseDirectoryFile, image, NameMatch::kAnyCase});
     }
-    if (state.names_changed) {
-        FileResult r = save_player_names();
-        if (!r.ok()) return failed(r);
+    if (state.names_changed)
+        files.push_back(NewFile{kPlayerNamesFile,
+                                std::string(&player_names[0][0], sizeof player_names),
+                                NameMatch::kAnyCase});
+    std::vector<StagedFile> staged(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        FileResult r = file_stage(files[i].name.c_str(), files[i].bytes.data(),
+                                  files[i].bytes.size(), staged[i], files[i].match);
+        if (!r.ok()) {
+            for (StagedFile& f : staged) file_discard(f);
+            fprintf(err, "varlo-import: %s: %s, nothing written\n",
+                    shown(stored_text(r.file, sizeof r.file)).c_str(), file_problem(r.error));
+            return false;
+        }
+    }
+    std::vector<std::string> saved;
+    for (size_t i = 0; i < staged.size(); ++i) {
+        FileResult r = file_commit(staged[i]);
+        if (r.ok()) {
+            saved.push_back(shown(stored_text(r.file, sizeof r.file)));
+            continue;
+        }
+        std::vector<std::string> not_saved{shown(stored_text(r.file, sizeof r.file))};
+        for (size_t k = i + 1; k < staged.size(); ++k) {
+            file_discard(staged[k]);
+            not_saved.push_back(shown(stored_text(staged[k].target, sizeof staged[k].target)));
+        }
+        fprintf(err, "varlo-import: %s: %s; saved: %s; not saved: %s\n",
+                not_saved[0].c_str(), file_problem(r.error),
+                saved.empty() ? "none" : listed(saved).c_str(), listed(not_saved).c_str());
+        return false;
     }
     return true;
 }

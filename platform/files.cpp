@@ -653,3 +653,55 @@ long input_read(int fd, long long offset, void* buffer, size_t size) {
 void input_close(int fd) {
     if (fd >= 0) close(fd);
 }
+
+// ---- A save of many files, all or nothing ----
+
+int (*commit_rename)(const char* from, const char* to) = rename;
+
+FileResult file_stage(const char* name, const void* data, size_t size, StagedFile& out,
+                      NameMatch match) {
+    out = StagedFile{};
+    if (!find_name(name, match, out.target, sizeof out.target))
+        return file_result(name, EINVAL, false);
+    if (int refused = refuse_replacing(out.target)) return file_result(out.target, refused, false);
+    FolderWrite writing;
+    if (!writing.ok()) return file_result(out.target, writing.error(), false);
+    struct stat old;
+    bool replacing = stat(out.target, &old) == 0;
+    int fd = file_create_temp(out.target, out.temp, sizeof out.temp);
+    if (fd < 0) return file_result(out.target, errno, false);
+    if (replacing) {
+        // The new file is the old one's for everyone who shares the folder, as file_save.
+        if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // Not a member of that group: the file keeps the folder's.
+        }
+        fchmod(fd, old.st_mode & 07777);
+    }
+    bool ok = file_write_all(fd, data, size) && fsync(fd) == 0;
+    int error = ok ? 0 : (errno ? errno : EIO);
+    if (close(fd) != 0 && ok) ok = false, error = errno;
+    if (!ok) {
+        unlink(out.temp);
+        return file_result(out.target, error);
+    }
+    out.staged = true;
+    return file_result(out.target, 0);
+}
+
+FileResult file_commit(StagedFile& staged) {
+    if (!staged.staged) return file_result(staged.target, EINVAL, false);
+    staged.staged = false;
+    if (commit_rename(staged.temp, staged.target) != 0) {
+        int error = errno;
+        unlink(staged.temp);
+        return file_result(staged.target, error);
+    }
+    sync_directory();
+    trust_file(staged.target);
+    return file_result(staged.target, 0);
+}
+
+void file_discard(StagedFile& staged) {
+    if (staged.staged) unlink(staged.temp);
+    staged.staged = false;
+}

@@ -124,3 +124,24 @@ int input_open(const char* path, long long* size, int* error);
 // Reads up to size bytes from offset: the count, 0 at the end, -1 on an error.
 long input_read(int fd, long long offset, void* buffer, size_t size);
 void input_close(int fd);
+
+// ---- A save of many files, all or nothing ----
+// Everything that can fail is done for every file first (the checks file_save makes, each
+// temporary written and synced beside its file); only then are the temporaries renamed over
+// their files. The caller holds a FolderWrite across all of it.
+struct StagedFile {
+    char target[kMaxFileName] = "";  // the file to be replaced, as found on disk
+    char temp[kMaxTempName] = "";    // its written temporary
+    bool staged = false;             // temp holds the new contents, not yet renamed
+};
+// Writes size bytes as a temporary beside the file, synced, refused as file_save refuses;
+// the file itself is not touched. On failure nothing is left behind.
+FileResult file_stage(const char* name, const void* data, size_t size, StagedFile& out,
+                      NameMatch match = NameMatch::kAnyCase);
+// Renames a staged temporary over its file. When the rename fails the temporary is removed
+// and the file is as it was.
+FileResult file_commit(StagedFile& staged);
+// Removes a staged temporary that is not to be renamed.
+void file_discard(StagedFile& staged);
+// The rename of file_commit: rename(2); a test may put one in its place that fails.
+extern int (*commit_rename)(const char* from, const char* to);
