@@ -41,7 +41,8 @@ long peak_kib(const std::string& program, const fs::path& data, const std::strin
     pid_t pid = fork();
     if (pid < 0) return -1;
     if (pid == 0) {
-        int out = open("/dev/null", O_WRONLY), err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int out = open("/dev/null", O_WRONLY),
+            err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0) _exit(127);
         dup2(out, 1), dup2(err, 2);
         execl(program.c_str(), program.c_str(), "--data", data.c_str(), csv.c_str(), nullptr);

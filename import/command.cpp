@@ -2,10 +2,9 @@
 #include "import/command.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <langinfo.h>
 
 #include <cerrno>
 #include <clocale>
@@ -124,8 +123,7 @@ int import_command(int argc, char** argv, FILE* out, FILE* err) {
             }
             if (a[2] == 'e') {
                 if (!parse_encoding(value, &options.encoding))
-                    return wrong(err, "--encoding takes utf-8, cp1252 or latin1, not", value,
-                                 true);
+                    return wrong(err, "--encoding takes utf-8, cp1252 or latin1, not", value, true);
                 continue;
             }
             ColumnMap map;

@@ -231,9 +231,8 @@ bool CsvReader::fill() {
     } else {
         for (long i = 0; i < n; ++i) {
             unsigned char c = static_cast<unsigned char>(piece[i]);
-            long code = c >= 0x80 && c < 0xA0 && encoding_ == Encoding::kCp1252
-                            ? kCp1252High[c - 0x80]
-                            : c;
+            long code =
+                c >= 0x80 && c < 0xA0 && encoding_ == Encoding::kCp1252 ? kCp1252High[c - 0x80] : c;
             append_utf8(buffer_, code);
         }
     }
@@ -306,8 +305,7 @@ bool CsvReader::next(std::vector<std::string>& cells, int* line) {
     for (;;) {
         if (at_ == buffer_.size() && !fill()) break;
         char c = buffer_[at_++];
-        if (encoding_ == Encoding::kUtf8 && !utf8_byte(static_cast<unsigned char>(c)))
-            return false;
+        if (encoding_ == Encoding::kUtf8 && !utf8_byte(static_cast<unsigned char>(c))) return false;
         if (!any) {
             row_line = line_;
             any = true;
@@ -435,7 +433,8 @@ bool parse_map(std::string_view text, ColumnMap& out, std::string* why) {
         if (out.position < 1) return false;
     } else {
         size_t hash = column.rfind('#');
-        if (hash != std::string_view::npos && hash + 1 < column.size() && column.size() - hash <= 5 &&
+        if (hash != std::string_view::npos && hash + 1 < column.size() &&
+            column.size() - hash <= 5 &&
             column.find_first_not_of("0123456789", hash + 1) == std::string_view::npos) {
             out.occurrence = atoi(std::string(column.substr(hash + 1)).c_str());
             column = column.substr(0, hash);

@@ -120,8 +120,9 @@ bool read_date_form(std::string_view text, std::string_view shown, const DateOpt
         d.year = year_digits == 2 ? full_year(year, options.next_year) : year;
     }
     if (form == kNone) {
-        *why = date + " is in no form the import reads (month/day/year, year-month-day, "
-                      "day.month.year)";
+        *why = date +
+               " is in no form the import reads (month/day/year, year-month-day, "
+               "day.month.year)";
         return false;
     }
     if (year_digits == 4 && (d.year < 1900 || d.year > options.next_year)) {

@@ -73,8 +73,8 @@ std::string shown(std::string_view utf8) {
         size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
         if (at + n > utf8.size()) n = 1;
         std::string_view one = utf8.substr(at, n);
-        bool control = c < 0x20 || c == 0x7F || (n == 2 && c == 0xC2 &&
-                                                 static_cast<unsigned char>(utf8[at + 1]) < 0xA0);
+        bool control = c < 0x20 || c == 0x7F ||
+                       (n == 2 && c == 0xC2 && static_cast<unsigned char>(utf8[at + 1]) < 0xA0);
         if (state.utf8_output && n > 1 && !control)
             out += one;
         else
@@ -300,9 +300,8 @@ bool same_game(const GameKey& a, const GameKey& b) {
 // The day of a line for the merge by date; -1 for a date that reads as none.
 long day_of(const GameLine& g, int next_year) {
     CalendarDay d;
-    return read_stored_date(std::string_view(g.date, sizeof g.date), &d, next_year)
-               ? day_number(d)
-               : -1;
+    return read_stored_date(std::string_view(g.date, sizeof g.date), &d, next_year) ? day_number(d)
+                                                                                    : -1;
 }
 
 // The book of a player as the import found it, and the games the files add to it.
@@ -447,9 +446,11 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
         return *why = "strokes on " + std::to_string(filled) + " holes, but holes played is " +
                       number_text(g.holes_played),
                false;
-    if (!(g.strokes > 3)) return *why = "strokes " + strokes + ": a game of 3 strokes or fewer "
-                                                               "is never scored",
-                                 false;
+    if (!(g.strokes > 3))
+        return *why = "strokes " + strokes +
+                      ": a game of 3 strokes or fewer "
+                      "is never scored",
+               false;
 
     int mark = player_slot(name, why);
     if (mark < 0 || !book_of(mark, why)) return false;
@@ -683,8 +684,7 @@ void import_roster(const Source& s, int line, const std::vector<std::string>& ro
     }
     if (player_names[slot - 1][0] != ' ') {
         problem(s, line,
-                "slot " + slot_text + " holds " +
-                    shown(stored_text(player_names[slot - 1], 8)));
+                "slot " + slot_text + " holds " + shown(stored_text(player_names[slot - 1], 8)));
         return;
     }
     padded(player_names[slot - 1], 8, name);
@@ -791,8 +791,7 @@ void import_rows(const Parsed& p, const ImportOptions& options, FILE* err, FILE*
                 break;
             case FileKind::kRoster: import_roster(s, line, row, p.columns); break;
             default:
-                if (!import_game(s, line, row, p.columns, file_player, &why))
-                    problem(s, line, why);
+                if (!import_game(s, line, row, p.columns, file_player, &why)) problem(s, line, why);
                 break;
         }
     }
@@ -831,10 +830,10 @@ bool write_book(FILE* err) {
     }
     std::vector<NewFile> files;
     if (state.records_changed)
-        files.push_back(NewFile{kCourseRecordsFile,
-                                std::string(reinterpret_cast<const char*>(state.records),
-                                            sizeof state.records),
-                                NameMatch::kAnyCase});
+        files.push_back(
+            NewFile{kCourseRecordsFile,
+                    std::string(reinterpret_cast<const char*>(state.records), sizeof state.records),
+                    NameMatch::kAnyCase});
     for (int mark = 0; mark < kPlayers; ++mark) {
         if (!state.changed[mark]) continue;
         char name[kMaxFileName];
@@ -880,9 +879,9 @@ bool write_book(FILE* err) {
             file_discard(staged[k]);
             not_saved.push_back(shown(stored_text(staged[k].target, sizeof staged[k].target)));
         }
-        fprintf(err, "varlo-import: %s: %s; saved: %s; not saved: %s\n",
-                not_saved[0].c_str(), file_problem(r.error),
-                saved.empty() ? "none" : listed(saved).c_str(), listed(not_saved).c_str());
+        fprintf(err, "varlo-import: %s: %s; saved: %s; not saved: %s\n", not_saved[0].c_str(),
+                file_problem(r.error), saved.empty() ? "none" : listed(saved).c_str(),
+                listed(not_saved).c_str());
         return false;
     }
     return true;

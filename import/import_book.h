@@ -9,13 +9,13 @@
 #include "import/date_forms.h"
 
 struct ImportOptions {
-    bool dry_run = false;         // check and report, write nothing
-    bool replace = false;         // a course already in the directory is replaced by the file's
-    bool append = false;          // games go after the book's lines, not among them by date
-    bool utf8_output = false;     // messages show texts as UTF-8 (a UTF-8 locale)
-    DateOptions dates;            // --day-first, and the year two-digit years end before
+    bool dry_run = false;      // check and report, write nothing
+    bool replace = false;      // a course already in the directory is replaced by the file's
+    bool append = false;       // games go after the book's lines, not among them by date
+    bool utf8_output = false;  // messages show texts as UTF-8 (a UTF-8 locale)
+    DateOptions dates;         // --day-first, and the year two-digit years end before
     Encoding encoding = Encoding::kUtf8;  // --encoding
-    std::vector<ColumnMap> maps;  // --map COLUMN=FIELD
+    std::vector<ColumnMap> maps;          // --map COLUMN=FIELD
 };
 
 // One CSV file, open for reading.

@@ -61,8 +61,7 @@ std::string text_refusal(std::string_view stored, size_t width) {
         unsigned char b = static_cast<unsigned char>(c);
         if (b < 32 || b == 127) return "holds a control character, which no field takes";
     }
-    if (stored.size() > width)
-        return "is longer than " + std::to_string(width) + " characters";
+    if (stored.size() > width) return "is longer than " + std::to_string(width) + " characters";
     return "";
 }
 

@@ -1,9 +1,9 @@
 // The real varlo-import killed with SIGKILL at any moment of its run: the temporaries a
 // killed run leaves are removed by the next import, and the data files are always whole.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -197,7 +197,8 @@ TEST_F(ImportTest, BadRowsAreToldByLineAndNothingIsWritten) {
         {"JOHN,6/8/93,COURSE 02,85,,70.55,,,", "rating 70.55: the sheet takes 50.1 to 9999"},
         {"JOHN,6/8/93,COURSE 02,85,,,9.5,,",
          "holes played 9.5: the sheet takes whole numbers 1 to 18"},
-        {"JOHN,6/8/93,COURSE 02,85,,,19,,", "holes played 19: the sheet takes whole numbers 1 to 18"},
+        {"JOHN,6/8/93,COURSE 02,85,,,19,,",
+         "holes played 19: the sheet takes whole numbers 1 to 18"},
         {"JOHN,6/8/93,COURSE 02,85,,,,99,",
          "strokes on hole 1 99: the hole entry takes whole numbers 0 to 35"},
         {"JOHN,6/8/93,COURSE 02,8,,,,4,5", "the holes' strokes add up to 9, not to the strokes 8"},
@@ -521,8 +522,8 @@ TEST_F(ImportTest, TheSameGameIsTheSameDayCountedNotASet) {
     std::string first = "ANN,7/1/2025,COURSE 01,45,9,5,5,5,5,5,5,5,5,5";
     std::string second = "ANN,7/1/2025,course 01 ,45,9,4,6,5,5,5,5,5,5,5";
     std::string same = "ANN,7/2/2025,COURSE 01,45,9,,,,,,,,,";
-    write_whole("g.csv", header + "\r\n" + first + "\r\n" + second + "\r\n" + same + "\r\n" +
-                             same + "\r\n");
+    write_whole("g.csv",
+                header + "\r\n" + first + "\r\n" + second + "\r\n" + same + "\r\n" + same + "\r\n");
     Ran ran = import({"g.csv"});
     ASSERT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(counts_of(ran, "ANN"), "ANN: 4 games added, 0 skipped as already in the book");
@@ -566,9 +567,11 @@ TEST_F(ImportTest, AReSavedExportAddsNothing) {
         std::string text = csv;
         for (int i = 0; i < kSeedGames; ++i) {
             GameLine g = line_of(stored, i);
-            int month = std::stoi(std::string(g.date, 2)), day = std::stoi(std::string(g.date + 3, 2));
+            int month = std::stoi(std::string(g.date, 2)),
+                day = std::stoi(std::string(g.date + 3, 2));
             char form[40];
-            snprintf(form, sizeof form, r.form, r.day_first ? day : month, r.day_first ? month : day);
+            snprintf(form, sizeof form, r.form, r.day_first ? day : month,
+                     r.day_first ? month : day);
             size_t at = text.find("\r\n" + std::to_string(i + 1) + ",");
             ASSERT_NE(at, std::string::npos);
             size_t date_at = text.find(',', at) + 1;
@@ -633,8 +636,8 @@ TEST_F(ImportTest, FilesOfSpreadsheetsWatchesAndAppsGiveTheirGames) {
     std::string app_header = "Golfer;Date/Time;Club;Score;Gross;Holes played";
     std::string app_row = "KAI;6/3/2024 8:10 AM;COURSE 02;+4;40;9";
     for (int h = 1; h <= 9; ++h) {
-        watch_header += ",Hole " + std::to_string(h) + " - Strokes,Hole " + std::to_string(h) +
-                        " - Putts";
+        watch_header +=
+            ",Hole " + std::to_string(h) + " - Strokes,Hole " + std::to_string(h) + " - Putts";
         watch_row += h == 1 ? ",8,2" : ",4,2";
         app_header += ";Hole " + std::to_string(h) + " Score";
         app_row += h == 1 ? ";8" : ";4";
@@ -648,7 +651,8 @@ TEST_F(ImportTest, FilesOfSpreadsheetsWatchesAndAppsGiveTheirGames) {
         int hole1;
         std::string out;  // a line the report holds
     } cases[] = {
-        {"a German spreadsheet, ';', day.month.year and a decimal comma", "de.csv",
+        {"a German spreadsheet, ';', day.month.year and a decimal comma",
+         "de.csv",
          "Spieler;Datum;Platz;Schl\xC3\xA4ge;Rating\r\nJ\xC3\x96RG;31.12.2024;Oak;85;71,5\r\n",
          {"--map", "Spieler=player", "--map", "Datum=date", "--map", "Platz=course", "--map",
           "Schläge=strokes"},
@@ -659,19 +663,46 @@ TEST_F(ImportTest, FilesOfSpreadsheetsWatchesAndAppsGiveTheirGames) {
          18,
          0,
          "J\\xc3\\x96RG: 1 game added"},
-        {"a Windows-1252 file", "w.csv", "Player,Date,Course,Strokes\r\nJ\xD6RG,6/2/2024,Oak,84\r\n",
-         {"--encoding", "cp1252"}, "J\x99RG", "6/2/2024", 84, 70.5f, 18, 0, "1 game added"},
-        {"a watch's export", "KAI-games.csv", watch_header + "\r\n" + watch_row + "\r\n", {},
-         "KAI", "06/01/2024", 40, 70.5f, 18, 8,
+        {"a Windows-1252 file",
+         "w.csv",
+         "Player,Date,Course,Strokes\r\nJ\xD6RG,6/2/2024,Oak,84\r\n",
+         {"--encoding", "cp1252"},
+         "J\x99RG",
+         "6/2/2024",
+         84,
+         70.5f,
+         18,
+         0,
+         "1 game added"},
+        {"a watch's export",
+         "KAI-games.csv",
+         watch_header + "\r\n" + watch_row + "\r\n",
+         {},
+         "KAI",
+         "06/01/2024",
+         40,
+         70.5f,
+         18,
+         8,
          "KAI-games.csv: columns not read: \"Hole 1 - Putts\""},
-        {"an app's export", "app.csv", app_header + "\r\n" + app_row + "\r\n", {}, "KAI",
-         "06/03/2024", 40, 70.5f, 9, 8, "app.csv: columns not read: \"Score\""},
+        {"an app's export",
+         "app.csv",
+         app_header + "\r\n" + app_row + "\r\n",
+         {},
+         "KAI",
+         "06/03/2024",
+         40,
+         70.5f,
+         9,
+         8,
+         "app.csv: columns not read: \"Score\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
-        write_whole("courses.csv", "Course,Par,Men's rating\r\nOak,72,70.5\r\nCOURSE 01,72,70.5\r\n"
-                                   "COURSE 02,72,70.5\r\n");
+        write_whole("courses.csv",
+                    "Course,Par,Men's rating\r\nOak,72,70.5\r\nCOURSE 01,72,70.5\r\n"
+                    "COURSE 02,72,70.5\r\n");
         write_whole(c.file, c.text);
         std::vector<std::string> args = c.options;
         args.push_back("courses.csv");
@@ -691,7 +722,8 @@ TEST_F(ImportTest, FilesOfSpreadsheetsWatchesAndAppsGiveTheirGames) {
 
 // A file that is not UTF-8 is refused with the way on; names show as UTF-8 in a UTF-8 locale.
 TEST_F(ImportTest, TheEncodingIsToldAndNamesShowAsTheLocaleWrites) {
-    write_whole("w.csv", "Player,Date,Course,Strokes,Par,Rating\r\nJ\xD6RG,6/2/2024,Oak,84,72,\r\n");
+    write_whole("w.csv",
+                "Player,Date,Course,Strokes,Par,Rating\r\nJ\xD6RG,6/2/2024,Oak,84,72,\r\n");
     Ran refused = import({"w.csv"});
     EXPECT_EQ(refused.err,
               "w.csv:2: not UTF-8 text (--encoding cp1252 reads a Windows file, --encoding latin1 "
@@ -702,8 +734,9 @@ TEST_F(ImportTest, TheEncodingIsToldAndNamesShowAsTheLocaleWrites) {
     EXPECT_EQ(plain.err,
               "u.csv:2: unknown course Oak without a rating (a Rating column gives it, 0 for "
               "none)\nvarlo-import: 1 problem, nothing written\n");
-    write_whole("u.csv", "Player,Date,Course,Strokes,Par,Rating\r\nJ\xC3\x96RGEN_LONG,6/2/2024,"
-                         "Oak,84,72,0\r\n");
+    write_whole("u.csv",
+                "Player,Date,Course,Strokes,Par,Rating\r\nJ\xC3\x96RGEN_LONG,6/2/2024,"
+                "Oak,84,72,0\r\n");
     Ran c_locale = import({"u.csv"});
     EXPECT_EQ(c_locale.err,
               "u.csv:2: player J\\xc3\\x96RGEN_LONG is longer than 8 characters\nvarlo-import: 1 "
@@ -760,7 +793,8 @@ TEST_F(ImportTest, ABadFileGivesBoundedOutput) {
         at = end + 1;
     }
     ASSERT_EQ(lines.size(), 52u);
-    EXPECT_EQ(lines[0], "bad.csv:2: course " + std::string(60, 'x') + "... is longer than 14 characters");
+    EXPECT_EQ(lines[0],
+              "bad.csv:2: course " + std::string(60, 'x') + "... is longer than 14 characters");
     EXPECT_EQ(lines[1], "bad.csv:3: unknown course Oak without a par");
     EXPECT_EQ(lines[50], "... and 19951 more problems");
     EXPECT_EQ(lines[51], "varlo-import: 20001 problems, nothing written");
@@ -800,8 +834,7 @@ namespace {
 // come back exactly; so does a name that really begins with "'".
 TEST_F(ImportTest, FormulaLikeTextsAreWrittenAsTextAndComeBackExactly) {
     ASSERT_TRUE(seed_book("."));
-    std::string names = padded("=1+1", 8) + padded("+ANNA", 8) + padded("@x", 8) +
-                        padded("'Q", 8);
+    std::string names = padded("=1+1", 8) + padded("+ANNA", 8) + padded("@x", 8) + padded("'Q", 8);
     for (int i = 4; i < kPlayers; ++i) names += padded("", 8);
     write_whole("pl_names.seq", names);
     std::string directory = read_whole("co_names.seq"), places = read_whole("places.rnd");
@@ -826,7 +859,8 @@ TEST_F(ImportTest, FormulaLikeTextsAreWrittenAsTextAndComeBackExactly) {
     memcpy(game_lines[0].weather, padded("=SUM(A1)", 15).data(), 16);
     fs::remove("JOHN.seq");
     for (const char* name : {"=1+1.seq", "+ANNA.seq", "@x.seq", "'Q.seq"})
-        write_whole(name, std::string(reinterpret_cast<const char*>(game_lines), sizeof game_lines));
+        write_whole(name,
+                    std::string(reinterpret_cast<const char*>(game_lines), sizeof game_lines));
     std::map<std::string, std::string> before = data_files();
 
     MemoryStream report;

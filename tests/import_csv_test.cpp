@@ -147,8 +147,8 @@ TEST(ImportCsv, AFileIsKnownByItsHeader) {
 std::string given(const Columns& c) {
     std::string out;
     for (int f = 0; f < kFieldCount; ++f)
-        if (c.of[f] >= 0) out += (out.empty() ? "" : " ") + field_name(Field(f)) + "@" +
-                                 std::to_string(c.of[f]);
+        if (c.of[f] >= 0)
+            out += (out.empty() ? "" : " ") + field_name(Field(f)) + "@" + std::to_string(c.of[f]);
     return out;
 }
 

@@ -87,10 +87,9 @@ TEST_F(ImportSaveTest, ARenameThatFailsIsToldWithWhatWasSavedAndWhatNot) {
     commit_rename = rename_failing_for;
     Ran ran = import({"g.csv"});
     EXPECT_EQ(ran.status, 1);
-    EXPECT_EQ(ran.err,
-              "varlo-import: PETE.seq: " + std::string(file_problem(EIO)) +
-                  "; saved: JOHN.seq and MARY.seq; not saved: PETE.seq, ZOE.seq and "
-                  "pl_names.seq\n");
+    EXPECT_EQ(ran.err, "varlo-import: PETE.seq: " + std::string(file_problem(EIO)) +
+                           "; saved: JOHN.seq and MARY.seq; not saved: PETE.seq, ZOE.seq and "
+                           "pl_names.seq\n");
     std::map<std::string, std::string> after = data_files();
     EXPECT_FALSE(after["JOHN.seq"] == before["JOHN.seq"]);
     EXPECT_FALSE(after["MARY.seq"] == before["MARY.seq"]);
