@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -74,22 +75,31 @@ int main(int argc, char** argv) {
            "import 40 players x 120 games and 120 courses, median", times[kRuns / 2], times[0],
            times[kRuns - 1]);
 
-    // A file of 60 MB of rows the sheet would refuse: memory and output stay small.
-    std::string bad = (scratch / "bad.csv").string();
-    {
+    // 60 MB of rows the sheet would refuse, and 60 MB of one good game again and again
+    // (which fills the book, then overflows it, and warns on every row): memory and output
+    // stay small.
+    struct Bad {
+        const char* what;
+        const char* row;
+    } bad_files[] = {
+        {"import of a 60 MB file of bad rows", "JOHN,6/6/93,Oak,eighty,72,70.5\r\n"},
+        {"import of a 60 MB file of one unlikely game", "JOHN,6/6/93,Oak,999,72,70.5\r\n"},
+    };
+    for (const Bad& b : bad_files) {
+        std::string bad = (scratch / "bad.csv").string();
         FILE* f = fopen(bad.c_str(), "w");
         if (f == nullptr) return 1;
         fputs("Player,Date,Course,Strokes,Par,Rating\r\n", f);
-        const char row[] = "JOHN,6/6/93,Oak,eighty,72,70.5\r\n";
-        for (long written = 0; written < 60L << 20; written += long(sizeof row - 1)) fputs(row, f);
+        size_t row_size = strlen(b.row);
+        for (long written = 0; written < 60L << 20; written += long(row_size)) fputs(b.row, f);
         fclose(f);
+        std::string err = (scratch / "err.txt").string();
+        long kib = peak_kib(program, scratch / "data", bad, err);
+        std::string told = read_whole(err);
+        long lines = long(std::count(told.begin(), told.end(), '\n'));
+        printf("%-58s %9.1f MB peak, %ld lines, %zu bytes on stderr\n", b.what, double(kib) / 1024,
+               lines, told.size());
     }
-    std::string err = (scratch / "err.txt").string();
-    long kib = peak_kib(program, scratch / "data", bad, err);
-    std::string told = read_whole(err);
-    long lines = long(std::count(told.begin(), told.end(), '\n'));
-    printf("%-58s %9.1f MB peak, %ld lines, %zu bytes on stderr\n",
-           "import of a 60 MB file of bad rows", double(kib) / 1024, lines, told.size());
     fs::remove_all(scratch);
     return 0;
 }

@@ -41,6 +41,7 @@ struct ImportState {
     bool records_changed, directory_changed, names_changed;
     int courses_added, courses_replaced, courses_kept;
     int problems;      // rows (or files) found wrong
+    int warnings;      // values imported with a warning
     int next_year;     // two-digit years are the latest not after it
     bool utf8_output;  // messages show texts as UTF-8 (the locale's), else as \xHH
     FILE* err;         // where problems go
@@ -72,6 +73,9 @@ std::string shown(std::string_view utf8) {
         unsigned char c = static_cast<unsigned char>(utf8[at]);
         size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
         if (at + n > utf8.size()) n = 1;
+        // Bytes that are no UTF-8 character are shown one by one as \xHH.
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(utf8[at + k]) >> 6) != 2) n = 1;
         std::string_view one = utf8.substr(at, n);
         bool control = c < 0x20 || c == 0x7F ||
                        (n == 2 && c == 0xC2 && static_cast<unsigned char>(utf8[at + 1]) < 0xA0);
@@ -95,7 +99,8 @@ void problem(const Source& s, int line, const std::string& why) {
 }
 
 void warning(const Source& s, int line, const std::string& why) {
-    fprintf(state.err, "%s:%d: warning: %s\n", shown(s.file.path).c_str(), line, why.c_str());
+    if (state.warnings++ < kToldProblems)
+        fprintf(state.err, "%s:%d: warning: %s\n", shown(s.file.path).c_str(), line, why.c_str());
 }
 
 // A figure as a message writes it: "85", "70.5".
@@ -308,7 +313,7 @@ long day_of(const GameLine& g, int next_year) {
 struct PlayerGames {
     int in_use = 0;                // lines of the book before its first free line
     std::vector<GameKey> book;     // the book's games in use
-    std::vector<GameKey> seen;     // every game of the files for this player so far
+    std::vector<GameKey> seen;     // the games of the files skipped as the book's so far
     std::vector<GameLine> added;   // the games to add, in the files' order
     std::vector<int> added_lines;  // the file line of each, for messages
     std::vector<const ImportFile*> added_files;
@@ -459,11 +464,13 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
     GameKey key = game_key(g, state.next_year);
     // Counting, not a set: the k-th copy of a game in the files is in the book already when
     // the book holds more than k of it.
+    // Only the copies skipped so far need keeping: a copy after the book's count is added,
+    // so no more than the book's games are ever kept, however long the file.
     size_t in_files = 0, in_book = 0;
     for (const GameKey& k : p.seen) in_files += same_game(k, key);
     for (const GameKey& k : p.book) in_book += same_game(k, key);
-    p.seen.push_back(key);
     if (in_files < in_book) {
+        p.seen.push_back(key);
         ++state.skipped[mark];
         return true;
     }
@@ -612,10 +619,10 @@ void import_course(const Source& s, int line, const std::vector<std::string>& ro
     int slot = find_course(name);
     if (slot >= 0) {
         if (!s.options.replace) {
-            ++state.courses_kept;
-            kept.push_back(shown(s.file.path) + ":" + std::to_string(line) + ": " +
-                           shown(stored_text(course_names[slot], 15)) +
-                           " is already in the directory, left as it is");
+            if (state.courses_kept++ < kToldProblems)
+                kept.push_back(shown(s.file.path) + ":" + std::to_string(line) + ": " +
+                               shown(stored_text(course_names[slot], 15)) +
+                               " is already in the directory, left as it is");
             return;
         }
         memcpy(rec.name, course_names[slot], sizeof rec.name);
@@ -900,6 +907,9 @@ void report(const ImportOptions& options, const std::vector<Parsed>& parsed,
             if (p.file != nullptr)
                 for (const std::string& l : column_lines(p)) fprintf(out, "%s\n", l.c_str());
     for (const std::string& k : kept) fprintf(out, "%s\n", k.c_str());
+    if (state.courses_kept > kToldProblems)
+        fprintf(out, "... and %d more courses left as they were\n",
+                state.courses_kept - kToldProblems);
     const char* added = options.dry_run ? "would be added" : "added";
     int games = 0, skipped = 0;
     for (int mark = 0; mark < kPlayers; ++mark) {
@@ -966,6 +976,8 @@ int import_book(const ImportOptions& options, const std::vector<ImportFile>& fil
             if (p.file != nullptr && p.kind == kind)
                 import_rows(p, options, err, out, keep_numbers, kept);
     for (int mark = 0; mark < kPlayers; ++mark) merge_games(mark, options.append);
+    if (state.warnings > kToldProblems)
+        fprintf(err, "... and %d more warnings\n", state.warnings - kToldProblems);
     int status = 0;
     if (state.problems > 0) {
         if (state.problems > kToldProblems)
