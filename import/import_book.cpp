@@ -125,7 +125,10 @@ std::string trimmed(std::string_view text) {
 
 // Two stored names the same regardless of letter case and padding blanks.
 bool same_name(const char* stored, size_t size, const std::string& name) {
-    std::string a = trimmed(std::string_view(stored, strnlen(stored, size)));
+    std::string_view a(stored, strnlen(stored, size));
+    size_t first = a.find_first_not_of(' ');
+    a = first == std::string_view::npos ? std::string_view()
+                                        : a.substr(first, a.find_last_not_of(' ') + 1 - first);
     if (a.size() != name.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = name[i];
