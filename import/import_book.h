@@ -27,8 +27,10 @@ struct ImportFile {
 
 // Takes the current directory as its holder, checks every row of every file (a bad row is
 // one "FILE:LINE: reason" line on err), and only when all are good writes the course records,
-// the score books, the course directory and the names, in that order, each through the file
-// layer. The report (per player the games added and skipped, then the totals) goes to out.
-// Returns the exit status: 0, or 1 when anything was wrong and nothing was written.
+// the score books, the course directory and the names, all or nothing: each written and
+// synced as a temporary first, then all renamed. The report (each file's columns, per player
+// the games added and skipped, then the totals) goes to out. Returns the exit status: 0, or
+// 1 when anything was wrong and nothing was written (or a rename failed, told with what was
+// saved).
 int import_book(const ImportOptions& options, const std::vector<ImportFile>& files, FILE* out,
                 FILE* err);
