@@ -325,3 +325,65 @@ TEST(ImportDates, EveryFormReadsAsItsDay) {
 }
 
 }  // namespace
+
+namespace {
+
+// A source that gives one byte a call, so every byte falls on a piece's edge.
+struct ByteSource {
+    std::string text;
+    size_t at = 0;
+};
+long one_byte(void* context, char* buffer, size_t) {
+    ByteSource& s = *static_cast<ByteSource*>(context);
+    if (s.at == s.text.size()) return 0;
+    buffer[0] = s.text[s.at++];
+    return 1;
+}
+
+// Rows read a byte at a time are the rows of the whole text; a long cell keeps its start up
+// to a whole character.
+TEST(ImportCsv, RowsAreTheSameWhateverThePiecesAndLongCellsAreCut) {
+    const std::string long_cell = std::string(255, 'x') + "\xC3\xA9" + std::string(1000, 'y');
+    struct Case {
+        std::string text;
+        Rows rows;
+        std::vector<int> lines;
+    } cases[] = {
+        {"\xEF\xBB\xBF"
+         "a;b\r\n1,5;\"x\"\"y\"\r\n\"\"\r\n",
+         {{"a", "b"}, {"1,5", "x\"y"}, {""}},
+         {1, 2, 3}},
+        {"a,b\r\nJos\xC3\xA9,\"two\r\nlines\"\r\nz",
+         {{"a", "b"}, {"Jos\xC3\xA9", "two\r\nlines"}, {"z"}},
+         {1, 2, 4}},
+        {"a\r\n" + long_cell + "\r\n", {{"a"}, {std::string(255, 'x') + "\xC3\xA9"}}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        ByteSource source{c.text};
+        CsvReader reader(one_byte, &source, Encoding::kUtf8);
+        Rows rows;
+        std::vector<int> lines;
+        std::vector<std::string> cells;
+        int line = 0;
+        while (reader.next(cells, &line)) rows.push_back(cells), lines.push_back(line);
+        EXPECT_EQ(reader.error(), "") << c.text.substr(0, 20);
+        EXPECT_EQ(rows, c.rows) << c.text.substr(0, 20);
+        EXPECT_EQ(lines, c.lines) << c.text.substr(0, 20);
+    }
+    // Windows-1252 and Latin-1 bytes become their characters.
+    ByteSource windows{"a\r\nJ\xD6RG \x80 \x93x\x94\r\n"};
+    CsvReader reader(one_byte, &windows, Encoding::kCp1252);
+    std::vector<std::string> cells;
+    int line = 0;
+    ASSERT_TRUE(reader.next(cells, &line));
+    ASSERT_TRUE(reader.next(cells, &line));
+    EXPECT_EQ(cells,
+              std::vector<std::string>{"J\xC3\x96RG \xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D"});
+    ByteSource latin{"a\r\n\xE9\x80\r\n"};
+    CsvReader latin_reader(one_byte, &latin, Encoding::kLatin1);
+    ASSERT_TRUE(latin_reader.next(cells, &line));
+    ASSERT_TRUE(latin_reader.next(cells, &line));
+    EXPECT_EQ(cells, std::vector<std::string>{"\xC3\xA9\xC2\x80"});
+}
+
+}  // namespace
