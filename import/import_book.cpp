@@ -314,11 +314,12 @@ long day_of(const GameLine& g, int next_year) {
 
 // The book of a player as the import found it, and the games the files add to it.
 struct PlayerGames {
-    int in_use = 0;                // lines of the book before its first free line
-    std::vector<GameKey> book;     // the book's games in use
-    std::vector<GameKey> seen;     // the games of the files skipped as the book's so far
-    std::vector<GameLine> added;   // the games to add, in the files' order
-    std::vector<int> added_lines;  // the file line of each, for messages
+    int in_use = 0;                  // lines of the book up to its last line in use
+    std::vector<GameLine> trailing;  // the lines after it that are not blank
+    std::vector<GameKey> book;       // the book's games in use
+    std::vector<GameKey> seen;       // the games of the files skipped as the book's so far
+    std::vector<GameLine> added;     // the games to add, in the files' order
+    std::vector<int> added_lines;    // the file line of each, for messages
     std::vector<const ImportFile*> added_files;
     bool full = false;  // a game did not fit; later ones are not kept
 };
@@ -337,7 +338,16 @@ bool book_of(int mark, std::string* why) {
     state.loaded[mark] = true;
     PlayerGames& p = player_games[mark];
     p = PlayerGames{};
-    p.in_use = last_used_line();
+    // The book's lines run to its last line in use (a line scored to a handicap of exactly 0
+    // before it stays where it is); lines after it that hold anything (a line typed but not
+    // scored) are kept after the games added, so no line is ever written over.
+    GameLine blank;
+    blank_game_line(blank);
+    for (int i = 0; i < kGameLines; ++i)
+        if (state.books[mark][i].running_handicap != 0) p.in_use = i + 1;
+    for (int i = p.in_use; i < kGameLines; ++i)
+        if (memcmp(&state.books[mark][i], &blank, sizeof blank) != 0)
+            p.trailing.push_back(state.books[mark][i]);
     for (const GameLine& l : state.books[mark])
         if (l.running_handicap != 0) p.book.push_back(game_key(l, state.next_year));
     return true;
@@ -477,7 +487,7 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
         ++state.skipped[mark];
         return true;
     }
-    if (p.full || p.in_use + int(p.added.size()) >= kGameLines) {
+    if (p.full || p.in_use + int(p.trailing.size() + p.added.size()) >= kGameLines) {
         p.full = true;
         return *why = "the book of " + shown(stored_text(name.data(), name.size())) +
                       " would pass 120 games",
@@ -535,7 +545,12 @@ void merge_games(int mark, bool append) {
     while (from_file[first] < 0) ++first;
     memcpy(game_lines, book, sizeof game_lines);
     for (size_t k = first; k < merged.size(); ++k) game_lines[k] = merged[k];
+    for (size_t k = 0; k < p.trailing.size(); ++k) game_lines[merged.size() + k] = p.trailing[k];
+    for (size_t k = merged.size() + p.trailing.size(); k < size_t(kGameLines); ++k)
+        blank_game_line(game_lines[k]);
     for (size_t k = first; k < merged.size(); ++k) {
+        // A book's line that is not in use (scored to 0) stays as it is.
+        if (from_file[k] < 0 && merged[k].running_handicap == 0) continue;
         current_line = insert_line = int(k);
         load_course_of(game_lines[k]);
         int do_math = 1;

@@ -889,3 +889,35 @@ TEST_F(ImportTest, FormulaLikeTextsAreWrittenAsTextAndComeBackExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+// No line of the book is written over: a line scored to a handicap of exactly 0 stays
+// among the book's lines, and a line typed but not scored stays after the games added.
+TEST_F(ImportTest, NoLineOfTheBookIsWrittenOver) {
+    ASSERT_TRUE(seed_book("."));
+    std::string book = read_whole("JOHN.seq");
+    GameLine lines[kGameLines];
+    memcpy(lines, book.data(), sizeof lines);
+    for (int i = 5; i < kGameLines; ++i) blank_game_line(lines[i]);
+    lines[2].running_handicap = 0;  // a game whose running handicap came out at exactly 0
+    memcpy(lines[5].date, "12/30/2025  ", 12);  // typed on the insertion line, not scored
+    memcpy(lines[5].weather, "RAIN           ", 15);
+    write_whole("JOHN.seq", std::string(reinterpret_cast<const char*>(lines), sizeof lines));
+    write_whole("g.csv",
+                "Player,Date,Course,Strokes\r\nJOHN,1/1/2020,COURSE 01,80\r\n"
+                "JOHN,12/1/2025,COURSE 02,81\r\n");
+    Ran ran = import({"g.csv"});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    std::string after = read_whole("JOHN.seq");
+    std::vector<std::string> dates;
+    for (int i = 0; i < 9; ++i) dates.push_back(std::string(line_of(after, i).date, 12));
+    EXPECT_EQ(dates, (std::vector<std::string>{"1/1/2020    ", "01/01/2025  ", "02/02/2025  ",
+                                               "03/03/2025  ", "04/04/2025  ", "05/05/2025  ",
+                                               "12/1/2025   ", "12/30/2025  ", "            "}));
+    EXPECT_EQ(line_of(after, 3).running_handicap, 0);  // the book's line 2, as it was
+    EXPECT_EQ(std::string(line_of(after, 7).weather, 4), "RAIN");
+    EXPECT_EQ(line_of(after, 7).running_handicap, 0);
+}
+
+}  // namespace
