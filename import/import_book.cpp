@@ -79,6 +79,12 @@ std::string shown(std::string_view utf8) {
         std::string_view one = utf8.substr(at, n);
         bool control = c < 0x20 || c == 0x7F ||
                        (n == 2 && c == 0xC2 && static_cast<unsigned char>(utf8[at + 1]) < 0xA0);
+        if (n == 3) {
+            // The marks that turn the direction of text or break lines: never shown as they are.
+            long code = (c & 0x0F) << 12 | (utf8[at + 1] & 0x3F) << 6 | (utf8[at + 2] & 0x3F);
+            control |= (code >= 0x200B && code <= 0x200F) || (code >= 0x2028 && code <= 0x202E) ||
+                       (code >= 0x2066 && code <= 0x2069) || code == 0xFEFF;
+        }
         if (state.utf8_output && n > 1 && !control)
             out += one;
         else

@@ -746,6 +746,14 @@ TEST_F(ImportTest, TheEncodingIsToldAndNamesShowAsTheLocaleWrites) {
     EXPECT_EQ(utf8.err,
               "u.csv:2: player J\xC3\x96RGEN_LONG is longer than 8 characters\nvarlo-import: 1 "
               "problem, nothing written\n");
+    // A mark that turns the text's direction is shown as its bytes even then.
+    write_whole("u.csv",
+                "Player,Date,Course,Strokes,Par,Rating\r\nAB\xE2\x80\xAE"
+                "CDEFGH,6/2/2024,"
+                "Oak,84,72,0\r\n");
+    EXPECT_EQ(import({"u.csv"}).err,
+              "u.csv:2: player AB\\xe2\\x80\\xaeCDEFGH: character U+202E has no code page 437 "
+              "byte\nvarlo-import: 1 problem, nothing written\n");
 }
 
 }  // namespace
