@@ -15,6 +15,8 @@ struct ExportOptions {
     bool csv = true;             // write the CSV files
     bool charts = false;         // draw each player's handicap chart, NAME-handicap.pdf and .svg
     bool html = false;           // write the handicap board's web pages (export/html_pages.h)
+    bool replace_own = false;    // replace the files of the export's own earlier run
+    const char* title = nullptr;  // the club's name on the pages, UTF-8; nullptr: none
 };
 
 // Writes the CSV files (and the charts, drawn by the PDF helper after the data files are

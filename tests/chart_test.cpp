@@ -517,7 +517,7 @@ TEST_F(ChartExport, ChartsOfABookReadBackFromTheSvgAndThePdf) {
     EXPECT_EQ(ran.status, 0);
     EXPECT_EQ(ran.report, "varlo-export: ANN: no games in use, no chart\n");
     EXPECT_EQ(directory_names("out"),
-              (std::set<std::string>{"J_RG-handicap.pdf", "J_RG-handicap.svg"}));
+              (std::set<std::string>{".varlo-export", "J_RG-handicap.pdf", "J_RG-handicap.svg"}));
 
     std::string svg = read_whole("out/J_RG-handicap.svg");
     EXPECT_EQ(count(svg, "<circle class=\"game\""), 12u);
@@ -555,7 +555,7 @@ TEST_F(ChartExport, ADamagedBookIsReportedAndTheOthersCharted) {
               "varlo-export: PETE.seq: damaged or short file, skipped\n"
               "varlo-export: ANN: no games in use, no chart\n");
     EXPECT_EQ(directory_names("out"),
-              (std::set<std::string>{"J_RG-games.csv", "ANN-games.csv", "players.csv",
+              (std::set<std::string>{".varlo-export", "J_RG-games.csv", "players.csv",
                                      "courses.csv", "J_RG-handicap.pdf", "J_RG-handicap.svg"}));
 }
 
@@ -588,7 +588,7 @@ TEST_F(ChartExport, ChartsAlreadyThereAreKeptAndLinksNeverFollowed) {
     EXPECT_EQ(directory_files(outside),
               (std::map<std::string, std::string>{{"theirs.pdf", "theirs"}}));
     EXPECT_EQ(directory_names("out"),
-              (std::set<std::string>{"J_RG-handicap.pdf", "J_RG-handicap.svg"}));
+              (std::set<std::string>{".varlo-export", "J_RG-handicap.pdf", "J_RG-handicap.svg"}));
 }
 
 // Players whose files come out under the same name get the numbered names for their charts
@@ -604,10 +604,10 @@ TEST_F(ChartExport, ChartsOfTheSameNameAreNumberedAsTheCsvFiles) {
               "out/J_RG-handicap-2.pdf\n");
     Exported both = export_with({"--charts", "both"});
     EXPECT_EQ(directory_names("out"),
-              (std::set<std::string>{"J_RG-handicap.pdf", "J_RG-handicap.svg",
+              (std::set<std::string>{".varlo-export", "J_RG-handicap.pdf", "J_RG-handicap.svg",
                                      "J_RG-handicap-2.pdf", "J_RG-handicap-2.svg"}));
     EXPECT_EQ(directory_names("both"),
-              (std::set<std::string>{"J_RG-games.csv", "J_RG-games-2.csv", "players.csv",
+              (std::set<std::string>{".varlo-export", "J_RG-games.csv", "J_RG-games-2.csv", "players.csv",
                                      "courses.csv", "J_RG-handicap.pdf", "J_RG-handicap.svg",
                                      "J_RG-handicap-2.pdf", "J_RG-handicap-2.svg"}));
 }
@@ -665,7 +665,7 @@ TEST_F(ChartExport, AMissingOrFailingHelperIsReportedWithItsReason) {
         EXPECT_EQ(ran.status, 1);
         EXPECT_EQ(ran.report,
                   std::string("varlo-export: ANN: no games in use, no chart\n") + c.report);
-        EXPECT_EQ(directory_names("out"), (std::set<std::string>{"J_RG-games.csv", "ANN-games.csv",
+        EXPECT_EQ(directory_names("out"), (std::set<std::string>{".varlo-export", "J_RG-games.csv",
                                                                  "players.csv", "courses.csv"}));
         EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kilobytes more at most";
         if (c.body && c.mode == 0755) {

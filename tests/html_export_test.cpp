@@ -159,9 +159,10 @@ TEST_F(HtmlExport, TheBoardRanksThePlayersByCurrentHandicap) {
     seed();
     Exported ran = export_with({"--html", "out"});
     EXPECT_EQ(ran.status, 0) << ran.report;
-    std::set<std::string> csv = {"JOHN-games.csv",  "_i______-games.csv", "MARY-games.csv",
-                                 "INDEX-games.csv", "courses-games.csv",  "players.csv",
-                                 "courses.csv"};
+    // MARY has no score file, so no CSV file; the export's list of its files beside them.
+    std::set<std::string> csv = {"JOHN-games.csv",    "_i______-games.csv", "INDEX-games.csv",
+                                 "courses-games.csv", "players.csv",        "courses.csv",
+                                 ".varlo-export"};
     std::set<std::string> all = kPages;
     all.insert(csv.begin(), csv.end());
     EXPECT_EQ(directory_names("out"), all);  // no chart files without --charts
@@ -169,13 +170,15 @@ TEST_F(HtmlExport, TheBoardRanksThePlayersByCurrentHandicap) {
     std::string board = read_whole("out/index.html");
     std::string table = between(board, "<table id=\"board\">", "</table>");
     ASSERT_NE(table, "");
+    // INDEX and JOHN are both shown at 13.5: one rank, by name. The hostile name's last game
+    // has no date a calendar knows: its last game is its latest date.
     struct Row {
-        std::string page, name, handicap, games, best, worst, last;
+        std::string rank, page, name, handicap, games, best, worst, last;
     } expected[] = {
-        {"courses-2.html", "courses", "-1.5", "1", "-2", "-2", "2003-01-02"},
-        {"_i______.html", kHostileShown, "8.0", "2", "-1", "4", "not a day"},
-        {"INDEX-2.html", "INDEX", "13.5", "1", "22", "22", "1995-07-04"},
-        {"JOHN.html", "JOHN", "13.5", "3", "10", "16", "1993-06-20"},
+        {"1", "courses-2.html", "courses", "-1.5", "1", "-2", "-2", "2003-01-02"},
+        {"2", "_i______.html", kHostileShown, "8.0", "2", "-1", "4", "1994-05-01"},
+        {"=3", "INDEX-2.html", "INDEX", "13.5", "1", "22", "22", "1995-07-04"},
+        {"=3", "JOHN.html", "JOHN", "13.5", "3", "10", "16", "1993-06-20"},
     };
     auto rows = body_rows(table);
     ASSERT_EQ(rows.size(), std::size(expected));
@@ -183,7 +186,7 @@ TEST_F(HtmlExport, TheBoardRanksThePlayersByCurrentHandicap) {
         const Row& e = expected[i];
         SCOPED_TRACE(e.page);
         ASSERT_EQ(rows[i].size(), 8u);
-        EXPECT_EQ(rows[i][0], "<td class=\"rank\">" + std::to_string(i + 1) + "</td>");
+        EXPECT_EQ(rows[i][0], "<td class=\"rank\">" + e.rank + "</td>");
         EXPECT_EQ(rows[i][1], "<th scope=\"row\" class=\"player\"><a href=\"" + e.page + "\">" +
                                   e.name + "</a></th>");
         EXPECT_EQ(rows[i][2], "<td class=\"handicap\">" + e.handicap + "</td>");
@@ -225,10 +228,10 @@ TEST_F(HtmlExport, PlayerPagesAndTheCoursesPage) {
     for (const std::string& c : games[2]) third.push_back(text_of(c));
     EXPECT_EQ(first,
               (std::vector<std::string>{"1993-06-06", "windy", "Oak", "72", "70.5", "18", "85",
-                                        "13", "0.722", "19.333", "-1", "14", "18.6201"}));
+                                        "13", "0.722", "19.333", "-1", "13.7", "18.6201"}));
     EXPECT_EQ(third,
               (std::vector<std::string>{"1993-06-20", "sun", "Pine Hills", "70", "0.0", "18", "80",
-                                        "10", "0.556", "14.286", "-5", "13", "0.0000"}));
+                                        "10", "0.556", "14.286", "-5", "13.5", "0.0000"}));
 
     std::string figure = between(john, "<figure id=\"chart\">", "</figure>");
     ASSERT_NE(figure, "") << john;
@@ -251,7 +254,10 @@ TEST_F(HtmlExport, PlayerPagesAndTheCoursesPage) {
     EXPECT_EQ(directory[0][1], "<th scope=\"row\"><a href=\"#course-1\">Oak</a></th>");
     std::vector<std::string> oak;
     for (const std::string& c : directory[0]) oak.push_back(text_of(c));
-    EXPECT_EQ(oak, (std::vector<std::string>{"1", "Oak", "72", "71.5", "70.5", "69.0"}));
+    // Oak: JOHN's two games, INDEX's and courses' one each, (13 + 16 + 22 - 2) / 4 over par;
+    // JOHN's 44 was of 9 holes, so the record is courses' 70.
+    EXPECT_EQ(oak, (std::vector<std::string>{"1", "Oak", "72", "71.5", "70.5", "69.0", "4", "3",
+                                             "12.2", "70 by courses (2003-01-02)"}));
     std::string card = between(courses, "<section id=\"course-1\">", "</section>");
     auto holes = body_rows(card);
     ASSERT_EQ(holes.size(), 18u);
@@ -293,12 +299,18 @@ TEST_F(HtmlExport, PagesAreWellFormedEscapedAndSelfContained) {
             EXPECT_EQ((*m)[1], "href") << target;
             EXPECT_EQ(target.find("//"), std::string::npos) << target;
             if (target.ends_with(".css")) styles.insert(target);
-            if (target[0] == '#') {
-                EXPECT_NE(page.find("id=\"" + target.substr(1) + "\""), std::string::npos)
+            // The empty icon is the page's own and asks nothing of the server.
+            if (target == "data:,") continue;
+            std::string file = target.substr(0, target.find('#'));
+            std::string id = target.find('#') == std::string::npos
+                                 ? ""
+                                 : target.substr(target.find('#') + 1);
+            if (!file.empty()) EXPECT_EQ(kPages.count(file), 1u) << target;
+            if (!id.empty())
+                EXPECT_NE(read_whole("out/" + (file.empty() ? name : file))
+                              .find("id=\"" + id + "\""),
+                          std::string::npos)
                     << target;
-            } else {
-                EXPECT_EQ(kPages.count(target), 1u) << target;
-            }
         }
         EXPECT_EQ(styles, std::set<std::string>{"varlo.css"});
     }
@@ -349,7 +361,8 @@ TEST_F(HtmlExport, PageNamesFollowTheCsvNamesAndNeverTakeTheBoardsOrTheCourses) 
     Exported ran = export_with({"--html", "out"});
     EXPECT_EQ(ran.status, 0) << ran.report;
     EXPECT_EQ(directory_names("out"),
-              (std::set<std::string>{"JOHN-games.csv", "john-games-2.csv", "Index-games.csv",
+              (std::set<std::string>{".varlo-export", "JOHN-games.csv", "john-games-2.csv",
+                                     "Index-games.csv",
                                      "COURSES-games.csv", "index-games-2.csv", "players.csv",
                                      "courses.csv", "index.html", "courses.html", "varlo.css",
                                      "JOHN.html", "john-2.html", "Index-2.html", "COURSES-2.html",
