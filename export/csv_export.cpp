@@ -187,7 +187,9 @@ struct Exporter {
     int add_player(const std::string& stem, int number, const std::string& player,
                    const GameLine* lines) {
         std::string name = stored_text(player.data(), player.size());
-        HtmlPlayer p{name, "", {}, false, "", player};
+        HtmlPlayer p;
+        p.name = name;
+        p.stored_name = player;
         for (int i = 0; i < kGameLines; ++i)
             if (lines[i].running_handicap != 0) p.games.push_back(lines[i]);
         if (p.games.empty()) {
@@ -222,7 +224,9 @@ struct Exporter {
         std::string what = charts.size() == 1
                                ? charts[0].pdf + " to be drawn"
                                : std::to_string(charts.size()) + " charts to be drawn";
-        std::vector<DrawnChart> drawn = draw_charts(helper, jobs, what.c_str());
+        // The pages need the SVG and its phone form, no PDF; --charts the PDF and the SVG.
+        ChartForms forms{options.charts, options.html};
+        std::vector<DrawnChart> drawn = draw_charts(helper, jobs, what.c_str(), forms);
         for (size_t i = 0; i < charts.size(); ++i) {
             const PendingChart& c = charts[i];
             DrawnChart& chart = drawn[i];
@@ -239,6 +243,7 @@ struct Exporter {
             if (c.page >= 0) {
                 html.players[c.page].chart_drawn = true;
                 html.players[c.page].svg = std::move(chart.svg);
+                html.players[c.page].phone_svg = std::move(chart.phone);
             }
         }
     }
@@ -317,9 +322,10 @@ struct Exporter {
                error == EDQUOT;
     }
 
-    // A file name Windows keeps for a device, whatever follows its first dot and in any case.
+    // A page name Windows keeps for a device ("CON.html", "com1.html"), in any case. (A stem
+    // with a dot after a device name, "AUX.x.html", no number can help, and stays.)
     static bool windows_reserved(const std::string& name) {
-        std::string base = name.substr(0, name.find('.'));
+        std::string base = name.substr(0, name.rfind('.'));
         for (const char* device : {"CON", "PRN", "AUX", "NUL"})
             if (strcasecmp(base.c_str(), device) == 0) return true;
         return base.size() == 4 &&

@@ -455,6 +455,13 @@ std::string player_page(const HtmlPlayer& p, const HtmlBook& book) {
     page += "<p id=\"best-course\">" + best_course(p) + "</p>\n";
     std::string words = chart_words(p);
     std::string svg = p.chart_drawn ? inline_chart_svg(p.svg, words) : "";
+    // The phone's form beside the page's: the stylesheet shows one by the screen's width.
+    std::string phone = p.chart_drawn ? inline_chart_svg(p.phone_svg, words) : "";
+    if (!phone.empty()) {
+        svg.insert(4, " class=\"wide\"");
+        phone.insert(4, " class=\"phone\"");
+        svg += "\n" + phone;
+    }
     if (!svg.empty())
         page += "<figure id=\"chart\">\n" + svg + "\n<figcaption>" + markup_text(words) +
                 "</figcaption>\n</figure>\n";
@@ -635,6 +642,12 @@ std::string stylesheet() {
            "figure svg { display: block; width: 100%; height: auto; max-width: 48rem;\n"
            "  font-family: \"DejaVu Sans Mono\", monospace; }\n"
            "figcaption { color: #444444; }\n"
+           "/* The chart's phone form on a narrow screen, its page form elsewhere. */\n"
+           "figure svg.phone { display: none; max-width: 30rem; }\n"
+           "@media (max-width: 40rem) {\n"
+           "  figure svg.wide { display: none; }\n"
+           "  figure svg.phone { display: block; }\n"
+           "}\n"
            "@media (max-width: 30rem) {\n"
            "  body { font-size: 0.9rem; padding: 0.25rem; }\n"
            "  th, td { padding: 0.2rem 0.3rem; }\n"
@@ -647,5 +660,7 @@ std::string stylesheet() {
            "  th, td { padding: 0.05rem 0.4rem; }\n"
            "  a { color: #000000; text-decoration: none; }\n"
            "  section { break-inside: avoid; }\n"
+           "  figure svg.wide { display: block; }\n"
+           "  figure svg.phone { display: none; }\n"
            "}\n";
 }

@@ -22,6 +22,7 @@ struct HtmlPlayer {
     std::vector<GameLine> games;  // the game lines in use (NHC not 0), in book order
     bool chart_drawn = false;     // svg holds the helper's chart
     std::string svg;              // the chart as the helper drew it, XML prolog and all
+    std::string phone_svg;        // its phone form, likewise; "" when there is none
     std::string stored_name;      // the name's bytes as the book holds them, for the order
 };
 

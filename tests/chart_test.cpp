@@ -134,6 +134,24 @@ TEST(ChartJobText, ARunIsCutIntoJobsAndItsAnswerReadPartByPart) {
     EXPECT_EQ(rest, "none");
     rest = kChartNotDrawn;  // a chart not drawn is no chart
     EXPECT_NE(take_chart_part(rest, pdf, svg), ChartPart::kDrawn);
+
+    // A run for the pages: no PDF, the phone's form after the SVG; a part of the other form
+    // is not taken.
+    ChartForms pages{false, true};
+    std::string phone;
+    answer = chart_answer(pages, "", "<svg/>", "<svg p/>");
+    EXPECT_EQ(answer, "svg 6\n<svg/>phone 8\n<svg p/>");
+    rest = answer;
+    EXPECT_EQ(take_chart_part(rest, pages, pdf, svg, phone), ChartPart::kDrawn);
+    EXPECT_EQ(svg, "<svg/>");
+    EXPECT_EQ(phone, "<svg p/>");
+    EXPECT_EQ(pdf, "");
+    EXPECT_TRUE(rest.empty());
+    std::string both = chart_answer("%PDF-a", "<svg/>");
+    rest = both;
+    EXPECT_EQ(take_chart_part(rest, pages, pdf, svg, phone), ChartPart::kMalformed);
+    rest = answer;
+    EXPECT_EQ(take_chart_part(rest, ChartForms{}, pdf, svg, phone), ChartPart::kMalformed);
 }
 
 // Every game's point sits at its strokes over par on the scale its tick labels give; the
@@ -347,7 +365,8 @@ ChartJob season(std::vector<double> over, std::vector<double> handicap = {}) {
 // No text covers a line (but the grid's, which the white boxes may hide), a point, a ring or
 // another text; the best and worst labels stay on the page, between the key and the dates,
 // and beside their point when there is room there: HELEN's season of the demonstration book
-// and seasons that crowd the labels.
+// and seasons that crowd the labels; in both forms of the chart, the phone's with every text
+// at least 12 units (a phone 360 px wide shows 11 px or more) and on its page.
 TEST(ChartLayout, LabelsCoverNoLinePointOrOtherLabel) {
     std::vector<double> many, zigzag;
     for (int i = 0; i < 120; ++i) many.push_back((i * 37) % 23), zigzag.push_back(i % 2 ? 30 : 0);
@@ -376,9 +395,23 @@ TEST(ChartLayout, LabelsCoverNoLinePointOrOtherLabel) {
         {"120 games", season(many), 0},
         {"120 games from 0 to 30 and back", season(zigzag), 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ChartDrawing d = lay_out_chart(c.job);
+    for (const Case& c : cases)
+    for (ChartForm form : {ChartForm::kPage, ChartForm::kPhone}) {
+        bool phone = form == ChartForm::kPhone;
+        SCOPED_TRACE(std::string(c.what) + (phone ? ", phone" : ", page"));
+        ChartDrawing d = lay_out_chart(c.job, form);
+        EXPECT_EQ(d.width, phone ? 360 : 792);
+        if (phone) {
+            for (const ChartText& t : d.texts) {
+                EXPECT_GE(t.size, 12) << t.text;
+                if (t.upwards) continue;
+                Box box = box_of(t);
+                EXPECT_GE(box.left, 0) << t.text;
+                EXPECT_LE(box.right, d.width) << t.text;
+                EXPECT_GE(box.top, 0) << t.text;
+                EXPECT_LE(box.bottom, d.height) << t.text;
+            }
+        }
         std::vector<const ChartText*> flat;
         for (const ChartText& t : d.texts)
             if (!t.upwards) flat.push_back(&t);
@@ -407,9 +440,9 @@ TEST(ChartLayout, LabelsCoverNoLinePointOrOtherLabel) {
             if (label.empty()) continue;
             Box box = box_of(*label[0]);
             EXPECT_GE(box.left, 0);
-            EXPECT_LE(box.right, kChartWidth);
-            EXPECT_GE(box.top, texts(d, "key")[0]->y) << mark;
-            EXPECT_LE(box.bottom, texts(d, "date")[0]->y - kDateLabelSize) << mark;
+            EXPECT_LE(box.right, d.width);
+            EXPECT_GE(box.top, texts(d, "key").back()->y) << mark;
+            EXPECT_LE(box.bottom, texts(d, "date")[0]->y - texts(d, "date")[0]->size) << mark;
             if (c.beside > 0) {
                 EXPECT_LE(distance(box, ring[0]->x, ring[0]->y), ring[0]->radius + c.beside)
                     << label[0]->text;

@@ -471,6 +471,21 @@ TEST_F(ExportTest, ExistingFilesAreKeptUnlessForced) {
     EXPECT_NE(read_whole("out/courses.csv"), "mine");
 }
 
+// A folder the export may not write into is told once, for the folder, and the export stops
+// there: no line for each of its files.
+TEST_F(ExportTest, AnUnwritableFolderIsToldOnce) {
+    seed();
+    mkdir("out", 0777);
+    chmod("out", 0555);
+    Ran ran = run_command_line_unprivileged({"--force", "out"});
+    chmod("out", 0777);
+    ASSERT_NE(ran.status, kNoUserChange) << "cannot run as uid 65534";
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.report, "varlo-export: out: cannot be written (Permission denied), export "
+                          "stopped\n");
+    EXPECT_EQ(directory_names("out"), std::set<std::string>{});
+}
+
 // The temporaries an export killed in the middle of a write left in its folder are removed
 // by the next export; a running export's and another machine's stay.
 TEST_F(ExportTest, TheNextExportRemovesTheTemporariesOfAKilledOne) {
