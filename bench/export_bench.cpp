@@ -1,7 +1,8 @@
 // The export's figures: a full book, 40 players of 120 games each and 120 courses (brought in
 // once from the CSV files of the import's benchmark by the real varlo-import), written out by
-// the real varlo-export into a fresh export folder, CSV files only and with every player's
-// chart, each timed from its start to its end (median of kRuns).
+// the real varlo-export into a fresh export folder, CSV files only, with every player's chart,
+// with the web pages (whose charts need no PDF) and with both, each timed from its start to
+// its end (median of kRuns).
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -55,7 +56,10 @@ int main(int argc, char** argv) {
         fprintf(stderr, "varlo-import could not bring in the benchmark's book\n");
         return 1;
     }
-    const ExportKind kinds[] = {{"CSV files only", {}}, {"with the charts", {"--charts"}}};
+    const ExportKind kinds[] = {{"CSV files only", {}},
+                                {"with the charts", {"--charts"}},
+                                {"with the pages", {"--html"}},
+                                {"charts and pages", {"--charts", "--html"}}};
     printf("export of %d players x %d games and %d courses, median of %d runs\n", kCsvBookPlayers,
            kCsvBookGames, kCsvBookCourses, kRuns);
     printf("  %-20s %10s %10s %10s\n", "", "median ms", "fastest", "slowest");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "export/csv_export.h"
+#include "export/watch.h"
 
 // The project's version, from CMake's project(); set on this file's compile line.
 #ifndef VARLO_VERSION
@@ -18,7 +19,7 @@ namespace {
 
 const char kUsage[] =
     "Usage: varlo-export [--data DIR] [--force] [--charts|--charts-only] [--html]\n"
-    "                    [--title CLUB] [DIRECTORY]\n";
+    "                    [--title CLUB] [--watch] [DIRECTORY]\n";
 // The second line of every complaint about the command line.
 const char kTryHelp[] = "Try 'varlo-export --help'.\n";
 // The help: kUsage, then this, within 79 columns.
@@ -45,6 +46,9 @@ const char kHelp[] =
     "                 the board's time is SOURCE_DATE_EPOCH when that is set;\n"
     "                 players shown at the same handicap share a rank, by name\n"
     "  --title CLUB   the club's name on every page (UTF-8, at most 80 characters)\n"
+    "  --watch        write the export, then again after every save in the data\n"
+    "                 folder (settled for a second), until SIGTERM or SIGINT; the\n"
+    "                 export's own files are replaced without --force\n"
     "  --help         show this text\n"
     "  --version      show the program's name and version\n"
     "  --             end of the options: the next argument is the DIRECTORY\n"
@@ -91,6 +95,7 @@ int export_command(int argc, char** argv, FILE* out, FILE* err) {
     bool charts_only = false;        // --charts-only, whatever its place among the options
     bool charts = false;             // --charts, which --charts-only excludes
     const char* data_dir = nullptr;  // --data: the folder to read, else the current one
+    bool watch = false;              // --watch: export again after every save
     for (int i = 1; i < argc; ++i) {
         bool option = !options_end && argv[i][0] == '-';
         if (option && (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0)) {
@@ -118,6 +123,8 @@ int export_command(int argc, char** argv, FILE* out, FILE* err) {
             charts_only = true;
         } else if (option && strcmp(argv[i], "--html") == 0) {
             options.html = true;
+        } else if (option && strcmp(argv[i], "--watch") == 0) {
+            watch = true;
         } else if (option && strcmp(argv[i], "--title") == 0) {
             if (i + 1 == argc || !club_name(argv[i + 1])) {
                 fprintf(err,
@@ -162,6 +169,17 @@ int export_command(int argc, char** argv, FILE* out, FILE* err) {
         fprintf(err, "varlo-export: cannot use the data folder '%s': %s\n",
                 shown_bytes(data_dir).c_str(), strerror(error));
         return 1;
+    }
+    if (watch) {
+        char here[4096];
+        if (getcwd(here, sizeof here) == nullptr) {
+            fprintf(err, "varlo-export: cannot name the data folder: %s\n", strerror(errno));
+            return 1;
+        }
+        // The folder named as it was entered, so it is found again should it go and come back.
+        std::string folder = here;
+        options.replace_own = true;
+        return watch_and_export(options, folder.c_str(), err);
     }
     return export_book(options, err) == 0 ? 0 : 1;
 }

@@ -320,13 +320,13 @@ TEST_F(ExportTest, CommandLineOptions) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.report, "");
     EXPECT_EQ(help.out.rfind("Usage: varlo-export [--data DIR] [--force] [--charts|--charts-only] "
-                             "[--html]\n                    [--title CLUB] [DIRECTORY]\n",
+                             "[--html]\n                    [--title CLUB] [--watch] [DIRECTORY]\n",
                              0),
               0u)
         << help.out;
     for (const char* option :
          {"\n  --data DIR ", "\n  --force ", "\n  --charts ", "\n  --charts-only ", "\n  --html ",
-          "\n  --title CLUB ", "\n  --help ", "\n  --version ", "\n  -- "})
+          "\n  --title CLUB ", "\n  --watch ", "\n  --help ", "\n  --version ", "\n  -- "})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     std::istringstream lines(help.out);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
