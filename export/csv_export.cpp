@@ -626,5 +626,6 @@ int export_book(const ExportOptions& options, FILE* report) {
     ex.write_charts(folder);
     ex.write_pages(folder);
     ex.finish(folder, read_whole);
+    folder.sync();  // every rename of the run reaches the disk
     return ex.problems;
 }

@@ -112,7 +112,6 @@ ExportFolder::Outcome ExportFolder::write(const char* name, const std::string& t
         *error = why;
         return Outcome::kFailed;
     }
-    fsync(fd_);  // the rename itself reaches the disk
     return Outcome::kWritten;
 }
 
@@ -173,9 +172,11 @@ bool ExportFolder::remove_if_same(const char* name, unsigned long long inode) {
         errno = ESTALE;
         return false;
     }
-    if (unlinkat(fd_, name, 0) != 0) return false;
-    fsync(fd_);
-    return true;
+    return unlinkat(fd_, name, 0) == 0;
+}
+
+void ExportFolder::sync() {
+    if (fd_ >= 0) fsync(fd_);
 }
 
 bool ExportFolder::dangling_link(const char* path) {

@@ -44,6 +44,8 @@ class ExportFolder {
     // Removes name when it is still the regular file of that number. False with errno set
     // when it is not (ESTALE: another file is there now) or cannot be removed.
     bool remove_if_same(const char* name, unsigned long long inode);
+    // Brings the folder's renames and removals to the disk: once, after the last of them.
+    void sync();
     // Whether path is a link whose target is missing.
     static bool dangling_link(const char* path);
 

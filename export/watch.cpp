@@ -15,9 +15,10 @@
 
 namespace {
 
-// A save is settled when the folder has been quiet this long; a folder that never goes quiet
-// is exported after kLongestSettleMs all the same.
-constexpr int kSettleMs = 1000;
+// A save is settled when the folder has been quiet this long (half a second, so the board is
+// on disk within a second of a save); a folder that never goes quiet is exported after
+// kLongestSettleMs all the same.
+constexpr int kSettleMs = 500;
 constexpr int kLongestSettleMs = 10000;
 // How often a folder that went away is looked for.
 constexpr int kLookAgainMs = 1000;
