@@ -20,8 +20,8 @@ class FolderWatch {
     FolderWatch(const FolderWatch&) = delete;
     FolderWatch& operator=(const FolderWatch&) = delete;
 
-    // Watches the folder at path for files written whole, renamed in or out, or removed, and
-    // for the folder's own going. False with errno set when it cannot be watched.
+    // Watches the folder at path for files written whole, made, renamed in or out, or
+    // removed, and for the folder's own going. False with errno set when it cannot be watched.
     bool open(const char* path);
     void close();
 

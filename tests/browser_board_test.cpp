@@ -87,12 +87,13 @@ TEST_F(BrowserBoard, ExportedBoardAndPagesPassEveryCheck) {
     Checked checked = run_checker(quote(full) + " " + quote(mixed), have_axe());
     std::cout << checked.report;
     EXPECT_EQ(checked.status, 0);
-    for (const char* width : {"320", "360", "1024"})
-        if (have_axe())
-            EXPECT_NE(checked.report.find(std::string("ok   mixed/_b____.html: passes axe-core's "
-                                                      "rules at ") + width + " px"),
-                      std::string::npos)
-                << width;
+    for (const char* width : {"320", "360", "1024"}) {
+        if (!have_axe()) break;
+        EXPECT_NE(checked.report.find(std::string("ok   mixed/_b____.html: passes axe-core's "
+                                                  "rules at ") + width + " px"),
+                  std::string::npos)
+            << width;
+    }
     EXPECT_NE(
         checked.report.find("full/index.html: prints on one page (letter, A4) with 40 players"),
         std::string::npos);
@@ -131,6 +132,13 @@ TEST_F(BrowserBoard, CheckerNamesEveryPlantedFault) {
     };
     for (const char* named : kNamed)
         EXPECT_NE(checked.report.find(named), std::string::npos) << named << "\n" << checked.report;
+    // The hand-made pages have no <main>, which axe-core's rules ask for.
+    if (have_axe()) {
+        EXPECT_NE(checked.report.find("FAIL faulty/index.html: passes axe-core's rules at 320 px\n"
+                                      "       landmark-one-main"),
+                  std::string::npos)
+            << checked.report;
+    }
     for (const char* right :
          {"ok   faulty/courses.html: fits 360 px", "ok   faulty/courses.html: loads with no error",
           "ok   faulty/JOHN.html: fits 360 px"})

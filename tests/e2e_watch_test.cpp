@@ -1,6 +1,7 @@
 // varlo-export --watch with the real programs: the board written at start, written again
-// after the real varlo (in tmux) saves a game, asleep while nothing changes, a data folder
-// that goes away told and waited for, and SIGTERM ending it at once with status 0.
+// after the real varlo (in tmux) saves a game, asleep while nothing changes, an export that
+// fails tried again at the next change, a data folder that goes away told and waited for,
+// and SIGTERM ending it at once with status 0.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <fcntl.h>
@@ -128,6 +129,20 @@ TEST_F(WatchEndToEnd, TheBoardFollowsEverySaveUntilSigterm) {
     long after = cpu_ticks(watcher_);
     ASSERT_GE(before, 0);
     EXPECT_LE(after - before, 1);
+
+    // An export that fails (the course records made a folder) is told and tried again at the
+    // next change, which brings them back.
+    fs::rename(book_ + "/places.rnd", server_.dir() + "/places.rnd");
+    fs::create_directory(book_ + "/places.rnd");
+    ASSERT_TRUE(logged("places.rnd changed, export not written whole (1 problem); tried again "
+                       "at the next change"))
+        << log();
+    fs::remove(book_ + "/places.rnd");
+    fs::rename(server_.dir() + "/places.rnd", book_ + "/places.rnd");
+    ASSERT_TRUE(within(8000, [&] {
+        std::string text = log();
+        return text.rfind("places.rnd changed, export written") != std::string::npos;
+    })) << log();
 
     // The data folder goes away and comes back.
     fs::rename(book_, book_ + ".away");

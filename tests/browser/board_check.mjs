@@ -320,10 +320,19 @@ function read_chart_text() {
 }
 
 // Whether the page's main parts come in this order down the page: the summary and the chart
-// before the score sheet.
+// before the score sheet; and whether the sheet's Date stays at the left of its box when the
+// box is scrolled sideways.
 function read_order() {
   const top = (sel) => document.querySelector(sel)?.getBoundingClientRect().top ?? NaN;
-  return { summary: top('#summary'), chart: top('figure#chart'), table: top('table#games') };
+  const table = document.querySelector('table#games');
+  const box = table?.closest('.scroll'), date = table?.querySelector('tbody th.date');
+  let date_kept = null;
+  if (box && date && box.scrollWidth > box.clientWidth) {
+    box.scrollLeft = box.scrollWidth;
+    date_kept = Math.abs(date.getBoundingClientRect().left - box.getBoundingClientRect().left) < 2;
+    box.scrollLeft = 0;
+  }
+  return { summary: top('#summary'), chart: top('figure#chart'), table: top('table#games'), date_kept };
 }
 
 function read_board() {
@@ -617,9 +626,10 @@ async function check_folder(tab, dir, report) {
       say(`the chart reads on a phone: its ${text.count} texts at least ${kPhoneChartText} px, none over another`,
         [...(text.smallest < kPhoneChartText ? [`"${text.small}" is ${text.smallest.toFixed(1)} px high`] : []),
           ...text.overlaps.map((o) => `${o} overlap`)]);
-      say('a phone shows the summary and the chart before the score sheet',
-        order.summary < order.chart && order.chart < order.table ? []
-          : [`summary at ${order.summary}, chart at ${order.chart}, table at ${order.table} px`]);
+      say('a phone shows the summary and the chart before the score sheet, its Date in view',
+        [...(order.summary < order.chart && order.chart < order.table ? []
+          : [`summary at ${order.summary}, chart at ${order.chart}, table at ${order.table} px`]),
+        ...(order.date_kept === false ? ['the Date scrolls out of view with the table'] : [])]);
     }
     say('loads with no error, exception, failed load or outside request',
       [...new Set(tab.problems)]);
