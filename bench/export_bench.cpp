@@ -95,8 +95,9 @@ std::vector<double> time_watch(const std::string& program, const fs::path& data,
     auto wait_new_board = [&](unsigned long long old, double limit_ms) {
         auto start = std::chrono::steady_clock::now();
         for (;;) {
-            double ms = std::chrono::duration<double, std::milli>(
-                            std::chrono::steady_clock::now() - start).count();
+            double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
             unsigned long long now = board_inode(board);
             if (now != 0 && now != old) return ms;
             if (ms > limit_ms) return -1.0;

@@ -48,11 +48,11 @@ size_t take_parts(std::string_view answer, const std::vector<size_t>& sent, Char
         DrawnChart& c = charts[sent[k]];
         ChartPart part = take_chart_part(answer, forms, c.pdf, c.svg, c.phone);
         if (part == ChartPart::kMalformed) break;
-        c.miss = part == ChartPart::kNotDrawn                     ? HelperMiss::kFailed
-                 : forms.pdf && !is_chart_pdf(c.pdf)              ? HelperMiss::kNoPdf
-                 : !is_chart_svg(c.svg)                           ? HelperMiss::kNoSvg
-                 : forms.phone && !is_chart_svg(c.phone)          ? HelperMiss::kNoSvg
-                                                                  : HelperMiss::kNone;
+        c.miss = part == ChartPart::kNotDrawn            ? HelperMiss::kFailed
+                 : forms.pdf && !is_chart_pdf(c.pdf)     ? HelperMiss::kNoPdf
+                 : !is_chart_svg(c.svg)                  ? HelperMiss::kNoSvg
+                 : forms.phone && !is_chart_svg(c.phone) ? HelperMiss::kNoSvg
+                                                         : HelperMiss::kNone;
         if (c.miss != HelperMiss::kNone) c.pdf.clear(), c.svg.clear(), c.phone.clear();
     }
     if (k == sent.size() && !answer.empty()) k = 0;
@@ -81,8 +81,8 @@ std::vector<DrawnChart> draw_charts(const char* helper, const std::vector<ChartJ
     if (!forms.pdf) argv.push_back(const_cast<char*>(kChartNoPdfOption));
     if (forms.phone) argv.push_back(const_cast<char*>(kChartPhoneOption));
     argv.push_back(nullptr);
-    HelperRun run = run_pdf_helper(helper, argv.data(), input.data(), input.size(), {append, &answer},
-                                   chart_answer_cap(sent.size()), what);
+    HelperRun run = run_pdf_helper(helper, argv.data(), input.data(), input.size(),
+                                   {append, &answer}, chart_answer_cap(sent.size()), what);
     // A helper that exited without taking all of its input answered some other input.
     size_t read =
         run.miss == HelperMiss::kNone && !run.fed ? 0 : take_parts(answer, sent, forms, charts);

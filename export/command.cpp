@@ -68,8 +68,11 @@ bool club_name(const char* text) {
     size_t characters = 0;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0;) {
         unsigned char b = *p;
-        int follow = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2
-                                  : (b & 0xF8) == 0xF0 ? 3 : -1;
+        int follow = b < 0x80             ? 0
+                     : (b & 0xE0) == 0xC0 ? 1
+                     : (b & 0xF0) == 0xE0 ? 2
+                     : (b & 0xF8) == 0xF0 ? 3
+                                          : -1;
         if (follow < 0 || (follow == 1 && b < 0xC2) || b > 0xF4) return false;
         if (b < 0x20 || b == 0x7F) return false;
         unsigned code = follow == 0 ? b : b & (0x3F >> follow);

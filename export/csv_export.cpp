@@ -87,7 +87,7 @@ struct Exporter {
     HtmlBook html;                         // what the web pages show, with options.html
     std::vector<std::string> taken_pages;  // the players' page names given so far
     OwnedFiles owned;                      // the files of the export in its folder
-    bool stopped = false;  // the folder cannot be written: no more files are tried
+    bool stopped = false;                  // the folder cannot be written: no more files are tried
 
     void say(const std::string& subject, const std::string& what) {
         fprintf(report, "varlo-export: %s: %s\n", shown_bytes(subject).c_str(), what.c_str());
@@ -280,9 +280,8 @@ struct Exporter {
             case ExportFolder::Outcome::kFailed:
                 if (folder_wide(error)) {
                     // Every other file would fail alike: told once, for the folder.
-                    problem(options.out_dir,
-                            std::string("cannot be written (") + strerror(error) +
-                                "), export stopped");
+                    problem(options.out_dir, std::string("cannot be written (") + strerror(error) +
+                                                 "), export stopped");
                     stopped = true;
                 } else {
                     problem(path, strerror(error));
@@ -303,11 +302,10 @@ struct Exporter {
         kinds[static_cast<int>(ExportKind::kPage)] = options.html && read_whole;
         OwnedFiles::Left left;
         int error = 0;
-        bool listed = owned.finish(folder, kinds, options.force || options.replace_own, left,
-                                   &error);
+        bool listed =
+            owned.finish(folder, kinds, options.force || options.replace_own, left, &error);
         std::string dir = std::string(options.out_dir) + "/";
-        for (const std::string& name : left.removed)
-            say(dir + name, "no longer exported, removed");
+        for (const std::string& name : left.removed) say(dir + name, "no longer exported, removed");
         for (const std::string& name : left.kept)
             problem(dir + name, "no longer exported, not removed (use --force)");
         for (const std::string& what : left.failed)

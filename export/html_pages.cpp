@@ -169,9 +169,8 @@ std::string made_time(time_t made, bool utc) {
     } else {
         strftime(iso, sizeof iso, "%Y-%m-%dT%H:%M:%S%z", &t);
         // A zone without a name is shown as its offset.
-        strftime(shown, sizeof shown, t.tm_zone && *t.tm_zone ? "%Y-%m-%d %H:%M %Z"
-                                                             : "%Y-%m-%d %H:%M UTC%z",
-                 &t);
+        strftime(shown, sizeof shown,
+                 t.tm_zone && *t.tm_zone ? "%Y-%m-%d %H:%M %Z" : "%Y-%m-%d %H:%M UTC%z", &t);
     }
     return std::string("<time datetime=\"") + iso + "\">" + markup_text(shown) + "</time>";
 }
@@ -478,9 +477,9 @@ namespace {
 struct CourseTally {
     int games = 0;
     std::vector<const HtmlPlayer*> players;  // each player who played there, once
-    double over_sum = 0;                      // strokes over par for 18 holes, summed
-    int over_games = 0;                       // the games of over_sum (a figure that is a number)
-    float record = 0;                         // the fewest strokes of a game of 18 holes
+    double over_sum = 0;                     // strokes over par for 18 holes, summed
+    int over_games = 0;                      // the games of over_sum (a figure that is a number)
+    float record = 0;                        // the fewest strokes of a game of 18 holes
     std::vector<std::pair<const HtmlPlayer*, std::string>> holders;  // who did it, and when
 };
 
@@ -554,8 +553,8 @@ std::string courses_page(const HtmlBook& book) {
             for (int i = 0; i < 4; ++i) page += cell("num", "");
         }
         page += cell("num", std::to_string(t.games)) +
-                cell("num", std::to_string(t.players.size())) +
-                cell("num", average_words(t)) + cell("record", record_words(t)) + "</tr>\n";
+                cell("num", std::to_string(t.players.size())) + cell("num", average_words(t)) +
+                cell("record", record_words(t)) + "</tr>\n";
     }
     page += "</tbody>\n</table>\n</div>\n";
     for (size_t k = 0; k < book.courses.size(); ++k) {

@@ -37,7 +37,8 @@ ManifestFault read_manifest(std::string_view text, std::vector<ManifestEntry>& e
     };
     size_t end = text.find('\n');
     if (end == std::string_view::npos || text.substr(0, end) != kFirstLine)
-        return fail(ManifestFault::kDamaged, text.substr(0, end == std::string_view::npos ? 0 : end));
+        return fail(ManifestFault::kDamaged,
+                    text.substr(0, end == std::string_view::npos ? 0 : end));
     text.remove_prefix(end + 1);
     while (!text.empty()) {
         end = text.find('\n');

@@ -5,10 +5,11 @@ namespace {
 
 // The base letters of the code page's letters 0x80 to 0xA5, in small case.
 const char* const kHighLetters[0xA6 - 0x80] = {
-    "c", "u", "e", "a", "a", "a", "a", "c", "e", "e", "e", "i", "i", "i", "a", "a",  // 0x80
-    "e", "ae", "ae", "o", "o", "o", "u", "u", "y", "o", "u", nullptr, nullptr, nullptr,
-    nullptr, "f",                                                                    // 0x90
-    "a", "i", "o", "u", "n", "n",                                                    // 0xA0
+    "c", "u",  "e",  "a",     "a",     "a",     "a",     "c",
+    "e", "e",  "e",  "i",     "i",     "i",     "a",     "a",  // 0x80
+    "e", "ae", "ae", "o",     "o",     "o",     "u",     "u",
+    "y", "o",  "u",  nullptr, nullptr, nullptr, nullptr, "f",  // 0x90
+    "a", "i",  "o",  "u",     "n",     "n",                    // 0xA0
 };
 
 }  // namespace

@@ -36,7 +36,7 @@ class OwnedFiles {
     bool finish(ExportFolder& folder, const bool kinds[4], bool remove, Left& left, int* error);
 
   private:
-    std::vector<ManifestEntry> before_;  // the earlier run's files, when its list is trusted
-    std::vector<std::string> meant_;     // the names this run writes
+    std::vector<ManifestEntry> before_;   // the earlier run's files, when its list is trusted
+    std::vector<std::string> meant_;      // the names this run writes
     std::vector<ManifestEntry> written_;  // the files this run wrote
 };

@@ -21,13 +21,34 @@ struct Frame {
 };
 
 // US letter turned landscape, for paper and a wide screen.
-constexpr Frame kPageFrame = {kChartWidth, kChartHeight, 84, kChartWidth - 104, 96,
-                              kChartHeight - 84, 44, 70, 0, 16, 8, 9, 10, kDateLabelSize,
-                              13, 7, 8, false};
+constexpr Frame kPageFrame = {kChartWidth, kChartHeight,
+                              84,          kChartWidth - 104,
+                              96,          kChartHeight - 84,
+                              44,          70,
+                              0,           16,
+                              8,           9,
+                              10,          kDateLabelSize,
+                              13,          7,
+                              8,           false};
 // A phone's screen: 360 units to the CSS pixels of a phone 360 px wide, no text under 12.
-constexpr Frame kPhoneFrame = {kPhoneChartWidth, kPhoneChartHeight, 52, kPhoneChartWidth - 12,
-                               150, kPhoneChartHeight - 70, 24, 78, 15, 16, 12, 12, 12, 12,
-                               13, 12, 12, true};
+constexpr Frame kPhoneFrame = {kPhoneChartWidth,
+                               kPhoneChartHeight,
+                               52,
+                               kPhoneChartWidth - 12,
+                               150,
+                               kPhoneChartHeight - 70,
+                               24,
+                               78,
+                               15,
+                               16,
+                               12,
+                               12,
+                               12,
+                               12,
+                               13,
+                               12,
+                               12,
+                               true};
 // A figure beyond this many strokes either way is drawn at it: a damaged book's numbers
 // cannot stretch the scale past reading.
 constexpr double kFarthest = 9999;

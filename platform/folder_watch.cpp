@@ -22,7 +22,7 @@ constexpr int kStepMs = 1000;
 
 // What the signal handler and the waits share.
 struct WatchSignals {
-    int pipe[2] = {-1, -1};        // written once by the handler: the wait ends
+    int pipe[2] = {-1, -1};          // written once by the handler: the wait ends
     volatile sig_atomic_t stop = 0;  // SIGTERM or SIGINT came
     volatile sig_atomic_t busy = 0;  // an export runs: the signal ends the program
 };
@@ -47,7 +47,8 @@ void on_stop_signal(int sig) {
 // ".rnd" (the course records), any case; not the save's temporaries, which end in ".tmp".
 bool data_file(const char* name) {
     size_t n = strlen(name);
-    return n > 4 && (strcasecmp(name + n - 4, ".seq") == 0 || strcasecmp(name + n - 4, ".rnd") == 0);
+    return n > 4 &&
+           (strcasecmp(name + n - 4, ".seq") == 0 || strcasecmp(name + n - 4, ".rnd") == 0);
 }
 
 // Polls the descriptor (or none, -1) and the signal pipe for at most timeout_ms, in steps.
@@ -69,8 +70,7 @@ int wait_readable(int fd, int timeout_ms) {
 }  // namespace
 
 void stop_watch_on_signals() {
-    if (watch_signals.pipe[0] < 0 && pipe2(watch_signals.pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
+    if (watch_signals.pipe[0] < 0 && pipe2(watch_signals.pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     struct sigaction stop = {};
     stop.sa_handler = on_stop_signal;
     sigemptyset(&stop.sa_mask);

@@ -90,7 +90,8 @@ TEST_F(BrowserBoard, ExportedBoardAndPagesPassEveryCheck) {
     for (const char* width : {"320", "360", "1024"}) {
         if (!have_axe()) break;
         EXPECT_NE(checked.report.find(std::string("ok   mixed/_b____.html: passes axe-core's "
-                                                  "rules at ") + width + " px"),
+                                                  "rules at ") +
+                                      width + " px"),
                   std::string::npos)
             << width;
     }

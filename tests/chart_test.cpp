@@ -396,59 +396,60 @@ TEST(ChartLayout, LabelsCoverNoLinePointOrOtherLabel) {
         {"120 games from 0 to 30 and back", season(zigzag), 0},
     };
     for (const Case& c : cases)
-    for (ChartForm form : {ChartForm::kPage, ChartForm::kPhone}) {
-        bool phone = form == ChartForm::kPhone;
-        SCOPED_TRACE(std::string(c.what) + (phone ? ", phone" : ", page"));
-        ChartDrawing d = lay_out_chart(c.job, form);
-        EXPECT_EQ(d.width, phone ? 360 : 792);
-        if (phone) {
-            for (const ChartText& t : d.texts) {
-                EXPECT_GE(t.size, 12) << t.text;
-                if (t.upwards) continue;
-                Box box = box_of(t);
-                EXPECT_GE(box.left, 0) << t.text;
-                EXPECT_LE(box.right, d.width) << t.text;
-                EXPECT_GE(box.top, 0) << t.text;
-                EXPECT_LE(box.bottom, d.height) << t.text;
+        for (ChartForm form : {ChartForm::kPage, ChartForm::kPhone}) {
+            bool phone = form == ChartForm::kPhone;
+            SCOPED_TRACE(std::string(c.what) + (phone ? ", phone" : ", page"));
+            ChartDrawing d = lay_out_chart(c.job, form);
+            EXPECT_EQ(d.width, phone ? 360 : 792);
+            if (phone) {
+                for (const ChartText& t : d.texts) {
+                    EXPECT_GE(t.size, 12) << t.text;
+                    if (t.upwards) continue;
+                    Box box = box_of(t);
+                    EXPECT_GE(box.left, 0) << t.text;
+                    EXPECT_LE(box.right, d.width) << t.text;
+                    EXPECT_GE(box.top, 0) << t.text;
+                    EXPECT_LE(box.bottom, d.height) << t.text;
+                }
+            }
+            std::vector<const ChartText*> flat;
+            for (const ChartText& t : d.texts)
+                if (!t.upwards) flat.push_back(&t);
+            for (size_t i = 0; i < flat.size(); ++i) {
+                Box box = box_of(*flat[i]);
+                for (size_t j = i + 1; j < flat.size(); ++j)
+                    EXPECT_FALSE(overlap(box, box_of(*flat[j])))
+                        << flat[i]->text << " over " << flat[j]->text;
+                for (const ChartPath& p : d.paths) {
+                    if (std::string(p.role) == "grid") continue;
+                    for (size_t k = 1; k < p.points.size(); ++k)
+                        EXPECT_FALSE(touches(box, p.points[k - 1], p.points[k], p.width))
+                            << flat[i]->text << " over a line of " << p.role << " from "
+                            << p.points[k - 1].x << "," << p.points[k - 1].y;
+                }
+                for (const ChartDot& dot : d.dots) {
+                    double r = dot.radius + (dot.filled ? 0 : dot.ring_width / 2);
+                    EXPECT_GE(distance(box, dot.x, dot.y), r)
+                        << flat[i]->text << " over a " << dot.role << " at " << dot.x << ","
+                        << dot.y;
+                }
+            }
+            for (const char* mark : {"best", "worst"}) {
+                auto label = texts(d, mark);
+                auto ring = dots(d, mark);
+                ASSERT_EQ(label.size(), ring.size()) << mark;
+                if (label.empty()) continue;
+                Box box = box_of(*label[0]);
+                EXPECT_GE(box.left, 0);
+                EXPECT_LE(box.right, d.width);
+                EXPECT_GE(box.top, texts(d, "key").back()->y) << mark;
+                EXPECT_LE(box.bottom, texts(d, "date")[0]->y - texts(d, "date")[0]->size) << mark;
+                if (c.beside > 0) {
+                    EXPECT_LE(distance(box, ring[0]->x, ring[0]->y), ring[0]->radius + c.beside)
+                        << label[0]->text;
+                }
             }
         }
-        std::vector<const ChartText*> flat;
-        for (const ChartText& t : d.texts)
-            if (!t.upwards) flat.push_back(&t);
-        for (size_t i = 0; i < flat.size(); ++i) {
-            Box box = box_of(*flat[i]);
-            for (size_t j = i + 1; j < flat.size(); ++j)
-                EXPECT_FALSE(overlap(box, box_of(*flat[j])))
-                    << flat[i]->text << " over " << flat[j]->text;
-            for (const ChartPath& p : d.paths) {
-                if (std::string(p.role) == "grid") continue;
-                for (size_t k = 1; k < p.points.size(); ++k)
-                    EXPECT_FALSE(touches(box, p.points[k - 1], p.points[k], p.width))
-                        << flat[i]->text << " over a line of " << p.role << " from "
-                        << p.points[k - 1].x << "," << p.points[k - 1].y;
-            }
-            for (const ChartDot& dot : d.dots) {
-                double r = dot.radius + (dot.filled ? 0 : dot.ring_width / 2);
-                EXPECT_GE(distance(box, dot.x, dot.y), r)
-                    << flat[i]->text << " over a " << dot.role << " at " << dot.x << "," << dot.y;
-            }
-        }
-        for (const char* mark : {"best", "worst"}) {
-            auto label = texts(d, mark);
-            auto ring = dots(d, mark);
-            ASSERT_EQ(label.size(), ring.size()) << mark;
-            if (label.empty()) continue;
-            Box box = box_of(*label[0]);
-            EXPECT_GE(box.left, 0);
-            EXPECT_LE(box.right, d.width);
-            EXPECT_GE(box.top, texts(d, "key").back()->y) << mark;
-            EXPECT_LE(box.bottom, texts(d, "date")[0]->y - texts(d, "date")[0]->size) << mark;
-            if (c.beside > 0) {
-                EXPECT_LE(distance(box, ring[0]->x, ring[0]->y), ring[0]->radius + c.beside)
-                    << label[0]->text;
-            }
-        }
-    }
 }
 
 // The scale spans the values with less than a step to spare each side, its step 1, 2 or 5
@@ -639,10 +640,11 @@ TEST_F(ChartExport, ChartsOfTheSameNameAreNumberedAsTheCsvFiles) {
     EXPECT_EQ(directory_names("out"),
               (std::set<std::string>{".varlo-export", "J_RG-handicap.pdf", "J_RG-handicap.svg",
                                      "J_RG-handicap-2.pdf", "J_RG-handicap-2.svg"}));
-    EXPECT_EQ(directory_names("both"),
-              (std::set<std::string>{".varlo-export", "J_RG-games.csv", "J_RG-games-2.csv", "players.csv",
-                                     "courses.csv", "J_RG-handicap.pdf", "J_RG-handicap.svg",
-                                     "J_RG-handicap-2.pdf", "J_RG-handicap-2.svg"}));
+    EXPECT_EQ(
+        directory_names("both"),
+        (std::set<std::string>{".varlo-export", "J_RG-games.csv", "J_RG-games-2.csv", "players.csv",
+                               "courses.csv", "J_RG-handicap.pdf", "J_RG-handicap.svg",
+                               "J_RG-handicap-2.pdf", "J_RG-handicap-2.svg"}));
 }
 
 // Without a helper, or with one that goes wrong in any way, no chart is written and it is

@@ -2,9 +2,9 @@
 // after the real varlo (in tmux) saves a game, asleep while nothing changes, an export that
 // fails tried again at the next change, a data folder that goes away told and waited for,
 // and SIGTERM ending it at once with status 0.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -134,8 +134,9 @@ TEST_F(WatchEndToEnd, TheBoardFollowsEverySaveUntilSigterm) {
     // next change, which brings them back.
     fs::rename(book_ + "/places.rnd", server_.dir() + "/places.rnd");
     fs::create_directory(book_ + "/places.rnd");
-    ASSERT_TRUE(logged("places.rnd changed, export not written whole (1 problem); tried again "
-                       "at the next change"))
+    ASSERT_TRUE(
+        logged("places.rnd changed, export not written whole (1 problem); tried again "
+               "at the next change"))
         << log();
     fs::remove(book_ + "/places.rnd");
     fs::rename(server_.dir() + "/places.rnd", book_ + "/places.rnd");

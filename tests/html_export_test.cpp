@@ -307,16 +307,15 @@ TEST_F(HtmlExport, PagesAreWellFormedEscapedAndSelfContained) {
             // The empty icon is the page's own and asks nothing of the server.
             if (target == "data:,") continue;
             std::string file = target.substr(0, target.find('#'));
-            std::string id = target.find('#') == std::string::npos
-                                 ? ""
-                                 : target.substr(target.find('#') + 1);
+            std::string id =
+                target.find('#') == std::string::npos ? "" : target.substr(target.find('#') + 1);
             if (!file.empty()) {
                 EXPECT_EQ(kPages.count(file), 1u) << target;
             }
             if (!id.empty()) {
-                EXPECT_NE(read_whole("out/" + (file.empty() ? name : file))
-                              .find("id=\"" + id + "\""),
-                          std::string::npos)
+                EXPECT_NE(
+                    read_whole("out/" + (file.empty() ? name : file)).find("id=\"" + id + "\""),
+                    std::string::npos)
                     << target;
             }
         }
@@ -370,11 +369,10 @@ TEST_F(HtmlExport, PageNamesFollowTheCsvNamesAndNeverTakeTheBoardsOrTheCourses) 
     EXPECT_EQ(ran.status, 0) << ran.report;
     EXPECT_EQ(directory_names("out"),
               (std::set<std::string>{".varlo-export", "JOHN-games.csv", "john-games-2.csv",
-                                     "Index-games.csv",
-                                     "COURSES-games.csv", "index-games-2.csv", "players.csv",
-                                     "courses.csv", "index.html", "courses.html", "varlo.css",
-                                     "JOHN.html", "john-2.html", "Index-2.html", "COURSES-2.html",
-                                     "index-3.html"}));
+                                     "Index-games.csv", "COURSES-games.csv", "index-games-2.csv",
+                                     "players.csv", "courses.csv", "index.html", "courses.html",
+                                     "varlo.css", "JOHN.html", "john-2.html", "Index-2.html",
+                                     "COURSES-2.html", "index-3.html"}));
     std::string board = read_whole("out/index.html");
     for (const char* page :
          {"JOHN.html", "john-2.html", "Index-2.html", "COURSES-2.html", "index-3.html"})
@@ -519,10 +517,9 @@ TEST_F(HtmlExport, AReExportRemovesOnlyTheFilesItWroteAndNoLongerWrites) {
               "varlo-export: out/courses-games.csv: no longer exported, removed\n");
     EXPECT_EQ(directory_names("out"),
               (std::set<std::string>{".varlo-export", "index.html", "courses.html", "varlo.css",
-                                     "JOHN.html", "_i______.html", "GRETA.html",
-                                     "JOHN-games.csv", "_i______-games.csv", "GRETA-games.csv",
-                                     "players.csv", "courses.csv", "notes.html",
-                                     "INDEX-games.csv"}));
+                                     "JOHN.html", "_i______.html", "GRETA.html", "JOHN-games.csv",
+                                     "_i______-games.csv", "GRETA-games.csv", "players.csv",
+                                     "courses.csv", "notes.html", "INDEX-games.csv"}));
     EXPECT_EQ(read_whole("out/notes.html"), "mine");
     EXPECT_EQ(read_whole("out/INDEX-games.csv"), "mine too");
 
@@ -593,12 +590,12 @@ TEST(ExportList, OnlyPlainNamesOfTheFolderAreTaken) {
         std::string added;
         ManifestFault fault;
     } cases[] = {
-        {"1 ../x\n", ManifestFault::kOutside},   {"1 ..\n", ManifestFault::kOutside},
-        {"1 a/b\n", ManifestFault::kOutside},    {"1 /etc/passwd\n", ManifestFault::kOutside},
+        {"1 ../x\n", ManifestFault::kOutside},    {"1 ..\n", ManifestFault::kOutside},
+        {"1 a/b\n", ManifestFault::kOutside},     {"1 /etc/passwd\n", ManifestFault::kOutside},
         {"1 .hidden\n", ManifestFault::kDamaged}, {"1 a b\n", ManifestFault::kDamaged},
-        {"x name\n", ManifestFault::kDamaged},   {" name\n", ManifestFault::kDamaged},
-        {"1 name", ManifestFault::kDamaged},     {"1 \x1b[2J\n", ManifestFault::kDamaged},
-        {"1\n", ManifestFault::kDamaged},        {"1 \n", ManifestFault::kDamaged},
+        {"x name\n", ManifestFault::kDamaged},    {" name\n", ManifestFault::kDamaged},
+        {"1 name", ManifestFault::kDamaged},      {"1 \x1b[2J\n", ManifestFault::kDamaged},
+        {"1\n", ManifestFault::kDamaged},         {"1 \n", ManifestFault::kDamaged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.added);
@@ -653,7 +650,9 @@ TEST(BoardRanks, SharedByTheHandicapAsShownAndOrderedByName) {
                             std::to_string(place.rank));
         EXPECT_EQ(order, c.order);
     }
-    EXPECT_EQ(folded_name("\x90mile \x8e\xe1\x91"), "emile ass" "ae");
+    EXPECT_EQ(folded_name("\x90mile \x8e\xe1\x91"),
+              "emile ass"
+              "ae");
 }
 
 // --title puts the club in every page's title and first heading; the board's time is local
@@ -672,8 +671,9 @@ TEST_F(HtmlExport, TheClubsNameOnEveryPageAndTheTimeInLocalTime) {
         EXPECT_NE(between(page, "<h1>", "</h1>").find("Oak Hills &amp; \xc3\x89tang: "),
                   std::string::npos);
     }
-    EXPECT_NE(read_whole("out/index.html").find("<h1>Oak Hills &amp; \xc3\x89tang: handicap "
-                                                "board</h1>"),
+    EXPECT_NE(read_whole("out/index.html")
+                  .find("<h1>Oak Hills &amp; \xc3\x89tang: handicap "
+                        "board</h1>"),
               std::string::npos);
 
     const char* zone = getenv("TZ");
@@ -693,8 +693,9 @@ TEST_F(HtmlExport, TheClubsNameOnEveryPageAndTheTimeInLocalTime) {
                          : "");
         std::string heading = between(read_whole("out/index.html"), "<h1>", "</header>");
         EXPECT_TRUE(std::regex_search(
-            heading, std::regex("board made <time datetime=\"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:"
-                                "\\d\\d\\+0[12]00\">\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d CES?T</time>")))
+            heading,
+            std::regex("board made <time datetime=\"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:"
+                       "\\d\\d\\+0[12]00\">\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d CES?T</time>")))
             << heading;
     }
     if (zone)
@@ -742,14 +743,13 @@ TEST_F(HtmlExport, DeviceNamesTheIconADanglingLinkAndNoMinusZero) {
 TEST_F(HtmlExport, CoursesWithTheirGamesAndRecords) {
     seed();
     write_whole("pl_names.seq", names_file({"ANN", "BOB"}));
-    write_whole("ANN.seq", book_of({{"5/1/94", "", "Oak", 72, 70.5f, 18, 80, 8, 0.44f, 10, 0,
-                                     7.1f, 0},
-                                    {"5/9/94", "", "Nowhere", 72, 0, 18, 75, 3, 0.17f, 4, 0, 5, 0}}));
-    write_whole("BOB.seq", book_of({{"6/2/94", "", "Oak", 72, 70.5f, 18, 80, 8, 0.44f, 10, 0,
-                                     7.1f, 0},
-                                    {"6/3/94", "", "Oak", 72, 70.5f, 9, 38, 4, 0.22f, 5, 0, 6, 0},
-                                    {"6/4/94", "", "Pine Hills", 70, 0, 18, 81, 11, 0.6f, 15, 0,
-                                     6.5f, 0}}));
+    write_whole("ANN.seq",
+                book_of({{"5/1/94", "", "Oak", 72, 70.5f, 18, 80, 8, 0.44f, 10, 0, 7.1f, 0},
+                         {"5/9/94", "", "Nowhere", 72, 0, 18, 75, 3, 0.17f, 4, 0, 5, 0}}));
+    write_whole("BOB.seq",
+                book_of({{"6/2/94", "", "Oak", 72, 70.5f, 18, 80, 8, 0.44f, 10, 0, 7.1f, 0},
+                         {"6/3/94", "", "Oak", 72, 70.5f, 9, 38, 4, 0.22f, 5, 0, 6, 0},
+                         {"6/4/94", "", "Pine Hills", 70, 0, 18, 81, 11, 0.6f, 15, 0, 6.5f, 0}}));
     ASSERT_EQ(export_with({"--html", "out"}).status, 0);
     std::string courses = read_whole("out/courses.html");
     auto directory = body_rows(between(courses, "<table id=\"directory\">", "</table>"));
@@ -758,8 +758,9 @@ TEST_F(HtmlExport, CoursesWithTheirGamesAndRecords) {
     for (const std::string& c : directory[0]) oak.push_back(text_of(c));
     for (const std::string& c : directory[1]) pine.push_back(text_of(c));
     // Oak: (8 + 8 + 4) / 3 over par; the 38 was of 9 holes.
-    EXPECT_EQ(std::vector<std::string>(oak.begin() + 6, oak.end()),
-              (std::vector<std::string>{"3", "2", "6.7", "80 by ANN (1994-05-01), BOB (1994-06-02)"}));
+    EXPECT_EQ(
+        std::vector<std::string>(oak.begin() + 6, oak.end()),
+        (std::vector<std::string>{"3", "2", "6.7", "80 by ANN (1994-05-01), BOB (1994-06-02)"}));
     EXPECT_EQ(std::vector<std::string>(pine.begin() + 6, pine.end()),
               (std::vector<std::string>{"1", "1", "11.0", "81 by BOB (1994-06-04)"}));
     EXPECT_NE(courses.find("<p class=\"played\">3 games by 2 players, 6.7 over par on average. "
