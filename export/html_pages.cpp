@@ -36,6 +36,12 @@ std::string stored(const char* text, size_t size) {
     return value;
 }
 
+// A course's name as a page shows a game's place: its name (already UTF-8) without leading
+// blanks.
+std::string shown_name(const HtmlCourse& c) {
+    return c.name.substr(std::min(c.name.size(), c.name.find_first_not_of(' ')));
+}
+
 // A stored date as a page shows it: ISO when it reads as a date, else as stored, trimmed.
 std::string shown_date(const GameLine& g) {
     std::string iso = iso_date(std::string_view(g.date, sizeof g.date));
@@ -354,7 +360,7 @@ const Heading kSheetHeadings[] = {
 std::string course_cell(const GameLine& g, const HtmlBook& book) {
     std::string place = stored(g.place, sizeof g.place);
     for (const HtmlCourse& c : book.courses)
-        if (!place.empty() && stored(c.name.data(), c.name.size()) == place)
+        if (!place.empty() && shown_name(c) == place)
             return cell("text", "<a href=\"" + std::string(kCoursesPage) + "#course-" +
                                     std::to_string(c.slot) + "\">" + markup_text(place) + "</a>");
     return cell("text", markup_text(place));
@@ -529,8 +535,7 @@ std::string courses_page(const HtmlBook& book) {
     page += "<header>\n<h1>" + markup_text(title) + "</h1>\n" + std::string(kNav) +
             "</header>\n<main>\n";
     std::vector<CourseTally> tallies;
-    for (const HtmlCourse& c : book.courses)
-        tallies.push_back(course_tally(book, stored(c.name.data(), c.name.size())));
+    for (const HtmlCourse& c : book.courses) tallies.push_back(course_tally(book, shown_name(c)));
     page += scroll_box("The course directory") +
             "<table id=\"directory\">\n<caption>The course directory, " +
             std::to_string(book.courses.size()) +

@@ -739,9 +739,12 @@ TEST_F(HtmlExport, DeviceNamesTheIconADanglingLinkAndNoMinusZero) {
 
 // Every course's games in the books: how many, by how many players, the average over par,
 // and the course record of 18 holes with its holders (ties all named); each game's course on
-// a player's page links to its card.
+// a player's page links to its card, a name with an accent too.
 TEST_F(HtmlExport, CoursesWithTheirGamesAndRecords) {
     seed();
+    std::string directory_file = read_whole("co_names.seq");
+    memcpy(&directory_file[15], "Ch\x82ne     ", 10);  // "Pine Hills" becomes "Chéne"
+    write_whole("co_names.seq", directory_file);
     write_whole("pl_names.seq", names_file({"ANN", "BOB"}));
     write_whole("ANN.seq",
                 book_of({{"5/1/94", "", "Oak", 72, 70.5f, 18, 80, 8, 0.44f, 10, 0, 7.1f, 0},
@@ -749,7 +752,7 @@ TEST_F(HtmlExport, CoursesWithTheirGamesAndRecords) {
     write_whole("BOB.seq",
                 book_of({{"6/2/94", "", "Oak", 72, 70.5f, 18, 80, 8, 0.44f, 10, 0, 7.1f, 0},
                          {"6/3/94", "", "Oak", 72, 70.5f, 9, 38, 4, 0.22f, 5, 0, 6, 0},
-                         {"6/4/94", "", "Pine Hills", 70, 0, 18, 81, 11, 0.6f, 15, 0, 6.5f, 0}}));
+                         {"6/4/94", "", "Ch\x82ne", 70, 0, 18, 81, 11, 0.6f, 15, 0, 6.5f, 0}}));
     ASSERT_EQ(export_with({"--html", "out"}).status, 0);
     std::string courses = read_whole("out/courses.html");
     auto directory = body_rows(between(courses, "<table id=\"directory\">", "</table>"));
@@ -773,4 +776,8 @@ TEST_F(HtmlExport, CoursesWithTheirGamesAndRecords) {
               std::string::npos);
     // A course the directory does not have is named, not linked.
     EXPECT_NE(ann.find("<td class=\"text\">Nowhere</td>"), std::string::npos);
+    EXPECT_NE(
+        read_whole("out/BOB.html")
+            .find("<td class=\"text\"><a href=\"courses.html#course-2\">Ch\xc3\xa9ne</a></td>"),
+        std::string::npos);
 }
