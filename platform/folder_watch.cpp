@@ -38,8 +38,8 @@ void on_stop_signal(int sig) {
     }
     int saved = errno;
     char byte = 1;
-    if (write(watch_signals.pipe[1], &byte, 1) < 0) {
-    }  // a full pipe already holds the news
+    ssize_t written = write(watch_signals.pipe[1], &byte, 1);  // a full pipe holds the news
+    (void)written;
     errno = saved;
 }
 
