@@ -10,11 +10,13 @@
 
 struct ExportOptions {
     const char* out_dir = "export";
-    bool out_dir_given = false;  // named by the user: used as given, also through a link
-    bool force = false;          // replace CSV files that are already there
-    bool csv = true;             // write the CSV files
-    bool charts = false;         // draw each player's handicap chart, NAME-handicap.pdf and .svg
-    bool html = false;           // write the handicap board's web pages (export/html_pages.h)
+    bool out_dir_given = false;   // named by the user: used as given, also through a link
+    bool force = false;           // replace CSV files that are already there
+    bool csv = true;              // write the CSV files
+    bool charts = false;          // draw each player's handicap chart, NAME-handicap.pdf and .svg
+    bool html = false;            // write the handicap board's web pages (export/html_pages.h)
+    bool replace_own = false;     // replace the files of the export's own earlier run
+    const char* title = nullptr;  // the club's name on the pages, UTF-8; nullptr: none
 };
 
 // Writes the CSV files (and the charts, drawn by the PDF helper after the data files are

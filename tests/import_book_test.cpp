@@ -118,7 +118,9 @@ TEST_F(ImportTest, AnExportedFolderComesBackByteForByte) {
     ASSERT_TRUE(data_files().empty());
 
     std::vector<std::string> args{"--data", "."};
-    for (const auto& e : fs::directory_iterator("out")) args.push_back(e.path().string());
+    // The export's files, as out/* names them: its hidden list of them is none.
+    for (const auto& e : fs::directory_iterator("out"))
+        if (e.path().filename().string()[0] != '.') args.push_back(e.path().string());
     Ran ran = import(args);
     ASSERT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(ran.err, "");
@@ -888,7 +890,9 @@ TEST_F(ImportTest, FormulaLikeTextsAreWrittenAsTextAndComeBackExactly) {
 
     for (const auto& f : before) fs::remove(f.first);
     std::vector<std::string> args{"--data", "."};
-    for (const auto& e : fs::directory_iterator("out")) args.push_back(e.path().string());
+    // The export's files, as out/* names them: its hidden list of them is none.
+    for (const auto& e : fs::directory_iterator("out"))
+        if (e.path().filename().string()[0] != '.') args.push_back(e.path().string());
     Ran ran = import(args);
     ASSERT_EQ(ran.status, 0) << ran.err;
     std::map<std::string, std::string> after = data_files();

@@ -147,7 +147,12 @@ TEST_F(PrinterPdf, ThePrintoutIsSetInFontconfigsMonospaceFamily) {
         GTEST_SKIP() << "fc-match or pdffonts missing (fontconfig, poppler-utils)";
     MonospaceFont font = find_monospace();
     EXPECT_EQ(std::string(font.family), fc_match("monospace", "family"));
-    EXPECT_EQ(font.monospaced, fc_match("monospace", "spacing") == "100");
+    // fontconfig says the spacing only of a font that declares it (Noto Sans Mono does not);
+    // where it says nothing, the helper's own measure of the advances stands alone.
+    std::string spacing = fc_match("monospace", "spacing");
+    if (!spacing.empty()) {
+        EXPECT_EQ(font.monospaced, spacing == "100");
+    }
     if (std::string(font.family) == "DejaVu Sans Mono") {
         EXPECT_NEAR(font.advance_per_em, 1233.0 / 2048.0, 1e-6);
     }
