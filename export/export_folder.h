@@ -1,6 +1,6 @@
-// The folder the CSV files go to. Each file is written whole through a new temporary file
-// and a rename, so whatever stands under a CSV's name (a link above all) is replaced or
-// left alone, never opened: nothing outside the folder is ever written.
+// The folder the CSV files go to. Each file is written whole by the file layer's one writer
+// (a new temporary file and a rename), so whatever stands under a CSV's name (a link above
+// all) is replaced or left alone, never opened: nothing outside the folder is ever written.
 #pragma once
 #include <string>
 
@@ -50,9 +50,5 @@ class ExportFolder {
     static bool dangling_link(const char* path);
 
   private:
-    int fd_ = -1;         // the folder, or -1
-    unsigned temps_ = 0;  // temporary files made so far, for unique names
-    int make_temp(const char* name, std::string& temp);
-    void remove_stale_temporaries();
-    int rename_new(const char* temp, const char* name);
+    int fd_ = -1;  // the folder, or -1
 };

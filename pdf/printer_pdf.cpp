@@ -3,7 +3,6 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -127,7 +126,7 @@ bool render_pdf(const std::vector<PrintPage>& pages, int fd) {
     cairo_surface_finish(surface);
     bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
-    return ok && fsync(fd) == 0;
+    return ok;
 }
 
 bool save_job_pdf(const char* job, const char* bytes, size_t n, bool condensed, long long now_ms,
@@ -136,25 +135,22 @@ bool save_job_pdf(const char* job, const char* bytes, size_t n, bool condensed, 
     pdf_job_stem(job, now_ms, stem, sizeof stem);
     pdf_job_name(stem, 1, written, size);
 
-    char temp[kMaxTempName];
-    int fd = file_create_temp(written, temp, sizeof temp);
-    if (fd < 0) return false;
-    bool drawn = render_pdf(interpret_printer(bytes, n, condensed), fd);
-    drawn = close(fd) == 0 && drawn;
-    if (!drawn) {
-        unlink(temp);
-        return false;
-    }
-    // link() refuses an existing name, so a PDF already there is never overwritten.
-    for (int copy = 1; copy <= kMaxPdfCopies; ++copy) {
+    // Through the file layer's one writer; the PDF goes only under a name where nothing is,
+    // so a PDF already there is never overwritten.
+    WholeFile file;
+    if (whole_file_begin(file, kDataFolder, written, NewFileMode::kFolder) != 0) return false;
+    bool drawn = render_pdf(interpret_printer(bytes, n, condensed), file.fd);
+    int error = whole_file_seal(file);
+    for (int copy = 1; drawn && error == 0 && copy <= kMaxPdfCopies; ++copy) {
         pdf_job_name(stem, copy, written, size);
-        if (link(temp, written) == 0) {
-            unlink(temp);
+        error = whole_file_place(file, Placement::kOnlyNew, written);
+        if (error == 0) {
+            folder_sync(kDataFolder);
             return true;
         }
-        if (errno != EEXIST) break;
+        if (error == EEXIST) error = 0;
     }
-    unlink(temp);
+    whole_file_discard(file);
     pdf_job_name(stem, 1, written, size);
     return false;
 }

@@ -24,8 +24,8 @@ inline constexpr double kCarriageInches = 8.0;
 // condensed: the printer was set to condensed print by hand before the job.
 std::vector<PrintPage> interpret_printer(const char* bytes, size_t n, bool condensed = false);
 // Draws the pages on US letter in the monospace font (monospace_font.h; selectable text),
-// each character one print pitch wide, into the file fd is open on, synced. False when anything
-// could not be written.
+// each character one print pitch wide, into the file fd is open on. False when anything could
+// not be written.
 bool render_pdf(const std::vector<PrintPage>& pages, int fd);
 // Makes the job a new PDF file in the current directory named as pdf_job_stem and
 // pdf_job_name say ("<job>-YYYYMMDD-HHMM.pdf" from the local time now_ms, with "-2", "-3" ...

@@ -83,14 +83,37 @@ bool file_write_all(int fd, const void* data, size_t size) {
     return true;
 }
 
-void give_folder_permissions(int fd) {
-    struct stat folder;
-    if (stat(".", &folder) != 0) return;
+namespace {
+
+// Gives fd the permissions of folder: its group, and its read and write bits.
+void give_permissions_of(int folder, int fd) {
+    struct stat st;
+    if (fstatat(folder, ".", &st, 0) != 0) return;
     // The group first: a change of group may clear bits that the mode then sets.
-    if (fchown(fd, static_cast<uid_t>(-1), folder.st_gid) != 0) {
+    if (fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
         // Not a member of the folder's group: the file keeps the user's own group.
     }
-    fchmod(fd, folder.st_mode & 0666);
+    fchmod(fd, st.st_mode & 0666);
+}
+
+// Creates a new file beside target in folder that no other file or process holds, with the
+// permission bits given (less the umask).
+int create_temp(int folder, const char* target, char* temp, size_t size, mode_t bits) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (!temp_file_name(target, temp_names.next++, temp, size)) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        int fd = openat(folder, temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, bits);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
+void give_folder_permissions(int fd) {
+    give_permissions_of(AT_FDCWD, fd);
 }
 
 bool temp_file_name(const char* target, unsigned count, char* temp, size_t size) {
@@ -99,19 +122,133 @@ bool temp_file_name(const char* target, unsigned count, char* temp, size_t size)
     return n > 0 && size_t(n) < size;
 }
 
-// Creates a new file beside the target that no other file or process holds. It is made
-// private and then given the folder's permissions, so no umask widens or narrows them.
+// Made private and then given the folder's permissions, so no umask widens or narrows them.
 int file_create_temp(const char* actual, char* temp, size_t size) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        if (!temp_file_name(actual, temp_names.next++, temp, size)) {
-            errno = ENAMETOOLONG;
-            return -1;
-        }
-        int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) give_folder_permissions(fd);
-        if (fd >= 0 || errno != EEXIST) return fd;
+    int fd = create_temp(AT_FDCWD, actual, temp, size, 0600);
+    if (fd >= 0) give_folder_permissions(fd);
+    return fd;
+}
+
+// ---- The one writer of whole files ----
+
+static_assert(kDataFolder == AT_FDCWD);
+
+int whole_file_begin(WholeFile& f, int folder, const char* name, NewFileMode mode) {
+    f = WholeFile{};
+    f.folder = folder;
+    int n = snprintf(f.name, sizeof f.name, "%s", name);
+    if (n < 0 || size_t(n) >= sizeof f.name) return ENAMETOOLONG;
+    bool umask_bits = mode == NewFileMode::kUmaskOrOld;
+    f.fd = create_temp(folder, name, f.temp, sizeof f.temp, umask_bits ? 0666 : 0600);
+    if (f.fd < 0) {
+        f.temp[0] = '\0';
+        return errno ? errno : EIO;
     }
-    return -1;
+    if (!umask_bits) give_permissions_of(folder, f.fd);
+    struct stat old;
+    if (mode != NewFileMode::kFolder && fstatat(folder, name, &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(old.st_mode)) {
+        // The new file is the old one's for everyone who shares the folder: its group, then
+        // its mode (a change of group may clear bits).
+        if (mode == NewFileMode::kLikeOld && fchown(f.fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // Not a member of that group: the file keeps the folder's.
+        }
+        fchmod(f.fd, old.st_mode & 07777);
+    }
+    struct stat made;
+    if (fstat(f.fd, &made) == 0) f.inode = made.st_ino;
+    return 0;
+}
+
+bool whole_file_write(WholeFile& f, const void* data, size_t size) {
+    if (f.error != 0) return false;
+    errno = 0;
+    if (f.fd >= 0 && file_write_all(f.fd, data, size)) return true;
+    f.error = errno ? errno : EIO;
+    errno = f.error;
+    return false;
+}
+
+int whole_file_seal(WholeFile& f) {
+    int error = f.fd < 0 ? EBADF : f.error;
+    if (error == 0 && fsync(f.fd) != 0) error = errno ? errno : EIO;
+    if (f.fd >= 0 && close(f.fd) != 0 && error == 0) error = errno;
+    f.fd = -1;
+    if (error != 0) {
+        whole_file_discard(f);
+        return error;
+    }
+    f.sealed = true;
+    return 0;
+}
+
+namespace {
+
+// Renames temp to name only when nothing is there under name; see whole_file_place.
+int rename_only_new(int folder, const char* temp, const char* name) {
+    if (renameat2(folder, temp, folder, name, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A link refuses a name that is taken as the rename would have.
+    if (linkat(folder, temp, folder, name, 0) == 0) {
+        unlinkat(folder, temp, 0);
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+    struct stat st;
+    if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+    return renameat(folder, temp, folder, name) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+int whole_file_place(WholeFile& f, Placement how, const char* as) {
+    if (!f.sealed) return EINVAL;
+    const char* name = as != nullptr ? as : f.name;
+    int error = 0;
+    if (how == Placement::kOnlyNew)
+        error = rename_only_new(f.folder, f.temp, name);
+    else if (f.folder == kDataFolder)
+        error = commit_rename(f.temp, name) == 0 ? 0 : errno;
+    else
+        error = renameat(f.folder, f.temp, f.folder, name) == 0 ? 0 : errno;
+    if (error == 0) {
+        f.sealed = false;
+        f.temp[0] = '\0';
+    }
+    return error;
+}
+
+void whole_file_discard(WholeFile& f) {
+    if (f.fd >= 0) close(f.fd);
+    f.fd = -1;
+    if (f.temp[0] != '\0') unlinkat(f.folder, f.temp, 0);
+    f.temp[0] = '\0';
+    f.sealed = false;
+}
+
+int write_whole_file(int folder, const char* name, const void* data, size_t size,
+                     NewFileMode mode, Placement how, bool sync_folder) {
+    WholeFile f;
+    int error = whole_file_begin(f, folder, name, mode);
+    if (error == 0) {
+        whole_file_write(f, data, size);
+        error = whole_file_seal(f);
+    }
+    if (error == 0) error = whole_file_place(f, how);
+    whole_file_discard(f);
+    if (error == 0 && sync_folder) folder_sync(folder);
+    return error;
+}
+
+void folder_sync(int folder) {
+    if (folder != kDataFolder) {
+        fsync(folder);
+        return;
+    }
+    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
 }
 
 namespace {
@@ -191,28 +328,21 @@ bool stale_temporary(const char* name, long long changed_s) {
     return writer_gone(pid, changed_s);
 }
 
-void remove_stale_temporaries() {
-    DIR* dir = opendir(".");
-    if (dir == nullptr) return;
+void remove_stale_temporaries(int folder) {
+    int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (dir == nullptr) {
+        if (fd >= 0) close(fd);
+        return;
+    }
     while (const dirent* e = readdir(dir)) {
         struct stat st;
-        if (e->d_name[0] == '.' && lstat(e->d_name, &st) == 0 && S_ISREG(st.st_mode) &&
-            stale_temporary(e->d_name, st.st_mtim.tv_sec))
-            unlink(e->d_name);
+        if (e->d_name[0] == '.' && fstatat(folder, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && stale_temporary(e->d_name, st.st_mtim.tv_sec))
+            unlinkat(folder, e->d_name, 0);
     }
     closedir(dir);
 }
-
-namespace {
-
-void sync_directory() {
-    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
-}  // namespace
 
 bool resolve_name(const char* name, char* actual, size_t size) {
     if (name == nullptr || !usable_name(name) || strlen(name) >= size) return false;
@@ -550,58 +680,18 @@ FileResult file_save(const char* name, const void* data, size_t size, NameMatch 
     // happen.
     FolderWrite writing;
     if (!writing.ok()) return file_result(actual, writing.error(), false);
-    struct stat old;
-    bool replacing = stat(actual, &old) == 0;
-    char temp[kMaxTempName];
-    int fd = file_create_temp(actual, temp, sizeof temp);
-    if (fd < 0) return file_result(actual, errno, false);
-    if (replacing) {
-        // The new file is the old one's for everyone who shares the folder: its group, then
-        // its mode (a change of group may clear bits).
-        if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-            // Not a member of that group: the file keeps the folder's.
-        }
-        fchmod(fd, old.st_mode & 07777);
-    }
-    bool ok = file_write_all(fd, data, size) && fsync(fd) == 0;
-    int error = ok ? 0 : (errno ? errno : EIO);
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && rename(temp, actual) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        unlink(temp);
-        return file_result(actual, error);
-    }
-    sync_directory();
+    WholeFile f;
+    if (int error = whole_file_begin(f, kDataFolder, actual, NewFileMode::kLikeOld))
+        return file_result(actual, error, false);
+    whole_file_write(f, data, size);
+    int error = whole_file_seal(f);
+    if (error == 0) error = whole_file_place(f, Placement::kReplace);
+    whole_file_discard(f);
+    if (error != 0) return file_result(actual, error);
+    folder_sync(kDataFolder);
     trust_file(actual);
     return file_result(actual, 0);
 }
-
-namespace {
-
-// Gives temp the name <name>.save, or .save.1, .save.2 ... when taken, never replacing what
-// is there: in one step where the file system can, else by a second link and no rename.
-int name_beside(const char* temp, const char* actual, char* written, size_t size) {
-    for (int copy = 0; copy < 100; ++copy) {
-        int n = copy == 0 ? snprintf(written, size, "%s.save", actual)
-                          : snprintf(written, size, "%s.save.%d", actual, copy);
-        if (n < 0 || size_t(n) >= size) return ENAMETOOLONG;
-        if (renameat2(AT_FDCWD, temp, AT_FDCWD, written, RENAME_NOREPLACE) == 0) return 0;
-        if ((errno == EINVAL || errno == ENOSYS) && link(temp, written) == 0) {
-            unlink(temp);
-            return 0;
-        }
-        if (errno != EEXIST) return errno;
-    }
-    return EEXIST;
-}
-
-}  // namespace
 
 FileResult file_save_beside(const char* name, const void* data, size_t size, NameMatch match) {
     char actual[kMaxFileName];
@@ -611,21 +701,120 @@ FileResult file_save_beside(const char* name, const void* data, size_t size, Nam
     // A rescue file is a new file, never one a reader could see half of: it is written even
     // when a reader keeps the write lock past its limit.
     FolderWrite writing;
-    char temp[kMaxTempName];
-    int fd = file_create_temp(actual, temp, sizeof temp);
-    if (fd < 0) return file_result(actual, errno, false);
-    struct stat old;
-    if (lstat(actual, &old) == 0 && S_ISREG(old.st_mode)) fchmod(fd, old.st_mode & 07777);
-    int error = file_write_all(fd, data, size) && fsync(fd) == 0 ? 0 : (errno ? errno : EIO);
-    if (close(fd) != 0 && error == 0) error = errno;
+    WholeFile f;
+    if (int error = whole_file_begin(f, kDataFolder, actual, NewFileMode::kOldMode))
+        return file_result(actual, error, false);
+    whole_file_write(f, data, size);
+    int error = whole_file_seal(f);
+    // Named <name>.save, or .save.1, .save.2 ... when taken, never replacing what is there.
     char written[kMaxFileName];
-    if (error == 0) error = name_beside(temp, actual, written, sizeof written);
-    if (error != 0) {
-        unlink(temp);
-        return file_result(actual, error);
+    for (int copy = 0; error == 0; ++copy) {
+        int n = copy == 0 ? snprintf(written, sizeof written, "%s.save", actual)
+                          : snprintf(written, sizeof written, "%s.save.%d", actual, copy);
+        if (copy == 100)
+            error = EEXIST;
+        else if (n < 0 || size_t(n) >= sizeof written)
+            error = ENAMETOOLONG;
+        else if ((error = whole_file_place(f, Placement::kOnlyNew, written)) == EEXIST)
+            error = 0;
+        else
+            break;
     }
-    sync_directory();
+    whole_file_discard(f);
+    if (error != 0) return file_result(actual, error);
+    folder_sync(kDataFolder);
     return file_result(written, 0);
+}
+
+// ---- A folder of one's own, opened as a descriptor ----
+
+int folder_open(const char* path, bool follow_link, int* error) {
+    if (mkdir(path, 0777) != 0 && errno != EEXIST) return *error = errno, -1;
+    // mkdir leaves a link (even one to nothing) as it is; O_NOFOLLOW then refuses it.
+    int flags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW);
+    int fd = open(path, flags);
+    if (fd >= 0) return fd;
+    // Refused as no directory (ENOTDIR): tell a link apart from a plain file.
+    struct stat st;
+    int why = errno;
+    *error = !follow_link && lstat(path, &st) == 0 && S_ISLNK(st.st_mode) ? ELOOP : why;
+    return -1;
+}
+
+void folder_close(int folder) {
+    if (folder >= 0) close(folder);
+}
+
+bool folder_holds_folder(int folder, const char* name) {
+    struct stat st;
+    return fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+}
+
+int folder_file_inode(int folder, const char* name, unsigned long long* inode) {
+    struct stat st;
+    if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (!S_ISREG(st.st_mode)) return ESTALE;
+    *inode = st.st_ino;
+    return 0;
+}
+
+int folder_remove_if_same(int folder, const char* name, unsigned long long inode) {
+    unsigned long long now = 0;
+    int error = folder_file_inode(folder, name, &now);
+    if (error != 0) return error;
+    if (now != inode) return ESTALE;
+    return unlinkat(folder, name, 0) == 0 ? 0 : errno;
+}
+
+int folder_read_file(int folder, const char* name, size_t cap, std::string& text) {
+    text.clear();
+    int fd = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st;
+    int error = 0;
+    if (fstat(fd, &st) != 0) {
+        error = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        error = ENODEV;
+    } else if (static_cast<unsigned long long>(st.st_size) > cap) {
+        error = EFBIG;
+    } else {
+        char buf[4096];
+        for (;;) {
+            ssize_t n = read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) error = errno;
+            if (n <= 0) break;
+            text.append(buf, static_cast<size_t>(n));
+            if (text.size() > cap) {
+                error = EFBIG;
+                break;
+            }
+        }
+    }
+    close(fd);
+    if (error != 0) text.clear();
+    return error;
+}
+
+bool dangling_link(const char* path) {
+    struct stat st;
+    return lstat(path, &st) == 0 && S_ISLNK(st.st_mode) && stat(path, &st) != 0 && errno == ENOENT;
+}
+
+// ---- The current directory ----
+
+int enter_folder(const char* path) {
+    return chdir(path) == 0 ? 0 : errno;
+}
+
+bool current_folder(char* path, size_t size) {
+    return getcwd(path, size) != nullptr;
+}
+
+bool name_taken(const char* name) {
+    char actual[kMaxFileName];
+    return resolve_name(name, actual, sizeof actual) && exists(actual);
 }
 
 // ---- Files named by the user for reading ----
@@ -666,24 +855,10 @@ FileResult file_stage(const char* name, const void* data, size_t size, StagedFil
     if (int refused = refuse_replacing(out.target)) return file_result(out.target, refused, false);
     FolderWrite writing;
     if (!writing.ok()) return file_result(out.target, writing.error(), false);
-    struct stat old;
-    bool replacing = stat(out.target, &old) == 0;
-    int fd = file_create_temp(out.target, out.temp, sizeof out.temp);
-    if (fd < 0) return file_result(out.target, errno, false);
-    if (replacing) {
-        // The new file is the old one's for everyone who shares the folder, as file_save.
-        if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-            // Not a member of that group: the file keeps the folder's.
-        }
-        fchmod(fd, old.st_mode & 07777);
-    }
-    bool ok = file_write_all(fd, data, size) && fsync(fd) == 0;
-    int error = ok ? 0 : (errno ? errno : EIO);
-    if (close(fd) != 0 && ok) ok = false, error = errno;
-    if (!ok) {
-        unlink(out.temp);
-        return file_result(out.target, error);
-    }
+    if (int error = whole_file_begin(out.file, kDataFolder, out.target, NewFileMode::kLikeOld))
+        return file_result(out.target, error, false);
+    whole_file_write(out.file, data, size);
+    if (int error = whole_file_seal(out.file)) return file_result(out.target, error);
     out.staged = true;
     return file_result(out.target, 0);
 }
@@ -691,17 +866,15 @@ FileResult file_stage(const char* name, const void* data, size_t size, StagedFil
 FileResult file_commit(StagedFile& staged) {
     if (!staged.staged) return file_result(staged.target, EINVAL, false);
     staged.staged = false;
-    if (commit_rename(staged.temp, staged.target) != 0) {
-        int error = errno;
-        unlink(staged.temp);
-        return file_result(staged.target, error);
-    }
-    sync_directory();
+    int error = whole_file_place(staged.file, Placement::kReplace);
+    whole_file_discard(staged.file);
+    if (error != 0) return file_result(staged.target, error);
+    folder_sync(kDataFolder);
     trust_file(staged.target);
     return file_result(staged.target, 0);
 }
 
 void file_discard(StagedFile& staged) {
-    if (staged.staged) unlink(staged.temp);
+    whole_file_discard(staged.file);
     staged.staged = false;
 }

@@ -5,6 +5,7 @@
 // half-written file.
 #pragma once
 #include <cstddef>
+#include <string>
 
 // Longest file name the program uses, with its terminating zero.
 inline constexpr size_t kMaxFileName = 64;
@@ -81,14 +82,67 @@ bool temp_file_name(const char* target, unsigned count, char* temp, size_t size)
 int file_create_temp(const char* target, char* temp, size_t size);
 // Writes all size bytes to fd, going on after short writes; false when a write fails.
 bool file_write_all(int fd, const void* data, size_t size);
+
+// ---- The one writer of whole files ----
+// Every whole file the programs write (a book, the names, the directory, a rescue file, a
+// file of the export, a PDF) is written one way: a new temporary beside its name (made with
+// O_EXCL, so never through a link nor over anything), its bytes, fsync, close; then one step
+// puts it under its name, and the folder is synced, so the new name survives a crash too. On
+// any failure the temporary is removed and whatever stood under the name is as it was.
+
+// The data folder (the current directory), as the folder of a whole file.
+inline constexpr int kDataFolder = -100;  // AT_FDCWD
+// Where a new file's permissions come from.
+enum class NewFileMode {
+    kFolder,       // the folder's group and read and write bits (give_folder_permissions)
+    kLikeOld,      // as kFolder; then a regular file under the name gives its group and mode
+    kOldMode,      // as kFolder; then a regular file under the name gives its mode
+    kUmaskOrOld,   // 0666 less the umask; a regular file under the name gives its mode
+};
+// How a written file is put under its name.
+enum class Placement {
+    kReplace,  // a rename over whatever file is there
+    kOnlyNew,  // only where nothing at all is under the name (EEXIST otherwise)
+};
+// A whole file on its way, from its temporary to its name.
+struct WholeFile {
+    int folder = kDataFolder;          // the folder it is written in
+    char name[kMaxFileName] = "";      // the name it is for
+    char temp[kMaxTempName] = "";      // its temporary, while there is one
+    int fd = -1;                       // the temporary, while it is written
+    unsigned long long inode = 0;      // the temporary's number on its file system
+    int error = 0;                     // why a write failed: an errno value, 0 while none has
+    bool sealed = false;               // written, synced and closed, not yet under a name
+};
+// Makes the temporary for the file name of folder (kDataFolder or a folder's descriptor),
+// with the permissions mode says. 0 or an errno value.
+int whole_file_begin(WholeFile& f, int folder, const char* name, NewFileMode mode);
+// Appends size bytes to the temporary; false with errno set when a write fails.
+bool whole_file_write(WholeFile& f, const void* data, size_t size);
+// Syncs and closes the temporary: 0 or an errno value (the temporary is then removed).
+int whole_file_seal(WholeFile& f);
+// Puts the sealed temporary under f.name, or under as when given: 0, or an errno value with
+// the temporary still there (EEXIST from kOnlyNew: the caller may try another name).
+// kOnlyNew renames in one step where the file system can, else links the new name and
+// removes the temporary, else (no links either) renames after a look.
+int whole_file_place(WholeFile& f, Placement how, const char* as = nullptr);
+// Removes the temporary, when one is left (nothing once placed); safe to call at any time.
+void whole_file_discard(WholeFile& f);
+// Writes size bytes as the file name of folder in one go: begin, write, seal and place, and
+// with sync_folder the folder synced after. 0 or an errno value; nothing is left behind.
+int write_whole_file(int folder, const char* name, const void* data, size_t size,
+                     NewFileMode mode, Placement how, bool sync_folder);
+// Brings the folder's renames and removals to the disk.
+void folder_sync(int folder);
 // True when name is a temporary of the program's own naming whose writer is gone for sure:
 // made on this machine (or named before temporaries carried the machine), and its process
 // no longer runs, or the process of that number started after changed_s (the temporary's
 // last change, seconds since the epoch), so it is another one. Unsure means not stale.
 bool stale_temporary(const char* name, long long changed_s);
 // Removes the temporary files that a process killed in the middle of a save left behind
-// (stale_temporary). Called once at start-up by the folder's holder.
-void remove_stale_temporaries();
+// (stale_temporary) from folder (kDataFolder or a folder's descriptor). Called once at
+// start-up by the data folder's holder, and by the export when it opens its folder.
+void remove_stale_temporaries(int folder = kDataFolder);
 // Writes size bytes as the whole file through a temporary file and a rename. Refused when
 // another copy holds the folder, when the name is no regular file, and when the file is
 // there but could not be read (by this run's file_read or now): a book never read is never
@@ -116,6 +170,35 @@ void forget_read_files();
 FileResult file_save_beside(const char* name, const void* data, size_t size,
                             NameMatch match = NameMatch::kAnyCase);
 
+// ---- A folder of one's own (the export's), opened as a descriptor ----
+// Opens the folder at path, making it when missing; with follow_link false a path that is a
+// link is refused (ELOOP). The descriptor, or -1 with the errno value in *error.
+int folder_open(const char* path, bool follow_link, int* error);
+void folder_close(int folder);
+// True when name in folder is a folder itself (not through a link).
+bool folder_holds_folder(int folder, const char* name);
+// The number on its file system of the regular file name of folder (never a link): 0, or
+// ENOENT when nothing is there, ESTALE when something else is, another errno value.
+int folder_file_inode(int folder, const char* name, unsigned long long* inode);
+// Removes the regular file name of folder when it is still the file of that number: 0, or
+// ESTALE when another file (or nothing regular) is there now, ENOENT, another errno value.
+int folder_remove_if_same(int folder, const char* name, unsigned long long inode);
+// Reads the regular file name of folder, never through a link, at most cap bytes, into
+// text: 0, or ENOENT (missing), ELOOP (a link), ENODEV (no regular file), EFBIG (longer than
+// cap), another errno value; text is empty unless it was read.
+int folder_read_file(int folder, const char* name, size_t cap, std::string& text);
+// True when path is a link whose target is missing.
+bool dangling_link(const char* path);
+
+// ---- The current directory ----
+// Enters the folder at path: 0 or an errno value.
+int enter_folder(const char* path);
+// The current directory's path; false (errno set) when it cannot be named.
+bool current_folder(char* path, size_t size);
+// True when anything at all stands under name in the current directory (found regardless of
+// letter case): a file, a link even to nothing, a folder.
+bool name_taken(const char* name);
+
 // ---- Files named by the user for reading (the CSV files of an import) ----
 // Opens the file at path as given, for reading only: never blocking on a FIFO, and only a
 // regular file (EISDIR for a directory, ENODEV for any other that is no regular file).
@@ -131,8 +214,8 @@ void input_close(int fd);
 // their files. The caller holds a FolderWrite across all of it.
 struct StagedFile {
     char target[kMaxFileName] = "";  // the file to be replaced, as found on disk
-    char temp[kMaxTempName] = "";    // its written temporary
-    bool staged = false;             // temp holds the new contents, not yet renamed
+    WholeFile file;                  // its written temporary
+    bool staged = false;             // the temporary holds the new contents, not yet renamed
 };
 // Writes size bytes as a temporary beside the file, synced, refused as file_save refuses;
 // the file itself is not touched. On failure nothing is left behind.
@@ -143,5 +226,6 @@ FileResult file_stage(const char* name, const void* data, size_t size, StagedFil
 FileResult file_commit(StagedFile& staged);
 // Removes a staged temporary that is not to be renamed.
 void file_discard(StagedFile& staged);
-// The rename of file_commit: rename(2); a test may put one in its place that fails.
+// The rename that puts a whole file of the data folder in place (file_save, file_commit):
+// rename(2); a test may put one in its place that fails.
 extern int (*commit_rename)(const char* from, const char* to);
