@@ -1,14 +1,13 @@
 // The varlo-export command line.
 #include "export/command.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "export/csv_export.h"
 #include "export/watch.h"
+#include "platform/files.h"
 
 // The project's version, from CMake's project(); set on this file's compile line.
 #ifndef VARLO_VERSION
@@ -162,20 +161,19 @@ int export_command(int argc, char** argv, FILE* out, FILE* err) {
     std::string out_dir;
     if (data_dir != nullptr && options.out_dir_given && options.out_dir[0] != '/') {
         char here[4096];
-        if (getcwd(here, sizeof here) != nullptr) {
+        if (current_folder(here, sizeof here)) {
             out_dir = std::string(here) + "/" + options.out_dir;
             options.out_dir = out_dir.c_str();
         }
     }
-    if (data_dir != nullptr && chdir(data_dir) != 0) {
-        int error = errno;
+    if (int error = data_dir != nullptr ? enter_folder(data_dir) : 0) {
         fprintf(err, "varlo-export: cannot use the data folder '%s': %s\n",
                 shown_bytes(data_dir).c_str(), strerror(error));
         return 1;
     }
     if (watch) {
         char here[4096];
-        if (getcwd(here, sizeof here) == nullptr) {
+        if (!current_folder(here, sizeof here)) {
             fprintf(err, "varlo-export: cannot name the data folder: %s\n", strerror(errno));
             return 1;
         }

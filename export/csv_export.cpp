@@ -4,8 +4,6 @@
 #include "export/csv_export.h"
 
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -541,18 +539,13 @@ class ReportWaits {
 // The current directory as the waits and the reports name it.
 std::string data_folder() {
     char path[4096];
-    return getcwd(path, sizeof path) ? shown_bytes(path) : std::string("the data folder");
+    return current_folder(path, sizeof path) ? shown_bytes(path) : std::string("the data folder");
 }
 
 // True when the current directory holds the player names or the course directory, under
 // either name's letter case.
 bool holds_a_book() {
-    for (const char* name : {"pl_names.seq", "co_names.seq"}) {
-        char found[kMaxFileName];
-        struct stat st;
-        if (resolve_name(name, found, sizeof found) && lstat(found, &st) == 0) return true;
-    }
-    return false;
+    return name_taken(kPlayerNamesFile) || name_taken(kCourseDirectoryFile);
 }
 
 }  // namespace

@@ -2,14 +2,13 @@
 // for, an export that fails is tried again at the next change.
 #include "export/watch.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/folder_watch.h"
 #include "platform/shown_text.h"
 
@@ -64,7 +63,7 @@ bool wait_for_folder(FolderWatch& watch, const char* data_dir, FILE* report) {
             clock_now().c_str(), shown_bytes(data_dir).c_str());
     fflush(report);
     for (;;) {
-        if (folder_there(data_dir) && chdir(data_dir) == 0 && watch.open(".")) return true;
+        if (folder_there(data_dir) && enter_folder(data_dir) == 0 && watch.open(".")) return true;
         if (!watch_pause(kLookAgainMs)) return false;
     }
 }

@@ -1,10 +1,7 @@
 // The varlo-import command line.
 #include "import/command.h"
 
-#include <fcntl.h>
 #include <langinfo.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
@@ -160,9 +157,9 @@ int import_command(int argc, char** argv, FILE* out, FILE* err) {
         }
         files.push_back(f);
     }
-    if (data != nullptr && chdir(data) != 0) {
+    if (int error = data != nullptr ? enter_folder(data) : 0) {
         fprintf(err, "varlo-import: '%s': %s, nothing written\n", shown_bytes(data).c_str(),
-                strerror(errno));
+                strerror(error));
         close_all(files);
         return 1;
     }

@@ -150,7 +150,8 @@ int whole_file_begin(WholeFile& f, int folder, const char* name, NewFileMode mod
         S_ISREG(old.st_mode)) {
         // The new file is the old one's for everyone who shares the folder: its group, then
         // its mode (a change of group may clear bits).
-        if (mode == NewFileMode::kLikeOld && fchown(f.fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        if (mode == NewFileMode::kLikeOld &&
+            fchown(f.fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
             // Not a member of that group: the file keeps the folder's.
         }
         fchmod(f.fd, old.st_mode & 07777);
@@ -224,20 +225,6 @@ void whole_file_discard(WholeFile& f) {
     if (f.temp[0] != '\0') unlinkat(f.folder, f.temp, 0);
     f.temp[0] = '\0';
     f.sealed = false;
-}
-
-int write_whole_file(int folder, const char* name, const void* data, size_t size,
-                     NewFileMode mode, Placement how, bool sync_folder) {
-    WholeFile f;
-    int error = whole_file_begin(f, folder, name, mode);
-    if (error == 0) {
-        whole_file_write(f, data, size);
-        error = whole_file_seal(f);
-    }
-    if (error == 0) error = whole_file_place(f, how);
-    whole_file_discard(f);
-    if (error == 0 && sync_folder) folder_sync(folder);
-    return error;
 }
 
 void folder_sync(int folder) {
@@ -724,6 +711,49 @@ FileResult file_save_beside(const char* name, const void* data, size_t size, Nam
     if (error != 0) return file_result(actual, error);
     folder_sync(kDataFolder);
     return file_result(written, 0);
+}
+
+// ---- A data file written in place ----
+
+size_t file_read_at(int fd, long long offset, void* buffer, size_t size) {
+    char* p = static_cast<char*>(buffer);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = pread(fd, p + done, size - done, off_t(offset) + off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+bool file_write_at(int fd, long long offset, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = pwrite(fd, p + done, size - done, off_t(offset) + off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+long long file_size(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+bool file_truncate(int fd, long long size) {
+    return ftruncate(fd, off_t(size)) == 0;
+}
+
+bool file_sync(int fd) {
+    return fsync(fd) == 0;
+}
+
+int file_close(int fd) {
+    return close(fd) == 0 ? 0 : errno;
 }
 
 // ---- A folder of one's own, opened as a descriptor ----

@@ -94,10 +94,10 @@ bool file_write_all(int fd, const void* data, size_t size);
 inline constexpr int kDataFolder = -100;  // AT_FDCWD
 // Where a new file's permissions come from.
 enum class NewFileMode {
-    kFolder,       // the folder's group and read and write bits (give_folder_permissions)
-    kLikeOld,      // as kFolder; then a regular file under the name gives its group and mode
-    kOldMode,      // as kFolder; then a regular file under the name gives its mode
-    kUmaskOrOld,   // 0666 less the umask; a regular file under the name gives its mode
+    kFolder,      // the folder's group and read and write bits (give_folder_permissions)
+    kLikeOld,     // as kFolder; then a regular file under the name gives its group and mode
+    kOldMode,     // as kFolder; then a regular file under the name gives its mode
+    kUmaskOrOld,  // 0666 less the umask; a regular file under the name gives its mode
 };
 // How a written file is put under its name.
 enum class Placement {
@@ -106,13 +106,13 @@ enum class Placement {
 };
 // A whole file on its way, from its temporary to its name.
 struct WholeFile {
-    int folder = kDataFolder;          // the folder it is written in
-    char name[kMaxFileName] = "";      // the name it is for
-    char temp[kMaxTempName] = "";      // its temporary, while there is one
-    int fd = -1;                       // the temporary, while it is written
-    unsigned long long inode = 0;      // the temporary's number on its file system
-    int error = 0;                     // why a write failed: an errno value, 0 while none has
-    bool sealed = false;               // written, synced and closed, not yet under a name
+    int folder = kDataFolder;      // the folder it is written in
+    char name[kMaxFileName] = "";  // the name it is for
+    char temp[kMaxTempName] = "";  // its temporary, while there is one
+    int fd = -1;                   // the temporary, while it is written
+    unsigned long long inode = 0;  // the temporary's number on its file system
+    int error = 0;                 // why a write failed: an errno value, 0 while none has
+    bool sealed = false;           // written, synced and closed, not yet under a name
 };
 // Makes the temporary for the file name of folder (kDataFolder or a folder's descriptor),
 // with the permissions mode says. 0 or an errno value.
@@ -128,10 +128,6 @@ int whole_file_seal(WholeFile& f);
 int whole_file_place(WholeFile& f, Placement how, const char* as = nullptr);
 // Removes the temporary, when one is left (nothing once placed); safe to call at any time.
 void whole_file_discard(WholeFile& f);
-// Writes size bytes as the file name of folder in one go: begin, write, seal and place, and
-// with sync_folder the folder synced after. 0 or an errno value; nothing is left behind.
-int write_whole_file(int folder, const char* name, const void* data, size_t size,
-                     NewFileMode mode, Placement how, bool sync_folder);
 // Brings the folder's renames and removals to the disk.
 void folder_sync(int folder);
 // True when name is a temporary of the program's own naming whose writer is gone for sure:
@@ -169,6 +165,21 @@ void forget_read_files();
 // folder. The result names the file written (or the one it was for, on failure).
 FileResult file_save_beside(const char* name, const void* data, size_t size,
                             NameMatch match = NameMatch::kAnyCase);
+
+// ---- A data file written in place (the course records), open with file_open ----
+// Reads up to size bytes at offset, going on after short reads: the bytes read before the
+// end of the file or an error (errno then set); the rest of buffer is left as it was.
+size_t file_read_at(int fd, long long offset, void* buffer, size_t size);
+// Writes all size bytes at offset; false (errno set where the system said why) when not.
+bool file_write_at(int fd, long long offset, const void* data, size_t size);
+// The open file's size in bytes; -1 when it cannot be told.
+long long file_size(int fd);
+// Cuts (or extends) the open file to size bytes; false when it cannot.
+bool file_truncate(int fd, long long size);
+// Brings the open file's contents to the disk; false when it cannot.
+bool file_sync(int fd);
+// Closes a file opened with file_open: 0, or the errno value of a failed close.
+int file_close(int fd);
 
 // ---- A folder of one's own (the export's), opened as a descriptor ----
 // Opens the folder at path, making it when missing; with follow_link false a path that is a

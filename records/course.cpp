@@ -3,8 +3,6 @@
 #include "records/course.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -38,26 +36,20 @@ bool in_range(int32_t record) {
 // creates nothing (the file layer refuses its save).
 void create_places() {
     blank_course(loaded_course);
-    char actual[kMaxFileName];
-    struct stat st;
-    if (!resolve_name(kPlacesFile, actual, sizeof actual) || lstat(actual, &st) == 0) return;
+    if (name_taken(kPlacesFile)) return;
     for (CourseRecord& c : new_places.records) c = loaded_course;
     file_save(kPlacesFile, new_places.records, sizeof new_places.records);
 }
 
+long long record_offset() {
+    return static_cast<long long>(loaded_record) * static_cast<long long>(sizeof(CourseRecord));
+}
+
 // Reads or writes record loaded_record at its offset, all of it or nothing.
 bool transfer_record(int fd, bool write) {
-    off_t at = static_cast<off_t>(loaded_record) * static_cast<off_t>(sizeof(CourseRecord));
-    char* p = reinterpret_cast<char*>(&loaded_course);
-    size_t done = 0;
-    while (done < sizeof loaded_course) {
-        ssize_t n = write ? pwrite(fd, p + done, sizeof loaded_course - done, at + done)
-                          : pread(fd, p + done, sizeof loaded_course - done, at + done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    return done == sizeof loaded_course;
+    if (write) return file_write_at(fd, record_offset(), &loaded_course, sizeof loaded_course);
+    return file_read_at(fd, record_offset(), &loaded_course, sizeof loaded_course) ==
+           sizeof loaded_course;
 }
 
 // Record loaded_record of the open course file as it was before a change, to put back: the bytes
@@ -65,41 +57,23 @@ bool transfer_record(int fd, bool write) {
 struct OldRecord {
     CourseRecord record;
     size_t bytes = 0;
-    off_t size = -1;
+    long long size = -1;
 };
-
-off_t record_offset() {
-    return static_cast<off_t>(loaded_record) * static_cast<off_t>(sizeof(CourseRecord));
-}
 
 OldRecord keep_old_record(int fd) {
     OldRecord old;
-    struct stat st;
-    if (fstat(fd, &st) == 0) old.size = st.st_size;
-    char* p = reinterpret_cast<char*>(&old.record);
-    while (old.bytes < sizeof old.record) {
-        ssize_t n = pread(fd, p + old.bytes, sizeof old.record - old.bytes,
-                          record_offset() + static_cast<off_t>(old.bytes));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        old.bytes += static_cast<size_t>(n);
-    }
+    old.size = file_size(fd);
+    old.bytes = file_read_at(fd, record_offset(), &old.record, sizeof old.record);
     return old;
 }
 
 // Puts the record back as it was, and a file that was shorter back to its old size.
 void put_back(int fd, const OldRecord& old) {
-    const char* p = reinterpret_cast<const char*>(&old.record);
-    for (size_t done = 0; done < old.bytes;) {
-        ssize_t n = pwrite(fd, p + done, old.bytes - done, record_offset() + off_t(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    if (old.size >= 0 && ftruncate(fd, old.size) != 0) {
+    file_write_at(fd, record_offset(), &old.record, old.bytes);
+    if (old.size >= 0 && !file_truncate(fd, old.size)) {
         // Nothing more can be done: the caller reports the failed save.
     }
-    fsync(fd);
+    file_sync(fd);
 }
 
 }  // namespace
@@ -127,7 +101,7 @@ FileResult load_course_record() {
     }
     // A short read leaves the bytes that were not read as they were.
     if (in_range(loaded_record)) transfer_record(fd, false);
-    close(fd);
+    file_close(fd);
     course_changes.record = false;
     return file_result(kPlacesFile, 0);
 }
@@ -142,7 +116,8 @@ FileResult save_course_record() {
     if (fd < 0) return file_result(kPlacesFile, error, false);
     bool ok = transfer_record(fd, true);
     int why = ok ? 0 : (errno ? errno : EIO);
-    if (close(fd) != 0 && ok) why = errno;
+    int closed = file_close(fd);
+    if (closed != 0 && ok) why = closed;
     if (why == 0) course_changes.record = false;
     return file_result(kPlacesFile, why);
 }
@@ -157,10 +132,10 @@ FileResult save_course_and_names() {
     OldRecord old = keep_old_record(fd);
     // The record reaches the disk before the directory is saved, so that a directory saved
     // never names a record that was not.
-    bool ok = transfer_record(fd, true) && fsync(fd) == 0;
+    bool ok = transfer_record(fd, true) && file_sync(fd);
     FileResult result = ok ? save_course_names() : file_result(kPlacesFile, errno ? errno : EIO);
     if (!result.ok()) put_back(fd, old);
-    close(fd);
+    file_close(fd);
     return result;
 }
 

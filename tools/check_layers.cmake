@@ -1,5 +1,8 @@
 # Reads every quoted #include of the sources and fails when one runs against the layer order:
-# a folder may include its own headers and those of the folders it is allowed below.
+# a folder may include its own headers and those of the folders it is allowed below. Fails too
+# when a product's .cpp outside platform/ calls the file system itself (open, rename, unlink,
+# pwrite, fsync, link, mkdir and their *at forms): the file layer is the one place that
+# opens, replaces and syncs files.
 # Run by ctest as: cmake -DSOURCE_DIR=<root> -P tools/check_layers.cmake
 set(allowed_platform "")
 set(allowed_pdf platform)
@@ -18,10 +21,24 @@ set(allowed_tests ${products} tests)
 set(allowed_fuzz ${products} tests)
 set(allowed_bench ${products} tests bench)
 
+# A call of one of these by its bare name (or as ::name), not a member nor a longer name.
+set(fs_calls "open|openat|rename|renameat|unlink|unlinkat|pwrite|pread|fsync|link|mkdir|mkdirat")
+set(fs_call "(^|[^_a-zA-Z.>:])(${fs_calls})\\(|(^|[^_a-zA-Z0-9])::(${fs_calls})\\(")
+
 set(wrong "")
+set(calls "")
 foreach(folder ${products} tests fuzz bench)
   file(GLOB_RECURSE sources ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h)
   foreach(source ${sources})
+    if(NOT folder MATCHES "^(platform|tests|fuzz|bench)$" AND source MATCHES "\\.cpp$")
+      file(STRINGS ${source} called REGEX "${fs_call}")
+      foreach(line ${called})
+        file(RELATIVE_PATH shown ${SOURCE_DIR} ${source})
+        string(REPLACE ";" "" line "${line}")
+        string(STRIP "${line}" line)
+        list(APPEND calls "${shown}: ${line}")
+      endforeach()
+    endif()
     file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
     foreach(line ${includes})
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]+)\".*" "\\1" header "${line}")
@@ -42,8 +59,16 @@ foreach(folder ${products} tests fuzz bench)
   endforeach()
 endforeach()
 
+set(text "")
 if(wrong)
-  list(JOIN wrong "\n" text)
-  message(FATAL_ERROR "Includes against the layer order:\n${text}")
+  list(JOIN wrong "\n" lines)
+  string(APPEND text "Includes against the layer order:\n${lines}\n")
 endif()
-message(STATUS "Every include follows the layer order")
+if(calls)
+  list(JOIN calls "\n" lines)
+  string(APPEND text "File system calls outside platform/ (call the file layer):\n${lines}\n")
+endif()
+if(text)
+  message(FATAL_ERROR "${text}")
+endif()
+message(STATUS "Every include follows the layer order, and only platform/ calls the file system")
