@@ -33,7 +33,7 @@ const char kCoursesCsv[] = "courses.csv";
 struct DataImages {
     char names[kPlayers][9];
     GameLine lines[kGameLines];
-    char directory[kCourses * 15 + kCourses * 4];
+    CourseDirectoryImage directory;
     CourseRecord records[kCourses];
 };
 DataImages data;
@@ -60,16 +60,10 @@ std::string file_name(const std::string& stem, const char* what, int number, con
     return name + ext;
 }
 
-// A player's name as the book holds it, without its padding blanks.
-std::string player_name(int mark) {
-    size_t n = strnlen(player_names[mark], sizeof player_names[mark] - 1);
-    while (n > 0 && player_names[mark][n - 1] == ' ') --n;
-    return std::string(player_names[mark], n);
-}
-
 // The start of a player's CSV name, from the score file's name without ".seq".
 std::string csv_stem(const char* score_file) {
-    return ::csv_stem(std::string_view(score_file, strlen(score_file) - 4));
+    return ::csv_stem(
+        std::string_view(score_file, strlen(score_file) - strlen(kScoreFileExtension)));
 }
 
 struct Exporter {
@@ -402,7 +396,7 @@ int games_in_use(const GameLine* lines) {
 }
 
 void export_players(Exporter& ex) {
-    if (ex.read_exact("pl_names.seq", data.names, sizeof data.names) != Exporter::Read::kWhole)
+    if (ex.read_exact(kPlayerNamesFile, data.names, sizeof data.names) != Exporter::Read::kWhole)
         return;
     std::string roster = kRosterHeader;
     memcpy(player_names, data.names, sizeof data.names);
@@ -411,13 +405,14 @@ void export_players(Exporter& ex) {
         if (player_names[mark][0] == ' ') continue;
         char file[kMaxFileName];
         if (!score_file_on_disk(mark, file, sizeof file)) {
-            ex.problem(player_name(mark), "player name cannot name a score file, skipped");
+            ex.problem(std::string(player_name(mark)),
+                       "player name cannot name a score file, skipped");
             continue;
         }
         memset(data.lines, 0, sizeof data.lines);
         // The name is taken even when the book is skipped, so every player keeps the same
         // file names from one run to the next.
-        std::string stem = csv_stem(file), player = player_name(mark);
+        std::string stem = csv_stem(file), player(player_name(mark));
         int number = ex.file_number(stem, player);
         Exporter::Read read = ex.read_exact(file, data.lines, sizeof data.lines, NameMatch::kExact);
         bool skipped = read == Exporter::Read::kSkipped;
@@ -443,20 +438,20 @@ std::string course_header() {
 }
 
 void export_courses(Exporter& ex) {
-    char names[kCourses][15];
-    int32_t numbers[kCourses];
     std::string text = course_header();
-    Exporter::Read dir = ex.read_exact("co_names.seq", data.directory, sizeof data.directory);
+    Exporter::Read dir =
+        ex.read_exact(kCourseDirectoryFile, &data.directory, sizeof data.directory);
     if (dir == Exporter::Read::kSkipped) return;
     if (dir == Exporter::Read::kWhole) {
-        memcpy(names, data.directory, sizeof names);
-        memcpy(numbers, data.directory + sizeof names, sizeof numbers);
+        const auto& names = data.directory.names;
+        const auto& numbers = data.directory.numbers;
         const CourseRecord* records = data.records;
-        Exporter::Read places = ex.read_exact("places.rnd", data.records, sizeof data.records);
+        Exporter::Read places =
+            ex.read_exact(kCourseRecordsFile, data.records, sizeof data.records);
         for (int i = 0; i < kCourses && names[i][0] != ' '; ++i) {
             int32_t k = numbers[i];
             if (k < 0 || k >= kCourses) {
-                ex.problem("co_names.seq", "damaged record number, course skipped");
+                ex.problem(kCourseDirectoryFile, "damaged record number, course skipped");
                 continue;
             }
             std::string row;

@@ -155,8 +155,7 @@ int find_course(const std::string& name) {
 
 int find_player(const std::string& name) {
     for (int i = 0; i < kPlayers; ++i)
-        if (player_names[i][0] != ' ' && trimmed(std::string_view(player_names[i], 8)) == name)
-            return i;
+        if (player_names[i][0] != ' ' && player_name(i) == name) return i;
     return -1;
 }
 
@@ -210,7 +209,7 @@ std::string player_of_file(const std::string& path) {
     for (int mark = 0; mark < kPlayers; ++mark) {
         char file[kMaxFileName];
         if (!score_file_name(mark, file, sizeof file)) continue;
-        std::string name = trimmed(std::string_view(player_names[mark], 8));
+        std::string name(player_name(mark));
         if (strcasecmp(csv_stem(name).c_str(), stem.c_str()) != 0 || ++k != number) continue;
         std::string utf8;
         for (char b : name) {
@@ -879,9 +878,10 @@ bool write_book(FILE* err) {
             NameMatch::kExact});
     }
     if (state.directory_changed) {
-        std::string image(reinterpret_cast<const char*>(course_names), sizeof course_names);
-        image.append(reinterpret_cast<const char*>(course_numbers), sizeof course_numbers);
-        files.push_back(NewFile{kCourseDirectoryFile, image, NameMatch::kAnyCase});
+        CourseDirectoryImage image = course_directory_image();
+        files.push_back(NewFile{kCourseDirectoryFile,
+                                std::string(reinterpret_cast<const char*>(&image), sizeof image),
+                                NameMatch::kAnyCase});
     }
     if (state.names_changed)
         files.push_back(NewFile{kPlayerNamesFile,

@@ -1,5 +1,4 @@
-// Course records in "places.rnd", updated one record at a time in place, and the course
-// directory in "co_names.seq", saved whole.
+// Course records in "places.rnd", updated one record at a time in place.
 #include "records/course.h"
 
 #include <fcntl.h>
@@ -12,14 +11,11 @@
 
 CourseRecord loaded_course;
 int32_t loaded_record = kCourses;
-char course_names[kCourses][15];
-int32_t course_numbers[kCourses];
 CourseChanges course_changes;
 
 namespace {
 
 constexpr const char* kPlacesFile = kCourseRecordsFile;
-constexpr const char* kNamesFile = kCourseDirectoryFile;
 
 // The image of a new "places.rnd"; kept out of the stack because of its size.
 struct NewPlaces {
@@ -139,22 +135,6 @@ FileResult save_course_and_names() {
     return result;
 }
 
-FileResult save_course_names() {
-    unsigned char image[sizeof course_names + sizeof course_numbers];
-    memcpy(image, course_names, sizeof course_names);
-    memcpy(image + sizeof course_names, course_numbers, sizeof course_numbers);
-    FileResult saved = file_save(kNamesFile, image, sizeof image);
-    if (saved.ok()) course_changes.directory = false;
-    return saved;
-}
-
-FileResult save_course_names_beside() {
-    unsigned char image[sizeof course_names + sizeof course_numbers];
-    memcpy(image, course_names, sizeof course_names);
-    memcpy(image + sizeof course_names, course_numbers, sizeof course_numbers);
-    return file_save_beside(kNamesFile, image, sizeof image);
-}
-
 FileResult save_course_record_beside() {
     if (!in_range(loaded_record)) return file_result(kPlacesFile, 0);
     // The whole file, as the record's save in place would have left it.
@@ -166,21 +146,4 @@ FileResult save_course_record_beside() {
     long through = (loaded_record + 1) * long(sizeof(CourseRecord));
     if (bytes < through) bytes = through;
     return file_save_beside(kPlacesFile, new_places.records, size_t(bytes));
-}
-
-void sort_course_names() {
-    int n = 0;
-    for (const auto& name : course_names) n += name[0] != ' ';
-    for (int out = 0; out < n - 1; ++out) {
-        for (int in = out + 1; in < n; ++in) {
-            if (strncmp(course_names[out], course_names[in], sizeof course_names[0]) <= 0) continue;
-            char hold[16];
-            memcpy(hold, course_names[out], sizeof course_names[0]);
-            memcpy(course_names[out], course_names[in], sizeof course_names[0]);
-            memcpy(course_names[in], hold, sizeof course_names[0]);
-            int32_t number = course_numbers[out];
-            course_numbers[out] = course_numbers[in];
-            course_numbers[in] = number;
-        }
-    }
 }

@@ -1,15 +1,14 @@
-// Course records and the course directory: the record layout, "places.rnd" of 120 records,
-// and "co_names.seq" with the directory's names and record numbers.
+// Course records: the record layout and "places.rnd" of 120 records, updated one record at a
+// time; and the course directory (records/course_directory.h), which names them.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/files.h"
+#include "records/course_directory.h"
 
-inline constexpr int kCourses = 120;
-// The course records' file and the directory's.
+// The course records' file.
 inline constexpr const char kCourseRecordsFile[] = "places.rnd";
-inline constexpr const char kCourseDirectoryFile[] = "co_names.seq";
 
 #pragma pack(push, 1)
 // One course record, 489 bytes, little-endian, the same image in memory and on disk.
@@ -36,9 +35,6 @@ static_assert(offsetof(CourseRecord, handicap_rank) == 109 &&
 // The loaded course record and its record number; 120 or more means none is loaded.
 extern CourseRecord loaded_course;
 extern int32_t loaded_record;
-// The course directory: names (blank when the first character is a space) and record numbers.
-extern char course_names[kCourses][15];
-extern int32_t course_numbers[kCourses];
 
 // What of the course data in memory is not in the files yet: set by the screens that change
 // it, cleared by the save that writes it (and the record also by the next load).
@@ -57,19 +53,13 @@ FileResult load_course_record();
 // Writes loaded_course over record loaded_record in place (nothing when none is loaded). The
 // result's opened is false when the file would not open for writing.
 FileResult save_course_record();
-// Saves the directory whole; returns what happened.
-FileResult save_course_names();
-// Reads the directory again from "co_names.seq", blank where the file holds nothing.
-FileResult reload_course_names();
 // The course card's save: writes loaded_course over record loaded_record and then the directory
 // whole, as one change under one write lock. Both or neither: nothing is written when the record's
 // file will not open for writing, and when the directory cannot be saved the record is put back as
 // it was. The result names the file that failed (opened false when places.rnd would not open for
 // writing or the write lock was not had).
 FileResult save_course_and_names();
-// For a hang-up's rescue, new files beside the originals (file_save_beside, never over a
-// file): the directory as "co_names.seq.save", and "places.rnd" with loaded_course in record
-// loaded_record as "places.rnd.save". Each result names the file written.
-FileResult save_course_names_beside();
+// For a hang-up's rescue, a new file beside the original (file_save_beside, never over a
+// file): "places.rnd" with loaded_course in record loaded_record as "places.rnd.save". The
+// result names the file written.
 FileResult save_course_record_beside();
-void sort_course_names();

@@ -1,11 +1,11 @@
 // The fields' rules: the table of number fields and the checks of names and texts.
 #include "records/field_rules.h"
 
-#include <strings.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+
+#include "records/score_file.h"
 
 const NumberField kSheetPar{"par", "the sheet", 2, false, 50, true, 99};
 const NumberField kSheetRating{"rating", "the sheet", 4, true, 50, true, 9999};
@@ -71,9 +71,8 @@ std::string player_name_refusal(std::string_view name) {
     if (!text.empty()) return text;
     if (name[0] == ' ') return "begins with a blank, which the menu takes for an empty slot";
     if (name.find('/') != std::string_view::npos) return "holds a /, which no file name can";
-    std::string file = std::string(name) + ".seq";
-    if (strcasecmp(file.c_str(), "pl_names.seq") == 0 ||
-        strcasecmp(file.c_str(), "co_names.seq") == 0)
+    std::string file = std::string(name) + kScoreFileExtension;
+    if (names_a_directory_file(file.c_str()))
         return "would name the file of the names or of the course directory";
     if (name[0] == '.') return "would make its score file a hidden file (a name beginning with .)";
     if (name[0] == '-')

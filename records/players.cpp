@@ -5,31 +5,17 @@
 #include <cstring>
 
 #include "platform/files.h"
-#include "records/course.h"
+#include "records/course_directory.h"
 
 char player_names[kPlayers][9];
 
 namespace {
 
 const char* const kNamesFile = kPlayerNamesFile;
-const char* const kCourseNamesFile = kCourseDirectoryFile;
 
 void blank_text(char* text, size_t width) {
     memset(text, ' ', width);
     text[width] = '\0';
-}
-
-// The course directory file is the names followed by the record numbers. A short file
-// leaves the rest of both tables as it was.
-FileResult load_course_names() {
-    uint8_t image[sizeof course_names + sizeof course_numbers];
-    memcpy(image, course_names, sizeof course_names);
-    memcpy(image + sizeof course_names, course_numbers, sizeof course_numbers);
-    FileRead read = file_read(kCourseNamesFile, image, sizeof image);
-    if (read.state != FileState::kRead) return file_result(kCourseNamesFile, read.error);
-    memcpy(course_names, image, sizeof course_names);
-    memcpy(course_numbers, image + sizeof course_names, sizeof course_numbers);
-    return file_result(kCourseNamesFile, 0);
 }
 
 void blank_names_only() {
@@ -44,8 +30,14 @@ bool is_empty(const char* entry) {
 
 void blank_names() {
     blank_names_only();
-    for (auto& name : course_names) blank_text(name, sizeof name - 1);
-    for (auto& n : course_numbers) n = 0;
+    blank_course_names();
+}
+
+std::string_view player_name(int slot) {
+    if (slot < 0 || slot >= kPlayers) return {};
+    size_t n = strnlen(player_names[slot], sizeof player_names[slot] - 1);
+    while (n > 0 && player_names[slot][n - 1] == ' ') --n;
+    return std::string_view(player_names[slot], n);
 }
 
 FileResult load_player_names() {
@@ -63,14 +55,6 @@ FileResult reload_player_names() {
     FileRead names = file_read(kNamesFile, player_names, sizeof player_names);
     for (auto& name : player_names) name[sizeof name - 1] = '\0';
     return file_result(kNamesFile, names.state == FileState::kUnusable ? names.error : 0);
-}
-
-FileResult reload_course_names() {
-    for (auto& name : course_names) blank_text(name, sizeof name - 1);
-    for (auto& n : course_numbers) n = 0;
-    FileResult read = load_course_names();
-    for (auto& name : course_names) name[sizeof name - 1] = '\0';
-    return read;
 }
 
 FileResult save_player_names() {

@@ -1,6 +1,8 @@
 // The player names and their file "pl_names.seq"; start-up also blanks and loads the course
 // directory here.
 #pragma once
+#include <string_view>
+
 #include "platform/files.h"
 
 inline constexpr int kPlayers = 40;
@@ -12,6 +14,9 @@ extern char player_names[kPlayers][9];
 
 // Start-up: blanks the name and course tables.
 void blank_names();
+// The name in slot as the book holds it, without its padding blanks (empty for a blank slot
+// or one out of range): what names the player's score file and the export's files.
+std::string_view player_name(int slot);
 // Reads "pl_names.seq" and "co_names.seq". Returns the first of them that is there but
 // could not be read (its table stays blank), for the caller to report.
 FileResult load_player_names();

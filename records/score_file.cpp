@@ -1,11 +1,13 @@
 // The player's score file: named after the player, read into the game lines and saved whole.
+#include "records/score_file.h"
+
 #include <strings.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "platform/files.h"
+#include "records/course_directory.h"
 #include "records/game.h"
 #include "records/players.h"
 
@@ -15,12 +17,15 @@ constexpr size_t kNameChars = sizeof player_names[0] - 1;
 
 // The player's name without its trailing blanks, then ".seq"; it fits in 13 bytes.
 void name_with_extension(int mark, char* out, size_t size) {
-    size_t n = strnlen(player_names[mark], kNameChars);
-    while (n > 0 && player_names[mark][n - 1] == ' ') --n;
-    snprintf(out, size, "%.*s.seq", static_cast<int>(n), player_names[mark]);
+    std::string_view name = player_name(mark);
+    snprintf(out, size, "%.*s%s", static_cast<int>(name.size()), name.data(), kScoreFileExtension);
 }
 
 }  // namespace
+
+bool names_a_directory_file(const char* file) {
+    return strcasecmp(file, kPlayerNamesFile) == 0 || strcasecmp(file, kCourseDirectoryFile) == 0;
+}
 
 bool score_file_name(int mark, char* out, size_t size) {
     if (mark < 0 || mark >= kPlayers || size == 0) return false;
@@ -30,9 +35,7 @@ bool score_file_name(int mark, char* out, size_t size) {
     if (memchr(name, '/', strnlen(name, kNameChars)) != nullptr) return false;
     char full[kNameChars + 8];
     name_with_extension(mark, full, sizeof full);
-    if (strcasecmp(full, "pl_names.seq") == 0 || strcasecmp(full, "co_names.seq") == 0) {
-        return false;
-    }
+    if (names_a_directory_file(full)) return false;
     if (strlen(full) >= size) return false;
     strcpy(out, full);
     return true;
@@ -44,7 +47,7 @@ bool score_file_on_disk(int mark, char* out, size_t size) {
     char found[kMaxFileName];
     if (!resolve_name(own, found, sizeof found)) return false;
     // The spelling found is ours when its name before ".seq" is ours to the letter.
-    size_t stem = strlen(own) - 4;
+    size_t stem = strlen(own) - strlen(kScoreFileExtension);
     bool ours = strlen(found) == strlen(own) && strncmp(found, own, stem) == 0;
     if (!ours) {
         for (int other = 0; other < kPlayers; ++other) {
@@ -80,13 +83,14 @@ FileResult save_file(int mark) {
     if (mark >= 0 && mark < kPlayers) {
         name_with_extension(mark, name, sizeof name);
     } else {
-        strcpy(name, ".seq");
+        strcpy(name, kScoreFileExtension);
     }
     return file_result(name, EINVAL, false);
 }
 
 FileResult save_file_beside(int mark) {
     char name[kMaxFileName];
-    if (!score_file_on_disk(mark, name, sizeof name)) return file_result(".seq", EINVAL, false);
+    if (!score_file_on_disk(mark, name, sizeof name))
+        return file_result(kScoreFileExtension, EINVAL, false);
     return file_save_beside(name, game_lines, sizeof game_lines, NameMatch::kExact);
 }

@@ -47,10 +47,7 @@ bool write_names(const std::string& dir) {
 
 bool write_courses(const std::string& dir) {
     CourseRecord* records = images.records;
-    struct {
-        char names[kCourses][15];
-        int32_t numbers[kCourses];
-    } directory;
+    CourseDirectoryImage directory;
     static_assert(sizeof directory == 2280);
     for (int i = 0; i < kCourses; ++i) {
         CourseRecord& c = records[i];
