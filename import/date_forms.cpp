@@ -15,14 +15,13 @@ struct Scan {
         if (at < text.size() && text[at] == c) return ++at, true;
         return false;
     }
-    // min to max digits; -1 when there are fewer than min. *count gets how many were read.
+    // min to max digits (read_digits); -1 when there are fewer than min. *count gets how
+    // many were read.
     int number(size_t min, size_t max, size_t* count = nullptr) {
         size_t start = at;
-        int value = 0;
-        while (at < text.size() && at - start < max && text[at] >= '0' && text[at] <= '9')
-            value = value * 10 + (text[at++] - '0');
+        int value = read_digits(text, &at, min, max);
         if (count) *count = at - start;
-        return at - start < min ? -1 : value;
+        return value;
     }
     bool take_word(const char* upper) {
         size_t i = 0;

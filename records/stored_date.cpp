@@ -3,9 +3,6 @@
 
 #include <ctime>
 
-namespace {
-
-// Reads min to max digits at text[*at], moving *at past them; -1 when there are not min.
 int read_digits(std::string_view text, size_t* at, size_t min, size_t max) {
     size_t start = *at;
     int value = 0;
@@ -13,8 +10,6 @@ int read_digits(std::string_view text, size_t* at, size_t min, size_t max) {
         value = value * 10 + (text[(*at)++] - '0');
     return *at - start < min ? -1 : value;
 }
-
-}  // namespace
 
 int days_in_month(int month, int year) {
     static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

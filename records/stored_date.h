@@ -2,6 +2,7 @@
 // "12/05/1992", blanks around it allowed), read as a day of the calendar: for the export's
 // ISO column and for telling two games of one day apart from their written forms.
 #pragma once
+#include <cstddef>
 #include <string_view>
 
 // A day of the Gregorian calendar.
@@ -13,6 +14,9 @@ struct CalendarDay {
 
 // The number of days in the month of the year.
 int days_in_month(int month, int year);
+// Reads min to max digits at text[*at], moving *at past the digits read: their value, or -1
+// when there are fewer than min.
+int read_digits(std::string_view text, size_t* at, size_t min, size_t max);
 // Days since 1 January of year 1 (that day is 0), so two days compare as numbers.
 long day_number(const CalendarDay& d);
 // True when the day is one the calendar has (month 1..12, day within its month).

@@ -16,6 +16,7 @@
 #include "records/game.h"
 #include "records/players.h"
 #include "records/scoring.h"
+#include "records/stored_date.h"
 
 namespace {
 
@@ -140,10 +141,9 @@ const char* weather(int month) {
 
 // The season runs from April 6, 2024; day 0 is that Saturday. Returns the month.
 int season_date(int day, char* out, size_t size) {
-    static const int kMonthDays[] = {30, 31, 30, 31, 31, 30, 31, 30, 31};  // April to December
     int month = 4, mday = 6 + day;
-    for (int m = 0; mday > kMonthDays[m] && m < 8; ++m) {
-        mday -= kMonthDays[m];
+    while (month < 12 && mday > days_in_month(month, 2024)) {
+        mday -= days_in_month(month, 2024);
         ++month;
     }
     snprintf(out, size, "%02d/%02d/2024", month, mday);
