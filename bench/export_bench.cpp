@@ -20,6 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "records/course_directory.h"
+#include "records/players.h"
+#include "records/score_file.h"
 #include "tests/support/bench_book.h"
 #include "tests/support/data_files.h"
 
@@ -112,8 +115,9 @@ std::vector<double> time_watch(const std::string& program, const fs::path& data,
         *idle = cpu_ticks(pid) - before;
         fs::path book;
         for (const auto& e : fs::directory_iterator(data))
-            if (e.path().extension() == ".seq" && e.path().filename() != "pl_names.seq" &&
-                e.path().filename() != "co_names.seq")
+            if (e.path().extension() == kScoreFileExtension &&
+                e.path().filename() != kPlayerNamesFile &&
+                e.path().filename() != kCourseDirectoryFile)
                 book = e.path();
         for (int i = 0; i < kRuns && !book.empty(); ++i) {
             unsigned long long old = board_inode(board);

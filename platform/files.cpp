@@ -331,6 +331,11 @@ void remove_stale_temporaries(int folder) {
     closedir(dir);
 }
 
+bool data_file_name(const char* name, size_t length) {
+    return length > 4 && (strncasecmp(name + length - 4, kSeqExtension, 4) == 0 ||
+                          strncasecmp(name + length - 4, kRndExtension, 4) == 0);
+}
+
 bool resolve_name(const char* name, char* actual, size_t size) {
     if (name == nullptr || !usable_name(name) || strlen(name) >= size) return false;
     if (exists(name) || !find_ignoring_case(name, actual, size)) strcpy(actual, name);

@@ -9,6 +9,12 @@
 
 // Longest file name the program uses, with its terminating zero.
 inline constexpr size_t kMaxFileName = 64;
+// What the data files' names end in: ".seq" (the names, the course directory, a score file)
+// and ".rnd" (the course records).
+inline constexpr char kSeqExtension[] = ".seq";
+inline constexpr char kRndExtension[] = ".rnd";
+// True when the first length bytes of name end in one of the two, in any letter case.
+bool data_file_name(const char* name, size_t length);
 
 // Puts into actual the name under which name exists in the current directory (the exact
 // name, else the one that matches ignoring case); name itself when there is none.

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <strings.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/pdf_helper.h"
 
 namespace {
@@ -46,9 +46,7 @@ void on_stop_signal(int sig) {
 // A data file's name: one ending in ".seq" (the names, the directory, a score file) or
 // ".rnd" (the course records), any case; not the save's temporaries, which end in ".tmp".
 bool data_file(const char* name) {
-    size_t n = strlen(name);
-    return n > 4 &&
-           (strcasecmp(name + n - 4, ".seq") == 0 || strcasecmp(name + n - 4, ".rnd") == 0);
+    return data_file_name(name, strlen(name));
 }
 
 // Polls the descriptor (or none, -1) and the signal pipe for at most timeout_ms, in steps.

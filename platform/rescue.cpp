@@ -2,7 +2,6 @@
 #include "platform/rescue.h"
 
 #include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <cctype>
@@ -28,9 +27,7 @@ bool is_rescue_file(const char* name) {
     // The last ".save" of the name counts, so a file's own name may hold one.
     for (const char* next = mark; next != nullptr; next = strstr(next + 1, ".save")) mark = next;
     // Only the program's own files are rescued: score files, the two directories, the courses.
-    if (mark == nullptr || mark - name < 5) return false;
-    if (strncasecmp(mark - 4, ".seq", 4) != 0 && strncasecmp(mark - 4, ".rnd", 4) != 0)
-        return false;
+    if (mark == nullptr || !data_file_name(name, size_t(mark - name))) return false;
     const char* tail = mark + 5;
     if (*tail == '\0') return true;
     if (*tail != '.' || tail[1] == '\0') return false;

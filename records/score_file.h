@@ -6,7 +6,7 @@
 #include "platform/files.h"
 
 // What a score file's name ends in.
-inline constexpr const char kScoreFileExtension[] = ".seq";
+inline constexpr const char* kScoreFileExtension = kSeqExtension;
 
 // True when file (regardless of letter case) is the name of the names' file or of the course
 // directory's, which no score file may take.
