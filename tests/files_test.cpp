@@ -303,3 +303,59 @@ TEST_F(FilesTest, AReadOnlyCopyWritesNoRescueFile) {
     EXPECT_EQ(saved.error, kFolderHeld);
     EXPECT_EQ(directory_names("."), (std::set<std::string>{kLockFileName, "JOHN.seq"}));
 }
+
+// The one writer of whole files: where each kind of new file takes its permissions from (the
+// books and the rescue files from the folder or the file they replace, the export's from the
+// umask), and a name that is taken is never written through, in the data folder or in a
+// folder opened by descriptor.
+TEST_F(FilesTest, TheWholeFileWriterTakesEachFilesPermissionsFromItsOwnPlace) {
+    ASSERT_EQ(mkdir("folder", 0750), 0);
+    ASSERT_EQ(chmod("folder", 0750), 0);  // whatever the umask made of it
+    int error = 0;
+    int folder = folder_open("folder", false, &error);
+    ASSERT_GE(folder, 0) << error;
+    mode_t before = umask(022);
+    struct Case {
+        NewFileMode mode;
+        bool old_file;  // a file of mode 0604 is there first
+        mode_t expected;
+    } cases[] = {
+        {NewFileMode::kFolder, false, 0640},     {NewFileMode::kFolder, true, 0640},
+        {NewFileMode::kLikeOld, false, 0640},    {NewFileMode::kLikeOld, true, 0604},
+        {NewFileMode::kOldMode, false, 0640},    {NewFileMode::kOldMode, true, 0604},
+        {NewFileMode::kUmaskOrOld, false, 0644}, {NewFileMode::kUmaskOrOld, true, 0604},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.mode) << (c.old_file ? " over a file" : ""));
+        unlink("folder/f.csv");
+        if (c.old_file) {
+            write_whole("folder/f.csv", "old");
+            ASSERT_EQ(chmod("folder/f.csv", 0604), 0);
+        }
+        WholeFile f;
+        ASSERT_EQ(whole_file_begin(f, folder, "f.csv", c.mode), 0);
+        ASSERT_TRUE(whole_file_write(f, "new", 3));
+        ASSERT_EQ(whole_file_seal(f), 0);
+        ASSERT_EQ(whole_file_place(f, Placement::kReplace), 0);
+        whole_file_discard(f);
+        struct stat st;
+        ASSERT_EQ(stat("folder/f.csv", &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected);
+        EXPECT_EQ(read_whole("folder/f.csv"), "new");
+    }
+    umask(before);
+
+    // Only where nothing is: a link to nothing keeps its name, and the temporary stays for
+    // the caller to try another name or remove.
+    ASSERT_EQ(symlink("nowhere", "folder/taken.csv"), 0);
+    WholeFile f;
+    ASSERT_EQ(whole_file_begin(f, folder, "taken.csv", NewFileMode::kUmaskOrOld), 0);
+    ASSERT_TRUE(whole_file_write(f, "x", 1));
+    ASSERT_EQ(whole_file_seal(f), 0);
+    EXPECT_EQ(whole_file_place(f, Placement::kOnlyNew), EEXIST);
+    EXPECT_EQ(whole_file_place(f, Placement::kOnlyNew, "free.csv"), 0);
+    whole_file_discard(f);
+    EXPECT_EQ(directory_names("folder"), (std::set<std::string>{"f.csv", "free.csv", "taken.csv"}));
+    EXPECT_FALSE(std::filesystem::exists("nowhere"));
+    folder_close(folder);
+}
