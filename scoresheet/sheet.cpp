@@ -334,6 +334,7 @@ void act(Sheet& s) {
             do_printout(s.mark);
             draw_sheet_bar(s.mark);
             redraw(s);
+            report_print_failure();  // over the sheet drawn again; its key acts on nothing
             break;
         case kAltD:
             if (current_line != 0) return refuse();
