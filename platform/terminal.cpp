@@ -199,7 +199,7 @@ void leave() {
     // else: whoever ends the program may kill it soon after. A second signal meanwhile ends
     // the program at once, in its handler.
     if (sig == SIGHUP || sig == SIGTERM) run_rescue_hook();
-    kill_running_helper();  // a PDF being drawn ends with the program
+    end_running_helper();  // a PDF being drawn ends with the program, its whole family too
     leave();
     signal(sig, SIG_DFL);
     raise(sig);
