@@ -57,7 +57,9 @@ struct FileRead {
 // blocking on a FIFO, only a regular file, and for writing only while this copy may write
 // the folder. Returns the descriptor, or -1 with the reason in error: an errno value (ENOENT
 // when missing, ELOOP for a link, EISDIR for a directory, ENODEV for any other file that is
-// no regular file) or kFolderHeld.
+// no regular file) or kFolderHeld. A file opened for writing is written in place: its writer
+// checks, before it writes, that the part it replaces is what this copy read (the course
+// record), since the whole file may hold other parts that others changed meanwhile.
 int file_open(const char* name, int flags, int* error, NameMatch match = NameMatch::kAnyCase);
 // Reads up to size bytes of the file into buffer; the bytes past a short file are left as
 // they were.
@@ -96,6 +98,8 @@ bool file_write_all(int fd, const void* data, size_t size);
 // puts it under its name, and the folder is synced, so the new name survives a crash too. On
 // any failure the temporary is removed and whatever stood under the name is as it was.
 
+struct stat;
+
 // The data folder (the current directory), as the folder of a whole file.
 inline constexpr int kDataFolder = -100;  // AT_FDCWD
 // Where a new file's permissions come from.
@@ -125,8 +129,9 @@ struct WholeFile {
 int whole_file_begin(WholeFile& f, int folder, const char* name, NewFileMode mode);
 // Appends size bytes to the temporary; false with errno set when a write fails.
 bool whole_file_write(WholeFile& f, const void* data, size_t size);
-// Syncs and closes the temporary: 0 or an errno value (the temporary is then removed).
-int whole_file_seal(WholeFile& f);
+// Syncs and closes the temporary: 0 or an errno value (the temporary is then removed). With
+// written, the synced file's state is put there (its size and modification time).
+int whole_file_seal(WholeFile& f, struct stat* written = nullptr);
 // Puts the sealed temporary under f.name, or under as when given: 0, or an errno value with
 // the temporary still there (EEXIST from kOnlyNew: the caller may try another name).
 // kOnlyNew renames in one step where the file system can, else links the new name and
@@ -141,6 +146,9 @@ void folder_sync(int folder);
 // no longer runs, or the process of that number started after changed_s (the temporary's
 // last change, seconds since the epoch), so it is another one. Unsure means not stale.
 bool stale_temporary(const char* name, long long changed_s);
+// True when the process pid of this machine is gone for sure, or is not one that ran at
+// since_s (seconds since the epoch): it started after, so the number was used again.
+bool process_gone_since(long pid, long long since_s);
 // Removes the temporary files that a process killed in the middle of a save left behind
 // (stale_temporary) from folder (kDataFolder or a folder's descriptor). Called once at
 // start-up by the data folder's holder, and by the export when it opens its folder.
@@ -148,29 +156,36 @@ void remove_stale_temporaries(int folder = kDataFolder);
 // Writes size bytes as the whole file through a temporary file and a rename. Refused when
 // another copy holds the folder, when the name is no regular file, and when the file is
 // there but could not be read (by this run's file_read or now): a book never read is never
-// replaced; and when the folder's write lock could not be had (kLockGaveUp, kLockTimedOut).
+// replaced; when the file on disk is no longer what this copy last read or wrote (its size,
+// modification time and contents), or is there where this copy read none or never looked
+// (kChangedSinceRead), whoever the copy is; and when the folder's write lock could not be
+// had (kLockGaveUp, kLockTimedOut).
 // A replaced file keeps its mode and group. On failure the file on disk is as it was.
 FileResult file_save(const char* name, const void* data, size_t size,
                      NameMatch match = NameMatch::kAnyCase);
 
-// What each data file held when this copy read it (its size, modification time and a
-// checksum of its contents, or that it was missing), for a copy that read the folder while
-// another held it and has taken it over since. A file read while this copy could write the
-// folder needs no check: no other copy writes while this one holds it.
+// What each data file held when this copy last read or saved it (its size, modification
+// time and a checksum of its contents, or that it was missing). Holding the folder is no
+// proof that nobody else wrote: the lock file may have been removed and a second copy taken
+// the folder, or a copy that read it read-only may have taken it over.
 //
-// True when the file (found regardless of case) is as this copy last read it, when it was
-// read or written while this copy could write the folder, or when this run never read it.
-// A save, or an open for writing, of a file for which this is false is refused with
+// True when the file (found regardless of case) is as this copy last read or saved it, when
+// this run never read it, or when it was opened for writing in place since (its writer
+// checks its own part). A save of a file for which this is false is refused with
 // kChangedSinceRead; reading the file again ends the refusal.
-bool file_unchanged_since_read(const char* name);
+bool file_unchanged_since_read(const char* name, NameMatch match = NameMatch::kAnyCase);
 // Forgets what every file held when it was read (tests between runs).
 void forget_read_files();
 // Writes size bytes as a new file beside the file name: "<name>.save", or "<name>.save.1",
 // ".2" ... when that is taken; never over any file or link, so nothing there is lost. For
-// what a hang-up would otherwise lose. Refused like a save while another copy holds the
-// folder. The result names the file written (or the one it was for, on failure).
+// what a hang-up would otherwise lose, written at once without the folder's write lock (it is
+// no part of the book, and no reader may hold up the end). Nothing is written when the file
+// already holds exactly these bytes, or is missing and they are missing_image (what a missing
+// file reads as): the result is then ok with opened false. Refused like a save while another
+// copy holds the folder. The result names the file written (or the one it was for).
 FileResult file_save_beside(const char* name, const void* data, size_t size,
-                            NameMatch match = NameMatch::kAnyCase);
+                            NameMatch match = NameMatch::kAnyCase,
+                            const void* missing_image = nullptr);
 
 // ---- A data file written in place (the course records), open with file_open ----
 // Reads up to size bytes at offset, going on after short reads: the bytes read before the

@@ -53,7 +53,12 @@ FileResult save_course_names() {
 
 FileResult save_course_names_beside() {
     CourseDirectoryImage image = course_directory_image();
-    return file_save_beside(kCourseDirectoryFile, &image, sizeof image);
+    // A missing directory reads as blank names and record numbers 0: nothing to rescue.
+    CourseDirectoryImage blank;
+    memset(&blank, 0, sizeof blank);
+    for (auto& name : blank.names) memset(name, ' ', sizeof name - 1);
+    return file_save_beside(kCourseDirectoryFile, &image, sizeof image, NameMatch::kAnyCase,
+                            &blank);
 }
 
 void sort_course_names() {

@@ -91,10 +91,13 @@ void refuse() {
     error_tone();
 }
 
-// The book may change: the folder is this copy's and the book as it was read.
+// The book may change: the folder is this copy's and the book as it was read, under the name
+// it was read by (a twin's book, whose name differs only in case, is not this one's).
 bool book_may_change(const Sheet& s) {
     char name[kMaxFileName];
-    return may_change(score_file_on_disk(s.mark, name, sizeof name) ? name : nullptr);
+    if (!may_write_folder()) return false;
+    return !score_file_on_disk(s.mark, name, sizeof name) ||
+           part_unchanged_since_read(file_unchanged_since_read(name, NameMatch::kExact), name);
 }
 
 // Offers the value last entered in this run for the column, when the line's field is empty.
@@ -332,6 +335,7 @@ void act(Sheet& s) {
             do_printout(s.mark);
             draw_sheet_bar(s.mark);
             redraw(s);
+            report_print_failure();  // over the sheet drawn again; its key acts on nothing
             break;
         case kAltD:
             if (current_line != 0) return refuse();

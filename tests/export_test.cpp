@@ -910,6 +910,8 @@ TEST_F(ExportTest, ReadingWhileVarloSaves400TimesSeesNoTornBook) {
         close(ready[0]);
         waiter = Waiter{};  // no screen: a save that waits for an export waits quietly
         bool ok = claim_folder() == FolderAccess::kHolder;
+        static char read_book[14880];
+        ok = ok && file_read("JOHN.seq", read_book, sizeof read_book).state == FileState::kRead;
         char answer = ok ? 'y' : 'n';
         file_write_all(ready[1], &answer, 1);
         for (int k = 1; ok && k <= 400; ++k)
@@ -1013,8 +1015,9 @@ TEST_F(ExportTest, AnExportBehindAStuckSaveGivesUpAndExits1) {
     ASSERT_EQ(answer, 'y');
     Ran ran = run_command_line({"out"});
     EXPECT_EQ(ran.status, 1);
-    EXPECT_EQ(ran.report, "varlo-export: waiting for a save in '" + dir + "' to end\nvarlo-export: " +
-                              dir + ": a save did not end within 0.2 s, nothing exported\n");
+    EXPECT_EQ(ran.report, "varlo-export: waiting for a save in '" + dir +
+                              "' to end\nvarlo-export: " + dir +
+                              ": a save did not end within 0.2 s, nothing exported\n");
     EXPECT_FALSE(std::filesystem::exists("out/JOHN-games.csv"));
     EXPECT_FALSE(std::filesystem::exists("out/courses.csv"));
 }
