@@ -1,0 +1,129 @@
+// The score sheet's columns as one table: where each value of a game line stands on which of
+// the two pages, how it is drawn, and, for the columns the editing cursor visits, how it is
+// typed and which typed numbers are kept. The cursor's walk, the editing, the colours and both
+// pages are drawn from these rows; no other file names a column by its screen position.
+#pragma once
+#include <cstddef>
+
+#include "records/game.h"
+#include "ui/keys.h"
+#include "ui/screen_kit.h"
+
+// The sheet's two pages: the figures typed in (screen 1) and the figures worked out from them
+// (screen 2).
+enum class SheetPage { kEntered, kDerived };
+
+// Every column of both pages, in the order a row draws them.
+enum class SheetColumn {
+    // The entered page; the first seven are the columns the editing cursor visits.
+    kDate,
+    kWeather,
+    kPlace,
+    kPar,
+    kRating,
+    kPlayed,
+    kStrokes,
+    kHandicap,
+    // The derived page.
+    kDerivedPlace,
+    kDerivedPar,
+    kOverPar,
+    kDerivedPlayed,
+    kDerivedStrokes,
+    kOverParPerHole,
+    kHandicapPercent,
+    kAgainstHandicap,
+    kDerivedHandicap,
+    kScoreTypes,
+};
+
+// A field editor's type for a column the cursor never stands on.
+inline constexpr int kNotTyped = -1;
+// A typed number's upper bound for a column that has none.
+inline constexpr float kNoBound = 1e30f;
+
+template <auto Field>
+char* text_field(GameLine& g) {
+    return g.*Field;
+}
+
+struct SheetColumnSpec {
+    SheetColumn column;
+    SheetPage page;
+    int x;                     // screen column of the value's first cell
+    int width;                 // cells of the value: a text's length, a number's least width
+    const char* format;        // the value as a row draws it, with the blank behind it
+    int divider;               // screen column of the divider after it; 0 when none follows
+    char* (*text)(GameLine&);  // the text field it shows, or null
+    float GameLine::*number;   // the number it shows, or null
+    // Editing, for the columns the cursor visits.
+    int field_type;             // the field editor's type, kNotTyped for the others
+    const char* cursor_format;  // the cell under the editing cursor, drawn once more highlighted
+    float above;                // a typed number is kept when above < value < below
+    float below;
+};
+
+// clang-format off
+inline constexpr SheetColumnSpec kSheetColumns[] = {
+    // column                      page                 x  width format      divider text                            number
+    {SheetColumn::kDate,           SheetPage::kEntered,  3, 12, "%-12.12s ", 16, text_field<&GameLine::date>,    nullptr,                       kFieldText,   "%.12s",  0,  kNoBound},
+    {SheetColumn::kWeather,        SheetPage::kEntered, 18, 15, "%-15.15s ", 34, text_field<&GameLine::weather>, nullptr,                       kFieldText,   "%.15s",  0,  kNoBound},
+    {SheetColumn::kPlace,          SheetPage::kEntered, 36, 14, "%-14.14s ",  0, text_field<&GameLine::place>,   nullptr,                       kFieldText,   "%.14s",  0,  kNoBound},
+    {SheetColumn::kPar,            SheetPage::kEntered, 51,  2, "%2.0f ",    54, nullptr, &GameLine::par,                                       kFieldDigits, "%2.0f",  50, kNoBound},
+    {SheetColumn::kRating,         SheetPage::kEntered, 56,  4, "%4.1f ",    61, nullptr, &GameLine::rating,                                    kFieldNumber, "%4.1f ", 50, kNoBound},
+    {SheetColumn::kPlayed,         SheetPage::kEntered, 63,  2, "%2.0f ",    66, nullptr, &GameLine::holes_played,                              kFieldDigits, "%2.0f ", 0,  19},
+    {SheetColumn::kStrokes,        SheetPage::kEntered, 68,  3, "%3.0f ",    72, nullptr, &GameLine::strokes,                                   kFieldDigits, "%3.0f ", 0,  kNoBound},
+    {SheetColumn::kHandicap,       SheetPage::kEntered, 74,  2, "%2.0f ",    77, nullptr, &GameLine::running_handicap,                          kNotTyped,    nullptr,  0,  0},
+    {SheetColumn::kDerivedPlace,   SheetPage::kDerived,  3, 14, "%-14.14s ",  0, text_field<&GameLine::place>,   nullptr,                       kNotTyped,    nullptr,  0,  0},
+    {SheetColumn::kDerivedPar,     SheetPage::kDerived, 18,  2, "%2.0f ",    21, nullptr, &GameLine::par,                                       kNotTyped,    nullptr,  0,  0},
+    {SheetColumn::kOverPar,        SheetPage::kDerived, 23,  4, "%4.0f ",    28, nullptr, &GameLine::over_par,                                  kNotTyped,    nullptr,  0,  0},
+    {SheetColumn::kDerivedPlayed,  SheetPage::kDerived, 30,  2, "%2.0f ",    33, nullptr, &GameLine::holes_played,                              kNotTyped,    nullptr,  0,  0},
+    {SheetColumn::kDerivedStrokes, SheetPage::kDerived, 35,  3, "%3.0f ",    39, nullptr, &GameLine::strokes,                                   kNotTyped,    nullptr,  0,  0},
+    // The next two start on the cell after the divider, where the others leave a blank.
+    {SheetColumn::kOverParPerHole, SheetPage::kDerived, 40,  6, "%6.3f ",    47, nullptr, &GameLine::over_par_per_hole,                         kNotTyped,    nullptr,  0,  0},
+    {SheetColumn::kHandicapPercent,SheetPage::kDerived, 48,  7, "%7.3f ",    56, nullptr, &GameLine::handicap_percent,                          kNotTyped,    nullptr,  0,  0},
+    {SheetColumn::kAgainstHandicap,SheetPage::kDerived, 58,  4, "%4.0f ",    63, nullptr, &GameLine::against_handicap,                          kNotTyped,    nullptr,  0,  0},
+    {SheetColumn::kDerivedHandicap,SheetPage::kDerived, 65,  2, "%2.0f ",    68, nullptr, &GameLine::running_handicap,                          kNotTyped,    nullptr,  0,  0},
+    {SheetColumn::kScoreTypes,     SheetPage::kDerived, 70,  9, "%9.4f ",     0, nullptr, &GameLine::score_types,                               kNotTyped,    nullptr,  0,  0},
+};
+// clang-format on
+
+// What a page draws around the columns: its heading, frames, borders and colours.
+struct SheetPageSpec {
+    SheetPage page;
+    const char* heading;         // row 2, all 80 cells
+    int frame_colour;            // frames, borders and the dividers of a plain line
+    int line_colour;             // the values of a plain line
+    int current_colour;          // the values of the current line
+    int current_divider_colour;  // the dividers of the current line
+    bool shows_current_line;     // the page itself draws the current line in current_colour
+    int border_x;                // the left border's column
+    const char* border;          // the left border
+    bool border_joins_frames;    // the frames carry a tee over the left border (a single line)
+    int marker_x;                // the "*" on the first of the ten lines of the latest handicap
+    int marker_colour;
+    int corner_x;                // the frames' corners, over the page's outer double border
+    char top_corner;
+    char bottom_corner;
+    int end_x;        // after the last value: drawn with every redraw of a line (or null)
+    const char* end;  // in frame_colour
+    int trailer_x;    // after the last divider: drawn with the page only (or null)
+    const char* trailer;
+};
+
+inline constexpr SheetPageSpec kSheetPages[] = {
+    {SheetPage::kEntered,
+     "      Date           Weather       Place         Par   Rate Play  Shot   NHC    ",
+     kSheet1Frame, kSheetLine, kSheetCurrentLine, kSheet1Frame, true, 1,
+     "\xBA", false, 2, kSheet1HandicapMark, 1, '\xC9', '\xC8', 0, nullptr, 79, "  "},
+    {SheetPage::kDerived,
+     "  Place         Par   Over  Play Shot   O.P.H   H.C.%     +-   NHC   DEBP.bdto  ",
+     kSheet2Frame, kSheet2Line, kSheet2CurrentLine, kSheet2CurrentFrame,
+     false, 1, "\xB3", true, 2, kSheet2HandicapMark, 80, '\xBB', '\xBC', 80, "\xBA", 0, nullptr},
+};
+
+const SheetColumnSpec& column_spec(SheetColumn column);
+const SheetPageSpec& page_spec(SheetPage page);
+// The cursor's columns in their order on the entered page, wrapping at either end.
+SheetColumn next_column(SheetColumn column);
+SheetColumn previous_column(SheetColumn column);
