@@ -72,8 +72,7 @@ bool type_value(int what, const HoleCursor& c) {
     char pass[4];
     strcpy(pass, blank_field(what));
     gotoxy(c.bb, what + 4);
-    edit_field(kFieldDigits, pass);
-    if (pass[0] == 27) return false;
+    if (edit_field(kFieldDigits, pass) == EditEnd::kAbandoned) return false;
     store_value(what, c.aa, field_number(pass));
     show_value(what, c, kValue);
     return true;
@@ -168,10 +167,11 @@ void course_card() {
         }
         if (save != 1) return;
         draw_save();
-        last_key = ask_yes_no();
+        const bool yes = ask_yes_no();
+        last_key = answer_key(yes);
         // Edits the user chose not to save are no change to rescue.
-        if (last_key != 'Y') course_changes.record = false;
-        if (last_key != 'Y') return;
+        if (!yes) course_changes.record = false;
+        if (!yes) return;
         if (save_course()) return;
         // The course could not be saved: the card stays open with its edits rather than
         // lose them at the next course load.
@@ -221,7 +221,7 @@ void edit_ratings() {
     char string[5] = "    ";
     course_changes.record = true;
     wipe_screen();
-    draw_command_bar(kKeepRow, {{81, " Esc or Enter HC number "}});
+    draw_command_bar(kKeepRow, {{kCentred, " Esc or Enter HC number "}});
     write_at(30, 5, kText, "Pro HC :");
     write_at(29, 7, kText, "Mens HC :");
     write_at(12, 9, kText, "Women or Intermediate HC :");
@@ -230,8 +230,7 @@ void edit_ratings() {
         gotoxy(39, y);
         last_key = kNoKey;
         strcpy(string, "    ");
-        edit_field(kFieldNumber, string);
-        if (string[0] == 27) return;
+        if (edit_field(kFieldNumber, string) == EditEnd::kAbandoned) return;
         loaded_course.ratings[i] = strtof(string, nullptr);
         if (i < 2) write_at(39, y, kValue, string);
     }

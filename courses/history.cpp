@@ -107,7 +107,7 @@ void draw_bottom_edge() {
 }
 
 void draw_highs_and_lows(const Tally& t) {
-    draw_command_bar(kHistoryBar, {{81, " Esc ", kCommandKeyBlinking}});
+    draw_command_bar(kHistoryBar, {{kCentred, " Esc ", kCommandKeyBlinking}});
     char text[64];
     snprintf(text, sizeof text, "High = %d    Low = %d ", t.high, t.low);
     write_at(1, 24, kHistoryHighLow, text);

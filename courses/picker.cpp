@@ -140,8 +140,7 @@ void edit_name(PickerRun& run) {
     gotoxy(kListColumn, m - picker.start + kFirstRow);
     last_key = kNoKey;
     memcpy(input, course_names[m], sizeof input);
-    edit_field(kFieldText, input);
-    if (input[0] == 27 || input[0] == ' ') return redraw();
+    if (edit_field(kFieldText, input) == EditEnd::kAbandoned || input[0] == ' ') return redraw();
     last_key = kNoKey;
     if (blank_slot(m)) course_numbers[m] = m;
     loaded_record = course_numbers[m];

@@ -10,9 +10,6 @@ struct PickerState {
 };
 extern PickerState picker;
 
-// What pick_course returns after Esc: no slot, since every slot is below kCourses.
-inline constexpr int kNoCourse = 121;
-static_assert(kNoCourse >= kCourses);
 // The highlighted slot when the picker ended (loading its course on Enter), kNoCourse after Esc.
 int pick_course();
 void draw_picker_header();

@@ -41,9 +41,9 @@ void ask_to_save_names(MenuState& m) {
     if (m.changed) {
         write_at(23, 24, kSaveBox, " Save Names File Y/N : ");
         set_cursor(1);
-        int answer = ask_yes_no();
+        const bool yes = ask_yes_no();
         set_cursor(0);
-        if (answer == 'Y') {
+        if (yes) {
             FileResult saved = save_player_names();
             // Names that were not saved stay changed, so leaving asks again.
             if (!saved.ok()) return report_save_error(saved);
@@ -81,8 +81,7 @@ bool names_may_change() {
 void edit_name(MenuState& m) {
     padded(m.buffer, player_names[m.mark]);
     last_key = kNoKey;
-    edit_field(kFieldName, m.buffer);
-    if (m.buffer[0] == kEsc) return;
+    if (edit_field(kFieldName, m.buffer) == EditEnd::kAbandoned) return;
     memcpy(player_names[m.mark], m.buffer, sizeof m.buffer);
     m.changed = true;
 }
@@ -176,7 +175,7 @@ void player_menu(const FileResult& names_read) {
         }
         if (!m.changed) break;
         draw_save();
-        if (ask_yes_no() != 'Y') break;
+        if (!ask_yes_no()) break;
         FileResult saved = save_player_names();
         if (saved.ok()) break;
         // The names could not be saved: stay in the menu rather than lose them, so the user

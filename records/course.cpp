@@ -13,7 +13,7 @@
 #include "platform/folder_lock.h"
 
 CourseRecord loaded_course;
-int32_t loaded_record = kCourses;
+int32_t loaded_record = kNoCourse;
 char course_names[kCourses][15];
 int32_t course_numbers[kCourses];
 CourseChanges course_changes;

@@ -7,6 +7,9 @@
 #include "platform/files.h"
 
 inline constexpr int kCourses = 120;
+// No course: the record number when none is loaded, and the picker's answer after Esc. Every
+// slot and record number is below it.
+inline constexpr int kNoCourse = kCourses;
 // The course records' file and the directory's.
 inline constexpr const char kCourseRecordsFile[] = "places.rnd";
 inline constexpr const char kCourseDirectoryFile[] = "co_names.seq";
@@ -33,7 +36,7 @@ static_assert(offsetof(CourseRecord, ratings) == 21 && offsetof(CourseRecord, ya
 static_assert(offsetof(CourseRecord, handicap_rank) == 109 &&
               offsetof(CourseRecord, score_types) == 147);
 
-// The loaded course record and its record number; 120 or more means none is loaded.
+// The loaded course record and its record number; kNoCourse (or more) means none is loaded.
 extern CourseRecord loaded_course;
 extern int32_t loaded_record;
 // The course directory: names (blank when the first character is a space) and record numbers.

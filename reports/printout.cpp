@@ -56,8 +56,7 @@ int ask_count() {
     wipe_screen();
     write_at(12, 12, kText, "Input lines to print. 120 for all : ");
     gotoxy(48, 12);
-    edit_field(kFieldDigits, string);
-    if (string[0] == ' ') return 0;
+    if (edit_field(kFieldDigits, string) == EditEnd::kAbandoned || string[0] == ' ') return 0;
     int count = atoi(string);
     return count < 2 ? 0 : count;
 }
@@ -102,14 +101,14 @@ void end_print_job() {
 
 int ask_print_mode() {
     wipe_screen();
-    write_at(81, 12, kText, "Auto 96 column or Manual. A/M");
+    write_at(kCentred, 12, kText, "Auto 96 column or Manual. A/M");
     do {
         next_key();
         if (last_key < 127) last_key = toupper(last_key);
     } while (last_key != 'A' && last_key != 'M');
     int manual = 0;
     if (last_key == 'M') {
-        write_at(81, 12, kNotice, "Set printer to 96 column  (17 cpi) and press any key");
+        write_at(kCentred, 12, kNotice, "Set printer to 96 column  (17 cpi) and press any key");
         next_key();
         manual = 1;
     }

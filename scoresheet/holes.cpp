@@ -52,7 +52,7 @@ void enter_hole_strokes() {
     int entered[21] = {};
     GameLine& g = game_lines[current_line];
     wipe_screen();
-    draw_command_bar(kKeepRow, {{81, "Esc - or Enter 0-9,A,B,C...", kNotice}});
+    draw_command_bar(kKeepRow, {{kCentred, "Esc - or Enter 0-9,A,B,C...", kNotice}});
     set_colour(kText);
     for (int h = 1; h <= kHoles; ++h) entered[h] = g.hole[h];
     for (;;) {
@@ -61,8 +61,9 @@ void enter_hole_strokes() {
         gotoxy(18, 24);
         cprintf("Front %d   Back %d    Total %d    This ok Y/N : ", entered[19], entered[20],
                 entered[19] + entered[20]);
-        last_key = ask_yes_no();
-        if (last_key == 'Y') break;
+        const bool yes = ask_yes_no();
+        last_key = answer_key(yes);
+        if (yes) break;
         set_colour(kText);
     }
     for (int h = 1; h <= kHoles; ++h) g.hole[h] = static_cast<int16_t>(entered[h]);

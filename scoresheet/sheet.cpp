@@ -125,10 +125,8 @@ void prepare_buffer(const SheetColumnSpec& c, char* pass) {
     pass[c.width] = '\0';
 }
 
-// A typed text is kept unless the edit was abandoned, in the line and in the carry-forward
-// memory.
+// A typed text is kept in the line and in the carry-forward memory.
 void store_text(const SheetColumnSpec& c, const char* pass) {
-    if (pass[0] == kEsc) return;
     size_t size = static_cast<size_t>(c.width + 1);
     copy_text(carried_text(c.column), pass, size);
     copy_text(c.text(game_lines[current_line]), pass, size);
@@ -151,11 +149,12 @@ void type_into_column(Sheet& s) {
     char pass[17];
     prepare_buffer(c, pass);
     gotoxy(c.x, s.cursor_row);
-    edit_field(c.field_type, pass);
-    if (c.text)
-        store_text(c, pass);
-    else
-        store_number(s, c, pass);
+    if (edit_field(c.field_type, pass) == EditEnd::kAccepted) {
+        if (c.text)
+            store_text(c, pass);
+        else
+            store_number(s, c, pass);
+    }
     redraw_current(s, true);
     gotoxy(c.x, s.cursor_row);
     // Anything but Esc ends the field as Enter would: the cursor goes on to the next column.
@@ -172,7 +171,7 @@ void look_up_place(const char* place) {
 void choose_course(Sheet& s) {
     s.save = 1;
     int chosen = pick_course();
-    if (chosen >= kCourses || loaded_record >= kCourses) return;
+    if (chosen >= kNoCourse || loaded_record >= kNoCourse) return;
     GameLine& g = game_lines[current_line];
     s.do_math = 1;
     copy_text(carry.place, course_names[chosen], sizeof carry.place);
@@ -184,7 +183,7 @@ void choose_course(Sheet& s) {
 void choose_rating(Sheet& s) {
     look_up_place(game_lines[current_line].place);
     load_course_record();
-    if (loaded_record >= kCourses) return;
+    if (loaded_record >= kNoCourse) return;
     s.do_math = 1;
     int pick = pick_rating();
     if (pick > 2) return;
@@ -364,8 +363,9 @@ void score_sheet(int mark) {
         edit(s);
         if (!s.save) return;
         draw_save();
-        last_key = ask_yes_no();
-        if (last_key != 'Y') return;
+        const bool yes = ask_yes_no();
+        last_key = answer_key(yes);
+        if (!yes) return;
         FileResult saved = save_file(mark);
         if (saved.ok()) return;
         // The book could not be saved: the sheet stays open rather than lose the games, so

@@ -10,6 +10,7 @@
 #include "conio/conio.h"
 #include "platform/bounded_wait.h"
 #include "platform/folder_lock.h"
+#include "platform/key_codes.h"
 #include "platform/pdf_helper.h"
 
 uint8_t colour_map[256];
@@ -34,7 +35,7 @@ bool screen_keeps_waiting(void*, const char* what, int elapsed_ms, int step_ms) 
         clreol();
         char text[81];
         snprintf(text, sizeof text, " Waiting for %.50s - Esc gives up ", what);
-        write_at(81, 25, kMessage, text);
+        write_at(kCentred, 25, kMessage, text);
         window(before.winleft, before.wintop, before.winright, before.winbottom);
         gotoxy(before.curx, before.cury);
         textattr(before.attribute);
@@ -44,7 +45,7 @@ bool screen_keeps_waiting(void*, const char* what, int elapsed_ms, int step_ms) 
     if (!wait_key(step_ms)) return true;
     int code = getch();
     if (code == 0) getch();
-    return code != 27;
+    return code != kEsc;
 }
 
 void screen_wait_finished(void*) {
@@ -75,7 +76,7 @@ void set_colour(int c) {
 }
 
 void write_at(int x, int y, int c, const char* text) {
-    if (x > 80) x = (80 - static_cast<int>(strlen(text))) / 2;
+    if (x > kLastColumn) x = (kScreenWidth - static_cast<int>(strlen(text))) / 2;
     gotoxy(x, y);
     set_colour(c);
     cput_glyphs(text);
@@ -93,7 +94,7 @@ void draw_command_bar(int fill, std::initializer_list<BarLabel> labels) {
         for (const char* c = label.text; *c != '\0' && n < 80; ++c)
             if (*c != kKeyMark) text[n++] = *c;
         text[n] = '\0';
-        const int x = label.x > 80 ? (80 - n) / 2 : label.x;
+        const int x = label.x > kLastColumn ? (kScreenWidth - n) / 2 : label.x;
         write_at(x, 1, label.colour, text);
         // Each run of keys over the label, from the cell its first letter took.
         char keys[81];
@@ -151,18 +152,18 @@ void warning_tone() {
     nosound();
 }
 
-int ask_yes_no() {
+bool ask_yes_no() {
     for (;;) {
         int c = toupper(getch());
-        if (c == 'Y' || c == 'N') return c;
+        if (c == 'Y' || c == 'N') return c == 'Y';
         error_tone();
     }
 }
 
 void draw_save() {
-    write_at(81, 11, kSaveBox, "                         ");
-    write_at(81, 12, kSaveBoxText, "   Save this File  Y/N   ");
-    write_at(81, 13, kSaveBox, "                         ");
+    write_at(kCentred, 11, kSaveBox, "                         ");
+    write_at(kCentred, 12, kSaveBoxText, "   Save this File  Y/N   ");
+    write_at(kCentred, 13, kSaveBox, "                         ");
     warning_tone();
 }
 
@@ -180,7 +181,7 @@ void report_on_row_25_until(const char* text, bool (*stays)(int key)) {
     gotoxy(1, 25);
     set_colour(kMessage);
     clreol();
-    write_at(81, 25, kMessage, text);
+    write_at(kCentred, 25, kMessage, text);
     for (;;) {
         error_tone();
         int key = getch();
