@@ -85,11 +85,11 @@ void set_total_par() {
 }
 
 void clear_for_editor(int what) {
-    gotoxy(1, 1);
+    gotoxy(1, kCommandRow);
     clreol();
-    window(1, 11, 80, 25);
+    window(1, 11, kLastColumn, kLastRow);
     clrscr();
-    window(1, 1, 80, 25);
+    window(1, 1, kLastColumn, kLastRow);
     draw_command_bar(kKeepRow, {{5, " Esc or Enter changes for "}});
     cprintf("%s", kEditorTitles[what]);
     set_colour(kValue);

@@ -21,7 +21,7 @@ const char* const kScoreLabels[kScoreTypes] = {"D Egl", "Eagle", "Bird",  "Par",
 // A horizontal edge of both boxes, columns 1-74: corners, double lines, and a joint under
 // or over each inner divider.
 void edge_row(int y, char left, char joint, char right) {
-    char edge[80];
+    char edge[kScreenWidth];
     int n = 0;
     for (int box = 0; box < 2; ++box) {
         edge[n++] = left;

@@ -92,7 +92,7 @@ void count_and_draw_grid(const GameLine& g, Tally& t) {
 }
 
 void draw_bottom_edge() {
-    char edge[80];
+    char edge[kScreenWidth];
     int n = 0;
     for (int box = 0; box < 2; ++box) {
         edge[n++] = '\xC8';

@@ -91,7 +91,7 @@ inline constexpr SheetColumnSpec kSheetColumns[] = {
 // What a page draws around the columns: its heading, frames, borders and colours.
 struct SheetPageSpec {
     SheetPage page;
-    const char* heading;         // row 2, all 80 cells
+    const char* heading;         // row 2, the whole row
     int frame_colour;            // frames, borders and the dividers of a plain line
     int line_colour;             // the values of a plain line
     int current_colour;          // the values of the current line
@@ -102,7 +102,7 @@ struct SheetPageSpec {
     bool border_joins_frames;    // the frames carry a tee over the left border (a single line)
     int marker_x;                // the "*" on the first of the ten lines of the latest handicap
     int marker_colour;
-    int corner_x;                // the frames' corners, over the page's outer double border
+    int corner_x;  // the frames' corners, over the page's outer double border
     char top_corner;
     char bottom_corner;
     int end_x;        // after the last value: drawn with every redraw of a line (or null)
@@ -112,14 +112,44 @@ struct SheetPageSpec {
 };
 
 inline constexpr SheetPageSpec kSheetPages[] = {
-    {SheetPage::kEntered,
-     "      Date           Weather       Place         Par   Rate Play  Shot   NHC    ",
-     kSheet1Frame, kSheetLine, kSheetCurrentLine, kSheet1Frame, true, 1,
-     "\xBA", false, 2, kSheet1HandicapMark, 1, '\xC9', '\xC8', 0, nullptr, 79, "  "},
-    {SheetPage::kDerived,
-     "  Place         Par   Over  Play Shot   O.P.H   H.C.%     +-   NHC   DEBP.bdto  ",
-     kSheet2Frame, kSheet2Line, kSheet2CurrentLine, kSheet2CurrentFrame,
-     false, 1, "\xB3", true, 2, kSheet2HandicapMark, 80, '\xBB', '\xBC', 80, "\xBA", 0, nullptr},
+    {.page = SheetPage::kEntered,
+     .heading = "      Date           Weather       Place         Par   Rate Play  Shot   NHC    ",
+     .frame_colour = kSheet1Frame,
+     .line_colour = kSheetLine,
+     .current_colour = kSheetCurrentLine,
+     .current_divider_colour = kSheet1Frame,
+     .shows_current_line = true,
+     .border_x = 1,
+     .border = "\xBA",
+     .border_joins_frames = false,
+     .marker_x = 2,
+     .marker_colour = kSheet1HandicapMark,
+     .corner_x = 1,
+     .top_corner = '\xC9',
+     .bottom_corner = '\xC8',
+     .end_x = 0,
+     .end = nullptr,
+     .trailer_x = kLastColumn - 1,
+     .trailer = "  "},
+    {.page = SheetPage::kDerived,
+     .heading = "  Place         Par   Over  Play Shot   O.P.H   H.C.%     +-   NHC   DEBP.bdto  ",
+     .frame_colour = kSheet2Frame,
+     .line_colour = kSheet2Line,
+     .current_colour = kSheet2CurrentLine,
+     .current_divider_colour = kSheet2CurrentFrame,
+     .shows_current_line = false,
+     .border_x = 1,
+     .border = "\xB3",
+     .border_joins_frames = true,
+     .marker_x = 2,
+     .marker_colour = kSheet2HandicapMark,
+     .corner_x = kLastColumn,
+     .top_corner = '\xBB',
+     .bottom_corner = '\xBC',
+     .end_x = kLastColumn,
+     .end = "\xBA",
+     .trailer_x = 0,
+     .trailer = nullptr},
 };
 
 const SheetColumnSpec& column_spec(SheetColumn column);

@@ -13,12 +13,16 @@
 
 namespace {
 
+constexpr int kHeadingRow = 2;
+constexpr int kTopFrameRow = 3;
 constexpr int kFirstRow = 4;  // screen row of the page's first line
 constexpr int kPageRows = 20;
+constexpr int kBottomFrameRow = kFirstRow + kPageRows;
+static_assert(kBottomFrameRow == kLastRow - 1);
 
 // Every field is written at its own column, so a value wider than its field can only cover
 // the blank behind it (the next divider is drawn over it) and never shifts the row.
-// The text is cut at column 80 so that nothing runs on into the next row, and its bytes are
+// The text is cut at the last column so that nothing runs on into the next row, and its bytes are
 // put as glyphs: a control byte an old system left in a date is shown, not obeyed.
 void put_text(int x, int y, const char* text) {
     if (x < 1 || x > kScreenWidth) return;
@@ -54,7 +58,7 @@ void divider(int x, int y, int colour) {
     put_divider(colour);
 }
 
-// An 80-character frame row: the corner, double line, and a tee over every divider.
+// A frame row across the screen: the corner, double line, and a tee over every divider.
 void frame(const SheetPageSpec& p, int y, char corner, char tee) {
     char row[kScreenWidth + 1];
     for (int x = 1; x <= kScreenWidth; ++x) row[x - 1] = '\xCD';
@@ -68,7 +72,7 @@ void frame(const SheetPageSpec& p, int y, char corner, char tee) {
 
 void blank_row(int y, int colour) {
     set_colour(colour);
-    put(1, y, "%80s", "");
+    put(1, y, "%*s", kScreenWidth, "");
 }
 
 // The values of game line g on row y, each followed by its divider, then the page's end.
@@ -117,9 +121,9 @@ void put_divider(int colour) {
 int draw_page(SheetPage page, int first_line) {
     const SheetPageSpec& p = page_spec(page);
     set_cursor(0);
-    write_at(1, 2, kSheetHeading, p.heading);
-    frame(p, 3, p.top_corner, '\xD1');
-    frame(p, 24, p.bottom_corner, '\xCF');
+    write_at(1, kHeadingRow, kSheetHeading, p.heading);
+    frame(p, kTopFrameRow, p.top_corner, '\xD1');
+    frame(p, kBottomFrameRow, p.bottom_corner, '\xCF');
     for (int r = 0; r < kPageRows; ++r) {
         int i = first_line + r, y = kFirstRow + r;
         if (i >= kGameLines) {

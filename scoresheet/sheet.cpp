@@ -30,11 +30,11 @@ constexpr float kFullRound = 18;  // holes played offered for a new line
 struct Sheet {
     bool open = false;  // the sheet is open (score_sheet runs)
     int mark = 0;
-    int top = 0;         // first game line of the page
-    int cursor_row = 4;  // screen row of the current line
+    int top = 0;                              // first game line of the page
+    int cursor_row = 4;                       // screen row of the current line
     SheetColumn column = SheetColumn::kDate;  // the column of the editing cursor
     SheetPage page = SheetPage::kEntered;     // the page on the screen
-    int save = 0;        // the book changed since it was loaded or saved: ask before leaving
+    int save = 0;  // the book changed since it was loaded or saved: ask before leaving
     int quit = 0;
     int do_math = 0;  // a scoring of the current line is pending
 };

@@ -191,7 +191,8 @@ TEST_F(DisplayTest, HighlightOnScreenOneMarksTheCellUnderTheCursor) {
                        x == 62 || x == 66 || x == 67 || x == 72 || x == 73 || x >= 77;
             int want = sep ? 10 : 14;
             if (x >= c.from && x < c.from + c.len) want = 113;
-            EXPECT_EQ(screen_attr(x, 11), want) << "cursor " << static_cast<int>(c.cursor) << " column " << x;
+            EXPECT_EQ(screen_attr(x, 11), want)
+                << "cursor " << static_cast<int>(c.cursor) << " column " << x;
         }
     }
     // Plain: white values, no cursor cell.

@@ -230,7 +230,7 @@ TEST_F(KeysTest, AnAbandonedFieldLeavesItsFirstCellAsItWas) {
         char first;             // the first cell afterwards
         int first_attr;
     } cases[] = {
-        {"RefusedFirstLetter", {'x'}, '7', 113},  // never drawn by the editor
+        {"RefusedFirstLetter", {'x'}, '7', 113},   // never drawn by the editor
         {"EscAfterADigit", {'5', kEsc}, '5', 32},  // as the digit's drawing left it
     };
     for (const Case& c : cases) {

@@ -81,7 +81,7 @@ void screen_saver() {
     for (;;) {
         clrscr();
         int column = con_rand() % 57 + 1;
-        int row = con_rand() % 24 + 1;
+        int row = con_rand() % (kLastRow - 1) + 1;
         if (wait_key(kSaverPhaseMs)) break;
         puttext(column, row, column + 20, row, banner);
         if (wait_key(kSaverPhaseMs)) break;

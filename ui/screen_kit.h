@@ -13,6 +13,9 @@ inline constexpr int kLastColumn = kScreenWidth;
 inline constexpr int kLastRow = kScreenHeight;
 inline constexpr int kCommandRow = 1;
 inline constexpr int kMessageRow = kScreenHeight;
+// The cells a row-25 report may take: a glyph in the last cell of the last row would scroll
+// the screen.
+inline constexpr int kMessageCells = kScreenWidth - 1;
 // A column for write_at and a bar label that centres the text in its row.
 inline constexpr int kCentred = kScreenWidth + 1;
 

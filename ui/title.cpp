@@ -97,7 +97,7 @@ void draw_title_backdrop() {
         int f = con_random(8) + 8;
         a = b * 16 + f;
     }
-    for (int y = 1; y <= 25; ++y) {
+    for (int y = 1; y <= kLastRow; ++y) {
         gotoxy(2, y);
         for (int a : attr) {
             textattr(a);
