@@ -387,9 +387,9 @@ bool import_game(const Source& s, const std::vector<std::string>& row, const Col
     loaded_course = record;
     memcpy(loaded_course.name, g.place, sizeof loaded_course.name);
     loaded_record = slot >= 0 ? course_numbers[slot] : kCourses;
-    int do_math = 1;
+    bool do_math = true;
     score_line(do_math);
-    if (do_math != 0 || game_lines[free_line].running_handicap == 0) {
+    if (do_math || game_lines[free_line].running_handicap == 0) {
         blank_game_line(game_lines[free_line]);
         return *why = "the game cannot be scored", false;
     }

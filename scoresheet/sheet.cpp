@@ -29,14 +29,14 @@ constexpr float kFullRound = 18;  // holes played offered for a new line
 // The state of one visit to the sheet.
 struct Sheet {
     bool open = false;  // the sheet is open (score_sheet runs)
-    int mark = 0;
+    int player_slot = 0;
     int top = 0;                              // first game line of the page
     int cursor_row = 4;                       // screen row of the current line
     SheetColumn column = SheetColumn::kDate;  // the column of the editing cursor
     SheetPage page = SheetPage::kEntered;     // the page on the screen
-    int save = 0;  // the book changed since it was loaded or saved: ask before leaving
-    int quit = 0;
-    int do_math = 0;  // a scoring of the current line is pending
+    bool save = false;     // the book changed since it was loaded or saved: ask before leaving
+    bool quit = false;     // the sheet closes after this pass
+    bool do_math = false;  // a scoring of the current line is pending
 };
 // The visit under way, at namespace scope so that a hang-up's rescue sees a changed book.
 Sheet sheet;
@@ -75,7 +75,7 @@ void refuse() {
 // The book may change: the folder is this copy's and the book as it was read.
 bool book_may_change(const Sheet& s) {
     char name[kMaxFileName];
-    return may_change(score_file_on_disk(s.mark, name, sizeof name) ? name : nullptr);
+    return may_change(score_file_on_disk(s.player_slot, name, sizeof name) ? name : nullptr);
 }
 
 // The carry-forward memory of a column: the last text or number entered in it in this run, or
@@ -116,44 +116,44 @@ void carry_forward(const Sheet& s) {
 
 // The field editor's buffer for the column: a copy of a text field, or blanks as wide as the
 // number.
-void prepare_buffer(const SheetColumnSpec& c, char* pass) {
+void prepare_buffer(const SheetColumnSpec& c, char* field_text) {
     if (c.text) {
-        copy_text(pass, c.text(game_lines[current_line]), static_cast<size_t>(c.width + 1));
+        copy_text(field_text, c.text(game_lines[current_line]), static_cast<size_t>(c.width + 1));
         return;
     }
-    memset(pass, ' ', static_cast<size_t>(c.width));
-    pass[c.width] = '\0';
+    memset(field_text, ' ', static_cast<size_t>(c.width));
+    field_text[c.width] = '\0';
 }
 
 // A typed text is kept in the line and in the carry-forward memory.
-void store_text(const SheetColumnSpec& c, const char* pass) {
+void store_text(const SheetColumnSpec& c, const char* field_text) {
     size_t size = static_cast<size_t>(c.width + 1);
-    copy_text(carried_text(c.column), pass, size);
-    copy_text(c.text(game_lines[current_line]), pass, size);
+    copy_text(carried_text(c.column), field_text, size);
+    copy_text(c.text(game_lines[current_line]), field_text, size);
 }
 
 // A typed number is kept only inside its column's range; a kept one makes the line due for
 // scoring.
-void store_number(Sheet& s, const SheetColumnSpec& c, const char* pass) {
-    float trade = static_cast<float>(atof(pass));
-    if (!(trade > c.above && trade < c.below)) return;
-    game_lines[current_line].*c.number = trade;
-    if (float* memory = carried_number(c.column)) *memory = trade;
-    s.do_math = 1;
+void store_number(Sheet& s, const SheetColumnSpec& c, const char* field_text) {
+    float typed_value = static_cast<float>(atof(field_text));
+    if (!(typed_value > c.above && typed_value < c.below)) return;
+    game_lines[current_line].*c.number = typed_value;
+    if (float* memory = carried_number(c.column)) *memory = typed_value;
+    s.do_math = true;
 }
 
 // A printable key on screen 1 starts the field editor on the current column with that key.
 void type_into_column(Sheet& s) {
-    s.save = 1;
+    s.save = true;
     const SheetColumnSpec& c = column_spec(s.column);
-    char pass[17];
-    prepare_buffer(c, pass);
+    char field_text[17];
+    prepare_buffer(c, field_text);
     gotoxy(c.x, s.cursor_row);
-    if (edit_field(c.field_type, pass) == EditEnd::kAccepted) {
+    if (edit_field(c.field_type, field_text) == EditEnd::kAccepted) {
         if (c.text)
-            store_text(c, pass);
+            store_text(c, field_text);
         else
-            store_number(s, c, pass);
+            store_number(s, c, field_text);
     }
     redraw_current(s, true);
     gotoxy(c.x, s.cursor_row);
@@ -169,11 +169,11 @@ void look_up_place(const char* place) {
 }
 
 void choose_course(Sheet& s) {
-    s.save = 1;
+    s.save = true;
     int chosen = pick_course();
     if (chosen >= kNoCourse || loaded_record >= kNoCourse) return;
     GameLine& g = game_lines[current_line];
-    s.do_math = 1;
+    s.do_math = true;
     copy_text(carry.place, course_names[chosen], sizeof carry.place);
     copy_text(g.place, carry.place, sizeof g.place);
     g.par = carry.par = loaded_course.total_par;
@@ -184,12 +184,12 @@ void choose_rating(Sheet& s) {
     look_up_place(game_lines[current_line].place);
     load_course_record();
     if (loaded_record >= kNoCourse) return;
-    s.do_math = 1;
+    s.do_math = true;
     int pick = pick_rating();
     if (pick > 2) return;
     carry.rating = loaded_course.ratings[pick];
     game_lines[current_line].rating = carry.rating;
-    s.save = 1;
+    s.save = true;
 }
 
 // Alt-S on screen 1: the sub-screen that belongs to the column.
@@ -199,7 +199,7 @@ void selection(Sheet& s) {
         case SheetColumn::kWeather:
             look_up_place(game_lines[current_line].place);
             load_course_record();
-            s.do_math = 1;
+            s.do_math = true;
             carry.par = loaded_course.total_par;
             course_card();
             break;
@@ -211,13 +211,13 @@ void selection(Sheet& s) {
             break;
         case SheetColumn::kStrokes:
             if (!book_may_change(s)) break;
-            s.save = 1;
-            s.do_math = 1;
+            s.save = true;
+            s.do_math = true;
             enter_hole_strokes();
             break;
         default: break;
     }
-    draw_sheet_bar(s.mark);
+    draw_sheet_bar(s.player_slot);
     s.cursor_row = draw_page(SheetPage::kEntered, s.top);
 }
 
@@ -226,8 +226,8 @@ void delete_oldest(Sheet& s) {
     memmove(&game_lines[0], &game_lines[1], sizeof(GameLine) * kLastLine);
     blank_game_line(game_lines[kLastLine]);
     s.page = SheetPage::kEntered;
-    s.save = 1;
-    insert_line = at_most(last_used_line(), kLastLine);
+    s.save = true;
+    insert_line = at_most(first_free_line(), kLastLine);
     s.cursor_row = draw_page(s.page, s.top);
 }
 
@@ -260,7 +260,7 @@ void show_page(Sheet& s, SheetPage page) {
     s.page = page;
     if (page == SheetPage::kDerived) set_cursor(0);
     wipe_screen();
-    draw_sheet_bar(s.mark);
+    draw_sheet_bar(s.player_slot);
     redraw(s);
 }
 
@@ -268,7 +268,7 @@ void act(Sheet& s) {
     switch (last_key) {
         case kEnter: s.column = next_column(s.column); break;
         case kBackspace: s.column = previous_column(s.column); break;
-        case kEsc: s.quit = 1; break;
+        case kEsc: s.quit = true; break;
         case kHome:
             current_line = s.top = 0;
             redraw(s);
@@ -297,8 +297,8 @@ void act(Sheet& s) {
             if (s.page == SheetPage::kEntered) selection(s);
             break;
         case kAltP:
-            do_printout(s.mark);
-            draw_sheet_bar(s.mark);
+            do_printout(s.player_slot);
+            draw_sheet_bar(s.player_slot);
             redraw(s);
             break;
         case kAltD:
@@ -342,10 +342,10 @@ void edit(Sheet& s) {
 }  // namespace
 
 int changed_book() {
-    return sheet.open && sheet.save ? sheet.mark : -1;
+    return sheet.open && sheet.save ? sheet.player_slot : -1;
 }
 
-void score_sheet(int mark) {
+void score_sheet(int player_slot) {
     // Closed again however the call ends.
     struct Visit {
         Visit() { sheet = Sheet{}; }
@@ -353,11 +353,11 @@ void score_sheet(int mark) {
     } visit;
     Sheet& s = sheet;
     s.open = true;
-    s.mark = mark;
+    s.player_slot = player_slot;
     wipe_screen();
-    current_line = insert_line = at_most(last_used_line(), kLastLine);
+    current_line = insert_line = at_most(first_free_line(), kLastLine);
     s.top = at_least_0(current_line - (kPage - 1));
-    draw_sheet_bar(mark);
+    draw_sheet_bar(player_slot);
     redraw(s);
     for (;;) {
         edit(s);
@@ -366,15 +366,15 @@ void score_sheet(int mark) {
         const bool yes = ask_yes_no();
         last_key = answer_key(yes);
         if (!yes) return;
-        FileResult saved = save_file(mark);
+        FileResult saved = save_file(player_slot);
         if (saved.ok()) return;
         // The book could not be saved: the sheet stays open rather than lose the games, so
         // the user can try again or leave without saving.
         report_save_error(saved);
-        s.quit = 0;
+        s.quit = false;
         last_key = kNoKey;
         wipe_screen();
-        draw_sheet_bar(mark);
+        draw_sheet_bar(player_slot);
         redraw(s);
     }
 }

@@ -68,9 +68,9 @@ void seed_typed_book() {
     ASSERT_TRUE(load_file(0).ok());
     for (int i = 0; i < kSeedGames; ++i) {
         current_line = insert_line = i;
-        int do_math = 1;
+        bool do_math = true;
         score_line(do_math);
-        ASSERT_EQ(do_math, 0);
+        ASSERT_FALSE(do_math);
     }
     ASSERT_TRUE(save_file(0).ok());
     write_whole("Ann Lee.seq", read_whole("JOHN.seq"));
