@@ -74,7 +74,7 @@ void enter_hole_strokes() {
 int pick_rating() {
     set_cursor(0);
     int pick = 1;
-    last_key = 10;
+    last_key = kNoKey;
     draw_command_bar(kText, {{40, "<\xC4\xC4\xC4 Select Course Rate", kText}});
     while (last_key != kEnter) {
         gotoxy(9, 1);
@@ -84,7 +84,7 @@ int pick_rating() {
         }
         switch (next_key()) {
             case kEsc:
-                pick = 3;
+                pick = kNoRating;
                 last_key = kEnter;
                 break;
             case kLeft: pick = (pick + 2) % 3; break;

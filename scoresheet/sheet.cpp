@@ -186,7 +186,7 @@ void choose_rating(Sheet& s) {
     if (loaded_record >= kNoCourse) return;
     s.do_math = true;
     int pick = pick_rating();
-    if (pick > 2) return;
+    if (pick >= kNoRating) return;
     carry.rating = loaded_course.ratings[pick];
     game_lines[current_line].rating = carry.rating;
     s.save = true;
