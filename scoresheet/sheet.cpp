@@ -25,11 +25,19 @@ namespace {
 constexpr int kPage = 20;
 constexpr int kLastLine = kGameLines - 1;
 constexpr float kFullRound = 18;  // holes played offered for a new line
+constexpr int kEditBuffer = 17;   // the field editor's buffer: the widest column and its NUL
+
+constexpr bool every_column_fits_the_buffer() {
+    for (const SheetColumnSpec& c : kSheetColumns)
+        if (c.width + 1 > kEditBuffer) return false;
+    return true;
+}
+static_assert(every_column_fits_the_buffer());
 
 // The state of one visit to the sheet.
 struct Sheet {
-    bool open = false;  // the sheet is open (score_sheet runs)
-    int player_slot = 0;
+    bool open = false;                        // the sheet is open (score_sheet runs)
+    int player_slot = 0;                      // the player whose book is open
     int top = 0;                              // first game line of the page
     int cursor_row = 4;                       // screen row of the current line
     SheetColumn column = SheetColumn::kDate;  // the column of the editing cursor
@@ -128,7 +136,7 @@ void prepare_buffer(const SheetColumnSpec& c, char* field_text) {
 // A typed text is kept in the line and in the carry-forward memory.
 void store_text(const SheetColumnSpec& c, const char* field_text) {
     size_t size = static_cast<size_t>(c.width + 1);
-    copy_text(carried_text(c.column), field_text, size);
+    if (char* memory = carried_text(c.column)) copy_text(memory, field_text, size);
     copy_text(c.text(game_lines[current_line]), field_text, size);
 }
 
@@ -146,7 +154,7 @@ void store_number(Sheet& s, const SheetColumnSpec& c, const char* field_text) {
 void type_into_column(Sheet& s) {
     s.save = true;
     const SheetColumnSpec& c = column_spec(s.column);
-    char field_text[17];
+    char field_text[kEditBuffer];
     prepare_buffer(c, field_text);
     gotoxy(c.x, s.cursor_row);
     if (edit_field(c.field_type, field_text) == EditEnd::kAccepted) {
