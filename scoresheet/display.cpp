@@ -43,7 +43,8 @@ __attribute__((format(printf, 3, 4))) void put(int x, int y, const char* format,
     put_text(x, y, text);
 }
 
-// A column's value of game line g in the column's format, or in format.
+// Writes a column's value of game line g at the column in format: the column's row format, or
+// its cursor cell's.
 void put_value(const SheetColumnSpec& c, const char* format, int y, GameLine& g) {
     char text[96];
     if (c.text)
