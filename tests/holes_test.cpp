@@ -20,7 +20,7 @@ class HolesTest : public ConsoleTest {
         for (GameLine& g : game_lines) blank_game_line(g);
         current_line = insert_line = 0;
         loaded_course = CourseRecord{};
-        loaded_record = 120;
+        loaded_record = kNoCourse;
     }
 };
 
