@@ -1,15 +1,29 @@
 // The export's figures: a full book, 40 players of 120 games each and 120 courses (brought in
 // once from the CSV files of the import's benchmark by the real varlo-import), written out by
-// the real varlo-export into a fresh export folder, CSV files only and with every player's
-// chart, each timed from its start to its end (median of kRuns).
+// the real varlo-export into a fresh export folder, CSV files only, with every player's chart,
+// with the web pages (whose charts need no PDF) and with both, each timed from its start to
+// its end (median of kRuns).
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/bench_book.h"
 #include "tests/support/data_files.h"
+
+extern char** environ;
 
 namespace {
 
@@ -42,6 +56,83 @@ std::vector<double> time_export(const std::string& program, const fs::path& data
     return {times[kRuns / 2], times.front(), times.back()};
 }
 
+// The board's number on disk: a new board is a new index.html (written whole, renamed in).
+unsigned long long board_inode(const fs::path& board) {
+    struct stat st;
+    return stat((board / "index.html").c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// CPU time of a process in clock ticks, user and system, from /proc.
+long cpu_ticks(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t close = text.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string skip;
+    for (int i = 3; i < 14; ++i) fields >> skip;
+    long user = 0, system = 0;
+    fields >> user >> system;
+    return user + system;
+}
+
+// varlo-export --watch --html on the folder: from a save (a score file replaced whole, as
+// the program saves it) to the new board on disk, median of kRuns with the fastest and
+// slowest, in ms; and the watch's CPU time over three idle seconds, in ticks. Empty on failure.
+std::vector<double> time_watch(const std::string& program, const fs::path& data, long* idle) {
+    fs::path board = data.parent_path() / "board";
+    fs::remove_all(board);
+    std::string args[] = {program, "--watch", "--html", "--data", data.string(), board.string()};
+    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(),
+                    args[4].data(), args[5].data(), nullptr};
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    int spawned = posix_spawn(&pid, program.c_str(), &files, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0) return {};
+    auto wait_new_board = [&](unsigned long long old, double limit_ms) {
+        auto start = std::chrono::steady_clock::now();
+        for (;;) {
+            double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+            unsigned long long now = board_inode(board);
+            if (now != 0 && now != old) return ms;
+            if (ms > limit_ms) return -1.0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+    std::vector<double> times;
+    if (wait_new_board(0, 20000) >= 0) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        long before = cpu_ticks(pid);
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        *idle = cpu_ticks(pid) - before;
+        fs::path book;
+        for (const auto& e : fs::directory_iterator(data))
+            if (e.path().extension() == ".seq" && e.path().filename() != "pl_names.seq" &&
+                e.path().filename() != "co_names.seq")
+                book = e.path();
+        for (int i = 0; i < kRuns && !book.empty(); ++i) {
+            unsigned long long old = board_inode(board);
+            fs::path temp = book.string() + ".bench";
+            fs::copy_file(book, temp, fs::copy_options::overwrite_existing);
+            fs::rename(temp, book);  // the save: the whole file renamed in
+            double ms = wait_new_board(old, 20000);
+            if (ms < 0) break;
+            times.push_back(ms);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    if (times.size() != static_cast<size_t>(kRuns)) return {};
+    std::sort(times.begin(), times.end());
+    return {times[kRuns / 2], times.front(), times.back()};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,7 +146,10 @@ int main(int argc, char** argv) {
         fprintf(stderr, "varlo-import could not bring in the benchmark's book\n");
         return 1;
     }
-    const ExportKind kinds[] = {{"CSV files only", {}}, {"with the charts", {"--charts"}}};
+    const ExportKind kinds[] = {{"CSV files only", {}},
+                                {"with the charts", {"--charts"}},
+                                {"with the pages", {"--html"}},
+                                {"charts and pages", {"--charts", "--html"}}};
     printf("export of %d players x %d games and %d courses, median of %d runs\n", kCsvBookPlayers,
            kCsvBookGames, kCsvBookCourses, kRuns);
     printf("  %-20s %10s %10s %10s\n", "", "median ms", "fastest", "slowest");
@@ -67,6 +161,16 @@ int main(int argc, char** argv) {
         }
         printf("  %-20s %10.1f %10.1f %10.1f\n", kind.what, t[0], t[1], t[2]);
     }
+    long idle = -1;
+    std::vector<double> watch = time_watch(exporter, data, &idle);
+    if (watch.empty()) {
+        fprintf(stderr, "varlo-export --watch did not follow the saves\n");
+        return 1;
+    }
+    printf("  %-20s %10.1f %10.1f %10.1f\n", "--watch, save to board", watch[0], watch[1],
+           watch[2]);
+    printf("  --watch idle: %ld clock ticks of CPU time in 3 s (%ld per second)\n", idle,
+           sysconf(_SC_CLK_TCK));
     fs::remove_all(scratch);
     return 0;
 }

@@ -312,10 +312,32 @@ int prn_printf(const char* format, ...) {
 void con_flush() {
     if (overlay.text[0] == '\0') return device().present(con.screen);
     overlay.shown = con.screen;
-    Cell* row = overlay.shown.cells[overlay.y - 1];
+    Cell* row = overlay.shown.cells[overlay_row() - 1];
     for (int i = 0; overlay.text[i] && overlay.x + i <= kScreenWidth; ++i)
         row[overlay.x - 1 + i] = Cell{static_cast<uint8_t>(overlay.text[i]), overlay.attr};
     device().present(overlay.shown);
+}
+
+namespace {
+
+bool blank_cell(const Cell& c) {
+    return c.ch == ' ' || c.ch == '\0';
+}
+
+}  // namespace
+
+int overlay_row() {
+    // Row y when its cells there and the one before them are blank, else the row below when
+    // they are blank there, else row y all the same: the overlay never touches a screen's text.
+    const int n = static_cast<int>(strlen(overlay.text));
+    for (int y = overlay.y; y <= overlay.y + 1 && y <= kScreenHeight; ++y) {
+        const Cell* row = con.screen.cells[y - 1];
+        bool clear = true;
+        for (int x = overlay.x - 1; x < overlay.x + n && x <= kScreenWidth; ++x)
+            if (x >= 1 && !blank_cell(row[x - 1])) clear = false;
+        if (clear) return y;
+    }
+    return overlay.y;
 }
 
 void con_set_overlay(int x, int y, const char* text, int attr) {

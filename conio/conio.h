@@ -82,10 +82,14 @@ bool prn_job_end(char* written, size_t size);
 void con_flush();
 // A few cells laid over every screen presented to the device, whatever the screens draw
 // beneath them: text at column x, row y in attribute attr (a state of the whole program,
-// such as a copy that may not write its folder). The screen itself keeps its own cells;
-// con_clear_overlay takes the overlay away.
+// such as a copy that may not write its folder). So that it never runs into a screen's text,
+// it is laid on row y only where its cells and the cell before them are blank there, else
+// one row lower where they are blank there (overlay_row). The screen itself keeps its own
+// cells; con_clear_overlay takes the overlay away.
 void con_set_overlay(int x, int y, const char* text, int attr);
 void con_clear_overlay();
+// The row the overlay is laid on over the screen as it stands now.
+int overlay_row();
 // The screen as it stands (without the overlay), for the device and for tests.
 const Screen& con_screen();
 // Puts the console back to its start state (full window, attribute 7, blank screen,

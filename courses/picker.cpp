@@ -8,6 +8,7 @@
 #include "conio/conio.h"
 #include "courses/card.h"
 #include "records/course.h"
+#include "records/field_rules.h"
 #include "ui/folder_guard.h"
 #include "ui/keys.h"
 #include "ui/screen_kit.h"
@@ -140,7 +141,11 @@ void edit_name(PickerRun& run) {
     gotoxy(kListColumn, m - picker.start + kFirstRow);
     last_key = kNoKey;
     memcpy(input, course_names[m], sizeof input);
-    if (edit_field(kFieldText, input) == EditEnd::kAbandoned || input[0] == ' ') return redraw();
+    const EditEnd end = edit_field(kFieldText, input);
+    // A name the directory may not hold (one that begins with a blank) changes nothing.
+    std::string_view typed(input, strnlen(input, sizeof input));
+    while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
+    if (end == EditEnd::kAbandoned || !course_name_refusal(typed).empty()) return redraw();
     last_key = kNoKey;
     if (blank_slot(m)) course_numbers[m] = m;
     loaded_record = course_numbers[m];

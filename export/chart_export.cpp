@@ -41,18 +41,19 @@ HelperMiss run_miss(const HelperRun& run) {
 // Reads the parts of the answer into the charts of the jobs sent, in order, as far as they
 // are of the form; returns how many were read. An answer with more parts than jobs (or
 // anything after the last) belongs to other jobs: none of it counts.
-size_t take_parts(std::string_view answer, const std::vector<size_t>& sent,
+size_t take_parts(std::string_view answer, const std::vector<size_t>& sent, ChartForms forms,
                   std::vector<DrawnChart>& charts) {
     size_t k = 0;
     for (; k < sent.size(); ++k) {
         DrawnChart& c = charts[sent[k]];
-        ChartPart part = take_chart_part(answer, c.pdf, c.svg);
+        ChartPart part = take_chart_part(answer, forms, c.pdf, c.svg, c.phone);
         if (part == ChartPart::kMalformed) break;
-        c.miss = part == ChartPart::kNotDrawn ? HelperMiss::kFailed
-                 : !is_chart_pdf(c.pdf)       ? HelperMiss::kNoPdf
-                 : !is_chart_svg(c.svg)       ? HelperMiss::kNoSvg
-                                              : HelperMiss::kNone;
-        if (c.miss != HelperMiss::kNone) c.pdf.clear(), c.svg.clear();
+        c.miss = part == ChartPart::kNotDrawn            ? HelperMiss::kFailed
+                 : forms.pdf && !is_chart_pdf(c.pdf)     ? HelperMiss::kNoPdf
+                 : !is_chart_svg(c.svg)                  ? HelperMiss::kNoSvg
+                 : forms.phone && !is_chart_svg(c.phone) ? HelperMiss::kNoSvg
+                                                         : HelperMiss::kNone;
+        if (c.miss != HelperMiss::kNone) c.pdf.clear(), c.svg.clear(), c.phone.clear();
     }
     if (k == sent.size() && !answer.empty()) k = 0;
     return k;
@@ -61,7 +62,7 @@ size_t take_parts(std::string_view answer, const std::vector<size_t>& sent,
 }  // namespace
 
 std::vector<DrawnChart> draw_charts(const char* helper, const std::vector<ChartJob>& jobs,
-                                    const char* what) {
+                                    const char* what, ChartForms forms) {
     std::vector<DrawnChart> charts(jobs.size());
     // A job whose text the helper would not read as one job (a text with a line break
     // would make two) is not sent, so every part of the answer stays with its own job.
@@ -76,12 +77,16 @@ std::vector<DrawnChart> draw_charts(const char* helper, const std::vector<ChartJ
     }
     if (sent.empty()) return charts;
     std::string answer;
-    char* argv[] = {const_cast<char*>(kPdfHelperName), const_cast<char*>(kChartOption), nullptr};
-    HelperRun run = run_pdf_helper(helper, argv, input.data(), input.size(), {append, &answer},
-                                   chart_answer_cap(sent.size()), what);
+    std::vector<char*> argv = {const_cast<char*>(kPdfHelperName), const_cast<char*>(kChartOption)};
+    if (!forms.pdf) argv.push_back(const_cast<char*>(kChartNoPdfOption));
+    if (forms.phone) argv.push_back(const_cast<char*>(kChartPhoneOption));
+    argv.push_back(nullptr);
+    HelperRun run = run_pdf_helper(helper, argv.data(), input.data(), input.size(),
+                                   {append, &answer}, chart_answer_cap(sent.size()), what);
     // A helper that exited without taking all of its input answered some other input.
-    size_t read = run.miss == HelperMiss::kNone && !run.fed ? 0 : take_parts(answer, sent, charts);
+    size_t read =
+        run.miss == HelperMiss::kNone && !run.fed ? 0 : take_parts(answer, sent, forms, charts);
     HelperMiss rest = run_miss(run);
-    for (size_t k = read; k < sent.size(); ++k) charts[sent[k]] = DrawnChart{rest, {}, {}};
+    for (size_t k = read; k < sent.size(); ++k) charts[sent[k]] = DrawnChart{rest, {}, {}, {}};
     return charts;
 }

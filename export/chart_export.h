@@ -20,11 +20,13 @@ ChartJob chart_job(const std::string& player, const GameLine* lines);
 struct DrawnChart {
     HelperMiss miss = HelperMiss::kFailed;
     std::string pdf, svg;
+    std::string phone;  // the phone's form, an SVG, when the run asked for it
 };
 // Draws every job in one run of the helper at helper, one bounded wait on what ("the charts
 // to be drawn"): a chart for each job, in the same order. The charts answered before the run
 // ends count; the jobs still waiting when it fails or is stopped as a whole get that reason
 // (the limit passed, a crash, an answer past its cap or of another form), and a job the
 // helper could not read (its text not of the form) is not sent and gets kFailed.
+// forms says which documents the helper draws (the PDF, the phone's SVG; the SVG always).
 std::vector<DrawnChart> draw_charts(const char* helper, const std::vector<ChartJob>& jobs,
-                                    const char* what);
+                                    const char* what, ChartForms forms = ChartForms{});

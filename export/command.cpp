@@ -8,6 +8,7 @@
 #include <string>
 
 #include "export/csv_export.h"
+#include "export/watch.h"
 
 // The project's version, from CMake's project(); set on this file's compile line.
 #ifndef VARLO_VERSION
@@ -18,7 +19,7 @@ namespace {
 
 const char kUsage[] =
     "Usage: varlo-export [--data DIR] [--force] [--charts|--charts-only] [--html]\n"
-    "                    [DIRECTORY]\n";
+    "                    [--title CLUB] [--watch] [DIRECTORY]\n";
 // The second line of every complaint about the command line.
 const char kTryHelp[] = "Try 'varlo-export --help'.\n";
 // The help: kUsage, then this, within 79 columns.
@@ -42,15 +43,52 @@ const char kHelp[] =
     "                 player by current handicap), a page per player with games in\n"
     "                 use (NAME.html: the score sheet and the chart), courses.html\n"
     "                 (the directory and each card) and their stylesheet varlo.css;\n"
-    "                 the board's time is SOURCE_DATE_EPOCH when that is set\n"
+    "                 the board's time is SOURCE_DATE_EPOCH when that is set;\n"
+    "                 players shown at the same handicap share a rank, by name\n"
+    "  --title CLUB   the club's name on every page (UTF-8, at most 80 characters)\n"
+    "  --watch        write the export, then again after every save in the data\n"
+    "                 folder (settled for a second), until SIGTERM or SIGINT; the\n"
+    "                 export's own files are replaced without --force\n"
     "  --help         show this text\n"
     "  --version      show the program's name and version\n"
     "  --             end of the options: the next argument is the DIRECTORY\n"
+    "\n"
+    "The export keeps a list of the files it wrote in DIRECTORY/.varlo-export; with\n"
+    "--force a later export removes the files of that list it no longer writes (a\n"
+    "removed or renamed player's), each told on standard error, and never another.\n"
     "\n"
     "A data file that is damaged, short or cannot be read is reported by name and\n"
     "skipped; names in messages show control and non-ASCII bytes as \\xHH. The exit\n"
     "status is 1 when anything could not be exported, 2 on a wrong command line,\n"
     "0 otherwise.\n";
+
+// Whether the text is a club's name the pages can carry: valid UTF-8 of 1 to 80 characters,
+// none of them a control character.
+bool club_name(const char* text) {
+    size_t characters = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0;) {
+        unsigned char b = *p;
+        int follow = b < 0x80             ? 0
+                     : (b & 0xE0) == 0xC0 ? 1
+                     : (b & 0xF0) == 0xE0 ? 2
+                     : (b & 0xF8) == 0xF0 ? 3
+                                          : -1;
+        if (follow < 0 || (follow == 1 && b < 0xC2) || b > 0xF4) return false;
+        if (b < 0x20 || b == 0x7F) return false;
+        unsigned code = follow == 0 ? b : b & (0x3F >> follow);
+        for (int k = 1; k <= follow; ++k) {
+            if ((p[k] & 0xC0) != 0x80) return false;
+            code = code << 6 | (p[k] & 0x3F);
+        }
+        // Overlong forms, surrogates and the C1 controls are no characters of a name.
+        if ((follow == 2 && code < 0x800) || (follow == 3 && code < 0x10000) ||
+            (code >= 0xD800 && code <= 0xDFFF) || (code >= 0x80 && code < 0xA0))
+            return false;
+        p += follow + 1;
+        ++characters;
+    }
+    return characters >= 1 && characters <= 80;
+}
 
 }  // namespace
 
@@ -60,6 +98,7 @@ int export_command(int argc, char** argv, FILE* out, FILE* err) {
     bool charts_only = false;        // --charts-only, whatever its place among the options
     bool charts = false;             // --charts, which --charts-only excludes
     const char* data_dir = nullptr;  // --data: the folder to read, else the current one
+    bool watch = false;              // --watch: export again after every save
     for (int i = 1; i < argc; ++i) {
         bool option = !options_end && argv[i][0] == '-';
         if (option && (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0)) {
@@ -87,6 +126,17 @@ int export_command(int argc, char** argv, FILE* out, FILE* err) {
             charts_only = true;
         } else if (option && strcmp(argv[i], "--html") == 0) {
             options.html = true;
+        } else if (option && strcmp(argv[i], "--watch") == 0) {
+            watch = true;
+        } else if (option && strcmp(argv[i], "--title") == 0) {
+            if (i + 1 == argc || !club_name(argv[i + 1])) {
+                fprintf(err,
+                        "varlo-export: option '--title' needs the club's name, 1 to 80 "
+                        "characters of UTF-8 without control characters\n%s",
+                        kTryHelp);
+                return 2;
+            }
+            options.title = argv[++i];
         } else if (option) {
             fprintf(err, "varlo-export: unknown option %s\n%s", shown_bytes(argv[i]).c_str(),
                     kTryHelp);
@@ -122,6 +172,17 @@ int export_command(int argc, char** argv, FILE* out, FILE* err) {
         fprintf(err, "varlo-export: cannot use the data folder '%s': %s\n",
                 shown_bytes(data_dir).c_str(), strerror(error));
         return 1;
+    }
+    if (watch) {
+        char here[4096];
+        if (getcwd(here, sizeof here) == nullptr) {
+            fprintf(err, "varlo-export: cannot name the data folder: %s\n", strerror(errno));
+            return 1;
+        }
+        // The folder named as it was entered, so it is found again should it go and come back.
+        std::string folder = here;
+        options.replace_own = true;
+        return watch_and_export(options, folder.c_str(), err);
     }
     return export_book(options, err) == 0 ? 0 : 1;
 }

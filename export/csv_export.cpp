@@ -16,6 +16,7 @@
 #include "export/chart_export.h"
 #include "export/export_folder.h"
 #include "export/html_pages.h"
+#include "export/owned_files.h"
 #include "platform/bounded_wait.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
@@ -24,6 +25,7 @@
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"
+#include "records/stored_date.h"
 
 namespace {
 
@@ -85,6 +87,8 @@ struct Exporter {
     std::vector<std::pair<std::string, std::string>> taken;
     HtmlBook html;                         // what the web pages show, with options.html
     std::vector<std::string> taken_pages;  // the players' page names given so far
+    OwnedFiles owned;                      // the files of the export in its folder
+    bool stopped = false;                  // the folder cannot be written: no more files are tried
 
     void say(const std::string& subject, const std::string& what) {
         fprintf(report, "varlo-export: %s: %s\n", shown_bytes(subject).c_str(), what.c_str());
@@ -163,11 +167,12 @@ struct Exporter {
 
     // The player's page name: the CSV files' stem and number as "STEM.html" or
     // "STEM-N.html", numbered on while it is the board's, the courses' or the stylesheet's
-    // name or another player's page name, ignoring case.
+    // name, a name Windows keeps for a device ("CON.html", which a FAT stick cannot hold),
+    // or another player's page name, ignoring case.
     std::string page_name(const std::string& stem, int number) {
         for (;; ++number) {
             std::string name = file_name(stem, "", number, ".html");
-            bool clash = false;
+            bool clash = windows_reserved(name);
             for (const char* reserved : {kBoardPage, kCoursesPage, kStylesheetName})
                 clash |= strcasecmp(name.c_str(), reserved) == 0;
             for (const std::string& t : taken_pages)
@@ -183,7 +188,9 @@ struct Exporter {
     int add_player(const std::string& stem, int number, const std::string& player,
                    const GameLine* lines) {
         std::string name = stored_text(player.data(), player.size());
-        HtmlPlayer p{name, "", {}, false, ""};
+        HtmlPlayer p;
+        p.name = name;
+        p.stored_name = player;
         for (int i = 0; i < kGameLines; ++i)
             if (lines[i].running_handicap != 0) p.games.push_back(lines[i]);
         if (p.games.empty()) {
@@ -218,7 +225,9 @@ struct Exporter {
         std::string what = charts.size() == 1
                                ? charts[0].pdf + " to be drawn"
                                : std::to_string(charts.size()) + " charts to be drawn";
-        std::vector<DrawnChart> drawn = draw_charts(helper, jobs, what.c_str());
+        // The pages need the SVG and its phone form, no PDF; --charts the PDF and the SVG.
+        ChartForms forms{options.charts, options.html};
+        std::vector<DrawnChart> drawn = draw_charts(helper, jobs, what.c_str(), forms);
         for (size_t i = 0; i < charts.size(); ++i) {
             const PendingChart& c = charts[i];
             DrawnChart& chart = drawn[i];
@@ -235,34 +244,93 @@ struct Exporter {
             if (c.page >= 0) {
                 html.players[c.page].chart_drawn = true;
                 html.players[c.page].svg = std::move(chart.svg);
+                html.players[c.page].phone_svg = std::move(chart.phone);
             }
         }
     }
 
-    // Writes the web pages: the board, each player's page, the courses and the stylesheet.
+    // Writes the web pages: the stylesheet, each player's page, the courses and the board
+    // last, so the board never links a page not yet there.
     void write_pages(ExportFolder& folder) {
         if (!options.html) return;
-        html.made = board_time();
+        html.made = board_time(report, &html.made_in_utc);
+        if (options.title != nullptr) html.club = options.title;
         write_file(folder, kStylesheetName, stylesheet());
-        write_file(folder, kBoardPage, board_page(html));
-        for (const HtmlPlayer& p : html.players) write_file(folder, p.page, player_page(p));
+        for (const HtmlPlayer& p : html.players) write_file(folder, p.page, player_page(p, html));
         write_file(folder, kCoursesPage, courses_page(html));
+        write_file(folder, kBoardPage, board_page(html));
     }
 
-    // Writes one file of the export; a problem is reported under its path.
+    // Writes one file of the export; a problem is reported under its path. A file of the
+    // export's own earlier run is replaced with options.replace_own as with --force.
     void write_file(ExportFolder& folder, const std::string& name, const std::string& text) {
+        if (stopped) return;
+        owned.meant(name);
         std::string path = std::string(options.out_dir) + "/" + name;
         int error = 0;
-        switch (folder.write(name.c_str(), text, options.force, &error)) {
-            case ExportFolder::Outcome::kWritten: break;
+        unsigned long long inode = 0;
+        bool replace = options.force || (options.replace_own && owned.owns(folder, name));
+        switch (folder.write(name.c_str(), text, replace, &error, &inode)) {
+            case ExportFolder::Outcome::kWritten: owned.wrote(name, inode); break;
             case ExportFolder::Outcome::kAlreadyThere:
                 problem(path, "already there, not overwritten (use --force)");
                 break;
             case ExportFolder::Outcome::kFolderThere:
                 problem(path, "is a folder, not replaced");
                 break;
-            case ExportFolder::Outcome::kFailed: problem(path, strerror(error)); break;
+            case ExportFolder::Outcome::kFailed:
+                if (folder_wide(error)) {
+                    // Every other file would fail alike: told once, for the folder.
+                    problem(options.out_dir, std::string("cannot be written (") + strerror(error) +
+                                                 "), export stopped");
+                    stopped = true;
+                } else {
+                    problem(path, strerror(error));
+                }
+                break;
         }
+    }
+
+    // After the files: the earlier export's files that this one no longer writes removed
+    // (with --force or options.replace_own) or named, and the new list of the export's files.
+    // A book not read whole (a data file skipped) removes nothing: the earlier export's files
+    // of a player whose book is damaged stay until it is read again.
+    void finish(ExportFolder& folder, bool read_whole) {
+        if (stopped) return;
+        bool kinds[4] = {};
+        kinds[static_cast<int>(ExportKind::kCsv)] = options.csv && read_whole;
+        kinds[static_cast<int>(ExportKind::kChart)] = options.charts && read_whole;
+        kinds[static_cast<int>(ExportKind::kPage)] = options.html && read_whole;
+        OwnedFiles::Left left;
+        int error = 0;
+        bool listed =
+            owned.finish(folder, kinds, options.force || options.replace_own, left, &error);
+        std::string dir = std::string(options.out_dir) + "/";
+        for (const std::string& name : left.removed) say(dir + name, "no longer exported, removed");
+        for (const std::string& name : left.kept)
+            problem(dir + name, "no longer exported, not removed (use --force)");
+        for (const std::string& what : left.failed)
+            problem(dir + what.substr(0, what.find(':')),
+                    "no longer exported, not removed (" + what.substr(what.find(':') + 2) + ")");
+        if (!listed) problem(dir + kManifestName, strerror(error));
+    }
+
+    // An error that no other file of the folder would escape.
+    static bool folder_wide(int error) {
+        return error == EACCES || error == EPERM || error == EROFS || error == ENOSPC ||
+               error == EDQUOT;
+    }
+
+    // A page name Windows keeps for a device ("CON.html", "com1.html"), in any case. (A stem
+    // with a dot after a device name, "AUX.x.html", no number can help, and stays.)
+    static bool windows_reserved(const std::string& name) {
+        std::string base = name.substr(0, name.rfind('.'));
+        for (const char* device : {"CON", "PRN", "AUX", "NUL"})
+            if (strcasecmp(base.c_str(), device) == 0) return true;
+        return base.size() == 4 &&
+               (strncasecmp(base.c_str(), "COM", 3) == 0 ||
+                strncasecmp(base.c_str(), "LPT", 3) == 0) &&
+               base[3] >= '1' && base[3] <= '9';
     }
 };
 
@@ -271,8 +339,13 @@ struct Exporter {
 // screen shows for it, code page 437 in UTF-8: 0x82 is "é", and a control byte is its glyph
 // (ESC "←", CR "♪"), so no control byte or line break reaches the spreadsheet raw and the
 // file is always valid UTF-8.
+// A text that begins with "=", "+", "-", "@", a tab or a CR, which a spreadsheet would run as
+// a formula, gets a leading "'", so the spreadsheet shows it as text; so does one that
+// begins with "'" itself, so the importer, which takes one leading "'" away, gets back
+// exactly what was stored.
 void add_text(std::string& row, const char* text, size_t size) {
     std::string value = stored_text(text, size);
+    if (!value.empty() && strchr("=+-@\t\r'", value[0]) != nullptr) value.insert(0, 1, '\'');
     if (value.find_first_of(",\"") == std::string::npos) {
         row += value;
         return;
@@ -348,14 +421,15 @@ void export_players(Exporter& ex) {
         // file names from one run to the next.
         std::string stem = csv_stem(file), player = player_name(mark);
         int number = ex.file_number(stem, player);
-        bool skipped = ex.read_exact(file, data.lines, sizeof data.lines, NameMatch::kExact) ==
-                       Exporter::Read::kSkipped;
+        Exporter::Read read = ex.read_exact(file, data.lines, sizeof data.lines, NameMatch::kExact);
+        bool skipped = read == Exporter::Read::kSkipped;
         add_number(roster, mark + 1);
         next(roster), add_text(roster, player_names[mark], sizeof player_names[mark]);
         next(roster), add_number(roster, skipped ? 0 : games_in_use(data.lines));
         roster += "\r\n";
         if (skipped) continue;
-        if (ex.options.csv)
+        // A player without a score file has no games to export, and no CSV file.
+        if (ex.options.csv && read == Exporter::Read::kWhole)
             ex.add(file_name(stem, "-games", number, ".csv"), games_csv(data.lines));
         int page = ex.options.html ? ex.add_player(stem, number, player, data.lines) : -1;
         if (ex.options.charts || page >= 0) ex.add_chart(stem, number, player, data.lines, page);
@@ -416,43 +490,13 @@ void export_courses(Exporter& ex) {
     if (ex.options.csv) ex.add(kCoursesCsv, text);
 }
 
-// The number of days in the month of the year, by the Gregorian calendar.
-int days_in_month(int month, int year) {
-    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
-// Reads a number of min to max digits at text[*at], moving *at past it; -1 when there is none
-// of that length.
-int read_digits(std::string_view text, size_t* at, size_t min, size_t max) {
-    size_t start = *at;
-    int value = 0;
-    while (*at < text.size() && *at - start < max && text[*at] >= '0' && text[*at] <= '9')
-        value = value * 10 + (text[(*at)++] - '0');
-    return *at - start < min ? -1 : value;
-}
-
 }  // namespace
 
 std::string iso_date(std::string_view stored) {
-    stored = stored.substr(0, stored.find('\0'));
-    size_t first = stored.find_first_not_of(' ');
-    if (first == std::string_view::npos) return "";
-    stored = stored.substr(first, stored.find_last_not_of(' ') + 1 - first);
-    size_t at = 0;
-    int month = read_digits(stored, &at, 1, 2);
-    if (month < 0 || at == stored.size() || stored[at++] != '/') return "";
-    int day = read_digits(stored, &at, 1, 2);
-    if (day < 0 || at == stored.size() || stored[at++] != '/') return "";
-    size_t year_start = at;
-    int year = read_digits(stored, &at, 2, 4);
-    size_t year_digits = at - year_start;
-    if (year < 0 || at != stored.size() || year_digits == 3) return "";
-    if (year_digits == 2) year += year >= 69 ? 1900 : 2000;
-    if (month < 1 || month > 12 || day < 1 || day > days_in_month(month, year)) return "";
+    CalendarDay d;
+    if (!read_stored_date(stored, &d, clock_next_year())) return "";
     char iso[40];  // room for any int, which the compiler cannot see is at most 9999
-    snprintf(iso, sizeof iso, "%04d-%02d-%02d", year, month, day);
+    snprintf(iso, sizeof iso, "%04d-%02d-%02d", d.year, d.month, d.day);
     return iso;
 }
 
@@ -529,10 +573,13 @@ int export_book(const ExportOptions& options, FILE* report) {
         if (errno == ELOOP && !options.out_dir_given)
             ex.problem(options.out_dir,
                        "is a link, not followed (name it on the command line to write there)");
+        else if (errno == ENOENT && ExportFolder::dangling_link(options.out_dir))
+            ex.problem(options.out_dir, "is a link whose target is missing");
         else
             ex.problem(options.out_dir, strerror(errno));
         return ex.problems;
     }
+    ex.owned.load(folder, options.out_dir, report);
     {
         // Every data file is read from one moment: a save in progress ends first, and the
         // next waits until all are read.
@@ -548,8 +595,11 @@ int export_book(const ExportOptions& options, FILE* report) {
         export_players(ex);
         if (options.csv || options.html) export_courses(ex);
     }
+    bool read_whole = ex.problems == 0;
     ex.write_files(folder);
     ex.write_charts(folder);
     ex.write_pages(folder);
+    ex.finish(folder, read_whole);
+    folder.sync();  // every rename of the run reaches the disk
     return ex.problems;
 }

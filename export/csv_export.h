@@ -10,11 +10,13 @@
 
 struct ExportOptions {
     const char* out_dir = "export";
-    bool out_dir_given = false;  // named by the user: used as given, also through a link
-    bool force = false;          // replace CSV files that are already there
-    bool csv = true;             // write the CSV files
-    bool charts = false;         // draw each player's handicap chart, NAME-handicap.pdf and .svg
-    bool html = false;           // write the handicap board's web pages (export/html_pages.h)
+    bool out_dir_given = false;   // named by the user: used as given, also through a link
+    bool force = false;           // replace CSV files that are already there
+    bool csv = true;              // write the CSV files
+    bool charts = false;          // draw each player's handicap chart, NAME-handicap.pdf and .svg
+    bool html = false;            // write the handicap board's web pages (export/html_pages.h)
+    bool replace_own = false;     // replace the files of the export's own earlier run
+    const char* title = nullptr;  // the club's name on the pages, UTF-8; nullptr: none
 };
 
 // Writes the CSV files (and the charts, drawn by the PDF helper after the data files are
@@ -27,6 +29,6 @@ int export_book(const ExportOptions& options, FILE* report);
 
 // A game line's stored date as ISO 8601, YYYY-MM-DD, so a spreadsheet sorts games by date.
 // The date is read as it is typed on the score sheet, month/day/year with slashes ("12/05/92",
-// "6/6/1993"), blanks around it allowed; a year of two digits is 1969-1999 from 69 to 99 and
-// 2000-2068 from 00 to 68. Anything else, or a day the calendar does not have, gives "".
+// "6/6/1993"), blanks around it allowed; a year of two digits is the latest such year not
+// after next year. Anything else, or a day the calendar does not have, gives "".
 std::string iso_date(std::string_view stored);

@@ -80,12 +80,13 @@ int ExportFolder::rename_new(const char* temp, const char* name) {
 }
 
 ExportFolder::Outcome ExportFolder::write(const char* name, const std::string& text, bool replace,
-                                          int* error) {
+                                          int* error, unsigned long long* inode) {
     struct stat old;
     bool had_file = false;
-    if (replace && fstatat(fd_, name, &old, AT_SYMLINK_NOFOLLOW) == 0) {
+    // A folder in the way is one whether replacing or not: --force cannot help there.
+    if (fstatat(fd_, name, &old, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(old.st_mode)) return Outcome::kFolderThere;
-        had_file = S_ISREG(old.st_mode);
+        had_file = replace && S_ISREG(old.st_mode);
     }
     std::string temp;
     int fd = make_temp(name, temp);
@@ -95,6 +96,8 @@ ExportFolder::Outcome ExportFolder::write(const char* name, const std::string& t
     }
     // A file replaced keeps its permissions, as an overwrite would have kept them.
     if (had_file) fchmod(fd, old.st_mode & 07777);
+    struct stat made;
+    if (inode != nullptr) *inode = fstat(fd, &made) == 0 ? made.st_ino : 0;
     int why = 0;
     if (!file_write_all(fd, text.data(), text.size()) || fsync(fd) != 0) why = errno ? errno : EIO;
     if (close(fd) != 0 && why == 0) why = errno;
@@ -109,6 +112,74 @@ ExportFolder::Outcome ExportFolder::write(const char* name, const std::string& t
         *error = why;
         return Outcome::kFailed;
     }
-    fsync(fd_);  // the rename itself reaches the disk
     return Outcome::kWritten;
+}
+
+ExportFolder::Found ExportFolder::read(const char* name, size_t cap, std::string& text,
+                                       int* error) {
+    text.clear();
+    int fd = openat(fd_, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return Found::kMissing;
+        if (errno == ELOOP) return Found::kLink;
+        *error = errno;
+        return Found::kFailed;
+    }
+    struct stat st;
+    Found found = Found::kRead;
+    if (fstat(fd, &st) != 0) {
+        *error = errno;
+        found = Found::kFailed;
+    } else if (!S_ISREG(st.st_mode) || static_cast<unsigned long long>(st.st_size) > cap) {
+        found = Found::kOther;
+    } else {
+        char buf[4096];
+        for (;;) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                *error = errno;
+                found = Found::kFailed;
+                break;
+            }
+            if (n == 0) break;
+            text.append(buf, static_cast<size_t>(n));
+            if (text.size() > cap) {
+                found = Found::kOther;
+                break;
+            }
+        }
+    }
+    close(fd);
+    if (found != Found::kRead) text.clear();
+    return found;
+}
+
+bool ExportFolder::inode_of(const char* name, unsigned long long* inode) {
+    struct stat st;
+    if (fstatat(fd_, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
+    *inode = st.st_ino;
+    return true;
+}
+
+bool ExportFolder::remove_if_same(const char* name, unsigned long long inode) {
+    unsigned long long now = 0;
+    if (!inode_of(name, &now)) {
+        if (errno == 0 || errno != ENOENT) errno = ESTALE;
+        return false;
+    }
+    if (now != inode) {
+        errno = ESTALE;
+        return false;
+    }
+    return unlinkat(fd_, name, 0) == 0;
+}
+
+void ExportFolder::sync() {
+    if (fd_ >= 0) fsync(fd_);
+}
+
+bool ExportFolder::dangling_link(const char* path) {
+    struct stat st;
+    return lstat(path, &st) == 0 && S_ISLNK(st.st_mode) && stat(path, &st) != 0 && errno == ENOENT;
 }

@@ -25,7 +25,29 @@ class ExportFolder {
     // Writes text as the file name of the folder. Without replace anything at all under the
     // name (a file, a link even to nothing, a folder) is kept; with it everything but a
     // folder is replaced.
-    Outcome write(const char* name, const std::string& text, bool replace, int* error);
+    // *inode (when given) is the written file's number on its file system.
+    Outcome write(const char* name, const std::string& text, bool replace, int* error,
+                  unsigned long long* inode = nullptr);
+
+    enum class Found {
+        kRead,     // text holds the file
+        kMissing,  // nothing under the name
+        kLink,     // a link, not followed
+        kOther,    // no regular file, or longer than the cap
+        kFailed,   // could not be read; the errno value in *error
+    };
+    // Reads the regular file name of the folder, at most cap bytes, never through a link.
+    Found read(const char* name, size_t cap, std::string& text, int* error);
+    // The number of the regular file name (no link) on its file system; false when there is
+    // none.
+    bool inode_of(const char* name, unsigned long long* inode);
+    // Removes name when it is still the regular file of that number. False with errno set
+    // when it is not (ESTALE: another file is there now) or cannot be removed.
+    bool remove_if_same(const char* name, unsigned long long inode);
+    // Brings the folder's renames and removals to the disk: once, after the last of them.
+    void sync();
+    // Whether path is a link whose target is missing.
+    static bool dangling_link(const char* path);
 
   private:
     int fd_ = -1;         // the folder, or -1

@@ -12,15 +12,21 @@
 #include <map>
 
 #include "export/csv_export.h"
+#include "export/name_order.h"
 #include "platform/shown_text.h"
+
+std::string page_number(const char* format, double v) {
+    char text[64];  // room for any float in %.0f (FLT_MAX has 39 digits)
+    snprintf(text, sizeof text, format, v);
+    // A figure that rounds to nothing is 0 whichever side it came from.
+    if (text[0] == '-' && strspn(text + 1, "0.") == strlen(text + 1)) return text + 1;
+    return text;
+}
 
 namespace {
 
-// A number in a printf format of one conversion.
 std::string number(const char* format, double v) {
-    char text[64];  // room for any float in %.0f (FLT_MAX has 39 digits)
-    snprintf(text, sizeof text, format, v);
-    return text;
+    return page_number(format, v);
 }
 
 // A stored text field as a page shows it: as the screen shows it, without leading blanks.
@@ -28,6 +34,12 @@ std::string stored(const char* text, size_t size) {
     std::string value = stored_text(text, size);
     value.erase(0, value.find_first_not_of(' '));
     return value;
+}
+
+// A course's name as a page shows a game's place: its name (already UTF-8) without leading
+// blanks.
+std::string shown_name(const HtmlCourse& c) {
+    return c.name.substr(std::min(c.name.size(), c.name.find_first_not_of(' ')));
 }
 
 // A stored date as a page shows it: ISO when it reads as a date, else as stored, trimmed.
@@ -49,6 +61,8 @@ std::string page_head(const std::string& title) {
            "<link rel=\"stylesheet\" href=\"" +
            std::string(kStylesheetName) +
            "\"/>\n"
+           // An empty icon of the page's own, so no browser asks the server for /favicon.ico.
+           "<link rel=\"icon\" href=\"data:,\"/>\n"
            "</head>\n"
            "<body>\n";
 }
@@ -65,14 +79,21 @@ std::string header_cells(std::initializer_list<const char*> names) {
     return row + "</tr>";
 }
 
+// A box that scrolls a wide table sideways: a region of its own that the keyboard reaches
+// and a screen reader names.
+std::string scroll_box(const std::string& label) {
+    return "<div class=\"scroll\" role=\"region\" tabindex=\"0\" aria-label=\"" +
+           markup_text(label) + "\">\n";
+}
+
 // The last game in use.
 const GameLine& last_game(const HtmlPlayer& p) {
     return p.games.back();
 }
 
-// A handicap to sort by: one that is no number goes last.
-float sort_key(float handicap) {
-    return std::isfinite(handicap) ? handicap : INFINITY;
+// A page's title and heading: what it shows, with the club's name before it when there is one.
+std::string club_title(const HtmlBook& book, const std::string& what) {
+    return book.club.empty() ? what : book.club + ": " + what;
 }
 
 // The lowest and highest strokes over par of the games, "" when none is a number.
@@ -138,16 +159,26 @@ std::string date_range(const HtmlBook& book) {
            high + "\">" + high + "</time>";
 }
 
-std::string made_time(time_t made) {
+// The board's time: in UTC for SOURCE_DATE_EPOCH, else in local time with its zone.
+std::string made_time(time_t made, bool utc) {
     struct tm t;
-    if (gmtime_r(&made, &t) == nullptr) {  // a time past any calendar year an int holds
+    bool known = utc ? gmtime_r(&made, &t) != nullptr : localtime_r(&made, &t) != nullptr;
+    if (!known) {  // a time past any calendar year an int holds
         time_t epoch = 0;
         gmtime_r(&epoch, &t);
+        utc = true;
     }
     char iso[64], shown[64];
-    strftime(iso, sizeof iso, "%Y-%m-%dT%H:%M:%SZ", &t);
-    strftime(shown, sizeof shown, "%Y-%m-%d %H:%M UTC", &t);
-    return std::string("<time datetime=\"") + iso + "\">" + shown + "</time>";
+    if (utc) {
+        strftime(iso, sizeof iso, "%Y-%m-%dT%H:%M:%SZ", &t);
+        strftime(shown, sizeof shown, "%Y-%m-%d %H:%M UTC", &t);
+    } else {
+        strftime(iso, sizeof iso, "%Y-%m-%dT%H:%M:%S%z", &t);
+        // A zone without a name is shown as its offset.
+        strftime(shown, sizeof shown,
+                 t.tm_zone && *t.tm_zone ? "%Y-%m-%d %H:%M %Z" : "%Y-%m-%d %H:%M UTC%z", &t);
+    }
+    return std::string("<time datetime=\"") + iso + "\">" + markup_text(shown) + "</time>";
 }
 
 const char kNav[] =
@@ -173,48 +204,92 @@ std::string url_path(std::string_view name) {
     return out;
 }
 
-time_t board_time() {
+time_t board_time(FILE* report, bool* utc) {
+    *utc = false;
     const char* epoch = getenv("SOURCE_DATE_EPOCH");
-    if (epoch != nullptr && *epoch >= '0' && *epoch <= '9') {
+    if (epoch == nullptr) return time(nullptr);
+    if (*epoch >= '0' && *epoch <= '9') {
         char* end = nullptr;
         errno = 0;
         long long seconds = strtoll(epoch, &end, 10);
-        if (errno == 0 && *end == '\0') return static_cast<time_t>(seconds);
+        if (errno == 0 && *end == '\0') {
+            *utc = true;
+            return static_cast<time_t>(seconds);
+        }
     }
+    fprintf(report,
+            "varlo-export: SOURCE_DATE_EPOCH %s is no number of seconds, ignored: the board "
+            "is made now\n",
+            shown_bytes(epoch).c_str());
     return time(nullptr);
 }
 
-std::string board_page(const HtmlBook& book) {
-    std::vector<const HtmlPlayer*> ranked;
-    for (const HtmlPlayer& p : book.players) ranked.push_back(&p);
-    std::stable_sort(ranked.begin(), ranked.end(), [](const HtmlPlayer* a, const HtmlPlayer* b) {
-        float ka = sort_key(last_game(*a).running_handicap);
-        float kb = sort_key(last_game(*b).running_handicap);
-        return ka != kb ? ka < kb : a->name < b->name;
+std::vector<BoardPlace> board_places(const std::vector<HtmlPlayer>& players) {
+    struct Shown {
+        const HtmlPlayer* player;
+        std::string text;  // the handicap as the board shows it
+        double key;        // its value, one that is no number last
+    };
+    std::vector<Shown> shown;
+    for (const HtmlPlayer& p : players) {
+        std::string text = page_number("%.1f", last_game(p).running_handicap);
+        double key = strtod(text.c_str(), nullptr);
+        shown.push_back({&p, text, std::isfinite(key) ? key : INFINITY});
+    }
+    std::sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) {
+        if (a.key != b.key) return a.key < b.key;
+        if (a.text != b.text) return a.text < b.text;
+        return name_before(a.player->stored_name, b.player->stored_name);
     });
-    std::string page = page_head("Handicap board");
-    page += "<header>\n<h1>Handicap board</h1>\n<p>" + date_range(book) + "; board made " +
-            made_time(book.made) + ".</p>\n" + kNav + "</header>\n<main>\n";
-    page +=
-        "<div class=\"scroll\">\n<table id=\"board\">\n"
-        "<caption>Players by current handicap, lowest first</caption>\n<thead>"
-        "<tr><th scope=\"col\">Rank</th><th scope=\"col\">Player</th>"
-        "<th scope=\"col\">Handicap</th><th scope=\"col\">Games</th>"
-        "<th scope=\"col\">Best</th><th scope=\"col\">Worst</th>"
-        "<th scope=\"col\">Last game</th><th scope=\"col\" class=\"trend\">Last ten</th>"
-        "</tr></thead>\n<tbody>\n";
-    int rank = 0;
-    for (const HtmlPlayer* p : ranked) {
+    std::vector<BoardPlace> places;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        bool level_before = i > 0 && shown[i].text == shown[i - 1].text;
+        bool level_after = i + 1 < shown.size() && shown[i].text == shown[i + 1].text;
+        int rank = level_before ? places.back().rank : static_cast<int>(i) + 1;
+        places.push_back({shown[i].player, rank, level_before || level_after});
+    }
+    return places;
+}
+
+std::string last_played(const HtmlPlayer& p) {
+    std::string latest;
+    for (const GameLine& g : p.games) {
+        std::string iso = iso_date(std::string_view(g.date, sizeof g.date));
+        if (!iso.empty() && iso > latest) latest = iso;
+    }
+    return latest.empty() ? shown_date(last_game(p)) : latest;
+}
+
+std::string board_page(const HtmlBook& book) {
+    std::string title = club_title(book, book.club.empty() ? "Handicap board" : "handicap board");
+    std::string page = page_head(title);
+    page += "<header>\n<h1>" + markup_text(title) + "</h1>\n<p>" + date_range(book) +
+            "; board made " + made_time(book.made, book.made_in_utc) + ".</p>\n" + kNav +
+            "</header>\n<main>\n";
+    page += scroll_box("Players by current handicap") +
+            "<table id=\"board\">\n"
+            "<caption>Players by current handicap, lowest first</caption>\n<thead>"
+            "<tr><th scope=\"col\">Rank</th><th scope=\"col\">Player</th>"
+            "<th scope=\"col\">Handicap</th><th scope=\"col\">Games</th>"
+            "<th scope=\"col\">Best</th><th scope=\"col\">Worst</th>"
+            "<th scope=\"col\">Last game</th><th scope=\"col\" class=\"trend\">Last ten</th>"
+            "</tr></thead>\n<tbody>\n";
+    for (const BoardPlace& place : board_places(book.players)) {
+        const HtmlPlayer* p = place.player;
         auto [best, worst] = best_and_worst(p->games);
-        page += "<tr>" + cell("rank", std::to_string(++rank)) +
-                "<th scope=\"row\" class=\"player\"><a href=\"" + url_path(p->page) + "\">" +
-                markup_text(p->name) + "</a></th>" +
+        std::string rank = (place.shared ? "=" : "") + std::to_string(place.rank);
+        page += "<tr>" + cell("rank", rank) + "<th scope=\"row\" class=\"player\"><a href=\"" +
+                url_path(p->page) + "\">" + markup_text(p->name) + "</a></th>" +
                 cell("handicap", number("%.1f", last_game(*p).running_handicap)) +
                 cell("games", std::to_string(p->games.size())) + cell("best", best) +
-                cell("worst", worst) + cell("last", markup_text(shown_date(last_game(*p)))) +
+                cell("worst", worst) + cell("last", markup_text(last_played(*p))) +
                 cell("trend", trend_svg(p->games)) + "</tr>\n";
     }
     page += "</tbody>\n</table>\n</div>\n";
+    page +=
+        "<p id=\"rule\">Ranked by the handicap as shown, lowest first; players shown alike "
+        "share a rank (=2) and are listed by name. Handicap: the running handicap (NHC) after "
+        "the last game in the book; last game: the latest date played.</p>\n";
     if (book.players.empty()) page += "<p>No player has games in use.</p>\n";
     if (!book.no_games.empty()) {
         page += "<section id=\"no-games\">\n<h2>Players without games</h2>\n<ul>\n";
@@ -257,17 +332,56 @@ std::string best_course(const HtmlPlayer& p) {
            (n == 1 ? " game." : " games.");
 }
 
-std::string games_table(const HtmlPlayer& p) {
-    std::string t = "<div class=\"scroll\">\n<table id=\"games\">\n<caption>Score sheet of " +
-                    markup_text(p.name) + ", " + std::to_string(p.games.size()) +
-                    (p.games.size() == 1 ? " game" : " games") + " in use</caption>\n<thead>" +
-                    header_cells({"Date", "Weather", "Course", "Par", "Rate", "Play", "Shot",
-                                  "Over", "O.P.H", "H.C.%", "+-", "NHC", "DEBP.bdto"}) +
-                    "</thead>\n<tbody>\n";
+// The score sheet's column headings, as the screen has them, and what each one means.
+struct Heading {
+    const char* name;
+    const char* meaning;  // nullptr where the heading says it in words
+};
+const Heading kSheetHeadings[] = {
+    {"Date", nullptr},
+    {"Weather", nullptr},
+    {"Course", nullptr},
+    {"Par", "par of the course for 18 holes"},
+    {"Rate", "course rating (0.0: none)"},
+    {"Play", "holes played"},
+    {"Shot", "strokes for the game"},
+    {"Over", "strokes over par for 18 holes"},
+    {"O.P.H", "strokes over par per hole played"},
+    {"H.C.%", "handicap percentage of the game"},
+    {"+-", "the game against the handicap before it, in strokes"},
+    {"NHC", "running handicap after the game: the last ten games' handicap percentage"},
+    {"DEBP.bdto",
+     "holes by score, one digit each: Double eagles, Eagles, Birdies, Pars . bogeys, "
+     "double bogeys, triple bogeys, others"},
+};
+
+// The course the game names, as a link to its card on the courses page when the directory
+// has it (the first slot of that name).
+std::string course_cell(const GameLine& g, const HtmlBook& book) {
+    std::string place = stored(g.place, sizeof g.place);
+    for (const HtmlCourse& c : book.courses)
+        if (!place.empty() && shown_name(c) == place)
+            return cell("text", "<a href=\"" + std::string(kCoursesPage) + "#course-" +
+                                    std::to_string(c.slot) + "\">" + markup_text(place) + "</a>");
+    return cell("text", markup_text(place));
+}
+
+std::string games_table(const HtmlPlayer& p, const HtmlBook& book) {
+    std::string t = scroll_box("Score sheet of " + p.name) + "<table id=\"games\">\n" +
+                    "<caption>Score sheet of " + markup_text(p.name) + ", " +
+                    std::to_string(p.games.size()) + (p.games.size() == 1 ? " game" : " games") +
+                    " in use</caption>\n<thead><tr>";
+    for (const Heading& h : kSheetHeadings) {
+        t += "<th scope=\"col\">";
+        t += h.meaning == nullptr ? std::string(h.name)
+                                  : "<abbr title=\"" + markup_text(h.meaning) + "\">" +
+                                        markup_text(h.name) + "</abbr>";
+        t += "</th>";
+    }
+    t += "</tr></thead>\n<tbody>\n";
     for (const GameLine& g : p.games) {
         t += "<tr><th scope=\"row\" class=\"date\">" + markup_text(shown_date(g)) + "</th>" +
-             cell("text", markup_text(stored(g.weather, sizeof g.weather))) +
-             cell("text", markup_text(stored(g.place, sizeof g.place)));
+             cell("text", markup_text(stored(g.weather, sizeof g.weather))) + course_cell(g, book);
         struct Figure {
             const char* format;
             float value;
@@ -279,12 +393,16 @@ std::string games_table(const HtmlPlayer& p) {
                        {"%.3f", g.over_par_per_hole},
                        {"%.3f", g.handicap_percent},
                        {"%.0f", g.against_handicap},
-                       {"%.0f", g.running_handicap},
+                       {"%.1f", g.running_handicap},
                        {"%.4f", g.score_types}};
         for (const Figure& f : figures) t += cell("num", number(f.format, f.value));
         t += "</tr>\n";
     }
-    return t + "</tbody>\n</table>\n</div>\n";
+    t += "</tbody>\n</table>\n</div>\n<dl class=\"legend\">\n";
+    for (const Heading& h : kSheetHeadings)
+        if (h.meaning != nullptr)
+            t += "<dt>" + markup_text(h.name) + "</dt><dd>" + markup_text(h.meaning) + "</dd>\n";
+    return t + "</dl>\n";
 }
 
 // What the chart shows, in words: the first and the current handicap.
@@ -331,33 +449,103 @@ std::string inline_chart_svg(std::string_view svg, std::string_view label) {
     return out;
 }
 
-std::string player_page(const HtmlPlayer& p) {
-    std::string page = page_head(p.name + ": score sheet and handicap");
-    page += "<header>\n<h1>" + markup_text(p.name) + "</h1>\n<p>Current handicap " +
-            number("%.1f", last_game(p).running_handicap) + ".</p>\n" + kNav +
-            "</header>\n<main>\n";
-    page += games_table(p);
+std::string player_page(const HtmlPlayer& p, const HtmlBook& book) {
+    std::string page = page_head(club_title(book, p.name + ": score sheet and handicap"));
+    page += "<header>\n<h1>" + markup_text(club_title(book, p.name)) +
+            "</h1>\n<p id=\"summary\">Current handicap " +
+            number("%.1f", last_game(p).running_handicap) + ", after the last game in the book (" +
+            markup_text(shown_date(last_game(p))) + "); last game played " +
+            markup_text(last_played(p)) + ".</p>\n" + kNav + "</header>\n<main>\n";
+    // The summary and the chart come first, so a phone shows them before the wide table.
+    page += "<p id=\"best-course\">" + best_course(p) + "</p>\n";
     std::string words = chart_words(p);
     std::string svg = p.chart_drawn ? inline_chart_svg(p.svg, words) : "";
+    // The phone's form beside the page's: the stylesheet shows one by the screen's width.
+    std::string phone = p.chart_drawn ? inline_chart_svg(p.phone_svg, words) : "";
+    if (!phone.empty()) {
+        svg.insert(4, " class=\"wide\"");
+        phone.insert(4, " class=\"phone\"");
+        svg += "\n" + phone;
+    }
     if (!svg.empty())
         page += "<figure id=\"chart\">\n" + svg + "\n<figcaption>" + markup_text(words) +
                 "</figcaption>\n</figure>\n";
     else
         page += "<p id=\"chart-missing\">The handicap chart could not be drawn.</p>\n";
-    page += "<p id=\"best-course\">" + best_course(p) + "</p>\n";
+    page += games_table(p, book);
     page += "<p><a href=\"index.html\">Back to the handicap board</a></p>\n";
     return page + "</main>\n" + kPageEnd;
 }
 
+namespace {
+
+// What the book's games say of one course.
+struct CourseTally {
+    int games = 0;
+    std::vector<const HtmlPlayer*> players;  // each player who played there, once
+    double over_sum = 0;                     // strokes over par for 18 holes, summed
+    int over_games = 0;                      // the games of over_sum (a figure that is a number)
+    float record = 0;                        // the fewest strokes of a game of 18 holes
+    std::vector<std::pair<const HtmlPlayer*, std::string>> holders;  // who did it, and when
+};
+
+// The games of every player at the course named name (as the pages show it).
+CourseTally course_tally(const HtmlBook& book, const std::string& name) {
+    CourseTally t;
+    for (const HtmlPlayer& p : book.players)
+        for (const GameLine& g : p.games) {
+            if (name.empty() || stored(g.place, sizeof g.place) != name) continue;
+            ++t.games;
+            if (std::find(t.players.begin(), t.players.end(), &p) == t.players.end())
+                t.players.push_back(&p);
+            if (std::isfinite(g.over_par)) t.over_sum += g.over_par, ++t.over_games;
+            if (g.holes_played != 18 || !std::isfinite(g.strokes) || g.strokes <= 0) continue;
+            if (t.holders.empty() || g.strokes < t.record) {
+                t.record = g.strokes;
+                t.holders.clear();
+            }
+            if (g.strokes == t.record) t.holders.emplace_back(&p, shown_date(g));
+        }
+    return t;
+}
+
+// The course record in words: "72 by JOHN (1993-06-06), MARY (1994-01-02)", "" when no game
+// of 18 holes was played there.
+std::string record_words(const CourseTally& t) {
+    if (t.holders.empty()) return "";
+    std::string words = number("%.0f", t.record) + " by ";
+    for (size_t i = 0; i < t.holders.size(); ++i) {
+        if (i > 0) words += ", ";
+        words += "<a href=\"" + url_path(t.holders[i].first->page) + "\">" +
+                 markup_text(t.holders[i].first->name) + "</a> (" +
+                 markup_text(t.holders[i].second) + ")";
+    }
+    return words;
+}
+
+std::string average_words(const CourseTally& t) {
+    return t.over_games == 0 ? "" : number("%.1f", t.over_sum / t.over_games);
+}
+
+}  // namespace
+
 std::string courses_page(const HtmlBook& book) {
-    std::string page = page_head("Courses");
-    page += "<header>\n<h1>Courses</h1>\n" + std::string(kNav) + "</header>\n<main>\n";
-    page += "<div class=\"scroll\">\n<table id=\"directory\">\n<caption>The course directory, " +
+    std::string title = club_title(book, book.club.empty() ? "Courses" : "courses");
+    std::string page = page_head(title);
+    page += "<header>\n<h1>" + markup_text(title) + "</h1>\n" + std::string(kNav) +
+            "</header>\n<main>\n";
+    std::vector<CourseTally> tallies;
+    for (const HtmlCourse& c : book.courses) tallies.push_back(course_tally(book, shown_name(c)));
+    page += scroll_box("The course directory") +
+            "<table id=\"directory\">\n<caption>The course directory, " +
             std::to_string(book.courses.size()) +
             (book.courses.size() == 1 ? " course" : " courses") + "</caption>\n<thead>" +
-            header_cells({"Slot", "Course", "Par", "Pro", "Men's", "Women's"}) +
+            header_cells({"Slot", "Course", "Par", "Pro", "Men's", "Women's", "Games", "Players",
+                          "Average over par", "Course record"}) +
             "</thead>\n<tbody>\n";
-    for (const HtmlCourse& c : book.courses) {
+    for (size_t k = 0; k < book.courses.size(); ++k) {
+        const HtmlCourse& c = book.courses[k];
+        const CourseTally& t = tallies[k];
         std::string id = "course-" + std::to_string(c.slot);
         page += "<tr>" + cell("num", std::to_string(c.slot)) + "<th scope=\"row\"><a href=\"#" +
                 id + "\">" + markup_text(c.name) + "</a></th>";
@@ -369,12 +557,29 @@ std::string courses_page(const HtmlBook& book) {
         } else {
             for (int i = 0; i < 4; ++i) page += cell("num", "");
         }
-        page += "</tr>\n";
+        page += cell("num", std::to_string(t.games)) +
+                cell("num", std::to_string(t.players.size())) + cell("num", average_words(t)) +
+                cell("record", record_words(t)) + "</tr>\n";
     }
     page += "</tbody>\n</table>\n</div>\n";
-    for (const HtmlCourse& c : book.courses) {
+    for (size_t k = 0; k < book.courses.size(); ++k) {
+        const HtmlCourse& c = book.courses[k];
+        const CourseTally& t = tallies[k];
         std::string name = markup_text(c.name);
         page += "<section id=\"course-" + std::to_string(c.slot) + "\">\n<h2>" + name + "</h2>\n";
+        page += "<p class=\"played\">";
+        if (t.games == 0) {
+            page += "No game in the books was played here.";
+        } else {
+            page += std::to_string(t.games) + (t.games == 1 ? " game" : " games") + " by " +
+                    std::to_string(t.players.size()) +
+                    (t.players.size() == 1 ? " player" : " players");
+            if (t.over_games > 0) page += ", " + average_words(t) + " over par on average";
+            page += ". ";
+            page += t.holders.empty() ? "No game of 18 holes, so no course record."
+                                      : "Course record: " + record_words(t) + ".";
+        }
+        page += "</p>\n";
         if (!c.has_record) {
             page += "<p>The course records could not be read: no card.</p>\n";
         } else {
@@ -383,9 +588,9 @@ std::string courses_page(const HtmlBook& book) {
             memcpy(yards, c.record.yards, sizeof yards);
             memcpy(par, c.record.par, sizeof par);
             memcpy(rank, c.record.handicap_rank, sizeof rank);
-            page += "<div class=\"scroll\">\n<table class=\"card\">\n<caption>Card of " + name +
-                    "</caption>\n<thead>" + header_cells({"Hole", "Yards", "Par", "Handicap"}) +
-                    "</thead>\n<tbody>\n";
+            page += scroll_box("Card of " + c.name) + "<table class=\"card\">\n<caption>Card of " +
+                    name + "</caption>\n<thead>" +
+                    header_cells({"Hole", "Yards", "Par", "Handicap"}) + "</thead>\n<tbody>\n";
             long total_yards = 0, total_par = 0;
             for (int h = 1; h <= kHoles; ++h) {
                 total_yards += yards[h];
@@ -417,6 +622,14 @@ std::string stylesheet() {
            "h2 { font-size: 1.2rem; margin: 1.2rem 0 0.4rem; }\n"
            "nav a { margin-right: 1rem; }\n"
            ".scroll { overflow-x: auto; max-width: 100%; }\n"
+           ".scroll:focus { outline: 2px solid #0b4f9c; }\n"
+           "/* The date stays in view while the score sheet scrolls sideways. */\n"
+           "#games th.date { position: sticky; left: 0; background: #ffffff; }\n"
+           "abbr[title] { text-decoration: underline dotted; }\n"
+           ".legend { display: grid; grid-template-columns: max-content 1fr; gap: 0.1rem 0.6rem;\n"
+           "  margin: 0.5rem 0; font-size: 0.9rem; }\n"
+           ".legend dt { font-weight: bold; }\n"
+           ".legend dd { margin: 0; }\n"
            "table { border-collapse: collapse; margin: 0.5rem 0; }\n"
            "caption { text-align: left; font-weight: bold; padding: 0.2rem 0; }\n"
            "/* A caption stays in sight while its table scrolls sideways. */\n"
@@ -433,6 +646,12 @@ std::string stylesheet() {
            "figure svg { display: block; width: 100%; height: auto; max-width: 48rem;\n"
            "  font-family: \"DejaVu Sans Mono\", monospace; }\n"
            "figcaption { color: #444444; }\n"
+           "/* The chart's phone form on a narrow screen, its page form elsewhere. */\n"
+           "figure svg.phone { display: none; max-width: 30rem; }\n"
+           "@media (max-width: 40rem) {\n"
+           "  figure svg.wide { display: none; }\n"
+           "  figure svg.phone { display: block; }\n"
+           "}\n"
            "@media (max-width: 30rem) {\n"
            "  body { font-size: 0.9rem; padding: 0.25rem; }\n"
            "  th, td { padding: 0.2rem 0.3rem; }\n"
@@ -445,5 +664,7 @@ std::string stylesheet() {
            "  th, td { padding: 0.05rem 0.4rem; }\n"
            "  a { color: #000000; text-decoration: none; }\n"
            "  section { break-inside: avoid; }\n"
+           "  figure svg.wide { display: block; }\n"
+           "  figure svg.phone { display: none; }\n"
            "}\n";
 }

@@ -2,6 +2,7 @@
 // player with the score sheet and the handicap chart, the course directory with each card,
 // and their one stylesheet. Pure text from the book's records; the exporter writes them.
 #pragma once
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -21,6 +22,8 @@ struct HtmlPlayer {
     std::vector<GameLine> games;  // the game lines in use (NHC not 0), in book order
     bool chart_drawn = false;     // svg holds the helper's chart
     std::string svg;              // the chart as the helper drew it, XML prolog and all
+    std::string phone_svg;        // its phone form, likewise; "" when there is none
+    std::string stored_name;      // the name's bytes as the book holds them, for the order
 };
 
 // A course of the directory, with its record when the course records could be read.
@@ -37,16 +40,35 @@ struct HtmlBook {
     std::vector<std::string> no_games;  // names (UTF-8) of the players without games in use
     std::vector<HtmlCourse> courses;    // in directory order
     time_t made = 0;                    // when the board was made
+    bool made_in_utc = false;           // made is SOURCE_DATE_EPOCH's: shown in UTC
+    std::string club;                   // the club's name (UTF-8), "" for none
 };
+
+// A player's place on the board.
+struct BoardPlace {
+    const HtmlPlayer* player;
+    int rank;     // 1 for the lowest handicap as shown; players shown alike share one
+    bool shared;  // another player has the same rank
+};
+// The players by their current handicap as the board shows it (one decimal), lowest first
+// and one that is no number last; players shown alike share a rank (1, 2, 2, 4) and are in
+// the order of their names (name_before).
+std::vector<BoardPlace> board_places(const std::vector<HtmlPlayer>& players);
+// The latest date of the player's games that reads as a date (ISO), else the last game's
+// date as stored.
+std::string last_played(const HtmlPlayer& player);
 
 // A file name as a relative URL: every byte but letters, digits and "-._~" percent-encoded.
 std::string url_path(std::string_view name);
 // The moment the board is made: SOURCE_DATE_EPOCH when it is set to a number of seconds
-// (a reproducible run), else now.
-time_t board_time();
+// (a reproducible run; *utc true), else now. A SOURCE_DATE_EPOCH of another form is told on
+// report and not used.
+time_t board_time(FILE* report, bool* utc);
+// A figure in a printf format of one conversion, never "-0" ("-0.0" is "0.0").
+std::string page_number(const char* format, double v);
 
 std::string board_page(const HtmlBook& book);
-std::string player_page(const HtmlPlayer& player);
+std::string player_page(const HtmlPlayer& player, const HtmlBook& book);
 std::string courses_page(const HtmlBook& book);
 std::string stylesheet();
 // The chart's SVG as an element of a page: its XML prolog and namespace, size, version and

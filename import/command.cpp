@@ -2,15 +2,19 @@
 #include "import/command.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "import/import_book.h"
+#include "platform/files.h"
+#include "records/stored_date.h"
 
 // The project's version, from CMake's project(); set on this file's compile line.
 #ifndef VARLO_VERSION
@@ -20,8 +24,9 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: varlo-import [--data DIR] [--dry-run] [--replace]\n"
-    "                    [--map COLUMN=FIELD]... FILE.csv...\n";
+    "Usage: varlo-import [--data DIR] [--dry-run] [--replace] [--append]\n"
+    "                    [--day-first] [--encoding NAME] [--map COLUMN=FIELD]...\n"
+    "                    FILE.csv...\n";
 // The help: kUsage, then this, within 79 columns.
 const char kHelp[] =
     "\n"
@@ -29,18 +34,24 @@ const char kHelp[] =
     "of DIR (default the current directory). Each file is told by its header row:\n"
     "games (one game a row: player, date, course, strokes, holes played, par,\n"
     "rating, weather, the strokes of holes 1 to 18), a course directory\n"
-    "(varlo-export's courses.csv) or a roster (players.csv). Every row is checked\n"
-    "first; a bad row is told as FILE:LINE: reason and then nothing is written. A\n"
-    "game already in the book (same date, course and strokes) is skipped.\n"
+    "(varlo-export's courses.csv) or a roster (players.csv). Every value is checked\n"
+    "as the score sheet checks what is typed; a bad row is told as FILE:LINE: reason\n"
+    "and then nothing is written. A game already in the book (same day, course,\n"
+    "strokes, holes played and hole strokes) is skipped as often as the book has it;\n"
+    "the others go into the book by date.\n"
     "\n"
     "  --data DIR          the data folder (default the current one)\n"
     "  --dry-run           check and tell what would be added, write nothing\n"
     "  --replace           replace courses already in the directory by the file's\n"
-    "  --map COLUMN=FIELD  read the column COLUMN as FIELD (player, date, isodate,\n"
-    "                      course, strokes, holes, par, rating, weather,\n"
-    "                      hole1..hole18, slot, record, prorating, mensrating,\n"
-    "                      womensrating, yards1.., par1.., hc1.., none to leave it\n"
-    "                      unread)\n"
+    "  --append            put the games after the book's, not among them by date\n"
+    "  --day-first         read dates with slashes as day/month/year\n"
+    "  --encoding NAME     the files' characters: utf-8 (default), cp1252, latin1\n"
+    "  --map COLUMN=FIELD  read the column COLUMN (its header, its number from 1, or\n"
+    "                      HEADER#N for the Nth of that name) as FIELD (player,\n"
+    "                      date, isodate, course, strokes, holes, par, rating,\n"
+    "                      weather, hole1..hole18, slot, record, prorating,\n"
+    "                      mensrating, womensrating, yards1.., par1.., hc1..,\n"
+    "                      gamesinuse, none to leave it unread)\n"
     "  --help              show this text\n"
     "  --version           show the program's name and version\n"
     "  --                  end of the options: every argument after it is a file\n"
@@ -49,7 +60,11 @@ const char kHelp[] =
     "wrong command line.\n";
 
 // Largest CSV file read: a full book of 40 players' 120 games is under 1 MB.
-constexpr off_t kMaxCsvBytes = 64 << 20;
+constexpr long long kMaxCsvBytes = 64 << 20;
+
+void close_all(std::vector<ImportFile>& files) {
+    for (ImportFile& f : files) input_close(f.fd);
+}
 
 // A wrong command line: what was wrong in one line, then where to look.
 constexpr char kTryHelp[] = "Try 'varlo-import --help'.\n";
@@ -61,35 +76,18 @@ int wrong(FILE* err, const char* what, const char* arg, bool quoted = false) {
     return 2;
 }
 
-// Reads a whole CSV file; false with the reason.
-bool read_file(const char* path, std::string& text, int* error) {
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return *error = errno, false;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxCsvBytes) {
-        *error = S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? EFBIG : ENODEV;
-        close(fd);
-        return false;
-    }
-    text.resize(size_t(st.st_size));
-    size_t got = 0;
-    while (got < text.size()) {
-        ssize_t n = read(fd, text.data() + got, text.size() - got);
-        if (n <= 0) {
-            *error = n < 0 ? errno : EIO;
-            close(fd);
-            return false;
-        }
-        got += size_t(n);
-    }
-    close(fd);
-    return true;
-}
-
 }  // namespace
 
 int import_command(int argc, char** argv, FILE* out, FILE* err) {
     ImportOptions options;
+    options.dates.next_year = clock_next_year();
+    // Texts in messages are UTF-8 where the locale's characters are.
+    if (const char* locale = setlocale(LC_CTYPE, "")) {
+        const char* codeset = nl_langinfo(CODESET);
+        options.utf8_output = strcmp(codeset, "UTF-8") == 0 || strcmp(codeset, "utf8") == 0;
+        (void)locale;
+    }
+    setlocale(LC_CTYPE, "C");
     const char* data = nullptr;
     std::vector<const char*> paths;
     bool options_end = false;
@@ -111,16 +109,29 @@ int import_command(int argc, char** argv, FILE* out, FILE* err) {
             options.dry_run = true;
         } else if (strcmp(a, "--replace") == 0) {
             options.replace = true;
-        } else if (strcmp(a, "--data") == 0 || strcmp(a, "--map") == 0) {
+        } else if (strcmp(a, "--append") == 0) {
+            options.append = true;
+        } else if (strcmp(a, "--day-first") == 0) {
+            options.dates.day_first = true;
+        } else if (strcmp(a, "--data") == 0 || strcmp(a, "--map") == 0 ||
+                   strcmp(a, "--encoding") == 0) {
             if (i + 1 == argc) return wrong(err, "missing value after", a);
             const char* value = argv[++i];
             if (a[2] == 'd') {
                 data = value;
                 continue;
             }
+            if (a[2] == 'e') {
+                if (!parse_encoding(value, &options.encoding))
+                    return wrong(err, "--encoding takes utf-8, cp1252 or latin1, not", value, true);
+                continue;
+            }
             ColumnMap map;
-            if (!parse_map(value, map))
-                return wrong(err, "--map wants COLUMN=FIELD, not", value, true);
+            std::string why;
+            if (!parse_map(value, map, &why)) {
+                fprintf(err, "varlo-import: %s\n%s", why.c_str(), kTryHelp);
+                return 2;
+            }
             options.maps.push_back(map);
         } else {
             return wrong(err, "unknown option", a);
@@ -130,22 +141,32 @@ int import_command(int argc, char** argv, FILE* out, FILE* err) {
         fprintf(err, "varlo-import: no CSV file named\n%s", kTryHelp);
         return 2;
     }
-    // The files are read before the data folder is entered, so their paths are the user's.
+    // The files are opened before the data folder is entered, so their paths are the user's.
     std::vector<ImportFile> files;
     for (const char* p : paths) {
-        ImportFile f{p, ""};
+        ImportFile f{p, -1, 0};
         int error = 0;
-        if (!read_file(p, f.text, &error)) {
-            fprintf(err, "varlo-import: '%s': %s, nothing written\n", shown_bytes(p).c_str(),
-                    strerror(error));
+        f.fd = input_open(p, &f.size, &error);
+        const char* why = f.fd >= 0 && f.size > kMaxCsvBytes ? "larger than 64 MiB"
+                          : f.fd >= 0                        ? nullptr
+                          : error == ENODEV                  ? "not a regular file"
+                          : error == EISDIR                  ? "a folder, not a file"
+                                                             : strerror(error);
+        if (why != nullptr) {
+            fprintf(err, "varlo-import: '%s': %s, nothing written\n", shown_bytes(p).c_str(), why);
+            input_close(f.fd);
+            close_all(files);
             return 1;
         }
-        files.push_back(std::move(f));
+        files.push_back(f);
     }
     if (data != nullptr && chdir(data) != 0) {
         fprintf(err, "varlo-import: '%s': %s, nothing written\n", shown_bytes(data).c_str(),
                 strerror(errno));
+        close_all(files);
         return 1;
     }
-    return import_book(options, files, out, err);
+    int status = import_book(options, files, out, err);
+    close_all(files);
+    return status;
 }

@@ -2,6 +2,7 @@
 #include "import/csv_read.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -25,16 +26,11 @@ long next_code_point(std::string_view text, size_t* at) {
     return code;
 }
 
-bool valid_utf8(std::string_view text) {
-    for (size_t at = 0; at < text.size();)
-        if (next_code_point(text, &at) < 0) return false;
-    return true;
-}
-
 // The usual names of each field, as header keys, by the kind of file.
 struct Alias {
     const char* key;
     Field field;
+    bool yields = false;  // read only when no plainer name gives the field
 };
 const Alias kGameNames[] = {
     {"player", kPlayer},
@@ -43,6 +39,9 @@ const Alias kGameNames[] = {
     {"date", kDate},
     {"day", kDate},
     {"dateplayed", kDate},
+    {"starttime", kDate, true},
+    {"datetime", kDate, true},
+    {"startdate", kDate, true},
     {"isodate", kIsoDate},
     {"course", kCourse},
     {"place", kCourse},
@@ -51,9 +50,11 @@ const Alias kGameNames[] = {
     {"strokes", kStrokes},
     {"shot", kStrokes},
     {"shots", kStrokes},
-    {"score", kStrokes},
     {"gross", kStrokes},
-    {"total", kStrokes},
+    {"grossscore", kStrokes},
+    {"totalstrokes", kStrokes},
+    {"score", kStrokes, true},
+    {"total", kStrokes, true},
     {"holes", kHolesPlayed},
     {"holesplayed", kHolesPlayed},
     {"play", kHolesPlayed},
@@ -86,37 +87,49 @@ const Alias kRosterNames[] = {
     {"gamesinuse", kGamesInUse},
 };
 
-// A hole's number after one of the prefixes ("hole7", "h07"), 1..18; 0 when it is none.
-int hole_after(const std::string& key, const char* prefix) {
-    size_t n = strlen(prefix);
-    if (key.size() <= n || key.size() > n + 2 || key.compare(0, n, prefix) != 0) return 0;
+// A hole's number between a prefix and a suffix ("hole7", "h07", "hole7strokes"), 1..18; 0
+// when it is none.
+int hole_between(const std::string& key, const char* prefix, const char* suffix) {
+    size_t n = strlen(prefix), m = strlen(suffix);
+    if (key.size() <= n + m || key.size() > n + m + 2 || key.compare(0, n, prefix) != 0 ||
+        key.compare(key.size() - m, m, suffix) != 0)
+        return 0;
     int h = 0;
-    for (size_t i = n; i < key.size(); ++i) {
+    for (size_t i = n; i < key.size() - m; ++i) {
         if (key[i] < '0' || key[i] > '9') return 0;
         h = h * 10 + (key[i] - '0');
     }
     return h >= 1 && h <= 18 ? h : 0;
 }
 
-int hole_of(const std::string& key, std::initializer_list<const char*> prefixes) {
+int hole_of(const std::string& key, std::initializer_list<const char*> prefixes,
+            std::initializer_list<const char*> suffixes = {""}) {
     for (const char* p : prefixes)
-        if (int h = hole_after(key, p)) return h;
+        for (const char* x : suffixes)
+            if (int h = hole_between(key, p, x)) return h;
     return 0;
 }
 
-Field table_field(FileKind kind, const std::string& key) {
+// The table's field of a header key; *yields tells a name that gives way to a plainer one.
+Field table_field(FileKind kind, const std::string& key, bool* yields = nullptr) {
     const Alias* begin = nullptr;
     size_t count = 0;
+    if (yields) *yields = false;
     switch (kind) {
         case FileKind::kGames: begin = kGameNames, count = std::size(kGameNames); break;
         case FileKind::kCourses: begin = kCourseNames, count = std::size(kCourseNames); break;
         case FileKind::kRoster: begin = kRosterNames, count = std::size(kRosterNames); break;
         case FileKind::kUnknown: return kNoField;
     }
-    for (size_t i = 0; i < count; ++i)
-        if (key == begin[i].key) return begin[i].field;
+    for (size_t i = 0; i < count; ++i) {
+        if (key != begin[i].key) continue;
+        if (yields) *yields = begin[i].yields;
+        return begin[i].field;
+    }
     if (kind == FileKind::kGames) {
-        if (int h = hole_of(key, {"hole", "h", "strokeshole", "holestrokes"}))
+        // "Hole 7", "H7", "Hole 7 - Strokes" (a watch), "Hole 7 Score" (an app).
+        if (int h = hole_of(key, {"hole", "h", "strokeshole", "holestrokes"},
+                            {"", "strokes", "score", "gross"}))
             return Field(kHoleStrokes + h - 1);
     } else if (kind == FileKind::kCourses) {
         if (int h = hole_of(key, {"yards", "yds", "yardage"})) return Field(kHoleYards + h - 1);
@@ -127,89 +140,253 @@ Field table_field(FileKind kind, const std::string& key) {
     return kNoField;
 }
 
-// The field of a column: a --map for it, else the table's.
-Field column_field(FileKind kind, const std::string& header, const std::vector<ColumnMap>& maps) {
-    std::string key = header_key(header);
-    for (const ColumnMap& m : maps)
-        if (m.column == key) return m.field;
-    return table_field(kind, key);
+// The map that names the column at index (its occurrence-th of its header); null for none.
+const ColumnMap* map_of(const std::vector<std::string>& header, size_t index,
+                        const std::vector<ColumnMap>& maps) {
+    std::string key = header_key(header[index]);
+    int occurrence = 0;
+    for (size_t i = 0; i <= index; ++i) occurrence += header_key(header[i]) == key;
+    const ColumnMap* found = nullptr;
+    for (const ColumnMap& m : maps) {
+        if (m.position > 0 ? size_t(m.position) == index + 1
+                           : m.column == key && (m.occurrence == 0 || m.occurrence == occurrence))
+            found = &m;
+    }
+    return found;
+}
+
+// The field of the column at index: a --map for it, else the table's.
+Field column_field(FileKind kind, const std::vector<std::string>& header, size_t index,
+                   const std::vector<ColumnMap>& maps) {
+    if (const ColumnMap* m = map_of(header, index, maps)) return m->field;
+    return table_field(kind, header_key(header[index]));
+}
+
+// True when the column at index has a name that yields to a plainer one.
+bool yielding_column(FileKind kind, const std::vector<std::string>& header, int index) {
+    bool yields = false;
+    table_field(kind, header_key(header[size_t(index)]), &yields);
+    return yields;
 }
 
 bool any_field(FileKind kind, const std::vector<std::string>& header,
                const std::vector<ColumnMap>& maps, bool (*wanted)(Field)) {
-    for (const std::string& h : header)
-        if (wanted(column_field(kind, h, maps))) return true;
+    for (size_t i = 0; i < header.size(); ++i)
+        if (wanted(column_field(kind, header, i, maps))) return true;
     return false;
+}
+
+}  // namespace
+
+namespace {
+
+// Windows-1252's characters for the bytes 0x80 to 0x9F (where ISO 8859-1 has controls); the
+// five bytes it leaves undefined are read as those controls, as Windows reads them.
+const unsigned short kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void append_utf8(std::string& out, long code) {
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+}
+
+}  // namespace
+
+bool parse_encoding(std::string_view name, Encoding* out) {
+    std::string key = header_key(name);
+    if (key == "utf8") return *out = Encoding::kUtf8, true;
+    if (key == "cp1252" || key == "windows1252") return *out = Encoding::kCp1252, true;
+    if (key == "latin1" || key == "iso88591") return *out = Encoding::kLatin1, true;
+    return false;
+}
+
+CsvReader::CsvReader(Source source, void* context, Encoding encoding)
+    : source_(source), context_(context), encoding_(encoding) {}
+
+// Reads one more piece into the buffer, dropping what was parsed; false at the end.
+bool CsvReader::fill() {
+    if (ended_) return false;
+    buffer_.erase(0, at_);
+    at_ = 0;
+    char piece[64 * 1024];
+    long n = source_(context_, piece, sizeof piece);
+    if (n < 0) {
+        error_ = "the file could not be read", error_line_ = line_;
+        ended_ = true;
+        return false;
+    }
+    if (n == 0) return ended_ = true, false;
+    if (encoding_ == Encoding::kUtf8) {
+        buffer_.append(piece, size_t(n));
+    } else {
+        for (long i = 0; i < n; ++i) {
+            unsigned char c = static_cast<unsigned char>(piece[i]);
+            long code =
+                c >= 0x80 && c < 0xA0 && encoding_ == Encoding::kCp1252 ? kCp1252High[c - 0x80] : c;
+            append_utf8(buffer_, code);
+        }
+    }
+    return true;
+}
+
+// The separator, from the header row: a comma, unless the header holds none but a ";".
+// Reads on until the header's line end is in the buffer (or a megabyte of it).
+bool CsvReader::decide_separator() {
+    while (buffer_.find_first_of("\r\n") == std::string::npos && buffer_.size() < (1u << 20))
+        if (!fill()) break;
+    if (!error_.empty()) return false;
+    if (encoding_ == Encoding::kUtf8 && buffer_.compare(0, 3, "\xEF\xBB\xBF") == 0) at_ = 3;
+    std::string_view header(buffer_);
+    header = header.substr(at_, header.find_first_of("\r\n", at_) - at_);
+    separator_ =
+        header.find(',') == std::string_view::npos && header.find(';') != std::string_view::npos
+            ? ';'
+            : ',';
+    return true;
+}
+
+// Checks one byte of UTF-8; false (with the error) when the text is no UTF-8.
+bool CsvReader::utf8_byte(unsigned char c) {
+    if (utf8_due_ > 0) {
+        if ((c >> 6) != 2) return error_ = "not UTF-8 text", error_line_ = line_, false;
+        utf8_code_ = utf8_code_ << 6 | (c & 0x3F);
+        if (--utf8_due_ == 0 && (utf8_code_ < utf8_least_ || utf8_code_ > 0x10FFFF ||
+                                 (utf8_code_ >= 0xD800 && utf8_code_ <= 0xDFFF)))
+            return error_ = "not UTF-8 text", error_line_ = line_, false;
+        return true;
+    }
+    if (c < 0x80) return true;
+    int extra = (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0) return error_ = "not UTF-8 text", error_line_ = line_, false;
+    static const long kLeast[4] = {0, 0x80, 0x800, 0x10000};
+    utf8_due_ = extra;
+    utf8_code_ = c & (0x3F >> extra);
+    utf8_least_ = kLeast[extra];
+    return true;
+}
+
+bool CsvReader::next(std::vector<std::string>& cells, int* line) {
+    if (!error_.empty()) return false;
+    if (!started_) {
+        started_ = true;
+        if (!decide_separator()) return false;
+    }
+    size_t count = 0;
+    bool quoted = false, any = false;
+    std::string* cell = nullptr;
+    auto new_cell = [&] {
+        if (count < kMaxCells) {
+            if (cells.size() <= count) cells.emplace_back();
+            cell = &cells[count];
+            cell->clear();
+        } else {
+            cell = nullptr;
+        }
+        ++count;
+    };
+    auto add = [&](char c) {
+        // A long cell keeps its start, and a character cut there is finished.
+        if (cell != nullptr &&
+            (cell->size() < kMaxCell ||
+             ((static_cast<unsigned char>(c) >> 6) == 2 && cell->size() < kMaxCell + 3)))
+            *cell += c;
+    };
+    int row_line = line_;
+    for (;;) {
+        if (at_ == buffer_.size() && !fill()) break;
+        char c = buffer_[at_++];
+        if (encoding_ == Encoding::kUtf8 && !utf8_byte(static_cast<unsigned char>(c))) return false;
+        if (!any) {
+            row_line = line_;
+            any = true;
+            new_cell();
+        }
+        if (quoted) {
+            if (c == '"') {
+                if (at_ == buffer_.size()) fill();
+                if (at_ < buffer_.size() && buffer_[at_] == '"')
+                    add('"'), ++at_;
+                else
+                    quoted = false;
+            } else {
+                if (c == '\n') ++line_;
+                add(c);
+            }
+            continue;
+        }
+        if (c == '"') {
+            quoted = true;
+        } else if (c == separator_) {
+            new_cell();
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r') {
+                if (at_ == buffer_.size()) fill();
+                if (at_ < buffer_.size() && buffer_[at_] == '\n') ++at_;
+            }
+            ++line_;
+            break;
+        } else {
+            add(c);
+        }
+    }
+    if (!error_.empty()) return false;
+    if (quoted) {
+        error_ = "a quoted field is not closed", error_line_ = row_line;
+        return false;
+    }
+    if (utf8_due_ > 0 && ended_ && at_ == buffer_.size()) {
+        error_ = "not UTF-8 text", error_line_ = line_;
+        return false;
+    }
+    if (!any) return false;
+    cells.resize(count < kMaxCells ? count : kMaxCells);
+    *line = row_line;
+    return true;
+}
+
+namespace {
+
+struct TextSource {
+    std::string_view text;
+    size_t at = 0;
+};
+
+long read_text(void* context, char* buffer, size_t size) {
+    TextSource& t = *static_cast<TextSource*>(context);
+    size_t n = t.text.size() - t.at < size ? t.text.size() - t.at : size;
+    memcpy(buffer, t.text.data() + t.at, n);
+    t.at += n;
+    return long(n);
 }
 
 }  // namespace
 
 bool read_csv(std::string_view text, CsvRows& out, std::string* error, int* line) {
     out = CsvRows{};
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    if (!valid_utf8(text)) {
-        *error = "not UTF-8 text", *line = 1;
-        for (size_t at = 0, l = 1; at < text.size(); ++l) {
-            size_t end = text.find('\n', at);
-            std::string_view one = text.substr(at, end == std::string_view::npos ? end : end - at);
-            if (!valid_utf8(one)) return *line = int(l), false;
-            if (end == std::string_view::npos) break;
-            at = end + 1;
-        }
+    TextSource source{text};
+    CsvReader reader(read_text, &source, Encoding::kUtf8);
+    std::vector<std::string> cells;
+    int at = 0;
+    while (reader.next(cells, &at)) {
+        out.rows.push_back(cells);
+        out.lines.push_back(at);
+    }
+    out.separator = reader.separator();
+    if (!reader.error().empty()) {
+        *error = reader.error(), *line = reader.error_line();
+        out = CsvRows{};
         return false;
     }
-    // The separator: a comma, unless the header row (up to its first line end) holds none.
-    size_t header_end = text.find_first_of("\r\n");
-    std::string_view header = text.substr(0, header_end);
-    char separator =
-        header.find(',') == std::string_view::npos && header.find(';') != std::string_view::npos
-            ? ';'
-            : ',';
-    int at_line = 1, row_line = 1;
-    std::vector<std::string> row;
-    std::string cell;
-    bool quoted = false, any = false;
-    auto end_row = [&] {
-        row.push_back(std::move(cell));
-        cell.clear();
-        out.rows.push_back(std::move(row));
-        out.lines.push_back(row_line);
-        row.clear();
-        any = false;
-    };
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                cell += '"', ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                if (c == '\n') ++at_line;
-                cell += c;
-            }
-            continue;
-        }
-        if (!any) row_line = at_line;
-        any = true;
-        if (c == '"') {
-            quoted = true;
-        } else if (c == separator) {
-            row.push_back(std::move(cell));
-            cell.clear();
-        } else if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            end_row();
-            ++at_line;
-        } else {
-            cell += c;
-        }
-    }
-    if (quoted) {
-        *error = "a quoted field is not closed", *line = row_line;
-        return false;
-    }
-    if (any) end_row();
     return true;
 }
 
@@ -244,18 +421,39 @@ std::string field_name(Field f) {
     }
 }
 
-bool parse_map(std::string_view text, ColumnMap& out) {
+bool parse_map(std::string_view text, ColumnMap& out, std::string* why) {
+    out = ColumnMap{};
     size_t eq = text.rfind('=');
+    std::string given(text);
+    *why = "--map wants COLUMN=FIELD, not '" + shown_bytes(given) + "'";
     if (eq == std::string_view::npos) return false;
-    out.column = header_key(text.substr(0, eq));
+    std::string_view column = text.substr(0, eq);
+    if (!column.empty() && column.find_first_not_of("0123456789") == std::string_view::npos) {
+        out.position = column.size() <= 4 ? atoi(std::string(column).c_str()) : 0;
+        if (out.position < 1) return false;
+    } else {
+        size_t hash = column.rfind('#');
+        if (hash != std::string_view::npos && hash + 1 < column.size() &&
+            column.size() - hash <= 5 &&
+            column.find_first_not_of("0123456789", hash + 1) == std::string_view::npos) {
+            out.occurrence = atoi(std::string(column.substr(hash + 1)).c_str());
+            column = column.substr(0, hash);
+        }
+        out.column = header_key(column);
+        if (out.column.empty()) return false;
+    }
     std::string wanted = header_key(text.substr(eq + 1));
-    if (out.column.empty() || wanted.empty()) return false;
+    if (wanted.empty()) return false;
     for (int f = 0; f < kFieldCount; ++f) {
         if (field_name(Field(f)) == wanted) {
             out.field = Field(f);
             return true;
         }
     }
+    *why = "--map: '" + shown_bytes(std::string(text.substr(eq + 1))) +
+           "' is no field (player, date, isodate, course, strokes, holes, par, rating, "
+           "weather, hole1..hole18, slot, record, prorating, mensrating, womensrating, "
+           "yards1..yards18, par1..par18, hc1..hc18, gamesinuse, none)";
     return false;
 }
 
@@ -279,16 +477,33 @@ FileKind file_kind(const std::vector<std::string>& header, const std::vector<Col
 bool match_header(FileKind kind, const std::vector<std::string>& header,
                   const std::vector<ColumnMap>& maps, Columns& out, std::string* error) {
     for (int& c : out.of) c = -1;
-    for (size_t i = 0; i < header.size(); ++i) {
-        Field f = column_field(kind, header[i], maps);
-        if (f == kNoField || f == kIgnored) continue;
+    auto give = [&](size_t i, Field f) {
         if (out.of[f] >= 0) {
-            *error = "columns \"" + shown_bytes(header[out.of[f]]) + "\" and \"" +
+            *error = "columns \"" + shown_bytes(header[size_t(out.of[f])]) + "\" and \"" +
                      shown_bytes(header[i]) + "\" both give the " + field_name(f) +
-                     " (settle it with --map COLUMN=" + field_name(f) + ")";
+                     " (settle it with --map COLUMN=" + field_name(f) + " or --map " +
+                     std::to_string(i + 1) + "=none)";
             return false;
         }
         out.of[f] = int(i);
+        return true;
+    };
+    // The maps first, then the table's plain names, then the names that yield to them.
+    for (size_t i = 0; i < header.size(); ++i) {
+        const ColumnMap* m = map_of(header, i, maps);
+        if (m != nullptr && m->field != kIgnored && !give(i, m->field)) return false;
+    }
+    bool given_by_map[kFieldCount];
+    for (int f = 0; f < kFieldCount; ++f) given_by_map[f] = out.of[f] >= 0;
+    for (bool yielding : {false, true}) {
+        for (size_t i = 0; i < header.size(); ++i) {
+            if (map_of(header, i, maps) != nullptr) continue;
+            bool yields = false;
+            Field f = table_field(kind, header_key(header[i]), &yields);
+            if (f == kNoField || yields != yielding || given_by_map[f]) continue;
+            if (yielding && out.of[f] >= 0 && !yielding_column(kind, header, out.of[f])) continue;
+            if (!give(i, f)) return false;
+        }
     }
     return true;
 }

@@ -12,7 +12,54 @@
 struct CsvRows {
     std::vector<std::vector<std::string>> rows;
     std::vector<int> lines;
+    char separator = ',';  // "," or ";"
 };
+// The character set of a file: UTF-8, or one a Windows or an older program writes.
+enum class Encoding { kUtf8, kCp1252, kLatin1 };
+// Reads "utf-8", "cp1252" (or "windows-1252"), "latin1" (or "iso-8859-1"), any case.
+bool parse_encoding(std::string_view name, Encoding* out);
+
+// A cell keeps at most this many bytes (no field takes a tenth of them); the rest of a longer
+// one is dropped, so one huge cell costs no memory. A row keeps at most kMaxCells cells.
+inline constexpr size_t kMaxCell = 256;
+inline constexpr size_t kMaxCells = 512;
+
+// Reads CSV rows one at a time from bytes read in pieces (RFC 4180; a BOM allowed; ";"
+// separates when the header row holds no comma but a semicolon), the text turned into UTF-8
+// from its encoding, so however large the file only one piece and one row are held.
+class CsvReader {
+  public:
+    // Fills buffer with up to size bytes: the count, 0 at the end, -1 on a read error.
+    using Source = long (*)(void* context, char* buffer, size_t size);
+    CsvReader(Source source, void* context, Encoding encoding);
+    // The next row and the line it starts on; false at the end or on an error (error()).
+    bool next(std::vector<std::string>& cells, int* line);
+    // Why the text is no CSV ("" when it is): a quote left open, bytes that are no UTF-8, a
+    // read error; and its line.
+    const std::string& error() const { return error_; }
+    int error_line() const { return error_line_; }
+    char separator() const { return separator_; }
+
+  private:
+    bool fill();
+    bool decide_separator();
+    bool utf8_byte(unsigned char c);
+    Source source_;
+    void* context_;
+    Encoding encoding_;
+    std::string buffer_;  // text read and not yet parsed (UTF-8)
+    size_t at_ = 0;       // next byte of buffer_
+    bool ended_ = false;  // the source has no more bytes
+    bool started_ = false;
+    char separator_ = ',';
+    int line_ = 1;  // the line of the next byte
+    std::string error_;
+    int error_line_ = 0;
+    // UTF-8 being checked: continuation bytes still due, the character so far, its least.
+    int utf8_due_ = 0;
+    long utf8_code_ = 0, utf8_least_ = 0;
+};
+
 // Splits text into rows. False with the reason and the line in *error / *line for text that
 // is no CSV: a quote left open, or bytes that are no UTF-8.
 bool read_csv(std::string_view text, CsvRows& out, std::string* error, int* line);
@@ -50,13 +97,17 @@ enum Field : int {
     kFieldCount
 };
 
-// A --map: the header key of a column and the field it gives.
+// A --map: a column, by its header key (every column of that header, or only the
+// occurrence-th of them) or by its position, and the field it gives.
 struct ColumnMap {
-    std::string column;  // header_key of the column's header
+    std::string column;  // header_key of the column's header; "" when given by position
+    int occurrence = 0;  // "Strokes#2": the second column of that header; 0 for every one
+    int position = 0;    // "5": the fifth column, counted from 1; 0 when given by header
     Field field = kNoField;
 };
-// Reads "COLUMN=FIELD" (FIELD one of field_name's names, or "none"); false when it is not.
-bool parse_map(std::string_view text, ColumnMap& out);
+// Reads "COLUMN=FIELD" (FIELD one of field_name's names, or "none"; COLUMN a header, a
+// header with "#N", or a column number); false with the message in *why when it is not.
+bool parse_map(std::string_view text, ColumnMap& out, std::string* why);
 // The name of a field as --map takes it: "player", "date", "hole7", "mensrating", "none".
 std::string field_name(Field f);
 
@@ -67,8 +118,11 @@ FileKind file_kind(const std::vector<std::string>& header, const std::vector<Col
 struct Columns {
     int of[kFieldCount];
 };
-// Matches the header row of a file of the kind to fields, --map first, then the table of
-// usual names. False when two columns give one field, with the message naming both.
+// Matches the header row of a file of the kind to fields: --map first, then the table of
+// usual names for the fields no map gives, the plain names before those that yield to them
+// (a Score column beside Strokes is the to-par figure, not the strokes; a Start Time
+// beside a Date is not read). False when two columns give one field, with the message
+// naming both.
 bool match_header(FileKind kind, const std::vector<std::string>& header,
                   const std::vector<ColumnMap>& maps, Columns& out, std::string* error);
 

@@ -1,5 +1,6 @@
-// The import: every row checked against the book in memory first, then the data files
-// written through the file layer only when no row was wrong.
+// The import: every row checked against the book in memory first, as the score sheet checks
+// what is typed, then the data files written through the file layer only when no row was
+// wrong.
 #include "import/import_book.h"
 
 #include <strings.h>
@@ -10,16 +11,24 @@
 #include <cstring>
 #include <string>
 
+#include "import/date_forms.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/folder_lock.h"
 #include "platform/shown_text.h"
 #include "records/course.h"
+#include "records/field_rules.h"
 #include "records/game.h"
 #include "records/players.h"
 #include "records/scoring.h"
+#include "records/stored_date.h"
 
 namespace {
+
+// Problem lines told before the rest are only counted.
+constexpr int kToldProblems = 50;
+// Characters of a value a message shows before "…".
+constexpr size_t kShownChars = 60;
 
 // The book as the import changes it, before anything is written.
 struct ImportState {
@@ -29,17 +38,19 @@ struct ImportState {
     bool changed[kPlayers];                // games were added to books[mark]
     int added[kPlayers];                   // games added per player
     int skipped[kPlayers];                 // games already in the book, per player
-    int in_game_lines;                     // the player whose book game_lines holds, or -1
     bool records_changed, directory_changed, names_changed;
     int courses_added, courses_replaced, courses_kept;
-    int problems;  // rows (or files) found wrong
+    int problems;      // rows (or files) found wrong
+    int warnings;      // values imported with a warning
+    int next_year;     // two-digit years are the latest not after it
+    bool utf8_output;  // messages show texts as UTF-8 (the locale's), else as \xHH
+    FILE* err;         // where problems go
 };
 ImportState state;
 
 void reset_state() {
     memset(&state, 0, sizeof state);
     for (CourseRecord& c : state.records) blank_course(c);
-    state.in_game_lines = -1;
 }
 
 // One file being read, for its messages.
@@ -48,11 +59,61 @@ struct Source {
     FILE* err;
     FILE* out;
     const ImportOptions& options;
+    bool decimal_comma = false;  // the file is separated by ";": a comma is the decimal mark
 };
 
+// A text from a file or the book (UTF-8) as a message shows it: at most kShownChars
+// characters, then "…"; in a UTF-8 locale as it is, else every byte outside printable ASCII
+// as \xHH; control characters always as \xHH, so nothing drives the terminal.
+std::string shown(std::string_view utf8) {
+    std::string out;
+    size_t chars = 0, at = 0;
+    while (at < utf8.size()) {
+        if (chars == kShownChars) return out + (state.utf8_output ? "\xE2\x80\xA6" : "...");
+        unsigned char c = static_cast<unsigned char>(utf8[at]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        if (at + n > utf8.size()) n = 1;
+        // Bytes that are no UTF-8 character are shown one by one as \xHH.
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(utf8[at + k]) >> 6) != 2) n = 1;
+        std::string_view one = utf8.substr(at, n);
+        bool control = c < 0x20 || c == 0x7F ||
+                       (n == 2 && c == 0xC2 && static_cast<unsigned char>(utf8[at + 1]) < 0xA0);
+        if (n == 3) {
+            // The marks that turn the direction of text or break lines: never shown as they are.
+            long code = (c & 0x0F) << 12 | (utf8[at + 1] & 0x3F) << 6 | (utf8[at + 2] & 0x3F);
+            control |= (code >= 0x200B && code <= 0x200F) || (code >= 0x2028 && code <= 0x202E) ||
+                       (code >= 0x2066 && code <= 0x2069) || code == 0xFEFF;
+        }
+        if (state.utf8_output && n > 1 && !control)
+            out += one;
+        else
+            out += shown_bytes(one);
+        at += n;
+        ++chars;
+    }
+    return out;
+}
+
+void problem_at(const ImportFile& file, int line, const std::string& why) {
+    if (state.problems++ < kToldProblems)
+        fprintf(state.err, "%s:%d: %s\n", shown(file.path).c_str(), line, why.c_str());
+}
+
 void problem(const Source& s, int line, const std::string& why) {
-    fprintf(s.err, "%s:%d: %s\n", shown_bytes(s.file.path).c_str(), line, why.c_str());
-    ++state.problems;
+    problem_at(s.file, line, why);
+}
+
+void warning(const Source& s, int line, const std::string& why) {
+    if (state.warnings++ < kToldProblems)
+        fprintf(state.err, "%s:%d: warning: %s\n", shown(s.file.path).c_str(), line, why.c_str());
+}
+
+// A figure as a message writes it: "85", "70.5".
+std::string number_text(float v) {
+    char text[32];
+    auto r = std::to_chars(text, text + sizeof text, v);
+    return std::string(text, r.ptr);
 }
 
 // Blank-padded to width bytes, then a zero byte, as the sheet and the cards store texts.
@@ -70,7 +131,10 @@ std::string trimmed(std::string_view text) {
 
 // Two stored names the same regardless of letter case and padding blanks.
 bool same_name(const char* stored, size_t size, const std::string& name) {
-    std::string a = trimmed(std::string_view(stored, strnlen(stored, size)));
+    std::string_view a(stored, strnlen(stored, size));
+    size_t first = a.find_first_not_of(' ');
+    a = first == std::string_view::npos ? std::string_view()
+                                        : a.substr(first, a.find_last_not_of(' ') + 1 - first);
     if (a.size() != name.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = name[i];
@@ -102,119 +166,26 @@ std::string cell(const std::vector<std::string>& row, const Columns& c, int fiel
     return i >= 0 && size_t(i) < row.size() ? trimmed(row[size_t(i)]) : std::string();
 }
 
+// A text written as a spreadsheet's text: one leading "'" (which the exporter puts before a
+// text a spreadsheet would run as a formula, and before one that begins with "'") dropped.
+std::string as_text(std::string text) {
+    if (!text.empty() && text[0] == '\'') text.erase(0, 1);
+    return text;
+}
+
 // A text cell as written, only its trailing blanks dropped (as the export drops the padding),
 // so a text typed with leading blanks comes back as it was.
 std::string text_cell(const std::vector<std::string>& row, const Columns& c, int field) {
     int i = c.of[field];
     if (i < 0 || size_t(i) >= row.size()) return "";
-    std::string text = row[size_t(i)];
+    std::string text = as_text(row[size_t(i)]);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
-}
-
-// A number of the row: finite and of a size a field of the sheet can hold.
-bool read_float(const std::string& text, float* out) {
-    auto r = std::from_chars(text.data(), text.data() + text.size(), *out);
-    return r.ec == std::errc() && r.ptr == text.data() + text.size() && std::isfinite(*out) &&
-           *out > -10000 && *out < 10000;
 }
 
 bool read_int(const std::string& text, int* out) {
     auto r = std::from_chars(text.data(), text.data() + text.size(), *out);
     return r.ec == std::errc() && r.ptr == text.data() + text.size();
-}
-
-// A text of the row as stored bytes of at most width; false with the reason.
-bool stored_field(const std::string& utf8, size_t width, const char* what, std::string& out,
-                  std::string* why) {
-    std::string reason;
-    if (!to_cp437(utf8, out, &reason)) {
-        *why = std::string(what) + " " + shown_bytes(utf8) + ": " + reason;
-        return false;
-    }
-    if (out.size() > width) {
-        *why = std::string(what) + " " + shown_bytes(utf8) + " is longer than " +
-               std::to_string(width) + " characters";
-        return false;
-    }
-    return true;
-}
-
-int days_in_month(int month, int year) {
-    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
-// Reads min to max digits at text[*at]; -1 when there are none of that length.
-int digits(const std::string& text, size_t* at, size_t min, size_t max) {
-    size_t start = *at;
-    int value = 0;
-    while (*at < text.size() && *at - start < max && text[*at] >= '0' && text[*at] <= '9')
-        value = value * 10 + (text[(*at)++] - '0');
-    return *at - start < min ? -1 : value;
-}
-
-// The date as the book stores it: the sheet's month/day/year as written ("6/6/93",
-// "12/05/1992"), or an ISO YYYY-MM-DD as MM/DD/YYYY. False for anything else or a day the
-// calendar does not have.
-bool book_date(const std::string& text, std::string& out) {
-    size_t at = 0;
-    bool iso = text.size() == 10 && text[4] == '-' && text[7] == '-';
-    int month, day, year;
-    if (iso) {
-        year = digits(text, &at, 4, 4);
-        ++at;
-        month = digits(text, &at, 2, 2);
-        ++at;
-        day = digits(text, &at, 2, 2);
-        if (year < 0 || month < 0 || day < 0 || at != text.size()) return false;
-    } else {
-        month = digits(text, &at, 1, 2);
-        if (month < 0 || at == text.size() || text[at++] != '/') return false;
-        day = digits(text, &at, 1, 2);
-        if (day < 0 || at == text.size() || text[at++] != '/') return false;
-        size_t start = at;
-        year = digits(text, &at, 2, 4);
-        if (year < 0 || at != text.size() || at - start == 3) return false;
-        if (at - start == 2) year += year >= 69 ? 1900 : 2000;
-    }
-    if (month < 1 || month > 12 || day < 1 || day > days_in_month(month, year)) return false;
-    if (!iso) {
-        out = text;
-        return true;
-    }
-    char us[16];
-    snprintf(us, sizeof us, "%02d/%02d/%04d", month % 100, day % 100, year % 10000);
-    out = us;
-    return true;
-}
-
-// Puts the player's book into game_lines, keeping the one there before; false when the
-// player's score file is there but cannot be read.
-bool use_book(int mark, std::string* why) {
-    if (state.in_game_lines == mark) return true;
-    if (state.in_game_lines >= 0)
-        memcpy(state.books[state.in_game_lines], game_lines, sizeof game_lines);
-    state.in_game_lines = -1;
-    if (!state.loaded[mark]) {
-        FileResult r = load_file(mark);
-        if (!r.ok()) {
-            *why = "score file " + shown_bytes(r.file) + ": " + file_problem(r.error);
-            return false;
-        }
-        memcpy(state.books[mark], game_lines, sizeof game_lines);
-        state.loaded[mark] = true;
-    }
-    memcpy(game_lines, state.books[mark], sizeof game_lines);
-    state.in_game_lines = mark;
-    return true;
-}
-
-void flush_book() {
-    if (state.in_game_lines >= 0)
-        memcpy(state.books[state.in_game_lines], game_lines, sizeof game_lines);
-    state.in_game_lines = -1;
 }
 
 // The player of a file named "NAME-games.csv" (or "NAME-games-2.csv"), as UTF-8: the player
@@ -258,17 +229,10 @@ int player_slot(const std::string& name, std::string* why) {
     for (int i = 0; i < kPlayers; ++i) {
         if (player_names[i][0] != ' ') continue;
         padded(player_names[i], 8, name);
-        char file[kMaxFileName];
-        if (!score_file_name(i, file, sizeof file)) {
-            padded(player_names[i], 8, "");
-            *why = "player " + shown_bytes(stored_text(name.data(), name.size())) +
-                   " cannot name a score file";
-            return -1;
-        }
         state.names_changed = true;
         return i;
     }
-    *why = "no free slot for player " + shown_bytes(stored_text(name.data(), name.size()));
+    *why = "no free slot for player " + shown(stored_text(name.data(), name.size()));
     return -1;
 }
 
@@ -278,29 +242,167 @@ bool blank_row(const std::vector<std::string>& row) {
     return true;
 }
 
-// One game row into the player's book; false with the reason when it is wrong.
-bool import_game(const Source& s, const std::vector<std::string>& row, const Columns& c,
+// A number cell read as if typed into the field; in a file separated by ";" a comma is the
+// decimal mark. False with the reason.
+bool number_cell(const Source& s, const std::string& text, const NumberField& f, float* out,
+                 std::string* why) {
+    std::string typed = text;
+    if (s.decimal_comma)
+        for (char& c : typed)
+            if (c == ',') c = '.';
+    return field_value(f, typed, shown(text), out, why);
+}
+
+// A text of the row as stored bytes for a field of width bytes; false with the reason.
+bool text_field(const std::string& utf8, size_t width, const char* what, std::string& out,
+                std::string* why) {
+    std::string reason;
+    if (!to_cp437(utf8, out, &reason)) {
+        *why = std::string(what) + " " + shown(utf8) + ": " + reason;
+        return false;
+    }
+    reason = text_refusal(out, width);
+    if (!reason.empty()) return *why = std::string(what) + " " + shown(utf8) + " " + reason, false;
+    return true;
+}
+
+// Two game lines are the same game: the same day (or, for a date that reads as no day, the
+// same text), the same course regardless of case and padding, the same strokes and holes
+// played, and, where both have strokes on the holes, the same ones.
+struct GameKey {
+    long day;          // day_number, or -1 when the date reads as none
+    std::string date;  // the date's text, trimmed, when it reads as none
+    std::string course;
+    float strokes, holes_played;
+    bool has_holes;
+    int16_t hole[kHoles + 1];
+};
+
+std::string upper_trimmed(const char* text, size_t size) {
+    std::string t = trimmed(std::string_view(text, strnlen(text, size)));
+    for (char& c : t)
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+    return t;
+}
+
+GameKey game_key(const GameLine& g, int next_year) {
+    GameKey k;
+    CalendarDay d;
+    bool dated = read_stored_date(std::string_view(g.date, sizeof g.date), &d, next_year);
+    k.day = dated ? day_number(d) : -1;
+    if (!dated) k.date = trimmed(std::string_view(g.date, strnlen(g.date, sizeof g.date)));
+    k.course = upper_trimmed(g.place, sizeof g.place);
+    k.strokes = g.strokes, k.holes_played = g.holes_played;
+    k.has_holes = false;
+    for (int h = 1; h <= kHoles; ++h) {
+        k.hole[h] = g.hole[h];
+        k.has_holes |= g.hole[h] != 0;
+    }
+    return k;
+}
+
+bool same_game(const GameKey& a, const GameKey& b) {
+    if (a.day != b.day || a.date != b.date || a.course != b.course || a.strokes != b.strokes ||
+        a.holes_played != b.holes_played)
+        return false;
+    if (a.has_holes && b.has_holes)
+        for (int h = 1; h <= kHoles; ++h)
+            if (a.hole[h] != b.hole[h]) return false;
+    return true;
+}
+
+// The day of a line for the merge by date; -1 for a date that reads as none.
+long day_of(const GameLine& g, int next_year) {
+    CalendarDay d;
+    return read_stored_date(std::string_view(g.date, sizeof g.date), &d, next_year) ? day_number(d)
+                                                                                    : -1;
+}
+
+// The book of a player as the import found it, and the games the files add to it.
+struct PlayerGames {
+    int in_use = 0;                  // lines of the book up to its last line in use
+    std::vector<GameLine> trailing;  // the lines after it that are not blank
+    std::vector<GameKey> book;       // the book's games in use
+    std::vector<GameKey> seen;       // the games of the files skipped as the book's so far
+    std::vector<GameLine> added;     // the games to add, in the files' order
+    std::vector<int> added_lines;    // the file line of each, for messages
+    std::vector<const ImportFile*> added_files;
+    bool full = false;  // a game did not fit; later ones are not kept
+};
+std::vector<PlayerGames> player_games(kPlayers);
+
+// The player's book as loaded, its games in use keyed for the dedupe.
+bool book_of(int mark, std::string* why) {
+    if (state.loaded[mark]) return true;
+    FileResult r = load_file(mark);
+    if (!r.ok()) {
+        *why = "score file " + shown(stored_text(r.file, sizeof r.file)) + ": " +
+               file_problem(r.error);
+        return false;
+    }
+    memcpy(state.books[mark], game_lines, sizeof game_lines);
+    state.loaded[mark] = true;
+    PlayerGames& p = player_games[mark];
+    p = PlayerGames{};
+    // The book's lines run to its last line in use (a line scored to a handicap of exactly 0
+    // before it stays where it is); lines after it that hold anything (a line typed but not
+    // scored) are kept after the games added, so no line is ever written over.
+    GameLine blank;
+    blank_game_line(blank);
+    for (int i = 0; i < kGameLines; ++i)
+        if (state.books[mark][i].running_handicap != 0) p.in_use = i + 1;
+    for (int i = p.in_use; i < kGameLines; ++i)
+        if (memcmp(&state.books[mark][i], &blank, sizeof blank) != 0)
+            p.trailing.push_back(state.books[mark][i]);
+    for (const GameLine& l : state.books[mark])
+        if (l.running_handicap != 0) p.book.push_back(game_key(l, state.next_year));
+    return true;
+}
+
+// The warnings of a game the sheet would take but no golfer plays.
+void warn_if_unlikely(const Source& s, int line, const GameLine& g) {
+    if (g.strokes > 10 * g.holes_played)
+        warning(s, line,
+                "strokes " + number_text(g.strokes) + " over " + number_text(g.holes_played) +
+                    " holes are more than 10 a hole; imported as they are");
+    if (g.rating > 50 && (g.rating > g.par + 15 || g.rating < g.par - 15))
+        warning(s, line,
+                "rating " + number_text(g.rating) + " is more than 15 from the par " +
+                    number_text(g.par) + "; imported as it is");
+}
+
+// One game row, checked as the sheet checks what is typed and against itself; the game is
+// kept for its player's book unless the book or the files already hold it as often.
+bool import_game(const Source& s, int line, const std::vector<std::string>& row, const Columns& c,
                  const std::string& file_player, std::string* why) {
-    std::string player = cell(row, c, kPlayer), name;
+    std::string player = as_text(cell(row, c, kPlayer)), name;
+    if (player.empty() && c.of[kPlayer] >= 0 && file_player.empty())
+        return *why = "the Player cell is empty", false;
     if (player.empty()) player = file_player;
     if (player.empty()) {
         *why = "no player (no player column, and the file is not named NAME-games.csv)";
         return false;
     }
-    if (!stored_field(player, 8, "player", name, why)) return false;
+    if (!to_cp437(player, name, why)) return *why = "player " + shown(player) + ": " + *why, false;
+    std::string refusal = player_name_refusal(name);
+    if (!refusal.empty()) return *why = "player " + shown(player) + " " + refusal, false;
+
     int date_field = cell(row, c, kDate).empty() ? kIsoDate : kDate;
     std::string date_text = cell(row, c, date_field), date;
-    if (date_text.empty()) return *why = "no date", false;
-    if (!book_date(date_text, date) || date.size() > 12)
-        return *why = "impossible date " + shown_bytes(date_text), false;
-    // A date of the sheet's form keeps the blanks it was typed with before it.
+    if (date_text.empty()) return *why = "the Date cell is empty", false;
+    ReadDate read;
+    if (!read_date_form(date_text, shown(date_text), s.options.dates, &read, why)) return false;
+    // A date of the sheet's own form is stored as written, with the blanks typed before it.
     std::string written = text_cell(row, c, date_field);
-    if (date == date_text && written.size() <= 12) date = written;
-    std::string course_text = cell(row, c, kCourse), course;
-    if (course_text.empty()) return *why = "no course", false;
-    if (!stored_field(course_text, 14, "course", course, why)) return false;
+    date = read.sheet_form && written.size() <= 12 ? written : book_date_text(read.day);
+    std::string course_text = as_text(cell(row, c, kCourse)), course;
+    if (course_text.empty()) return *why = "the Course cell is empty", false;
+    if (!to_cp437(course_text, course, why))
+        return *why = "course " + shown(course_text) + ": " + *why, false;
+    refusal = course_name_refusal(course);
+    if (!refusal.empty()) return *why = "course " + shown(course_text) + " " + refusal, false;
     std::string weather;
-    if (!stored_field(text_cell(row, c, kWeather), 15, "weather", weather, why)) return false;
+    if (!text_field(text_cell(row, c, kWeather), 15, "weather", weather, why)) return false;
 
     GameLine g;
     blank_game_line(g);
@@ -318,139 +420,205 @@ bool import_game(const Source& s, const std::vector<std::string>& row, const Col
     } else {
         padded(g.place, 14, course);
     }
-    struct Number {
-        int field;
-        float* to;
-        const char* what;
-    };
-    for (Number n : {Number{kPar, &g.par, "par"}, Number{kRating, &g.rating, "rating"}}) {
-        std::string text = cell(row, c, n.field);
-        if (!text.empty() && !read_float(text, n.to))
-            return *why = std::string(n.what) + " " + shown_bytes(text) + " is not a number", false;
-    }
-    if (slot < 0 && cell(row, c, kPar).empty())
-        return *why = "unknown course " + shown_bytes(course_text) + " without a par", false;
+    std::string par = cell(row, c, kPar), rating = cell(row, c, kRating);
+    // A par the picker set from the course's card is taken as the sheet holds it.
+    if (!par.empty() && !(slot >= 0 && par == number_text(float(record.total_par))) &&
+        !number_cell(s, par, kSheetPar, &g.par, why))
+        return false;
+    // 0 is how the book stores no rating (the sheet's Rate left empty).
+    if (!rating.empty() && rating == "0")
+        g.rating = 0;
+    else if (!rating.empty() && !number_cell(s, rating, kSheetRating, &g.rating, why))
+        return false;
+    if (slot < 0 && par.empty())
+        return *why = "unknown course " + shown(course_text) + " without a par", false;
+    if (slot < 0 && rating.empty())
+        return *why = "unknown course " + shown(course_text) +
+                      " without a rating (a Rating column gives it, 0 for none)",
+               false;
     g.holes_played = 18;
     std::string holes = cell(row, c, kHolesPlayed);
-    if (!holes.empty() &&
-        (!read_float(holes, &g.holes_played) || !(g.holes_played >= 1) || g.holes_played > 18))
-        return *why = "holes played " + shown_bytes(holes) + " is not 1 to 18", false;
-    int hole_sum = 0;
+    if (!holes.empty() && !number_cell(s, holes, kSheetHolesPlayed, &g.holes_played, why))
+        return false;
+    int hole_sum = 0, filled = 0;
     for (int h = 1; h <= kHoles; ++h) {
         std::string text = cell(row, c, kHoleStrokes + h - 1);
-        int v = 0;
-        if (!text.empty() && (!read_int(text, &v) || v < 0 || v > 99))
-            return *why = "strokes on hole " + std::to_string(h) + " " + shown_bytes(text) +
-                          " are not a number of strokes",
-                   false;
+        float v = 0;
+        std::string what = "strokes on hole " + std::to_string(h);
+        NumberField f = kEntryHoleStrokes;
+        f.name = what.c_str();
+        if (!text.empty() && !number_cell(s, text, f, &v, why)) return false;
         g.hole[h] = int16_t(v);
-        hole_sum += v;
+        hole_sum += int(v);
+        filled += v != 0;
     }
     std::string strokes = cell(row, c, kStrokes);
     if (!strokes.empty()) {
-        if (!read_float(strokes, &g.strokes))
-            return *why = "strokes " + shown_bytes(strokes) + " not a number", false;
+        if (!number_cell(s, strokes, kSheetStrokes, &g.strokes, why)) return false;
+        if (filled > 0 && float(hole_sum) != g.strokes)
+            return *why = "the holes' strokes add up to " + std::to_string(hole_sum) +
+                          ", not to the strokes " + strokes,
+                   false;
     } else if (hole_sum > 0) {
-        g.strokes = float(hole_sum);
+        if (!field_value(kSheetStrokes, std::to_string(hole_sum), std::to_string(hole_sum),
+                         &g.strokes, why))
+            return *why = "the holes' " + *why, false;
     } else {
         return *why = "no strokes", false;
     }
-    if (!(g.par > 50)) return *why = "par must be over 50", false;
-    if (!(g.strokes > 3)) return *why = "strokes must be over 3", false;
+    if (float(filled) > g.holes_played)
+        return *why = "strokes on " + std::to_string(filled) + " holes, but holes played is " +
+                      number_text(g.holes_played),
+               false;
+    if (!(g.strokes > 3))
+        return *why = "strokes " + strokes +
+                      ": a game of 3 strokes or fewer "
+                      "is never scored",
+               false;
 
     int mark = player_slot(name, why);
-    if (mark < 0 || !use_book(mark, why)) return false;
-    int free_line = kGameLines;
-    for (int i = 0; i < kGameLines; ++i) {
-        const GameLine& l = game_lines[i];
-        if (l.running_handicap == 0) {
-            if (free_line == kGameLines) free_line = i;
-            continue;
-        }
-        if (trimmed(std::string_view(l.date, strnlen(l.date, sizeof l.date))) ==
-                trimmed(std::string_view(g.date, strnlen(g.date, sizeof g.date))) &&
-            same_name(l.place, sizeof l.place,
-                      trimmed(std::string_view(g.place, strnlen(g.place, sizeof g.place)))) &&
-            l.strokes == g.strokes) {
-            ++state.skipped[mark];
-            return true;
-        }
+    if (mark < 0 || !book_of(mark, why)) return false;
+    warn_if_unlikely(s, line, g);
+    PlayerGames& p = player_games[mark];
+    GameKey key = game_key(g, state.next_year);
+    // Counting, not a set: the k-th copy of a game in the files is in the book already when
+    // the book holds more than k of it.
+    // Only the copies skipped so far need keeping: a copy after the book's count is added,
+    // so no more than the book's games are ever kept, however long the file.
+    size_t in_files = 0, in_book = 0;
+    for (const GameKey& k : p.seen) in_files += same_game(k, key);
+    for (const GameKey& k : p.book) in_book += same_game(k, key);
+    if (in_files < in_book) {
+        p.seen.push_back(key);
+        ++state.skipped[mark];
+        return true;
     }
-    if (free_line == kGameLines)
-        return *why = "the book of " + shown_bytes(stored_text(name.data(), name.size())) +
+    if (p.full || p.in_use + int(p.trailing.size() + p.added.size()) >= kGameLines) {
+        p.full = true;
+        return *why = "the book of " + shown(stored_text(name.data(), name.size())) +
                       " would pass 120 games",
                false;
-    // Scored as the sheet scores a line typed there: its course's record loaded (its name set
-    // to the place, so the scoring takes it as the line's course without reading the file).
-    game_lines[free_line] = g;
-    current_line = insert_line = free_line;
-    loaded_course = record;
-    memcpy(loaded_course.name, g.place, sizeof loaded_course.name);
-    loaded_record = slot >= 0 ? course_numbers[slot] : kCourses;
-    bool do_math = true;
-    score_line(do_math);
-    if (do_math || game_lines[free_line].running_handicap == 0) {
-        blank_game_line(game_lines[free_line]);
-        return *why = "the game cannot be scored", false;
     }
+    p.added.push_back(g);
+    p.added_lines.push_back(line);
+    p.added_files.push_back(&s.file);
     ++state.added[mark];
     state.changed[mark] = true;
-    (void)s;
     return true;
 }
 
-void import_games(const Source& s, const CsvRows& rows, const Columns& c) {
-    std::string file_player = player_of_file(s.file.path);
-    if (c.of[kPlayer] < 0 && file_player.empty()) {
-        problem(s, 1, "no player column, and the file is not named NAME-games.csv");
-        return;
-    }
-    if (c.of[kDate] < 0 && c.of[kIsoDate] < 0) return problem(s, 1, "no date column");
-    if (c.of[kCourse] < 0) return problem(s, 1, "no course column");
-    for (size_t r = 1; r < rows.rows.size(); ++r) {
-        if (blank_row(rows.rows[r])) continue;
-        std::string why;
-        if (!import_game(s, rows.rows[r], c, file_player, &why)) problem(s, rows.lines[r], why);
-    }
+// The course record a line is scored with: the directory's entry of its place (the last
+// one, as the sheet's look-up takes), else a blank record of that name.
+void load_course_of(const GameLine& g) {
+    blank_course(loaded_course);
+    loaded_record = kCourses;
+    for (int i = 0; i < kCourses; ++i)
+        if (strncmp(course_names[i], g.place, sizeof course_names[i]) == 0 &&
+            course_numbers[i] >= 0 && course_numbers[i] < kCourses)
+            loaded_record = course_numbers[i];
+    if (loaded_record < kCourses) loaded_course = state.records[loaded_record];
+    memcpy(loaded_course.name, g.place, sizeof loaded_course.name);
 }
 
-// A row of a course directory as the card would make its record.
-bool course_record(const std::vector<std::string>& row, const Columns& c, CourseRecord& rec,
-                   std::string* why) {
+// Puts the added games into the player's book: merged with the book's lines by date (each
+// keeping its own order, the book's game first on a tie) or, with --append, after them;
+// every line from the first one added on is scored again in order, as the sheet scores a
+// line typed there.
+void merge_games(int mark, bool append) {
+    PlayerGames& p = player_games[mark];
+    if (p.added.empty()) return;
+    GameLine* book = state.books[mark];
+    std::vector<GameLine> merged;
+    std::vector<int> from_file;  // for each merged line, the index in added, or -1
+    size_t i = 0, j = 0;
+    size_t n = size_t(p.in_use);
+    while (i < n || j < p.added.size()) {
+        bool take_book = j == p.added.size();
+        if (!take_book && i < n) {
+            long file_day = day_of(p.added[j], state.next_year);
+            long book_day = day_of(book[i], state.next_year);
+            take_book = append || file_day < 0 || book_day < 0 || book_day <= file_day;
+        }
+        if (take_book) {
+            merged.push_back(book[i++]);
+            from_file.push_back(-1);
+        } else {
+            merged.push_back(p.added[j]);
+            from_file.push_back(int(j++));
+        }
+    }
+    size_t first = 0;
+    while (from_file[first] < 0) ++first;
+    memcpy(game_lines, book, sizeof game_lines);
+    for (size_t k = first; k < merged.size(); ++k) game_lines[k] = merged[k];
+    for (size_t k = 0; k < p.trailing.size(); ++k) game_lines[merged.size() + k] = p.trailing[k];
+    for (size_t k = merged.size() + p.trailing.size(); k < size_t(kGameLines); ++k)
+        blank_game_line(game_lines[k]);
+    for (size_t k = first; k < merged.size(); ++k) {
+        // A book's line that is not in use (scored to 0) stays as it is.
+        if (from_file[k] < 0 && merged[k].running_handicap == 0) continue;
+        current_line = insert_line = int(k);
+        load_course_of(game_lines[k]);
+        bool do_math = true;
+        score_line(do_math);
+        if (!do_math && game_lines[k].running_handicap != 0) continue;
+        game_lines[k] = merged[k];
+        if (from_file[k] >= 0)
+            problem_at(*p.added_files[size_t(from_file[k])], p.added_lines[size_t(from_file[k])],
+                       "the game cannot be scored");
+    }
+    memcpy(book, game_lines, sizeof game_lines);
+}
+
+// A file of games can be read: it names the player, the date and the course.
+bool games_header(const Source& s, const Columns& c, const std::string& file_player) {
+    if (c.of[kPlayer] < 0 && file_player.empty())
+        return problem(s, 1, "no player column, and the file is not named NAME-games.csv"), false;
+    if (c.of[kDate] < 0 && c.of[kIsoDate] < 0) return problem(s, 1, "no date column"), false;
+    if (c.of[kCourse] < 0) return problem(s, 1, "no course column"), false;
+    return true;
+}
+
+// A row of a course directory as the card would make its record, each value as the card
+// takes it.
+bool course_record(const Source& s, const std::vector<std::string>& row, const Columns& c,
+                   CourseRecord& rec, std::string* why) {
     // The packed record's fields are not aligned: each is read into a float, then copied.
     for (int r = 0; r < 3; ++r) {
-        int field = kProRating + r;
-        std::string text = cell(row, c, field);
+        std::string text = cell(row, c, kProRating + r), what = field_name(Field(kProRating + r));
+        NumberField f = kCardRating;
+        f.name = what.c_str();
         float rating = 0;
-        if (!text.empty() && !read_float(text, &rating))
-            return *why = field_name(Field(field)) + " " + shown_bytes(text) + " is not a number",
-                   false;
+        if (!text.empty() && !number_cell(s, text, f, &rating, why)) return false;
         memcpy(reinterpret_cast<char*>(rec.ratings) + r * sizeof rating, &rating, sizeof rating);
     }
     int total = 0;
     for (int h = 1; h <= kHoles; ++h) {
         for (int base : {int(kHoleYards), int(kHolePar), int(kHoleRank)}) {
             std::string text = cell(row, c, base + h - 1);
-            int v = 0;
-            if (!text.empty() && (!read_int(text, &v) || v < 0 || v > 32767))
-                return *why = field_name(Field(base + h - 1)) + " " + shown_bytes(text) +
-                              " is not a number",
-                       false;
+            NumberField f = base == kHoleYards ? kCardYards
+                            : base == kHolePar ? kCardHolePar
+                                               : kCardRank;
+            std::string what = field_name(Field(base + h - 1));
+            f.name = what.c_str();
+            float v = 0;
+            if (!text.empty() && !number_cell(s, text, f, &v, why)) return false;
             int16_t value = int16_t(v);
             // The packed record's arrays are not aligned: written byte by byte.
             char* array = base == kHoleYards ? reinterpret_cast<char*>(rec.yards)
                           : base == kHolePar ? reinterpret_cast<char*>(rec.par)
                                              : reinterpret_cast<char*>(rec.handicap_rank);
             memcpy(array + h * sizeof value, &value, sizeof value);
-            if (base == kHolePar) total += v;
+            if (base == kHolePar) total += value;
         }
     }
     rec.total_par = int16_t(total);
     std::string par = cell(row, c, kPar);
     int given = 0;
     if (!par.empty()) {
-        if (!read_int(par, &given) || given < 0 || given > 32767)
-            return *why = "par " + shown_bytes(par) + " is not a number", false;
+        // The card's total par is the sum of its holes'; a file may give it without them.
+        if (!read_int(par, &given) || given < 0 || given > 18 * 99)
+            return *why = "par " + shown(par) + ": the card's total par is 0 to 1782", false;
         rec.total_par = int16_t(given);
     }
     return true;
@@ -464,19 +632,21 @@ bool record_used(int record) {
 
 void import_course(const Source& s, int line, const std::vector<std::string>& row, const Columns& c,
                    bool keep_numbers, std::vector<std::string>& kept) {
-    std::string text = cell(row, c, kCourse), name, why;
-    if (text.empty()) return problem(s, line, "no course name");
-    if (!stored_field(text, 14, "course", name, &why)) return problem(s, line, why);
+    std::string text = as_text(cell(row, c, kCourse)), name, why;
+    if (text.empty()) return problem(s, line, "the Course cell is empty");
+    if (!to_cp437(text, name, &why)) return problem(s, line, "course " + shown(text) + ": " + why);
+    std::string refusal = course_name_refusal(name);
+    if (!refusal.empty()) return problem(s, line, "course " + shown(text) + " " + refusal);
     CourseRecord rec;
     blank_course(rec);
-    if (!course_record(row, c, rec, &why)) return problem(s, line, why);
+    if (!course_record(s, row, c, rec, &why)) return problem(s, line, why);
     int slot = find_course(name);
     if (slot >= 0) {
         if (!s.options.replace) {
-            ++state.courses_kept;
-            kept.push_back(shown_bytes(s.file.path) + ":" + std::to_string(line) + ": " +
-                           shown_bytes(stored_text(course_names[slot], 15)) +
-                           " is already in the directory, left as it is");
+            if (state.courses_kept++ < kToldProblems)
+                kept.push_back(shown(s.file.path) + ":" + std::to_string(line) + ": " +
+                               shown(stored_text(course_names[slot], 15)) +
+                               " is already in the directory, left as it is");
             return;
         }
         memcpy(rec.name, course_names[slot], sizeof rec.name);
@@ -491,9 +661,9 @@ void import_course(const Source& s, int line, const std::vector<std::string>& ro
     std::string slot_text = cell(row, c, kSlot), record_text = cell(row, c, kRecord);
     if (keep_numbers && !slot_text.empty() && !record_text.empty()) {
         if (!read_int(slot_text, &slot) || slot < 1 || slot > kCourses)
-            return problem(s, line, "slot " + shown_bytes(slot_text) + " is not 1 to 120");
+            return problem(s, line, "slot " + shown(slot_text) + " is not 1 to 120");
         if (!read_int(record_text, &record) || record < 0 || record >= kCourses)
-            return problem(s, line, "record " + shown_bytes(record_text) + " is not 0 to 119");
+            return problem(s, line, "record " + shown(record_text) + " is not 0 to 119");
         --slot;
         if (course_names[slot][0] != ' ')
             return problem(s, line, "slot " + slot_text + " is given twice");
@@ -517,69 +687,146 @@ void import_course(const Source& s, int line, const std::vector<std::string>& ro
     ++state.courses_added;
 }
 
-void import_roster(const Source& s, const CsvRows& rows, const Columns& c) {
-    if (c.of[kPlayer] < 0) return problem(s, 1, "no player column");
-    for (size_t r = 1; r < rows.rows.size(); ++r) {
-        const std::vector<std::string>& row = rows.rows[r];
-        int line = rows.lines[r];
-        if (blank_row(row)) continue;
-        std::string name, why, text = cell(row, c, kPlayer), slot_text = cell(row, c, kSlot);
-        if (text.empty()) {
-            problem(s, line, "no player name");
-            continue;
-        }
-        if (!stored_field(text, 8, "player", name, &why)) {
-            problem(s, line, why);
-            continue;
-        }
-        if (find_player(name) >= 0) continue;
-        int slot = 0;
-        if (slot_text.empty()) {
-            if (player_slot(name, &why) < 0) problem(s, line, why);
-            continue;
-        }
-        if (!read_int(slot_text, &slot) || slot < 1 || slot > kPlayers) {
-            problem(s, line, "slot " + shown_bytes(slot_text) + " is not 1 to 40");
-            continue;
-        }
-        if (player_names[slot - 1][0] != ' ') {
-            problem(s, line,
-                    "slot " + slot_text + " holds " +
-                        shown_bytes(stored_text(player_names[slot - 1], 8)));
-            continue;
-        }
-        padded(player_names[slot - 1], 8, name);
-        char file[kMaxFileName];
-        if (!score_file_name(slot - 1, file, sizeof file)) {
-            padded(player_names[slot - 1], 8, "");
-            problem(s, line, "player " + shown_bytes(text) + " cannot name a score file");
-            continue;
-        }
-        state.names_changed = true;
+void import_roster(const Source& s, int line, const std::vector<std::string>& row,
+                   const Columns& c) {
+    std::string name, why, text = as_text(cell(row, c, kPlayer)), slot_text = cell(row, c, kSlot);
+    if (text.empty()) {
+        problem(s, line, "the Player cell is empty");
+        return;
     }
+    if (!to_cp437(text, name, &why)) {
+        problem(s, line, "player " + shown(text) + ": " + why);
+        return;
+    }
+    std::string refusal = player_name_refusal(name);
+    if (!refusal.empty()) {
+        problem(s, line, "player " + shown(text) + " " + refusal);
+        return;
+    }
+    if (find_player(name) >= 0) return;
+    int slot = 0;
+    if (slot_text.empty()) {
+        if (player_slot(name, &why) < 0) problem(s, line, why);
+        return;
+    }
+    if (!read_int(slot_text, &slot) || slot < 1 || slot > kPlayers) {
+        problem(s, line, "slot " + shown(slot_text) + " is not 1 to 40");
+        return;
+    }
+    if (player_names[slot - 1][0] != ' ') {
+        problem(s, line,
+                "slot " + slot_text + " holds " + shown(stored_text(player_names[slot - 1], 8)));
+        return;
+    }
+    padded(player_names[slot - 1], 8, name);
+    state.names_changed = true;
 }
 
-// A file's rows and columns once its header is matched.
-struct Parsed {
+// Why a file is no CSV, with the way on for a file that is not UTF-8.
+std::string reader_problem(const CsvReader& reader, const ImportOptions& options) {
+    if (reader.error() == "not UTF-8 text" && options.encoding == Encoding::kUtf8)
+        return "not UTF-8 text (--encoding cp1252 reads a Windows file, --encoding latin1 an "
+               "ISO 8859-1 one)";
+    return reader.error();
+}
+
+// Reads an import file in pieces from an offset.
+struct FileSource {
     const ImportFile* file;
-    FileKind kind;
-    CsvRows rows;
+    long long offset = 0;
+};
+
+long read_piece(void* context, char* buffer, size_t size) {
+    FileSource& f = *static_cast<FileSource*>(context);
+    long n = input_read(f.file->fd, f.offset, buffer, size);
+    if (n > 0) f.offset += n;
+    return n;
+}
+
+// A file once its header is matched.
+struct Parsed {
+    const ImportFile* file = nullptr;
+    FileKind kind = FileKind::kUnknown;
+    std::vector<std::string> header;
     Columns columns;
 };
 
+// Reads the header row of the file and matches it; false (told as a problem) when the file
+// cannot be imported.
 bool parse(const ImportFile& f, const ImportOptions& options, FILE* err, Parsed& p) {
-    Source s{f, err, nullptr, options};
+    Source s{f, err, nullptr, options, false};
     std::string why;
-    int line = 1;
     p.file = &f;
-    if (!read_csv(f.text, p.rows, &why, &line)) return problem(s, line, why), false;
-    if (p.rows.rows.empty()) return problem(s, 1, "no header row"), false;
-    p.kind = file_kind(p.rows.rows[0], options.maps);
+    FileSource source{&f};
+    CsvReader reader(read_piece, &source, options.encoding);
+    int line = 1;
+    if (!reader.next(p.header, &line)) {
+        if (reader.error().empty()) return problem(s, 1, "no header row"), false;
+        return problem(s, reader.error_line(), reader_problem(reader, options)), false;
+    }
+    p.kind = file_kind(p.header, options.maps);
     if (p.kind == FileKind::kUnknown)
         return problem(s, 1, "the header names no games, courses or players"), false;
-    if (!match_header(p.kind, p.rows.rows[0], options.maps, p.columns, &why))
+    if (!match_header(p.kind, p.header, options.maps, p.columns, &why))
         return problem(s, 1, why), false;
     return true;
+}
+
+// The lines that tell which column of the file gave which field and which were not read.
+std::vector<std::string> column_lines(const Parsed& p) {
+    constexpr size_t kListed = 50;  // columns named in a line before the rest are counted
+    std::string read, unread;
+    size_t n_read = 0, n_unread = 0;
+    for (size_t i = 0; i < p.header.size(); ++i) {
+        int field = -1;
+        for (int f = 0; f < kFieldCount && field < 0; ++f)
+            if (p.columns.of[f] == int(i)) field = f;
+        std::string name = "\"" + shown(p.header[i]) + "\"";
+        if (field >= 0) {
+            if (n_read++ < kListed)
+                read += (read.empty() ? "" : ", ") + name + " as " + field_name(Field(field));
+        } else if (n_unread++ < kListed) {
+            unread += (unread.empty() ? "" : ", ") + name;
+        }
+    }
+    if (n_read > kListed) read += " and " + std::to_string(n_read - kListed) + " more";
+    if (n_unread > kListed) unread += " and " + std::to_string(n_unread - kListed) + " more";
+    std::string file = shown(p.file->path);
+    std::vector<std::string> lines{file + ": columns read: " + (read.empty() ? "none" : read)};
+    if (!unread.empty()) lines.push_back(file + ": columns not read: " + unread);
+    return lines;
+}
+
+// Reads every row of the file after its header, each checked and applied in turn.
+void import_rows(const Parsed& p, const ImportOptions& options, FILE* err, FILE* out,
+                 bool keep_numbers, std::vector<std::string>& kept) {
+    FileSource source{p.file};
+    CsvReader reader(read_piece, &source, options.encoding);
+    std::vector<std::string> row;
+    int line = 0;
+    if (!reader.next(row, &line)) return;  // the header, read before
+    Source s{*p.file, err, out, options, reader.separator() == ';'};
+    std::string file_player;
+    if (p.kind == FileKind::kGames) {
+        file_player = player_of_file(p.file->path);
+        if (!games_header(s, p.columns, file_player)) return;
+    } else if (p.kind == FileKind::kRoster && p.columns.of[kPlayer] < 0) {
+        return problem(s, 1, "no player column");
+    }
+    while (reader.next(row, &line)) {
+        if (blank_row(row)) continue;
+        std::string why;
+        switch (p.kind) {
+            case FileKind::kCourses:
+                import_course(s, line, row, p.columns, keep_numbers, kept);
+                break;
+            case FileKind::kRoster: import_roster(s, line, row, p.columns); break;
+            default:
+                if (!import_game(s, line, row, p.columns, file_player, &why)) problem(s, line, why);
+                break;
+        }
+    }
+    if (!reader.error().empty()) problem(s, reader.error_line(), reader_problem(reader, options));
 }
 
 bool no_courses() {
@@ -588,34 +835,85 @@ bool no_courses() {
     return true;
 }
 
-// Writes what changed, books before the names; false after the first save that failed.
+// One data file the import replaces, and its new contents.
+struct NewFile {
+    std::string name;
+    std::string bytes;
+    NameMatch match;
+};
+
+// Names of files for a message: "a, b and c".
+std::string listed(const std::vector<std::string>& names) {
+    std::string out;
+    for (size_t i = 0; i < names.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return out;
+}
+
+// Writes what changed, all or nothing: every file written and synced as a temporary first,
+// the course records, the books, the directory and the names; then the renames. False when
+// anything failed; what was saved and what was not is told.
 bool write_book(FILE* err) {
     FolderWrite writing;
     if (!writing.ok()) {
         fprintf(err, "varlo-import: %s, nothing written\n", file_problem(writing.error()));
         return false;
     }
-    auto failed = [&](const FileResult& r) {
-        fprintf(err, "varlo-import: %s: %s\n", shown_bytes(r.file).c_str(), file_problem(r.error));
-        return false;
-    };
-    if (state.records_changed) {
-        FileResult r = file_save(kCourseRecordsFile, state.records, sizeof state.records);
-        if (!r.ok()) return failed(r);
-    }
+    std::vector<NewFile> files;
+    if (state.records_changed)
+        files.push_back(
+            NewFile{kCourseRecordsFile,
+                    std::string(reinterpret_cast<const char*>(state.records), sizeof state.records),
+                    NameMatch::kAnyCase});
     for (int mark = 0; mark < kPlayers; ++mark) {
         if (!state.changed[mark]) continue;
-        memcpy(game_lines, state.books[mark], sizeof game_lines);
-        FileResult r = save_file(mark);
-        if (!r.ok()) return failed(r);
+        char name[kMaxFileName];
+        if (!score_file_on_disk(mark, name, sizeof name)) {
+            fprintf(err, "varlo-import: %s: cannot name a score file, nothing written\n",
+                    shown(stored_text(player_names[mark], 8)).c_str());
+            return false;
+        }
+        files.push_back(NewFile{
+            name,
+            std::string(reinterpret_cast<const char*>(state.books[mark]), sizeof state.books[mark]),
+            NameMatch::kExact});
     }
     if (state.directory_changed) {
-        FileResult r = save_course_names();
-        if (!r.ok()) return failed(r);
+        std::string image(reinterpret_cast<const char*>(course_names), sizeof course_names);
+        image.append(reinterpret_cast<const char*>(course_numbers), sizeof course_numbers);
+        files.push_back(NewFile{kCourseDirectoryFile, image, NameMatch::kAnyCase});
     }
-    if (state.names_changed) {
-        FileResult r = save_player_names();
-        if (!r.ok()) return failed(r);
+    if (state.names_changed)
+        files.push_back(NewFile{kPlayerNamesFile,
+                                std::string(&player_names[0][0], sizeof player_names),
+                                NameMatch::kAnyCase});
+    std::vector<StagedFile> staged(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        FileResult r = file_stage(files[i].name.c_str(), files[i].bytes.data(),
+                                  files[i].bytes.size(), staged[i], files[i].match);
+        if (!r.ok()) {
+            for (StagedFile& f : staged) file_discard(f);
+            fprintf(err, "varlo-import: %s: %s, nothing written\n",
+                    shown(stored_text(r.file, sizeof r.file)).c_str(), file_problem(r.error));
+            return false;
+        }
+    }
+    std::vector<std::string> saved;
+    for (size_t i = 0; i < staged.size(); ++i) {
+        FileResult r = file_commit(staged[i]);
+        if (r.ok()) {
+            saved.push_back(shown(stored_text(r.file, sizeof r.file)));
+            continue;
+        }
+        std::vector<std::string> not_saved{shown(stored_text(r.file, sizeof r.file))};
+        for (size_t k = i + 1; k < staged.size(); ++k) {
+            file_discard(staged[k]);
+            not_saved.push_back(shown(stored_text(staged[k].target, sizeof staged[k].target)));
+        }
+        fprintf(err, "varlo-import: %s: %s; saved: %s; not saved: %s\n", not_saved[0].c_str(),
+                file_problem(r.error), saved.empty() ? "none" : listed(saved).c_str(),
+                listed(not_saved).c_str());
+        return false;
     }
     return true;
 }
@@ -625,14 +923,23 @@ std::string counted(int n, const char* noun) {
     return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
 }
 
-void report(const ImportOptions& options, const std::vector<std::string>& kept, FILE* out) {
+void report(const ImportOptions& options, const std::vector<Parsed>& parsed,
+            const std::vector<std::string>& kept, FILE* out) {
+    // A dry run told the columns before it read the rows.
+    if (!options.dry_run)
+        for (const Parsed& p : parsed)
+            if (p.file != nullptr)
+                for (const std::string& l : column_lines(p)) fprintf(out, "%s\n", l.c_str());
     for (const std::string& k : kept) fprintf(out, "%s\n", k.c_str());
+    if (state.courses_kept > kToldProblems)
+        fprintf(out, "... and %d more courses left as they were\n",
+                state.courses_kept - kToldProblems);
     const char* added = options.dry_run ? "would be added" : "added";
     int games = 0, skipped = 0;
     for (int mark = 0; mark < kPlayers; ++mark) {
         if (state.added[mark] == 0 && state.skipped[mark] == 0) continue;
         fprintf(out, "%s: %s %s, %d skipped as already in the book\n",
-                shown_bytes(stored_text(player_names[mark], 8)).c_str(),
+                shown(stored_text(player_names[mark], 8)).c_str(),
                 counted(state.added[mark], "game").c_str(), added, state.skipped[mark]);
         games += state.added[mark], skipped += state.skipped[mark];
     }
@@ -648,17 +955,26 @@ void report(const ImportOptions& options, const std::vector<std::string>& kept, 
 int import_book(const ImportOptions& options, const std::vector<ImportFile>& files, FILE* out,
                 FILE* err) {
     reset_state();
+    state.err = err;
+    state.next_year = options.dates.next_year;
+    state.utf8_output = options.utf8_output;
+    player_games.assign(kPlayers, PlayerGames{});
     forget_read_files();
     forget_unread_files();
     if (claim_folder() == FolderAccess::kReadOnly) {
         // Another copy holds the folder ("alice on pc7 holds this folder ..."), or the folder
         // may not be held at all (a read-only one): only the first is ended by closing VARLO.
         const char* why = folder_refusal();
-        fprintf(err, "varlo-import: %s: %s\n", shown_bytes(why).c_str(),
-                strstr(why, " holds ") ? "close VARLO first" : "nothing written");
+        if (folder_holder_runs("varlo-import"))
+            fputs("varlo-import: another varlo-import holds this folder, nothing written\n", err);
+        else
+            fprintf(err, "varlo-import: %s: %s\n", shown_bytes(why).c_str(),
+                    strstr(why, " holds ") ? "close VARLO first" : "nothing written");
         release_folder();
         return 1;
     }
+    // Temporaries a killed import or copy left behind go first, as the program's holder does.
+    remove_stale_temporaries();
     blank_names();
     FileResult names = load_player_names();
     FileRead places = file_read(kCourseRecordsFile, state.records, sizeof state.records);
@@ -672,35 +988,31 @@ int import_book(const ImportOptions& options, const std::vector<ImportFile>& fil
     std::vector<Parsed> parsed(files.size());
     for (size_t i = 0; i < files.size(); ++i)
         if (!parse(files[i], options, err, parsed[i])) parsed[i].file = nullptr;
+    if (options.dry_run)
+        for (const Parsed& p : parsed)
+            if (p.file != nullptr)
+                for (const std::string& l : column_lines(p)) fprintf(out, "%s\n", l.c_str());
     // Courses first, then rosters, then games, so the games find both.
     std::vector<std::string> kept;
     bool keep_numbers = no_courses();
-    for (FileKind kind : {FileKind::kCourses, FileKind::kRoster, FileKind::kGames}) {
-        for (const Parsed& p : parsed) {
-            if (p.file == nullptr || p.kind != kind) continue;
-            Source s{*p.file, err, out, options};
-            if (kind == FileKind::kCourses) {
-                for (size_t r = 1; r < p.rows.rows.size(); ++r)
-                    if (!blank_row(p.rows.rows[r]))
-                        import_course(s, p.rows.lines[r], p.rows.rows[r], p.columns, keep_numbers,
-                                      kept);
-            } else if (kind == FileKind::kRoster) {
-                import_roster(s, p.rows, p.columns);
-            } else {
-                import_games(s, p.rows, p.columns);
-            }
-        }
-    }
-    flush_book();
+    for (FileKind kind : {FileKind::kCourses, FileKind::kRoster, FileKind::kGames})
+        for (const Parsed& p : parsed)
+            if (p.file != nullptr && p.kind == kind)
+                import_rows(p, options, err, out, keep_numbers, kept);
+    for (int mark = 0; mark < kPlayers; ++mark) merge_games(mark, options.append);
+    if (state.warnings > kToldProblems)
+        fprintf(err, "... and %d more warnings\n", state.warnings - kToldProblems);
     int status = 0;
     if (state.problems > 0) {
+        if (state.problems > kToldProblems)
+            fprintf(err, "... and %d more problems\n", state.problems - kToldProblems);
         fprintf(err, "varlo-import: %d problem%s, nothing written\n", state.problems,
                 state.problems == 1 ? "" : "s");
         status = 1;
     } else if (!options.dry_run && !write_book(err)) {
         status = 1;
     } else {
-        report(options, kept, out);
+        report(options, parsed, kept, out);
     }
     release_folder();
     return status;

@@ -8,11 +8,47 @@
 
 namespace {
 
-// The plot's edges on the page; the margins hold the heading and key above, the scale's
-// labels left, the current handicap right and the dates below.
-constexpr double kPlotLeft = 84, kPlotRight = kChartWidth - 104;
-constexpr double kPlotTop = 96, kPlotBottom = kChartHeight - 84;
-constexpr double kTitleBaseline = 44, kKeyBaseline = 70;
+// The page the chart is laid out on and its sizes: the plot's edges, the margins holding the
+// heading and key above, the scale's labels left, the current handicap right (on the page; a
+// phone has it under the heading) and the dates below; every text size in points.
+struct Frame {
+    double width, height;
+    double plot_left, plot_right, plot_top, plot_bottom;
+    double title_baseline, key_baseline;
+    double key_row;  // the key's rows apart, 0 for one row
+    double title, key, tick, axis, date, handicap, note, mark;  // text sizes
+    bool phone;  // the heading in three lines, the current handicap in it
+};
+
+// US letter turned landscape, for paper and a wide screen.
+constexpr Frame kPageFrame = {kChartWidth, kChartHeight,
+                              84,          kChartWidth - 104,
+                              96,          kChartHeight - 84,
+                              44,          70,
+                              0,           16,
+                              8,           9,
+                              10,          kDateLabelSize,
+                              13,          7,
+                              8,           false};
+// A phone's screen: 360 units to the CSS pixels of a phone 360 px wide, no text under 12.
+constexpr Frame kPhoneFrame = {kPhoneChartWidth,
+                               kPhoneChartHeight,
+                               52,
+                               kPhoneChartWidth - 12,
+                               150,
+                               kPhoneChartHeight - 70,
+                               24,
+                               78,
+                               15,
+                               16,
+                               12,
+                               12,
+                               12,
+                               12,
+                               13,
+                               12,
+                               12,
+                               true};
 // A figure beyond this many strokes either way is drawn at it: a damaged book's numbers
 // cannot stretch the scale past reading.
 constexpr double kFarthest = 9999;
@@ -31,8 +67,9 @@ constexpr ChartColor kWindow = {0xe4, 0xec, 0xf7};
 // Where a value of strokes over par lies on the page.
 struct Scale {
     ChartScale s;
+    const Frame& f;
     double y(double v) const {
-        return kPlotBottom - (v - s.lo) / (s.hi - s.lo) * (kPlotBottom - kPlotTop);
+        return f.plot_bottom - (v - s.lo) / (s.hi - s.lo) * (f.plot_bottom - f.plot_top);
     }
 };
 
@@ -73,6 +110,7 @@ std::string heading(const ChartJob& job) {
 }
 
 struct Builder {
+    const Frame& f;
     ChartDrawing d;
     void text(double x, double y, double size, ChartAnchor anchor, ChartColor color, std::string s,
               const char* role, bool bold = false, bool upwards = false) {
@@ -86,26 +124,44 @@ struct Builder {
     }
 };
 
-// The key above the plot: each sign and what it stands for, left to right.
+// The key above the plot: each sign and what it stands for, left to right, in rows of the
+// frame's width where it has them.
 void add_key(Builder& b) {
-    const double size = 8, y = kKeyBaseline, mid = y - 3;
-    double x = kPlotLeft;
+    const Frame& f = b.f;
+    const double size = f.key;
+    double y = f.key_baseline, mid = y - size * 0.375;
+    double x = f.plot_left;
+    // Starts an entry of a sign sign_width wide and its text: on the next row when the row
+    // has no room left for both.
+    auto entry = [&](double sign_width, const char* s) {
+        double width = sign_width + chart_text_width(s, size);
+        if (f.key_row > 0 && x > f.plot_left && x + width > f.width - 4) {
+            x = f.plot_left;
+            y += f.key_row;
+            mid = y - size * 0.375;
+        }
+    };
     auto label = [&](const char* s) {
         b.text(x, y, size, ChartAnchor::kStart, kInk, s, "key");
         x += chart_text_width(s, size) + 18;
     };
+    entry(22, "running handicap (NHC)");
     b.line({{x, mid}, {x + 18, mid}}, 1.8, kHandicapLine, "key");
     x += 22;
     label("running handicap (NHC)");
+    entry(10, "strokes over par");
     b.d.dots.push_back({x + 3, mid, 2.6, true, 0, kGamePoint, "key"});
     x += 10;
     label("strokes over par");
+    entry(16, "last 10 games (current handicap)");
     b.d.rects.push_back({x, mid - 5, 12, 10, kWindow, "key"});
     x += 16;
     label("last 10 games (current handicap)");
+    entry(12, "best game");
     b.ring(x + 4, mid, 4, kBest, "key");
     x += 12;
     label("best game");
+    entry(12, "worst game");
     b.ring(x + 4, mid, 4, kWorst, "key");
     x += 12;
     label("worst game");
@@ -113,41 +169,52 @@ void add_key(Builder& b) {
 
 // The scale's grid lines and labels, the axes and their titles.
 void add_axes(Builder& b, const Scale& scale) {
+    const Frame& f = b.f;
     const ChartScale& s = scale.s;
     long first = std::lround(s.lo / s.step), last = std::lround(s.hi / s.step);
     for (long k = first; k <= last; ++k) {
         double v = k * s.step, y = scale.y(v);
-        if (k != first) b.line({{kPlotLeft, y}, {kPlotRight, y}}, 0.5, kGrid, "grid");
-        b.line({{kPlotLeft - 4, y}, {kPlotLeft, y}}, 0.8, kInk, "tick");
-        b.text(kPlotLeft - 6, y + 3, 9, ChartAnchor::kEnd, kInk, fixed(k == 0 ? 0 : v, 0), "tick");
+        if (k != first) b.line({{f.plot_left, y}, {f.plot_right, y}}, 0.5, kGrid, "grid");
+        b.line({{f.plot_left - 4, y}, {f.plot_left, y}}, 0.8, kInk, "tick");
+        b.text(f.plot_left - 6, y + f.tick / 3, f.tick, ChartAnchor::kEnd, kInk,
+               fixed(k == 0 ? 0 : v, 0), "tick");
     }
-    b.line({{kPlotLeft, kPlotTop}, {kPlotLeft, kPlotBottom}, {kPlotRight, kPlotBottom}}, 0.8, kInk,
-           "axis");
-    b.text(kPlotLeft - 46, (kPlotTop + kPlotBottom) / 2, 10, ChartAnchor::kMiddle, kInk,
-           "strokes over par", "axis", false, true);
-    b.text((kPlotLeft + kPlotRight) / 2, kPlotBottom + 42, 10, ChartAnchor::kMiddle, kInk, "game",
-           "axis");
+    b.line({{f.plot_left, f.plot_top}, {f.plot_left, f.plot_bottom}, {f.plot_right, f.plot_bottom}},
+           0.8, kInk, "axis");
+    // The turned title left of the longest tick label, "-100" at the most.
+    double title_x = f.plot_left - 10 - chart_text_width("-100", f.tick) - f.axis * 0.25;
+    b.text(f.phone ? title_x : f.plot_left - 46, (f.plot_top + f.plot_bottom) / 2, f.axis,
+           ChartAnchor::kMiddle, kInk, "strokes over par", "axis", false, true);
+    b.text((f.plot_left + f.plot_right) / 2, f.plot_bottom + 42 * f.axis / 10, f.axis,
+           ChartAnchor::kMiddle, kInk, "game", "axis");
 }
 
 // The dates under the games: every stride-th one counted back from the last game, the
 // stride the least that keeps each label kDateLabelGap clear of the next one shown.
 void add_dates(Builder& b, const ChartJob& job, double slot) {
+    const Frame& f = b.f;
     int n = static_cast<int>(job.games.size());
-    std::vector<double> widths;
-    for (const ChartGame& g : job.games) widths.push_back(chart_text_width(g.date, kDateLabelSize));
+    std::vector<double> widths, at;
+    for (int i = 0; i < n; ++i) {
+        widths.push_back(chart_text_width(job.games[i].date, f.date));
+        // On a narrow page a date at either end is kept inside it.
+        double x = f.plot_left + (i + 0.5) * slot, half = widths[i] / 2;
+        at.push_back(f.phone ? std::clamp(x, half + 2, f.width - half - 2) : x);
+    }
     auto clear = [&](int stride) {
         for (int i = n - 1 - stride; i >= 0; i -= stride)
-            if ((widths[i] + widths[i + stride]) / 2 + kDateLabelGap > stride * slot) return false;
+            if ((widths[i] + widths[i + stride]) / 2 + kDateLabelGap > at[i + stride] - at[i])
+                return false;
         return true;
     };
     int stride = 1;
     while (stride < n && !clear(stride)) ++stride;
     for (int i = 0; i < n; ++i) {
-        double x = kPlotLeft + (i + 0.5) * slot;
+        double x = f.plot_left + (i + 0.5) * slot;
         bool labelled = (n - 1 - i) % stride == 0;
-        b.line({{x, kPlotBottom}, {x, kPlotBottom + (labelled ? 5 : 3)}}, 0.6, kInk, "tick");
+        b.line({{x, f.plot_bottom}, {x, f.plot_bottom + (labelled ? 5 : 3)}}, 0.6, kInk, "tick");
         if (labelled && !job.games[i].date.empty())
-            b.text(x, kPlotBottom + 16, kDateLabelSize, ChartAnchor::kMiddle, kInk,
+            b.text(at[i], f.plot_bottom + 8 + f.date, f.date, ChartAnchor::kMiddle, kInk,
                    job.games[i].date, "date");
     }
 }
@@ -214,10 +281,14 @@ ChartBox inside(ChartBox box, const ChartBox& region) {
 
 // Where a mark's label may go: inside the plot, off its edges; or, when no place there is
 // clear, in the strip between the key and the plot, which only these labels use.
-constexpr ChartBox kLabelRoom = {kPlotLeft + 2, kPlotTop + 2, kPlotRight - kPlotLeft - 4,
-                                 kPlotBottom - kPlotTop - 4};
-constexpr ChartBox kLabelStrip = {kPlotLeft + 2, kKeyBaseline + 6, kPlotRight - kPlotLeft - 4,
-                                  kPlotTop - kKeyBaseline - 7};
+ChartBox label_room(const Frame& f) {
+    return {f.plot_left + 2, f.plot_top + 2, f.plot_right - f.plot_left - 4,
+            f.plot_bottom - f.plot_top - 4};
+}
+ChartBox label_strip(const Frame& f, double key_bottom) {
+    return {f.plot_left + 2, key_bottom + 6, f.plot_right - f.plot_left - 4,
+            f.plot_top - key_bottom - 7};
+}
 
 // The box of the label's text, its centre at (x, y).
 ChartBox box_at(double x, double y, double width, double height) {
@@ -230,7 +301,12 @@ ChartBox box_at(double x, double y, double width, double height) {
 // place in the strip above the plot, as near the point's column as there is room.
 void add_mark_label(Builder& b, double x, double y, double ring, bool below_first, ChartColor color,
                     std::string text, const char* role) {
-    const double size = 8;
+    const Frame& f = b.f;
+    const double size = f.mark;
+    double key_bottom = f.key_baseline;
+    for (const ChartText& t : b.d.texts)
+        if (std::string_view(t.role) == "key") key_bottom = std::max(key_bottom, t.y);
+    const ChartBox room_box = label_room(f), strip = label_strip(f, key_bottom);
     ChartText label = {0,     0,    size,  ChartAnchor::kMiddle, true,
                        false, true, color, std::move(text),      role};
     ChartBox model = chart_text_box(label);
@@ -251,7 +327,7 @@ void add_mark_label(Builder& b, double x, double y, double ring, bool below_firs
             {-(corner + w / 2), -v * (corner + h / 2)},
         };
         for (const ChartPoint& o : offsets) {
-            place = inside(box_at(x + o.x, y + o.y, w, h), kLabelRoom);
+            place = inside(box_at(x + o.x, y + o.y, w, h), room_box);
             if (clear_of_all(b.d, place)) {
                 found = true;
                 break;
@@ -259,9 +335,9 @@ void add_mark_label(Builder& b, double x, double y, double ring, bool below_firs
         }
     }
     // The strip holds nothing but the two labels and the top of a ring at the plot's top.
-    for (int k = 0; !found && k <= 2 * (kPlotRight - kPlotLeft) / (w / 4); ++k) {
+    for (int k = 0; !found && k <= 2 * (f.plot_right - f.plot_left) / (w / 4); ++k) {
         double shift = (k + 1) / 2 * (w / 4) * (k % 2 ? 1 : -1);
-        place = inside(box_at(x + shift, 0, w, h), kLabelStrip);
+        place = inside(box_at(x + shift, 0, w, h), strip);
         found = clear_of_all(b.d, place);
     }
     // The strip always has room for two labels beside one ring; were it full, the last place
@@ -304,25 +380,41 @@ ChartScale chart_scale(double lo, double hi) {
     return {bottom, top, step};
 }
 
-ChartDrawing lay_out_chart(const ChartJob& job) {
-    Builder b;
+ChartDrawing lay_out_chart(const ChartJob& job, ChartForm form) {
+    const Frame& f = form == ChartForm::kPhone ? kPhoneFrame : kPageFrame;
+    Builder b{f, {}};
+    b.d.width = f.width;
+    b.d.height = f.height;
     const std::vector<ChartGame>& games = job.games;
     int n = static_cast<int>(games.size());
     double lo = clamped(games[0].over), hi = lo;
     for (const ChartGame& g : games)
         for (double v : {clamped(g.over), clamped(g.handicap)})
             lo = std::min(lo, v), hi = std::max(hi, v);
-    Scale s{chart_scale(lo, hi)};
-    double slot = (kPlotRight - kPlotLeft) / n;
-    auto x_of = [&](int i) { return kPlotLeft + (i + 0.5) * slot; };
+    Scale s{chart_scale(lo, hi), f};
+    double slot = (f.plot_right - f.plot_left) / n;
+    auto x_of = [&](int i) { return f.plot_left + (i + 0.5) * slot; };
 
     b.d.title = heading(job);
-    b.text(kPlotLeft, kTitleBaseline, 16, ChartAnchor::kStart, kInk, b.d.title, "title", true);
+    if (f.phone) {
+        // The heading in three lines a phone can hold: the player, the games and their
+        // dates, the current handicap.
+        std::string rest = b.d.title.substr(std::min(b.d.title.size(), job.player.size() + 2));
+        const std::string_view kOver = "running handicap over ";
+        if (rest.rfind(kOver, 0) == 0) rest.erase(0, kOver.size());
+        b.text(8, f.title_baseline, f.title, ChartAnchor::kStart, kInk, job.player, "title", true);
+        b.text(8, f.title_baseline + 18, f.note, ChartAnchor::kStart, kInk, rest, "title");
+        b.text(8, f.title_baseline + 36, f.handicap, ChartAnchor::kStart, kHandicapLine,
+               "current handicap " + fixed(games.back().handicap, 1), "handicap", true);
+    } else {
+        b.text(f.plot_left, f.title_baseline, f.title, ChartAnchor::kStart, kInk, b.d.title,
+               "title", true);
+    }
     add_key(b);
     int window = std::min(n, kHandicapWindow);
-    b.d.rects.push_back({kPlotLeft + (n - window) * slot, kPlotTop,
-                         (kPlotRight - kPlotLeft) - (n - window) * slot, kPlotBottom - kPlotTop,
-                         kWindow, "window"});
+    b.d.rects.push_back({f.plot_left + (n - window) * slot, f.plot_top,
+                         (f.plot_right - f.plot_left) - (n - window) * slot,
+                         f.plot_bottom - f.plot_top, kWindow, "window"});
     add_axes(b, s);
     add_dates(b, job, slot);
 
@@ -333,13 +425,17 @@ ChartDrawing lay_out_chart(const ChartJob& job) {
     double current_y = handicap.back().y;
     b.line(std::move(handicap), 1.8, kHandicapLine, "handicap");
     // The current handicap at the right end, joined to the last game; its texts stay clear of
-    // the last date label, which may reach into the right margin.
-    b.line({{x_of(n - 1), current_y}, {kPlotRight + 6, current_y}}, 0.8, kHandicapLine, "handicap");
-    double text_y = std::min(current_y, kPlotBottom - 12);
-    b.text(kPlotRight + 10, text_y + 4, 13, ChartAnchor::kStart, kHandicapLine,
-           fixed(games.back().handicap, 1), "handicap", true);
-    b.text(kPlotRight + 10, text_y + 16, 7, ChartAnchor::kStart, kMuted, "current handicap",
-           "handicap");
+    // the last date label, which may reach into the right margin. A phone has it in the
+    // heading.
+    if (!f.phone) {
+        b.line({{x_of(n - 1), current_y}, {f.plot_right + 6, current_y}}, 0.8, kHandicapLine,
+               "handicap");
+        double text_y = std::min(current_y, f.plot_bottom - 12);
+        b.text(f.plot_right + 10, text_y + 4, f.handicap, ChartAnchor::kStart, kHandicapLine,
+               fixed(games.back().handicap, 1), "handicap", true);
+        b.text(f.plot_right + 10, text_y + 16, f.note, ChartAnchor::kStart, kMuted,
+               "current handicap", "handicap");
+    }
 
     // Each game's strokes over par, and the best and the worst of them ringed.
     int best = 0, worst = 0;

@@ -10,6 +10,8 @@
 #include "platform/chart_job.h"
 
 inline constexpr double kChartWidth = 792, kChartHeight = 612;  // points, letter landscape
+// The phone's form: 360 units wide, so a phone 360 px wide shows a unit as about a pixel.
+inline constexpr double kPhoneChartWidth = 360, kPhoneChartHeight = 470;
 // The chart's texts are set in the monospace font (monospace_font.h: DejaVu Sans Mono where it
 // is installed), whose every character advances 1233/2048 of the font size: the widths below
 // are exact for it and within half a percent for the usual other monospaced fonts.
@@ -58,6 +60,7 @@ struct ChartText {
 };
 
 struct ChartDrawing {
+    double width = kChartWidth, height = kChartHeight;  // the page, points
     std::string title;  // the document's title, the same as the heading's text
     // Drawn in this order, each in its order: rects, then paths, dots and texts on top.
     std::vector<ChartRect> rects;
@@ -90,4 +93,8 @@ ChartScale chart_scale(double lo, double hi);
 // touching, counted back from the last game; a heading with the player, the number of games
 // and the first and last dates. The marks' labels go where their boxes meet no line, point or
 // other text: beside their point, else farther off, else above the plot.
-ChartDrawing lay_out_chart(const ChartJob& job);
+// The phone's form (kPhone) is the same chart on a page of kPhoneChartWidth by
+// kPhoneChartHeight with no text under 12 units: the heading in three lines with the current
+// handicap, the key in rows.
+enum class ChartForm { kPage, kPhone };
+ChartDrawing lay_out_chart(const ChartJob& job, ChartForm form = ChartForm::kPage);

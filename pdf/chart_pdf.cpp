@@ -47,8 +47,7 @@ void draw_text(cairo_t* cr, const ChartText& t) {
 
 bool render_chart_pdf(const ChartDrawing& d, std::string& pdf) {
     pdf.clear();
-    cairo_surface_t* surface =
-        cairo_pdf_surface_create_for_stream(append, &pdf, kChartWidth, kChartHeight);
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append, &pdf, d.width, d.height);
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, d.title.c_str());
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "varlo-pdf");
     cairo_t* cr = cairo_create(surface);

@@ -89,12 +89,15 @@ void add_text(std::string& out, const ChartText& t) {
 std::string render_chart_svg(const ChartDrawing& d) {
     std::string out =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"11in\" "
-        "height=\"8.5in\"";
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"";
+    add_number(out, d.width / 72);
+    out += "in\" height=\"";
+    add_number(out, d.height / 72);
+    out += "in\"";
     std::string box = "0 0 ";
-    add_number(box, kChartWidth);
+    add_number(box, d.width);
     box += ' ';
-    add_number(box, kChartHeight);
+    add_number(box, d.height);
     attribute(out, "viewBox", box);
     out += " font-family=\"'DejaVu Sans Mono', monospace\">\n<title>";
     out += markup_text(d.title);

@@ -26,13 +26,14 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: varlo-pdf JOB CONDENSED NOW_MS < job\n"
-    "       varlo-pdf --chart < chart\n"
+    "       varlo-pdf --chart [--no-pdf] [--phone] < chart\n"
     "Draws the print job read from standard input as a new PDF file in the current\n"
     "directory and prints its name. CONDENSED is 1 or 0; NOW_MS is the local time in\n"
     "milliseconds since the epoch, which dates the file name.\n"
     "With --chart, draws each handicap chart read from standard input and prints it as\n"
     "a PDF and an SVG document, each after a line of its kind and length (\"none\" for a\n"
-    "chart that cannot be drawn); writes no file.\n";
+    "chart that cannot be drawn); writes no file. --no-pdf leaves the PDF out, --phone\n"
+    "adds the chart's phone form as a third document, an SVG.\n";
 
 struct JobArguments {
     const char* job = nullptr;
@@ -64,26 +65,27 @@ bool read_all(int fd, std::string& bytes) {
 
 // One job's part of the answer into part: its chart, or false when it is not of the form or
 // could not be drawn.
-bool draw_chart(std::string_view text, std::string& part) {
+bool draw_chart(std::string_view text, ChartForms forms, std::string& part) {
     ChartJob job;
     std::string pdf;
     if (!read_chart_job(text, job)) return false;
     ChartDrawing drawing = lay_out_chart(job);
-    if (!render_chart_pdf(drawing, pdf)) return false;
-    part = chart_answer(pdf, render_chart_svg(drawing));
+    if (forms.pdf && !render_chart_pdf(drawing, pdf)) return false;
+    std::string phone = forms.phone ? render_chart_svg(lay_out_chart(job, ChartForm::kPhone)) : "";
+    part = chart_answer(forms, pdf, render_chart_svg(drawing), phone);
     return true;
 }
 
 // The chart jobs, each part written as soon as it is drawn. The markers of jobs not drawn
 // wait for the first chart drawn: a run that draws none answers nothing and fails.
-int draw_charts() {
+int draw_charts(ChartForms forms) {
     std::string input;
     std::vector<std::string_view> jobs;
     if (!read_all(STDIN_FILENO, input) || !split_chart_jobs(input, jobs)) return kPdfHelperFailed;
     std::string waiting, part;  // the markers not yet written; a chart's part
     bool drawn = false;
     for (std::string_view job : jobs) {
-        if (!draw_chart(job, part)) {
+        if (!draw_chart(job, forms, part)) {
             waiting += kChartNotDrawn;
             if (!drawn) continue;
             part.clear();
@@ -103,10 +105,21 @@ int main(int argc, char** argv) {
         fputs(kUsage, stdout);
         return 0;
     }
-    if (argc == 2 && strcmp(argv[1], kChartOption) == 0) {
+    if (argc >= 2 && strcmp(argv[1], kChartOption) == 0) {
+        ChartForms forms;
+        for (int i = 2; i < argc; ++i) {
+            if (strcmp(argv[i], kChartNoPdfOption) == 0) {
+                forms.pdf = false;
+            } else if (strcmp(argv[i], kChartPhoneOption) == 0) {
+                forms.phone = true;
+            } else {
+                fputs(kUsage, stderr);
+                return kPdfHelperUsage;
+            }
+        }
         signal(SIGPIPE, SIG_IGN);
-        report_monospace(find_monospace(), stderr);
-        return draw_charts();
+        if (forms.pdf) report_monospace(find_monospace(), stderr);
+        return draw_charts(forms);
     }
     JobArguments args;
     if (!parse_arguments(argc, argv, args)) {

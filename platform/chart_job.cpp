@@ -117,24 +117,43 @@ bool read_chart_job(std::string_view text, ChartJob& job) {
     return !job.games.empty();
 }
 
-std::string chart_answer(std::string_view pdf, std::string_view svg) {
-    std::string answer = "pdf " + std::to_string(pdf.size()) + "\n";
-    answer += pdf;
-    answer += "svg " + std::to_string(svg.size()) + "\n";
-    answer += svg;
+std::string chart_answer(ChartForms forms, std::string_view pdf, std::string_view svg,
+                         std::string_view phone) {
+    std::string answer;
+    auto add = [&](const char* kind, std::string_view doc) {
+        answer += std::string(kind) + " " + std::to_string(doc.size()) + "\n";
+        answer += doc;
+    };
+    if (forms.pdf) add("pdf", pdf);
+    add("svg", svg);
+    if (forms.phone) add("phone", phone);
     return answer;
 }
 
-ChartPart take_chart_part(std::string_view& answer, std::string& pdf, std::string& svg) {
+std::string chart_answer(std::string_view pdf, std::string_view svg) {
+    return chart_answer(ChartForms{}, pdf, svg, "");
+}
+
+ChartPart take_chart_part(std::string_view& answer, ChartForms forms, std::string& pdf,
+                          std::string& svg, std::string& phone) {
+    pdf.clear();
+    phone.clear();
     std::string_view marker = kChartNotDrawn;
     if (answer.substr(0, marker.size()) == marker) {
         answer.remove_prefix(marker.size());
         return ChartPart::kNotDrawn;
     }
     std::string_view rest = answer;
-    if (!take_part(rest, "pdf", pdf) || !take_part(rest, "svg", svg)) return ChartPart::kMalformed;
+    if ((forms.pdf && !take_part(rest, "pdf", pdf)) || !take_part(rest, "svg", svg) ||
+        (forms.phone && !take_part(rest, "phone", phone)))
+        return ChartPart::kMalformed;
     answer = rest;
     return ChartPart::kDrawn;
+}
+
+ChartPart take_chart_part(std::string_view& answer, std::string& pdf, std::string& svg) {
+    std::string phone;
+    return take_chart_part(answer, ChartForms{}, pdf, svg, phone);
 }
 
 bool is_chart_pdf(std::string_view pdf) {

@@ -23,6 +23,11 @@
 //
 //   pdf LENGTH\n<the PDF: US letter, landscape>svg LENGTH\n<the SVG>
 //
+// Two options after --chart change the documents of a part, which keep this order:
+//
+//   --no-pdf    no PDF: a part begins with the SVG (a run for web pages, which need no PDF)
+//   --phone     a third document, the chart's phone form as an SVG: "phone LENGTH\n<the SVG>"
+//
 // and a job that is not of the form above, or whose chart could not be drawn, is the line
 // kChartNotDrawn ("none\n"): one bad job costs only its own chart. The helper writes each
 // part as soon as its chart is drawn, so the charts answered before a run is stopped count.
@@ -43,6 +48,14 @@
 #include <vector>
 
 inline constexpr char kChartOption[] = "--chart";
+inline constexpr char kChartNoPdfOption[] = "--no-pdf";
+inline constexpr char kChartPhoneOption[] = "--phone";
+
+// The documents of each part of a run's answer.
+struct ChartForms {
+    bool pdf = true;     // the PDF first (no --no-pdf)
+    bool phone = false;  // the phone's SVG last (--phone)
+};
 inline constexpr size_t kChartAnswerPerJob = 256 << 10;  // bytes of answer a job allows
 inline constexpr char kChartNotDrawn[] = "none\n";       // a job's part when it is no chart
 
@@ -76,11 +89,18 @@ bool read_chart_job(std::string_view text, ChartJob& job);
 
 // A job's part of the answer made of its two documents.
 std::string chart_answer(std::string_view pdf, std::string_view svg);
+// A part of the documents that forms names (pdf ignored without forms.pdf, phone without
+// forms.phone).
+std::string chart_answer(ChartForms forms, std::string_view pdf, std::string_view svg,
+                         std::string_view phone);
 // Reads the part of the answer at its start and moves answer past it: kDrawn with the two
 // documents in pdf and svg, kNotDrawn for kChartNotDrawn, kMalformed (answer not moved) when
 // it is neither: not the two parts in that order with their lengths.
 enum class ChartPart { kDrawn, kNotDrawn, kMalformed };
 ChartPart take_chart_part(std::string_view& answer, std::string& pdf, std::string& svg);
+// The same for a part of the documents that forms names; those it does not name are left empty.
+ChartPart take_chart_part(std::string_view& answer, ChartForms forms, std::string& pdf,
+                          std::string& svg, std::string& phone);
 // True when the documents are what they say: a PDF that begins with "%PDF-", an SVG that
 // begins with "<svg" or "<?xml".
 bool is_chart_pdf(std::string_view pdf);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -191,6 +192,10 @@ bool stale_temporary(const char* name, long long changed_s) {
     return writer_gone(pid, changed_s);
 }
 
+bool process_gone_since(long pid, long long since_s) {
+    return writer_gone(pid, since_s);
+}
+
 void remove_stale_temporaries() {
     DIR* dir = opendir(".");
     if (dir == nullptr) return;
@@ -232,8 +237,9 @@ bool find_name(const char* name, NameMatch match, char* actual, size_t size) {
 }  // namespace
 
 // ---- What each file held when it was read ----
-// A copy that read the folder while another held it may take the folder over once that one
-// has left; it then replaces no file that the other changed after this copy read it.
+// No save replaces a file that is no longer what this copy read or last wrote: whoever
+// changed it meanwhile (a copy that read the folder while this one held it and took it over,
+// a second holder after the lock file was removed, a hand or a sync tool) keeps the change.
 
 namespace {
 
@@ -241,18 +247,29 @@ namespace {
 struct ReadStamp {
     char name[kMaxFileName] = "";  // the name as found on disk
     bool present = false;          // false: the file was missing when it was read
-    bool trusted = false;          // read or written while this copy could write the folder
+    bool in_place = false;         // opened for writing in place since: its writer checks the
+                                   // part it writes, the whole file's stamp no longer holds
     off_t size = 0;                // bytes
     timespec mtime = {};           // modification time
     uint64_t sum = 0;              // FNV-1a of the contents
 };
-// The latest read of each file. More slots than the files the program reads (40 books and
-// three more files); when full, the oldest trusted stamp makes room (the newest when none is).
+// The latest read or save of each file, the least recently stamped first. Many more slots
+// than the data files the program reads (40 books and three more files), since every file
+// read is stamped (a PDF checked too); when full, the least recently stamped makes room.
 struct ReadStamps {
-    ReadStamp stamps[64];
+    ReadStamp stamps[160];
     int count = 0;  // slots in use
 };
 ReadStamps read_stamps;
+
+constexpr uint64_t kSumStart = 14695981039346656037ull;
+
+// The checksum (FNV-1a) of sum's bytes followed by n more.
+uint64_t add_to_sum(uint64_t sum, const void* bytes, size_t n) {
+    const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    for (size_t i = 0; i < n; ++i) sum = (sum ^ p[i]) * 1099511628211ull;
+    return sum;
+}
 
 // The state of the file open on fd, its whole contents summed; false when it cannot be read.
 bool stamp_open_file(int fd, ReadStamp* stamp) {
@@ -261,15 +278,14 @@ bool stamp_open_file(int fd, ReadStamp* stamp) {
     stamp->present = true;
     stamp->size = st.st_size;
     stamp->mtime = st.st_mtim;
-    uint64_t sum = 14695981039346656037ull;
+    uint64_t sum = kSumStart;
     char chunk[4096];
     for (off_t at = 0;;) {
         ssize_t n = pread(fd, chunk, sizeof chunk, at);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) break;
-        for (ssize_t i = 0; i < n; ++i)
-            sum = (sum ^ static_cast<uint8_t>(chunk[i])) * 1099511628211ull;
+        sum = add_to_sum(sum, chunk, static_cast<size_t>(n));
         at += n;
     }
     stamp->sum = sum;
@@ -285,20 +301,19 @@ ReadStamp* find_stamp(const char* actual) {
     return nullptr;
 }
 
-// The stamp for actual, a new blank one when it has none.
+// The stamp for actual, a new blank one at the end (the most recent) in place of any it had.
 ReadStamp* stamp_for(const char* actual) {
     ReadStamp* found = find_stamp(actual);
-    if (found == nullptr || strcmp(found->name, actual) != 0) {
-        constexpr int kSlots = sizeof read_stamps.stamps / sizeof read_stamps.stamps[0];
-        if (read_stamps.count == kSlots) {
-            int drop = 0;
-            while (drop < kSlots - 1 && !read_stamps.stamps[drop].trusted) ++drop;
-            memmove(&read_stamps.stamps[drop], &read_stamps.stamps[drop + 1],
-                    (kSlots - 1 - drop) * sizeof read_stamps.stamps[0]);
-            --read_stamps.count;
-        }
-        found = &read_stamps.stamps[read_stamps.count++];
+    constexpr int kSlots = sizeof read_stamps.stamps / sizeof read_stamps.stamps[0];
+    int drop = found != nullptr && strcmp(found->name, actual) == 0
+                   ? static_cast<int>(found - read_stamps.stamps)
+                   : (read_stamps.count == kSlots ? 0 : -1);
+    if (drop >= 0) {
+        memmove(&read_stamps.stamps[drop], &read_stamps.stamps[drop + 1],
+                (read_stamps.count - 1 - drop) * sizeof read_stamps.stamps[0]);
+        --read_stamps.count;
     }
+    found = &read_stamps.stamps[read_stamps.count++];
     *found = ReadStamp{};
     snprintf(found->name, sizeof found->name, "%s", actual);
     return found;
@@ -307,26 +322,34 @@ ReadStamp* stamp_for(const char* actual) {
 // A read of actual: the file open on fd, or fd -1 when it was missing.
 void remember_read(const char* actual, int fd) {
     ReadStamp* stamp = stamp_for(actual);
-    stamp->trusted = folder_writable();
-    if (stamp->trusted) return;
     struct stat st;
     if (fd >= 0 ? !stamp_open_file(fd, stamp) : lstat(actual, &st) == 0) stamp->sum = ~0ull;
 }
 
-// This copy wrote actual while it could write the folder: what is there now is its own.
-void trust_file(const char* actual) {
-    stamp_for(actual)->trusted = true;
+// This copy opened actual to write in place: its writer checks the part it writes.
+void mark_in_place(const char* actual) {
+    stamp_for(actual)->in_place = true;
+}
+
+// This copy has just written data's size bytes as the file actual, whose state is st.
+void remember_written(const char* actual, const struct stat& st, const void* data, size_t size) {
+    ReadStamp* stamp = stamp_for(actual);
+    stamp->present = true;
+    stamp->size = st.st_size;
+    stamp->mtime = st.st_mtim;
+    stamp->sum = add_to_sum(kSumStart, data, size);
 }
 
 bool unchanged(const char* actual) {
     const ReadStamp* then = find_stamp(actual);
-    if (then == nullptr || then->trusted) return true;
+    if (then == nullptr || then->in_place) return true;
     ReadStamp now;
     int fd = open(actual, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         struct stat st;
-        // Still missing is unchanged; anything there that cannot be read is not.
-        return !then->present && lstat(actual, &st) != 0;
+        // Missing now is nothing to lose (a save makes it anew); anything there that cannot
+        // be read is a change.
+        return lstat(actual, &st) != 0;
     }
     bool read = stamp_open_file(fd, &now);
     close(fd);
@@ -337,10 +360,21 @@ bool unchanged(const char* actual) {
 
 }  // namespace
 
-bool file_unchanged_since_read(const char* name) {
+bool file_unchanged_since_read(const char* name, NameMatch match) {
     char actual[kMaxFileName];
-    return !resolve_name(name, actual, sizeof actual) || unchanged(actual);
+    return !find_name(name, match, actual, sizeof actual) || unchanged(actual);
 }
+
+namespace {
+
+// True when a whole-file save may replace the file that is under actual: it is what this
+// copy last read or wrote. One that appeared where this copy read none, or where it never
+// looked, was not read: it counts as changed.
+bool replaceable(const char* actual) {
+    return find_stamp(actual) != nullptr && unchanged(actual);
+}
+
+}  // namespace
 
 void forget_read_files() {
     read_stamps = ReadStamps{};
@@ -396,10 +430,6 @@ int open_actual(const char* actual, int flags, int* error) {
         *error = kFolderHeld;
         return -1;
     }
-    if (writing && !unchanged(actual)) {
-        *error = kChangedSinceRead;
-        return -1;
-    }
     int fd = open(actual, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         *error = errno;
@@ -414,7 +444,7 @@ int open_actual(const char* actual, int flags, int* error) {
         return -1;
     }
     if (writing)
-        trust_file(actual);
+        mark_in_place(actual);
     else
         remember_read(actual, fd);
     return fd;
@@ -527,14 +557,17 @@ namespace {
 
 // Why the file on disk under actual may not be replaced; 0 when it may (or is missing).
 int refuse_replacing(const char* actual) {
+    // A holder whose lock file was removed or replaced may hold the folder no more.
+    check_folder_lock();
     if (!folder_writable()) return kFolderHeld;
-    if (!unchanged(actual)) return kChangedSinceRead;
     struct stat st;
+    // Nothing there is nothing to lose: a book made new, or one removed since, is written.
     if (lstat(actual, &st) != 0) return errno == ENOENT ? 0 : errno;
     if (S_ISLNK(st.st_mode)) return ELOOP;
     if (S_ISDIR(st.st_mode)) return EISDIR;
     if (!S_ISREG(st.st_mode)) return ENODEV;
     if (find_unread(actual) >= 0 || access(actual, R_OK) != 0) return kNotRead;
+    if (!replaceable(actual)) return kChangedSinceRead;
     // A file that may not be written keeps its contents, as it would with an open for writing.
     if (access(actual, W_OK) != 0) return EACCES;
     return 0;
@@ -563,7 +596,8 @@ FileResult file_save(const char* name, const void* data, size_t size, NameMatch 
         }
         fchmod(fd, old.st_mode & 07777);
     }
-    bool ok = file_write_all(fd, data, size) && fsync(fd) == 0;
+    struct stat written;
+    bool ok = file_write_all(fd, data, size) && fsync(fd) == 0 && fstat(fd, &written) == 0;
     int error = ok ? 0 : (errno ? errno : EIO);
     if (close(fd) != 0 && ok) {
         ok = false;
@@ -578,7 +612,7 @@ FileResult file_save(const char* name, const void* data, size_t size, NameMatch 
         return file_result(actual, error);
     }
     sync_directory();
-    trust_file(actual);
+    remember_written(actual, written, data, size);
     return file_result(actual, 0);
 }
 
@@ -603,14 +637,43 @@ int name_beside(const char* temp, const char* actual, char* written, size_t size
 
 }  // namespace
 
-FileResult file_save_beside(const char* name, const void* data, size_t size, NameMatch match) {
+namespace {
+
+// True when the file under actual is a regular file that holds exactly data's size bytes, or
+// is missing and data is what a missing file reads as (missing_image, when given).
+bool holds_already(const char* actual, const void* data, size_t size, const void* missing_image) {
+    int fd = open(actual, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        struct stat st;
+        return missing_image != nullptr && lstat(actual, &st) != 0 && errno == ENOENT &&
+               memcmp(data, missing_image, size) == 0;
+    }
+    struct stat st;
+    bool same = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && size_t(st.st_size) == size;
+    const char* p = static_cast<const char*>(data);
+    char chunk[4096];
+    for (size_t at = 0; same && at < size;) {
+        ssize_t n = pread(fd, chunk, std::min(sizeof chunk, size - at), off_t(at));
+        if (n < 0 && errno == EINTR) continue;
+        same = n > 0 && memcmp(chunk, p + at, size_t(n)) == 0;
+        at += n > 0 ? size_t(n) : 0;
+    }
+    close(fd);
+    return same;
+}
+
+}  // namespace
+
+FileResult file_save_beside(const char* name, const void* data, size_t size, NameMatch match,
+                            const void* missing_image) {
     char actual[kMaxFileName];
     if (!find_name(name, match, actual, sizeof actual)) return file_result(name, EINVAL, false);
     // A read-only copy writes no rescue file either: the folder is its holder's.
     if (!folder_writable()) return file_result(actual, kFolderHeld, false);
-    // A rescue file is a new file, never one a reader could see half of: it is written even
-    // when a reader keeps the write lock past its limit.
-    FolderWrite writing;
+    // Only a real change is rescued: a rescue file the same as its file would only mislead.
+    if (holds_already(actual, data, size, missing_image)) return file_result(actual, 0, false);
+    // A rescue file is a new file, no part of the book, never one a reader could see half of:
+    // it is written without the folder's write lock, so no reader can hold up a hang-up.
     char temp[kMaxTempName];
     int fd = file_create_temp(actual, temp, sizeof temp);
     if (fd < 0) return file_result(actual, errno, false);
@@ -626,4 +689,86 @@ FileResult file_save_beside(const char* name, const void* data, size_t size, Nam
     }
     sync_directory();
     return file_result(written, 0);
+}
+
+// ---- Files named by the user for reading ----
+
+int input_open(const char* path, long long* size, int* error) {
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return *error = errno, -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *error = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+        close(fd);
+        return -1;
+    }
+    *size = st.st_size;
+    return fd;
+}
+
+long input_read(int fd, long long offset, void* buffer, size_t size) {
+    for (;;) {
+        ssize_t n = pread(fd, buffer, size, off_t(offset));
+        if (n >= 0 || errno != EINTR) return long(n);
+    }
+}
+
+void input_close(int fd) {
+    if (fd >= 0) close(fd);
+}
+
+// ---- A save of many files, all or nothing ----
+
+int (*commit_rename)(const char* from, const char* to) = rename;
+
+FileResult file_stage(const char* name, const void* data, size_t size, StagedFile& out,
+                      NameMatch match) {
+    out = StagedFile{};
+    if (!find_name(name, match, out.target, sizeof out.target))
+        return file_result(name, EINVAL, false);
+    if (int refused = refuse_replacing(out.target)) return file_result(out.target, refused, false);
+    FolderWrite writing;
+    if (!writing.ok()) return file_result(out.target, writing.error(), false);
+    struct stat old;
+    bool replacing = stat(out.target, &old) == 0;
+    int fd = file_create_temp(out.target, out.temp, sizeof out.temp);
+    if (fd < 0) return file_result(out.target, errno, false);
+    if (replacing) {
+        // The new file is the old one's for everyone who shares the folder, as file_save.
+        if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // Not a member of that group: the file keeps the folder's.
+        }
+        fchmod(fd, old.st_mode & 07777);
+    }
+    bool ok = file_write_all(fd, data, size) && fsync(fd) == 0;
+    int error = ok ? 0 : (errno ? errno : EIO);
+    if (close(fd) != 0 && ok) ok = false, error = errno;
+    if (!ok) {
+        unlink(out.temp);
+        return file_result(out.target, error);
+    }
+    out.staged = true;
+    return file_result(out.target, 0);
+}
+
+FileResult file_commit(StagedFile& staged) {
+    if (!staged.staged) return file_result(staged.target, EINVAL, false);
+    staged.staged = false;
+    if (commit_rename(staged.temp, staged.target) != 0) {
+        int error = errno;
+        unlink(staged.temp);
+        return file_result(staged.target, error);
+    }
+    sync_directory();
+    // The file now holds what this copy wrote: stamped as read, so a later save of this copy
+    // may replace it and one of another copy's may not.
+    int fd = open(staged.target, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    remember_read(staged.target, fd);
+    if (fd >= 0) close(fd);
+    return file_result(staged.target, 0);
+}
+
+void file_discard(StagedFile& staged) {
+    if (staged.staged) unlink(staged.temp);
+    staged.staged = false;
 }

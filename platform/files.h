@@ -50,7 +50,9 @@ struct FileRead {
 // blocking on a FIFO, only a regular file, and for writing only while this copy may write
 // the folder. Returns the descriptor, or -1 with the reason in error: an errno value (ENOENT
 // when missing, ELOOP for a link, EISDIR for a directory, ENODEV for any other file that is
-// no regular file) or kFolderHeld.
+// no regular file) or kFolderHeld. A file opened for writing is written in place: its writer
+// checks, before it writes, that the part it replaces is what this copy read (the course
+// record), since the whole file may hold other parts that others changed meanwhile.
 int file_open(const char* name, int flags, int* error, NameMatch match = NameMatch::kAnyCase);
 // Reads up to size bytes of the file into buffer; the bytes past a short file are left as
 // they were.
@@ -86,32 +88,72 @@ bool file_write_all(int fd, const void* data, size_t size);
 // no longer runs, or the process of that number started after changed_s (the temporary's
 // last change, seconds since the epoch), so it is another one. Unsure means not stale.
 bool stale_temporary(const char* name, long long changed_s);
+// True when the process pid of this machine is gone for sure, or is not one that ran at
+// since_s (seconds since the epoch): it started after, so the number was used again.
+bool process_gone_since(long pid, long long since_s);
 // Removes the temporary files that a process killed in the middle of a save left behind
 // (stale_temporary). Called once at start-up by the folder's holder.
 void remove_stale_temporaries();
 // Writes size bytes as the whole file through a temporary file and a rename. Refused when
 // another copy holds the folder, when the name is no regular file, and when the file is
 // there but could not be read (by this run's file_read or now): a book never read is never
-// replaced; and when the folder's write lock could not be had (kLockGaveUp, kLockTimedOut).
+// replaced; when the file on disk is no longer what this copy last read or wrote (its size,
+// modification time and contents), or is there where this copy read none or never looked
+// (kChangedSinceRead), whoever the copy is; and when the folder's write lock could not be
+// had (kLockGaveUp, kLockTimedOut).
 // A replaced file keeps its mode and group. On failure the file on disk is as it was.
 FileResult file_save(const char* name, const void* data, size_t size,
                      NameMatch match = NameMatch::kAnyCase);
 
-// What each data file held when this copy read it (its size, modification time and a
-// checksum of its contents, or that it was missing), for a copy that read the folder while
-// another held it and has taken it over since. A file read while this copy could write the
-// folder needs no check: no other copy writes while this one holds it.
+// What each data file held when this copy last read or saved it (its size, modification
+// time and a checksum of its contents, or that it was missing). Holding the folder is no
+// proof that nobody else wrote: the lock file may have been removed and a second copy taken
+// the folder, or a copy that read it read-only may have taken it over.
 //
-// True when the file (found regardless of case) is as this copy last read it, when it was
-// read or written while this copy could write the folder, or when this run never read it.
-// A save, or an open for writing, of a file for which this is false is refused with
+// True when the file (found regardless of case) is as this copy last read or saved it, when
+// this run never read it, or when it was opened for writing in place since (its writer
+// checks its own part). A save of a file for which this is false is refused with
 // kChangedSinceRead; reading the file again ends the refusal.
-bool file_unchanged_since_read(const char* name);
+bool file_unchanged_since_read(const char* name, NameMatch match = NameMatch::kAnyCase);
 // Forgets what every file held when it was read (tests between runs).
 void forget_read_files();
 // Writes size bytes as a new file beside the file name: "<name>.save", or "<name>.save.1",
 // ".2" ... when that is taken; never over any file or link, so nothing there is lost. For
-// what a hang-up would otherwise lose. Refused like a save while another copy holds the
-// folder. The result names the file written (or the one it was for, on failure).
+// what a hang-up would otherwise lose, written at once without the folder's write lock (it is
+// no part of the book, and no reader may hold up the end). Nothing is written when the file
+// already holds exactly these bytes, or is missing and they are missing_image (what a missing
+// file reads as): the result is then ok with opened false. Refused like a save while another
+// copy holds the folder. The result names the file written (or the one it was for).
 FileResult file_save_beside(const char* name, const void* data, size_t size,
-                            NameMatch match = NameMatch::kAnyCase);
+                            NameMatch match = NameMatch::kAnyCase,
+                            const void* missing_image = nullptr);
+
+// ---- Files named by the user for reading (the CSV files of an import) ----
+// Opens the file at path as given, for reading only: never blocking on a FIFO, and only a
+// regular file (EISDIR for a directory, ENODEV for any other that is no regular file).
+// Returns the descriptor and the file's size in bytes, or -1 with the errno in *error.
+int input_open(const char* path, long long* size, int* error);
+// Reads up to size bytes from offset: the count, 0 at the end, -1 on an error.
+long input_read(int fd, long long offset, void* buffer, size_t size);
+void input_close(int fd);
+
+// ---- A save of many files, all or nothing ----
+// Everything that can fail is done for every file first (the checks file_save makes, each
+// temporary written and synced beside its file); only then are the temporaries renamed over
+// their files. The caller holds a FolderWrite across all of it.
+struct StagedFile {
+    char target[kMaxFileName] = "";  // the file to be replaced, as found on disk
+    char temp[kMaxTempName] = "";    // its written temporary
+    bool staged = false;             // temp holds the new contents, not yet renamed
+};
+// Writes size bytes as a temporary beside the file, synced, refused as file_save refuses;
+// the file itself is not touched. On failure nothing is left behind.
+FileResult file_stage(const char* name, const void* data, size_t size, StagedFile& out,
+                      NameMatch match = NameMatch::kAnyCase);
+// Renames a staged temporary over its file. When the rename fails the temporary is removed
+// and the file is as it was.
+FileResult file_commit(StagedFile& staged);
+// Removes a staged temporary that is not to be renamed.
+void file_discard(StagedFile& staged);
+// The rename of file_commit: rename(2); a test may put one in its place that fails.
+extern int (*commit_rename)(const char* from, const char* to);

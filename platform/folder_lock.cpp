@@ -32,6 +32,7 @@ struct FolderLock {
     FolderAccess access = FolderAccess::kHolder;  // what claim_folder found
     int writes = 0;                               // FolderWrite objects holding byte 1
     char refusal[96] = "";                        // why this copy may not write; "" when it may
+    char news[128] = "";  // what the lock's self-check found, for row 25 once; "" for nothing
 };
 FolderLock folder_lock;
 
@@ -158,39 +159,73 @@ bool take_field(const char*& p, char* out, size_t size) {
     return true;
 }
 
+// The lock file's line, "USER HOST PROCESS SINCE", as read.
+struct HolderLine {
+    char user[33], host[65];
+    long pid;
+    long long since;
+    bool this_host;  // HOST is this machine's name
+};
+
+// Reads the holder's line of the lock file open on fd; false when it holds no valid one.
+bool read_holder(int fd, HolderLine& line) {
+    char text[160];
+    ssize_t n = pread(fd, text, sizeof text - 1, 0);
+    if (n <= 0) return false;
+    text[n] = '\0';
+    char* end = strchr(text, '\n');
+    if (end == nullptr) return false;
+    *end = '\0';
+    char pid_text[12], since_text[21];
+    const char* p = text;
+    if (!take_field(p, line.user, sizeof line.user) ||
+        !take_field(p, line.host, sizeof line.host) || !take_field(p, pid_text, sizeof pid_text) ||
+        !take_field(p, since_text, sizeof since_text) || *p != '\0')
+        return false;
+    char* number_end = nullptr;
+    line.pid = strtol(pid_text, &number_end, 10);
+    if (*number_end != '\0' || line.pid <= 0) return false;
+    line.since = strtoll(since_text, &number_end, 10);
+    if (*number_end != '\0' || line.since <= 0) return false;
+    // Hosts are named up to their first dot, as write_holder names them.
+    if (char* dot = strchr(line.host, '.')) *dot = '\0';
+    char here[64];
+    host_name(here, sizeof here);
+    line.this_host = strcmp(here, line.host) == 0;
+    return true;
+}
+
+// The holder line's words for the refusal: "alice on pc7 holds this folder (since 14:05)",
+// with note inside the parentheses when there is one.
+void holder_words(const HolderLine& line, const char* note, char* why, size_t size) {
+    time_t start = static_cast<time_t>(line.since);
+    struct tm local;
+    if (localtime_r(&start, &local) == nullptr) local = tm{};
+    snprintf(why, size, "%.12s on %.16s holds this folder (since %02d:%02d%s%s)", line.user,
+             line.host, local.tm_hour, local.tm_min, *note ? "; " : "", note);
+}
+
 // Who holds the folder, from the lock file's line, as the words of the refusal: the user, the
 // host and the time of day the holder started; when the line is no valid one or names a
 // process of this host that is gone, another program holds the lock.
 void name_holder(int fd, char* why, size_t size) {
     snprintf(why, size, "another program holds %s", kLockFileName);
-    char text[160];
-    ssize_t n = pread(fd, text, sizeof text - 1, 0);
-    if (n <= 0) return;
-    text[n] = '\0';
-    char* end = strchr(text, '\n');
-    if (end == nullptr) return;
-    *end = '\0';
-    char user[33], host[65], pid_text[12], since_text[21];
-    const char* p = text;
-    if (!take_field(p, user, sizeof user) || !take_field(p, host, sizeof host) ||
-        !take_field(p, pid_text, sizeof pid_text) ||
-        !take_field(p, since_text, sizeof since_text) || *p != '\0')
-        return;
-    char* number_end = nullptr;
-    long pid = strtol(pid_text, &number_end, 10);
-    if (*number_end != '\0' || pid <= 0) return;
-    long long since = strtoll(since_text, &number_end, 10);
-    if (*number_end != '\0' || since <= 0) return;
-    // Hosts are named up to their first dot, as write_holder names them.
-    if (char* dot = strchr(host, '.')) *dot = '\0';
-    char here[64];
-    host_name(here, sizeof here);
-    if (strcmp(here, host) == 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return;
-    time_t start = static_cast<time_t>(since);
-    struct tm local;
-    if (localtime_r(&start, &local) == nullptr) return;
-    snprintf(why, size, "%.12s on %.16s holds this folder (since %02d:%02d)", user, host,
-             local.tm_hour, local.tm_min);
+    HolderLine line;
+    if (!read_holder(fd, line)) return;
+    if (line.this_host && kill(static_cast<pid_t>(line.pid), 0) != 0 && errno == ESRCH) return;
+    holder_words(line, "", why, size);
+}
+
+// True when the lock file open on fd, though its lock was free, names a holder of this machine
+// that still runs (not this process): its lock file was replaced under it, so the folder is
+// that holder's all the same. why then says so.
+bool named_holder_runs(int fd, char* why, size_t size) {
+    HolderLine line;
+    if (!read_holder(fd, line) || !line.this_host || line.pid == static_cast<long>(getpid()) ||
+        process_gone_since(line.pid, line.since))
+        return false;
+    holder_words(line, "lock file replaced", why, size);
+    return true;
 }
 
 // Takes the folder, or says in why why not. On kHolder *fd is the lock file's descriptor.
@@ -207,6 +242,10 @@ FolderAccess open_and_lock(int* fd_out, char* why, size_t size) {
     int fd = open_lock_file(why, size);
     if (fd < 0) return FolderAccess::kReadOnly;
     int error = try_lock(fd, kHolderByte, F_WRLCK);
+    if (error == 0 && named_holder_runs(fd, why, size)) {
+        close(fd);  // the lock goes with the descriptor; the line stays the holder's
+        return FolderAccess::kReadOnly;
+    }
     if (error == 0) {
         write_holder(fd);
         // A lock file this user made before follows the folder's permissions as they are now.
@@ -276,7 +315,57 @@ bool take_folder_over() {
     return false;
 }
 
+bool check_folder_lock() {
+    if (folder_lock.access != FolderAccess::kHolder || folder_lock.fd < 0 || folder_lock.writes > 0)
+        return true;
+    struct stat held, there;
+    bool removed = lstat(kLockFileName, &there) != 0;
+    if (fstat(folder_lock.fd, &held) == 0 && !removed && held.st_dev == there.st_dev &&
+        held.st_ino == there.st_ino)
+        return true;
+    // The lock held is on a file no longer in the folder: it keeps out no copy that starts
+    // now. Let go of it (no line to clear: the file is no one's now, or another's) and take
+    // the folder again, as at start-up.
+    close(folder_lock.fd);
+    folder_lock.fd = -1;
+    const char* what = removed ? "removed" : "replaced";
+    char why[sizeof folder_lock.refusal];
+    int fd = -1;
+    folder_lock.access = open_and_lock(&fd, why, sizeof why);
+    switch (folder_lock.access) {
+        case FolderAccess::kHolder:
+            folder_lock.fd = fd;
+            snprintf(folder_lock.news, sizeof folder_lock.news,
+                     "%s was %s: this copy holds the folder again", kLockFileName, what);
+            break;
+        case FolderAccess::kReadOnly:
+            snprintf(folder_lock.refusal, sizeof folder_lock.refusal, "%s was %s; %.68s",
+                     kLockFileName, what, why);
+            snprintf(folder_lock.news, sizeof folder_lock.news, "Read-only: %s",
+                     folder_lock.refusal);
+            break;
+        case FolderAccess::kUnlocked:
+            snprintf(folder_lock.news, sizeof folder_lock.news, "%s was %s: no locks here now",
+                     kLockFileName, what);
+            break;
+    }
+    return false;
+}
+
+const char* folder_news() {
+    return folder_lock.news;
+}
+
+void clear_folder_news() {
+    folder_lock.news[0] = '\0';
+}
+
 FolderWrite::FolderWrite() {
+    // Before each save: a holder whose lock file was removed or replaced may be one no more.
+    if (!check_folder_lock() && !folder_writable()) {
+        error_ = kFolderHeld;
+        return;
+    }
     if (folder_lock.fd < 0) return;
     if (folder_lock.writes == 0) {
         BoundedWait wait("a reader of the folder", wait_limits.lock_ms);
@@ -321,4 +410,35 @@ FolderRead::FolderRead(const char* what)
 
 FolderRead::~FolderRead() {
     if (fd_ >= 0) close(fd_);
+}
+
+bool folder_holder_runs(const char* program) {
+    int fd = open(kLockFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    char text[160];
+    ssize_t n = pread(fd, text, sizeof text - 1, 0);
+    close(fd);
+    if (n <= 0) return false;
+    text[n] = '\0';
+    char user[33], host[65], pid_text[12];
+    const char* p = text;
+    if (!take_field(p, user, sizeof user) || !take_field(p, host, sizeof host) ||
+        !take_field(p, pid_text, sizeof pid_text))
+        return false;
+    if (char* dot = strchr(host, '.')) *dot = '\0';
+    char here[64];
+    host_name(here, sizeof here);
+    long pid = strtol(pid_text, nullptr, 10);
+    if (strcmp(here, host) != 0 || pid <= 0) return false;
+    char path[40], comm[64] = "";
+    snprintf(path, sizeof path, "/proc/%ld/comm", pid);
+    int comm_fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (comm_fd < 0) return false;
+    ssize_t got = read(comm_fd, comm, sizeof comm - 1);
+    close(comm_fd);
+    if (got <= 0) return false;
+    comm[got] = '\0';
+    if (char* end = strchr(comm, '\n')) *end = '\0';
+    // comm holds at most 15 characters of the name.
+    return strncmp(comm, program, 15) == 0;
 }

@@ -35,11 +35,25 @@ const char* folder_refusal();
 // left). True when this copy now holds it; a holder stays one.
 bool take_folder_over();
 
+// The holder's check that the lock file in the folder is still the one it locked (the device
+// and inode of its descriptor against the path's): anyone who may write the folder may remove
+// or replace the file, and a copy started then would take a new one and hold the folder too.
+// When it is not, the holder lets go of the old lock and takes the folder again if no other
+// copy holds it, and otherwise becomes read-only with that reason (folder_refusal). False
+// when the lock was lost so; folder_news then says what happened, until cleared. Called
+// before each save (by FolderWrite) and at the screens' checks (ui/folder_guard).
+bool check_folder_lock();
+// What the last check_folder_lock that found the lock lost says, for row 25 once; "" for
+// nothing.
+const char* folder_news();
+void clear_folder_news();
+
 // Held around a save, so a reader of the whole folder waits for it to end. While a reader
 // holds the folder it waits, bounded (wait_limits.lock_ms, "a reader of the folder"): the
 // screen reads keys meanwhile and Esc gives up. A save whose FolderWrite is not ok() writes
 // nothing. They nest: an inner one inside a held one is ok at once. Without a lock file
-// (unlocked, or read-only) it does nothing and is ok.
+// (unlocked, or read-only) it does nothing and is ok. It first runs check_folder_lock: a
+// holder that became read-only there gets kFolderHeld.
 class FolderWrite {
   public:
     FolderWrite();
@@ -73,3 +87,8 @@ class FolderRead {
     int fd_;  // the lock file, or -1
     bool ok_ = true;
 };
+
+// True when the folder's holder is a process of this machine running the program of that
+// name (its /proc comm, as "varlo-import"), read from the lock file's line; false when it is
+// not or cannot be told.
+bool folder_holder_runs(const char* program);

@@ -3,11 +3,13 @@
 // time limit and a cap, and killing its whole process group when either passes.
 #include "platform/pdf_helper.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/bounded_wait.h"
@@ -105,6 +108,88 @@ struct Helper {
         pid = -1;
         return status;
     }
+};
+
+// The program's own children, found in /proc by their parent: the helper's descendants that
+// left its process group (setsid) come to the program when their parents end, since it is
+// their reaper while a helper runs.
+struct Children {
+    pid_t pids[64];
+    int count = 0;
+    bool holds(pid_t pid) const { return std::find(pids, pids + count, pid) != pids + count; }
+};
+
+Children own_children() {
+    Children found;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return found;
+    const long self = static_cast<long>(getpid());
+    while (const dirent* e = readdir(proc)) {
+        if (e->d_name[0] < '1' || e->d_name[0] > '9' || found.count == 64) continue;
+        char path[64], stat_line[512];
+        snprintf(path, sizeof path, "/proc/%.20s/stat", e->d_name);
+        int fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ssize_t n = read(fd, stat_line, sizeof stat_line - 1);
+        close(fd);
+        if (n <= 0) continue;
+        stat_line[n] = '\0';
+        // "pid (name) state ppid ...": the name may hold anything, so read from its last ')'.
+        const char* after = strrchr(stat_line, ')');
+        char state = 0;
+        long parent = 0;
+        if (after == nullptr || sscanf(after + 1, " %c %ld", &state, &parent) != 2) continue;
+        if (parent == self) found.pids[found.count++] = static_cast<pid_t>(atol(e->d_name));
+    }
+    closedir(proc);
+    return found;
+}
+
+// Makes the program the reaper of the helper's descendants for one run, and ends every one of
+// them with the helper: those that left its group are found as the program's children that
+// were not there before, killed with their groups and reaped, until none is left (each one
+// killed may leave children of its own), bounded by wait_limits.reap_ms.
+class HelperFamily;
+HelperFamily* running_family = nullptr;  // the family of the helper that runs now
+
+class HelperFamily {
+  public:
+    HelperFamily() {
+        prctl(PR_GET_CHILD_SUBREAPER, &was_reaper_);
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
+        before_ = own_children();
+        running_family = this;
+    }
+    ~HelperFamily() {
+        end_all();
+        if (was_reaper_ == 0) prctl(PR_SET_CHILD_SUBREAPER, 0);
+        running_family = nullptr;
+    }
+    // Kills and reaps every descendant that came to the program since the helper started.
+    void end_all() {
+        const int64_t until = wait_clock_ms() + wait_limits.reap_ms;
+        for (;;) {
+            Children now = own_children();
+            int left = 0;
+            for (int i = 0; i < now.count; ++i) {
+                pid_t pid = now.pids[i];
+                if (before_.holds(pid)) continue;
+                ++left;
+                kill(-pid, SIGKILL);  // a child that called setsid leads a group of its own
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, WNOHANG);
+            }
+            if (left == 0 || wait_clock_ms() >= until) break;
+            timespec pause{0, 2 * 1000000L};
+            nanosleep(&pause, nullptr);
+        }
+    }
+    HelperFamily(const HelperFamily&) = delete;
+    HelperFamily& operator=(const HelperFamily&) = delete;
+
+  private:
+    int was_reaper_ = 0;
+    Children before_;
 };
 
 // Starts the helper with only its pipes on standard input and output, /dev/null as standard
@@ -368,6 +453,7 @@ HelperMiss locate_pdf_helper(char* path, size_t size) {
 HelperRun run_pdf_helper(const char* path, char* const argv[], const char* input, size_t n,
                          HelperOutput output, size_t cap, const char* what) {
     QuietPipes quiet;
+    HelperFamily family;  // destroyed last: its descendants end after the helper
     Helper helper;
     HelperRun run;
     int failed = start_helper(path, argv, helper);
@@ -415,6 +501,11 @@ HelperRun run_pdf_helper(const char* path, char* const argv[], const char* input
 void kill_running_helper() {
     pid_t group = running_helper.group;
     if (group > 0) kill(-group, SIGKILL);
+}
+
+void end_running_helper() {
+    kill_running_helper();
+    if (running_family != nullptr) running_family->end_all();
 }
 
 void kill_helper_on_signals() {

@@ -91,13 +91,19 @@ struct HelperRun {
 // wait on what ("NAME.pdf to be drawn"), wait_limits.helper_ms at most. It is stopped, with
 // every process of its group, when the limit passes, when the user gives up, when its output
 // passes cap bytes (output never gets more than cap), and when it has exited: a child left
-// holding its output ends with it. A helper that stops reading, or ends early, costs only
-// its run: SIGPIPE never reaches the program.
+// holding its output ends with it. Meanwhile the program is the reaper of the helper's
+// descendants (PR_SET_CHILD_SUBREAPER), so one that left the group (setsid) comes to it, and
+// ends with the helper too. A helper that stops reading, or ends early, costs only its run:
+// SIGPIPE never reaches the program.
 HelperRun run_pdf_helper(const char* path, char* const argv[], const char* input, size_t n,
                          HelperOutput output, size_t cap, const char* what);
 // Stops the helper that runs now, if any, with its whole process group: for the ends of the
 // program that do not come back (a hang-up, SIGTERM, SIGINT). Async-signal-safe.
 void kill_running_helper();
+// The same, and then, outside any signal handler, ends and reaps every descendant of the helper
+// that left its group (the program is their reaper while a helper runs), bounded by
+// wait_limits.reap_ms. The program's end on a signal calls it.
+void end_running_helper();
 // For varlo-export: SIGHUP, SIGTERM and SIGINT stop the running helper's group, then end the
 // program as the signal would have.
 void kill_helper_on_signals();

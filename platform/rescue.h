@@ -14,8 +14,8 @@ struct RescueHook {
 extern RescueHook rescue_hook;
 
 // Runs the registered rescue once, outside any signal handler. Meanwhile no waiter is asked
-// (nothing is drawn and no key is read from a terminal that may be gone): a wait for the
-// folder's write lock goes on quietly up to its limit.
+// (nothing is drawn and no key is read from a terminal that may be gone); the rescue files
+// wait for no lock, so whatever a reader holds the program ends at once.
 void run_rescue_hook();
 
 // True when name is a rescue file of one of the program's files (a ".seq" or ".rnd" file):

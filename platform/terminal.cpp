@@ -195,11 +195,12 @@ void leave() {
 }
 
 [[noreturn]] void end_on_signal(int sig) {
-    kill_running_helper();  // a PDF being drawn ends with the program
-    leave();
-    // A hang-up or a request to end keeps what was typed (platform/rescue.h); a second
-    // signal meanwhile ends the program at once, in its handler.
+    // A hang-up or a request to end keeps what was typed (platform/rescue.h), before anything
+    // else: whoever ends the program may kill it soon after. A second signal meanwhile ends
+    // the program at once, in its handler.
     if (sig == SIGHUP || sig == SIGTERM) run_rescue_hook();
+    end_running_helper();  // a PDF being drawn ends with the program, its whole family too
+    leave();
     signal(sig, SIG_DFL);
     raise(sig);
     _exit(128 + sig);

@@ -102,7 +102,53 @@ void put_back(int fd, const OldRecord& old) {
     fsync(fd);
 }
 
+// What each record of "places.rnd" held when this copy last read or wrote it, so that no
+// write in place replaces a record someone else changed meanwhile (the whole file may change
+// elsewhere: only the record written counts).
+struct RecordStamps {
+    bool known[kCourses] = {};    // this run read or wrote the record
+    size_t bytes[kCourses] = {};  // how many of its bytes the file held (a short file fewer)
+    uint64_t sum[kCourses] = {};  // FNV-1a of those bytes
+};
+RecordStamps record_stamps;
+
+uint64_t record_sum(const void* bytes, size_t n) {
+    uint64_t sum = 14695981039346656037ull;
+    const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    for (size_t i = 0; i < n; ++i) sum = (sum ^ p[i]) * 1099511628211ull;
+    return sum;
+}
+
+void stamp_record(const void* bytes, size_t n) {
+    if (!in_range(loaded_record)) return;
+    record_stamps.known[loaded_record] = true;
+    record_stamps.bytes[loaded_record] = n;
+    record_stamps.sum[loaded_record] = record_sum(bytes, n);
+}
+
+// True when record loaded_record of the file, as old holds it, is what this copy last read or
+// wrote there.
+bool record_unchanged(const OldRecord& old) {
+    return record_stamps.known[loaded_record] && record_stamps.bytes[loaded_record] == old.bytes &&
+           record_stamps.sum[loaded_record] == record_sum(&old.record, old.bytes);
+}
+
 }  // namespace
+
+void forget_course_stamps() {
+    record_stamps = RecordStamps{};
+}
+
+bool course_record_unchanged() {
+    if (!in_range(loaded_record)) return true;
+    int error = 0;
+    int fd = file_open(kPlacesFile, O_RDONLY, &error);
+    // Missing is nothing to lose; a file that will not open is the save's to report.
+    if (fd < 0) return true;
+    bool same = record_unchanged(keep_old_record(fd));
+    close(fd);
+    return same;
+}
 
 void blank_course(CourseRecord& c) {
     memset(&c, 0, sizeof c);
@@ -118,7 +164,10 @@ FileResult load_course_record() {
         create_places();
         fd = file_open(kPlacesFile, O_RDONLY, &error);
         // A copy that may not create the file reads every course as blank.
-        if (fd < 0 && error == ENOENT) return file_result(kPlacesFile, 0);
+        if (fd < 0 && error == ENOENT) {
+            stamp_record(nullptr, 0);
+            return file_result(kPlacesFile, 0);
+        }
     }
     if (fd < 0) {
         // No course is read from it: better blank than the last course's pars.
@@ -126,7 +175,11 @@ FileResult load_course_record() {
         return file_result(kPlacesFile, error, false);
     }
     // A short read leaves the bytes that were not read as they were.
-    if (in_range(loaded_record)) transfer_record(fd, false);
+    if (in_range(loaded_record)) {
+        OldRecord read = keep_old_record(fd);
+        stamp_record(&read.record, read.bytes);
+        transfer_record(fd, false);
+    }
     close(fd);
     course_changes.record = false;
     return file_result(kPlacesFile, 0);
@@ -140,9 +193,14 @@ FileResult save_course_record() {
     int error = 0;
     int fd = file_open(kPlacesFile, O_RDWR, &error);
     if (fd < 0) return file_result(kPlacesFile, error, false);
+    if (!record_unchanged(keep_old_record(fd))) {
+        close(fd);
+        return file_result(kPlacesFile, kChangedSinceRead, false);
+    }
     bool ok = transfer_record(fd, true);
     int why = ok ? 0 : (errno ? errno : EIO);
     if (close(fd) != 0 && ok) why = errno;
+    if (ok) stamp_record(&loaded_course, sizeof loaded_course);
     if (why == 0) course_changes.record = false;
     return file_result(kPlacesFile, why);
 }
@@ -155,12 +213,20 @@ FileResult save_course_and_names() {
     int fd = file_open(kPlacesFile, O_RDWR, &error);
     if (fd < 0) return file_result(kPlacesFile, error, false);
     OldRecord old = keep_old_record(fd);
+    if (!record_unchanged(old)) {
+        close(fd);
+        return file_result(kPlacesFile, kChangedSinceRead, false);
+    }
     // The record reaches the disk before the directory is saved, so that a directory saved
     // never names a record that was not.
     bool ok = transfer_record(fd, true) && fsync(fd) == 0;
     FileResult result = ok ? save_course_names() : file_result(kPlacesFile, errno ? errno : EIO);
     if (!result.ok()) put_back(fd, old);
     close(fd);
+    if (result.ok()) {
+        stamp_record(&loaded_course, sizeof loaded_course);
+        course_changes.record = false;
+    }
     return result;
 }
 
@@ -177,7 +243,11 @@ FileResult save_course_names_beside() {
     unsigned char image[sizeof course_names + sizeof course_numbers];
     memcpy(image, course_names, sizeof course_names);
     memcpy(image + sizeof course_names, course_numbers, sizeof course_numbers);
-    return file_save_beside(kNamesFile, image, sizeof image);
+    // A missing directory reads as blank names and record numbers 0: nothing to rescue.
+    static unsigned char blank[sizeof image];
+    memset(blank, 0, sizeof blank);
+    for (int i = 0; i < kCourses; ++i) memset(blank + i * sizeof course_names[0], ' ', 14);
+    return file_save_beside(kNamesFile, image, sizeof image, NameMatch::kAnyCase, blank);
 }
 
 FileResult save_course_record_beside() {

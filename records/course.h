@@ -70,6 +70,12 @@ FileResult reload_course_names();
 // it was. The result names the file that failed (opened false when places.rnd would not open for
 // writing or the write lock was not had).
 FileResult save_course_and_names();
+// Every write of a record in place first checks that the record on disk is what this copy
+// last read or wrote there (a record never read counts as changed): if not, nothing is
+// written and the result is kChangedSinceRead. True when record loaded_record is so now.
+bool course_record_unchanged();
+// Forgets what every record held when it was read (tests between runs).
+void forget_course_stamps();
 // For a hang-up's rescue, new files beside the originals (file_save_beside, never over a
 // file): the directory as "co_names.seq.save", and "places.rnd" with loaded_course in record
 // loaded_record as "places.rnd.save". Each result names the file written.

@@ -78,7 +78,11 @@ FileResult save_player_names() {
 }
 
 FileResult save_player_names_beside() {
-    return file_save_beside(kNamesFile, player_names, sizeof player_names);
+    // A missing name file reads as blank names: blank names have nothing to rescue.
+    static char blank[kPlayers][sizeof player_names[0]];
+    for (auto& name : blank) blank_text(name, sizeof name - 1);
+    return file_save_beside(kNamesFile, player_names, sizeof player_names, NameMatch::kAnyCase,
+                            blank);
 }
 
 void sort_player_names() {

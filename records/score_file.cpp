@@ -88,5 +88,8 @@ FileResult save_file(int mark) {
 FileResult save_file_beside(int mark) {
     char name[kMaxFileName];
     if (!score_file_on_disk(mark, name, sizeof name)) return file_result(".seq", EINVAL, false);
-    return file_save_beside(name, game_lines, sizeof game_lines, NameMatch::kExact);
+    // A missing book reads as blank lines: a book still blank has nothing to rescue.
+    static GameLine blank_book[kGameLines];
+    for (GameLine& g : blank_book) blank_game_line(g);
+    return file_save_beside(name, game_lines, sizeof game_lines, NameMatch::kExact, blank_book);
 }

@@ -94,9 +94,25 @@ void begin_print_job(const char* name, const char* what, bool manual) {
     prn_job_begin(job, manual);
 }
 
+namespace {
+
+// The last print job whose PDF was not drawn, until its screen has said so.
+struct PrintFailure {
+    bool pending = false;  // a failure not yet reported
+    char pdf[96] = "";     // the name the job's PDF would have had
+};
+PrintFailure print_failure;
+
+}  // namespace
+
 void end_print_job() {
-    char pdf[96];
-    if (!prn_job_end(pdf, sizeof pdf)) report_pdf_error(pdf);
+    print_failure.pending = !prn_job_end(print_failure.pdf, sizeof print_failure.pdf);
+}
+
+void report_print_failure() {
+    if (!print_failure.pending) return;
+    print_failure.pending = false;
+    report_pdf_error(print_failure.pdf);
 }
 
 bool ask_print_mode() {

@@ -5,8 +5,13 @@
 bool ask_print_mode();
 void do_printout(int player_slot);
 
-// Every print job also becomes a PDF file of its own: begin names the job, end reports a PDF
-// that could not be written as a failed save (the printer stream has the job regardless).
+// Every print job also becomes a PDF file of its own: begin names the job, end keeps why a PDF
+// could not be drawn (the printer stream has the job regardless) for report_print_failure.
 // manual: the user set the printer to condensed print by hand (ask_print_mode answered Manual).
 void begin_print_job(const char* name, const char* what, bool manual);
 void end_print_job();
+// Says on row 25 why the last print job's PDF was not drawn (as a failed save of it), until a
+// key, once; nothing when it was drawn. The screen that printed calls it right after it has
+// drawn itself again, so the reason stands over that screen and the key that dismisses it is
+// the only key it takes.
+void report_print_failure();

@@ -207,6 +207,8 @@ void on_space(SkinsSelection& s) {
     }
 }
 
+void draw_key_line();
+
 void on_key(SkinsSelection& s) {
     switch (last_key) {
         case kUp: s.player_slot = s.player_slot == 0 ? kPlayers - 1 : s.player_slot - 1; break;
@@ -222,6 +224,10 @@ void on_key(SkinsSelection& s) {
             pick_course();
             print_skins_card(ask_print_mode());
             wipe_screen();
+            // The selection screen at once, with the reason when the PDF was not drawn.
+            draw_key_line();
+            draw_skins_players(s.player_slot);
+            report_print_failure();
             break;
         default: break;
     }

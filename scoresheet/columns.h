@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 
+#include "records/field_rules.h"
 #include "records/game.h"
 #include "ui/keys.h"
 #include "ui/screen_kit.h"
@@ -39,8 +40,6 @@ enum class SheetColumn {
 
 // A field editor's type for a column the cursor never stands on.
 inline constexpr int kNotTyped = -1;
-// A typed number's upper bound for a column that has none.
-inline constexpr float kNoBound = 1e30f;
 
 template <auto Field>
 char* text_field(GameLine& g) {
@@ -59,32 +58,32 @@ struct SheetColumnSpec {
     // Editing, for the columns the cursor visits.
     int field_type;             // the field editor's type, kNotTyped for the others
     const char* cursor_format;  // the cell under the editing cursor, drawn once more highlighted
-    float above;                // a typed number is kept when above < value < below
-    float below;
+    const NumberField* kept;    // the typed numbers the column keeps (records/field_rules)
+    float offered_above;        // the number carried forward is offered when above this
 };
 
 // clang-format off
 inline constexpr SheetColumnSpec kSheetColumns[] = {
-    // column                      page                 x  width format      divider text                            number
-    {SheetColumn::kDate,           SheetPage::kEntered,  3, 12, "%-12.12s ", 16, text_field<&GameLine::date>,    nullptr,                       kFieldText,   "%.12s",  0,  kNoBound},
-    {SheetColumn::kWeather,        SheetPage::kEntered, 18, 15, "%-15.15s ", 34, text_field<&GameLine::weather>, nullptr,                       kFieldText,   "%.15s",  0,  kNoBound},
-    {SheetColumn::kPlace,          SheetPage::kEntered, 36, 14, "%-14.14s ",  0, text_field<&GameLine::place>,   nullptr,                       kFieldText,   "%.14s",  0,  kNoBound},
-    {SheetColumn::kPar,            SheetPage::kEntered, 51,  2, "%2.0f ",    54, nullptr, &GameLine::par,                                       kFieldDigits, "%2.0f",  50, kNoBound},
-    {SheetColumn::kRating,         SheetPage::kEntered, 56,  4, "%4.1f ",    61, nullptr, &GameLine::rating,                                    kFieldNumber, "%4.1f ", 50, kNoBound},
-    {SheetColumn::kPlayed,         SheetPage::kEntered, 63,  2, "%2.0f ",    66, nullptr, &GameLine::holes_played,                              kFieldDigits, "%2.0f ", 0,  19},
-    {SheetColumn::kStrokes,        SheetPage::kEntered, 68,  3, "%3.0f ",    72, nullptr, &GameLine::strokes,                                   kFieldDigits, "%3.0f ", 0,  kNoBound},
-    {SheetColumn::kHandicap,       SheetPage::kEntered, 74,  2, "%2.0f ",    77, nullptr, &GameLine::running_handicap,                          kNotTyped,    nullptr,  0,  0},
-    {SheetColumn::kDerivedPlace,   SheetPage::kDerived,  3, 14, "%-14.14s ",  0, text_field<&GameLine::place>,   nullptr,                       kNotTyped,    nullptr,  0,  0},
-    {SheetColumn::kDerivedPar,     SheetPage::kDerived, 18,  2, "%2.0f ",    21, nullptr, &GameLine::par,                                       kNotTyped,    nullptr,  0,  0},
-    {SheetColumn::kOverPar,        SheetPage::kDerived, 23,  4, "%4.0f ",    28, nullptr, &GameLine::over_par,                                  kNotTyped,    nullptr,  0,  0},
-    {SheetColumn::kDerivedPlayed,  SheetPage::kDerived, 30,  2, "%2.0f ",    33, nullptr, &GameLine::holes_played,                              kNotTyped,    nullptr,  0,  0},
-    {SheetColumn::kDerivedStrokes, SheetPage::kDerived, 35,  3, "%3.0f ",    39, nullptr, &GameLine::strokes,                                   kNotTyped,    nullptr,  0,  0},
+    // column                      page                 x  width format      divider text                            number                            type          cursor    kept                offered above
+    {SheetColumn::kDate,           SheetPage::kEntered,  3, 12, "%-12.12s ", 16, text_field<&GameLine::date>,    nullptr,                       kFieldText,   "%.12s",  nullptr,            0},
+    {SheetColumn::kWeather,        SheetPage::kEntered, 18, 15, "%-15.15s ", 34, text_field<&GameLine::weather>, nullptr,                       kFieldText,   "%.15s",  nullptr,            0},
+    {SheetColumn::kPlace,          SheetPage::kEntered, 36, 14, "%-14.14s ",  0, text_field<&GameLine::place>,   nullptr,                       kFieldText,   "%.14s",  nullptr,            0},
+    {SheetColumn::kPar,            SheetPage::kEntered, 51,  2, "%2.0f ",    54, nullptr, &GameLine::par,                                       kFieldDigits, "%2.0f",  &kSheetPar,         50},
+    {SheetColumn::kRating,         SheetPage::kEntered, 56,  4, "%4.1f ",    61, nullptr, &GameLine::rating,                                    kFieldNumber, "%4.1f ", &kSheetRating,      50},
+    {SheetColumn::kPlayed,         SheetPage::kEntered, 63,  2, "%2.0f ",    66, nullptr, &GameLine::holes_played,                              kFieldDigits, "%2.0f ", &kSheetHolesPlayed, 0},
+    {SheetColumn::kStrokes,        SheetPage::kEntered, 68,  3, "%3.0f ",    72, nullptr, &GameLine::strokes,                                   kFieldDigits, "%3.0f ", &kSheetStrokes,     0},
+    {SheetColumn::kHandicap,       SheetPage::kEntered, 74,  2, "%2.0f ",    77, nullptr, &GameLine::running_handicap,                          kNotTyped,    nullptr,  nullptr,            0},
+    {SheetColumn::kDerivedPlace,   SheetPage::kDerived,  3, 14, "%-14.14s ",  0, text_field<&GameLine::place>,   nullptr,                       kNotTyped,    nullptr,  nullptr,            0},
+    {SheetColumn::kDerivedPar,     SheetPage::kDerived, 18,  2, "%2.0f ",    21, nullptr, &GameLine::par,                                       kNotTyped,    nullptr,  nullptr,            0},
+    {SheetColumn::kOverPar,        SheetPage::kDerived, 23,  4, "%4.0f ",    28, nullptr, &GameLine::over_par,                                  kNotTyped,    nullptr,  nullptr,            0},
+    {SheetColumn::kDerivedPlayed,  SheetPage::kDerived, 30,  2, "%2.0f ",    33, nullptr, &GameLine::holes_played,                              kNotTyped,    nullptr,  nullptr,            0},
+    {SheetColumn::kDerivedStrokes, SheetPage::kDerived, 35,  3, "%3.0f ",    39, nullptr, &GameLine::strokes,                                   kNotTyped,    nullptr,  nullptr,            0},
     // The next two start on the cell after the divider, where the others leave a blank.
-    {SheetColumn::kOverParPerHole, SheetPage::kDerived, 40,  6, "%6.3f ",    47, nullptr, &GameLine::over_par_per_hole,                         kNotTyped,    nullptr,  0,  0},
-    {SheetColumn::kHandicapPercent,SheetPage::kDerived, 48,  7, "%7.3f ",    56, nullptr, &GameLine::handicap_percent,                          kNotTyped,    nullptr,  0,  0},
-    {SheetColumn::kAgainstHandicap,SheetPage::kDerived, 58,  4, "%4.0f ",    63, nullptr, &GameLine::against_handicap,                          kNotTyped,    nullptr,  0,  0},
-    {SheetColumn::kDerivedHandicap,SheetPage::kDerived, 65,  2, "%2.0f ",    68, nullptr, &GameLine::running_handicap,                          kNotTyped,    nullptr,  0,  0},
-    {SheetColumn::kScoreTypes,     SheetPage::kDerived, 70,  9, "%9.4f ",     0, nullptr, &GameLine::score_types,                               kNotTyped,    nullptr,  0,  0},
+    {SheetColumn::kOverParPerHole, SheetPage::kDerived, 40,  6, "%6.3f ",    47, nullptr, &GameLine::over_par_per_hole,                         kNotTyped,    nullptr,  nullptr,            0},
+    {SheetColumn::kHandicapPercent,SheetPage::kDerived, 48,  7, "%7.3f ",    56, nullptr, &GameLine::handicap_percent,                          kNotTyped,    nullptr,  nullptr,            0},
+    {SheetColumn::kAgainstHandicap,SheetPage::kDerived, 58,  4, "%4.0f ",    63, nullptr, &GameLine::against_handicap,                          kNotTyped,    nullptr,  nullptr,            0},
+    {SheetColumn::kDerivedHandicap,SheetPage::kDerived, 65,  2, "%2.0f ",    68, nullptr, &GameLine::running_handicap,                          kNotTyped,    nullptr,  nullptr,            0},
+    {SheetColumn::kScoreTypes,     SheetPage::kDerived, 70,  9, "%9.4f ",     0, nullptr, &GameLine::score_types,                               kNotTyped,    nullptr,  nullptr,            0},
 };
 // clang-format on
 

@@ -9,6 +9,7 @@
 #include "courses/card.h"
 #include "courses/picker.h"
 #include "records/course.h"
+#include "records/field_rules.h"
 #include "records/game.h"
 #include "records/scoring.h"
 #include "reports/printout.h"
@@ -80,10 +81,13 @@ void refuse() {
     error_tone();
 }
 
-// The book may change: the folder is this copy's and the book as it was read.
+// The book may change: the folder is this copy's and the book as it was read, under the name
+// it was read by (a twin's book, whose name differs only in case, is not this one's).
 bool book_may_change(const Sheet& s) {
     char name[kMaxFileName];
-    return may_change(score_file_on_disk(s.player_slot, name, sizeof name) ? name : nullptr);
+    if (!may_write_folder()) return false;
+    return !score_file_on_disk(s.player_slot, name, sizeof name) ||
+           part_unchanged_since_read(file_unchanged_since_read(name, NameMatch::kExact), name);
 }
 
 // The carry-forward memory of a column: the last text or number entered in it in this run, or
@@ -118,7 +122,7 @@ void carry_forward(const Sheet& s) {
     float& value = g.*c.number;
     if (value != 0) return;
     const float* memory = carried_number(s.column);
-    if (memory && *memory > c.above) value = *memory;
+    if (memory && *memory > c.offered_above) value = *memory;
     if (s.column == SheetColumn::kPlayed) value = kFullRound;
 }
 
@@ -144,7 +148,7 @@ void store_text(const SheetColumnSpec& c, const char* field_text) {
 // scoring.
 void store_number(Sheet& s, const SheetColumnSpec& c, const char* field_text) {
     float typed_value = static_cast<float>(atof(field_text));
-    if (!(typed_value > c.above && typed_value < c.below)) return;
+    if (!field_keeps(*c.kept, typed_value)) return;
     game_lines[current_line].*c.number = typed_value;
     if (float* memory = carried_number(c.column)) *memory = typed_value;
     s.do_math = true;
@@ -308,6 +312,7 @@ void act(Sheet& s) {
             do_printout(s.player_slot);
             draw_sheet_bar(s.player_slot);
             redraw(s);
+            report_print_failure();  // over the sheet drawn again; its key acts on nothing
             break;
         case kAltD:
             if (current_line != 0) return refuse();

@@ -20,11 +20,19 @@
 #ifndef VARLO_BROWSER_DIR
 #error "VARLO_BROWSER_DIR is not defined: build with CMake"
 #endif
+#ifndef VARLO_AXE_CORE
+#error "VARLO_AXE_CORE is not defined: build with CMake"
+#endif
 
 namespace {
 
-// The checker's longest run, in seconds, before timeout ends it (its own bound is 60 s).
-constexpr int kCheckSeconds = 90;
+// The checker's longest run, in seconds, before timeout ends it (its own bound is 240 s).
+constexpr int kCheckSeconds = 270;
+
+// Whether axe-core is where .ci/run installs it; nothing is fetched while the tests run.
+bool have_axe() {
+    return std::filesystem::exists(VARLO_AXE_CORE);
+}
 
 bool on_path(const std::string& program) {
     return run_shell("command -v " + quote(program)).status == 0;
@@ -36,9 +44,10 @@ struct Checked {
     int status;
 };
 
-Checked run_checker(const std::string& dirs) {
+Checked run_checker(const std::string& dirs, bool axe) {
     ShellRun run =
-        run_shell("timeout -k 5 " + std::to_string(kCheckSeconds) + " node " +
+        run_shell("AXE_CORE=" + quote(axe ? VARLO_AXE_CORE : "") + " timeout -k 5 " +
+                  std::to_string(kCheckSeconds) + " node " +
                   quote(std::string(VARLO_BROWSER_DIR) + "/board_check.mjs") + " " + dirs);
     int status = WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1;
     return {run.out, status == 124 || status == 137 ? -1 : status};
@@ -75,15 +84,27 @@ class BrowserBoard : public testing::Test {
 // without a date.
 TEST_F(BrowserBoard, ExportedBoardAndPagesPassEveryCheck) {
     std::string full = exported("full", 0), mixed = exported("mixed", 4);
-    Checked checked = run_checker(quote(full) + " " + quote(mixed));
+    Checked checked = run_checker(quote(full) + " " + quote(mixed), have_axe());
     std::cout << checked.report;
     EXPECT_EQ(checked.status, 0);
+    for (const char* width : {"320", "360", "1024"}) {
+        if (!have_axe()) break;
+        EXPECT_NE(checked.report.find(std::string("ok   mixed/_b____.html: passes axe-core's "
+                                                  "rules at ") +
+                                      width + " px"),
+                  std::string::npos)
+            << width;
+    }
     EXPECT_NE(
         checked.report.find("full/index.html: prints on one page (letter, A4) with 40 players"),
         std::string::npos);
     // The special name's page (its file named by the CSV files' rule) was read, name and all.
     EXPECT_NE(checked.report.find("ok   mixed/_b____.html: has its parts"), std::string::npos);
     EXPECT_NE(checked.report.find("all checks passed"), std::string::npos);
+    if (!have_axe())
+        GTEST_SKIP() << "axe-core is not installed (" << VARLO_AXE_CORE
+                     << "; .ci/run installs it with npm): every other check passed, the "
+                        "accessibility rules were not run";
 }
 
 // The hand-made folder tests/browser/faulty holds one fault for each check (beside pages
@@ -91,7 +112,7 @@ TEST_F(BrowserBoard, ExportedBoardAndPagesPassEveryCheck) {
 TEST_F(BrowserBoard, CheckerNamesEveryPlantedFault) {
     std::string faulty = scratch + "/faulty";
     std::filesystem::copy(std::string(VARLO_BROWSER_DIR) + "/faulty", faulty);
-    Checked checked = run_checker(quote(faulty));
+    Checked checked = run_checker(quote(faulty), have_axe());
     EXPECT_EQ(checked.status, 1) << checked.report;
     const char* kNamed[] = {
         "row 2 (JOHN): games shows \"2\", JOHN-games.csv holds 1",          // a figure off the CSV
@@ -112,6 +133,13 @@ TEST_F(BrowserBoard, CheckerNamesEveryPlantedFault) {
     };
     for (const char* named : kNamed)
         EXPECT_NE(checked.report.find(named), std::string::npos) << named << "\n" << checked.report;
+    // The hand-made pages have no <main>, which axe-core's rules ask for.
+    if (have_axe()) {
+        EXPECT_NE(checked.report.find("FAIL faulty/index.html: passes axe-core's rules at 320 px\n"
+                                      "       landmark-one-main"),
+                  std::string::npos)
+            << checked.report;
+    }
     for (const char* right :
          {"ok   faulty/courses.html: fits 360 px", "ok   faulty/courses.html: loads with no error",
           "ok   faulty/JOHN.html: fits 360 px"})

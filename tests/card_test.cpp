@@ -111,6 +111,8 @@ class CardTest : public ConsoleTest {
         for (int k = 1; k < kCourses; ++k)
             places.append(reinterpret_cast<const char*>(&blank), sizeof blank);
         write_whole("places.rnd", places);
+        // The card opens on a course read from the file, as every caller loads it first.
+        ASSERT_TRUE(load_course_record().ok());
     }
 
     // Runs the card to its end; false when the script ran out first.

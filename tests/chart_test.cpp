@@ -134,6 +134,24 @@ TEST(ChartJobText, ARunIsCutIntoJobsAndItsAnswerReadPartByPart) {
     EXPECT_EQ(rest, "none");
     rest = kChartNotDrawn;  // a chart not drawn is no chart
     EXPECT_NE(take_chart_part(rest, pdf, svg), ChartPart::kDrawn);
+
+    // A run for the pages: no PDF, the phone's form after the SVG; a part of the other form
+    // is not taken.
+    ChartForms pages{false, true};
+    std::string phone;
+    answer = chart_answer(pages, "", "<svg/>", "<svg p/>");
+    EXPECT_EQ(answer, "svg 6\n<svg/>phone 8\n<svg p/>");
+    rest = answer;
+    EXPECT_EQ(take_chart_part(rest, pages, pdf, svg, phone), ChartPart::kDrawn);
+    EXPECT_EQ(svg, "<svg/>");
+    EXPECT_EQ(phone, "<svg p/>");
+    EXPECT_EQ(pdf, "");
+    EXPECT_TRUE(rest.empty());
+    std::string both = chart_answer("%PDF-a", "<svg/>");
+    rest = both;
+    EXPECT_EQ(take_chart_part(rest, pages, pdf, svg, phone), ChartPart::kMalformed);
+    rest = answer;
+    EXPECT_EQ(take_chart_part(rest, ChartForms{}, pdf, svg, phone), ChartPart::kMalformed);
 }
 
 // Every game's point sits at its strokes over par on the scale its tick labels give; the
@@ -347,7 +365,8 @@ ChartJob season(std::vector<double> over, std::vector<double> handicap = {}) {
 // No text covers a line (but the grid's, which the white boxes may hide), a point, a ring or
 // another text; the best and worst labels stay on the page, between the key and the dates,
 // and beside their point when there is room there: HELEN's season of the demonstration book
-// and seasons that crowd the labels.
+// and seasons that crowd the labels; in both forms of the chart, the phone's with every text
+// at least 12 units (a phone 360 px wide shows 11 px or more) and on its page.
 TEST(ChartLayout, LabelsCoverNoLinePointOrOtherLabel) {
     std::vector<double> many, zigzag;
     for (int i = 0; i < 120; ++i) many.push_back((i * 37) % 23), zigzag.push_back(i % 2 ? 30 : 0);
@@ -376,46 +395,61 @@ TEST(ChartLayout, LabelsCoverNoLinePointOrOtherLabel) {
         {"120 games", season(many), 0},
         {"120 games from 0 to 30 and back", season(zigzag), 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ChartDrawing d = lay_out_chart(c.job);
-        std::vector<const ChartText*> flat;
-        for (const ChartText& t : d.texts)
-            if (!t.upwards) flat.push_back(&t);
-        for (size_t i = 0; i < flat.size(); ++i) {
-            Box box = box_of(*flat[i]);
-            for (size_t j = i + 1; j < flat.size(); ++j)
-                EXPECT_FALSE(overlap(box, box_of(*flat[j])))
-                    << flat[i]->text << " over " << flat[j]->text;
-            for (const ChartPath& p : d.paths) {
-                if (std::string(p.role) == "grid") continue;
-                for (size_t k = 1; k < p.points.size(); ++k)
-                    EXPECT_FALSE(touches(box, p.points[k - 1], p.points[k], p.width))
-                        << flat[i]->text << " over a line of " << p.role << " from "
-                        << p.points[k - 1].x << "," << p.points[k - 1].y;
+    for (const Case& c : cases)
+        for (ChartForm form : {ChartForm::kPage, ChartForm::kPhone}) {
+            bool phone = form == ChartForm::kPhone;
+            SCOPED_TRACE(std::string(c.what) + (phone ? ", phone" : ", page"));
+            ChartDrawing d = lay_out_chart(c.job, form);
+            EXPECT_EQ(d.width, phone ? 360 : 792);
+            if (phone) {
+                for (const ChartText& t : d.texts) {
+                    EXPECT_GE(t.size, 12) << t.text;
+                    if (t.upwards) continue;
+                    Box box = box_of(t);
+                    EXPECT_GE(box.left, 0) << t.text;
+                    EXPECT_LE(box.right, d.width) << t.text;
+                    EXPECT_GE(box.top, 0) << t.text;
+                    EXPECT_LE(box.bottom, d.height) << t.text;
+                }
             }
-            for (const ChartDot& dot : d.dots) {
-                double r = dot.radius + (dot.filled ? 0 : dot.ring_width / 2);
-                EXPECT_GE(distance(box, dot.x, dot.y), r)
-                    << flat[i]->text << " over a " << dot.role << " at " << dot.x << "," << dot.y;
+            std::vector<const ChartText*> flat;
+            for (const ChartText& t : d.texts)
+                if (!t.upwards) flat.push_back(&t);
+            for (size_t i = 0; i < flat.size(); ++i) {
+                Box box = box_of(*flat[i]);
+                for (size_t j = i + 1; j < flat.size(); ++j)
+                    EXPECT_FALSE(overlap(box, box_of(*flat[j])))
+                        << flat[i]->text << " over " << flat[j]->text;
+                for (const ChartPath& p : d.paths) {
+                    if (std::string(p.role) == "grid") continue;
+                    for (size_t k = 1; k < p.points.size(); ++k)
+                        EXPECT_FALSE(touches(box, p.points[k - 1], p.points[k], p.width))
+                            << flat[i]->text << " over a line of " << p.role << " from "
+                            << p.points[k - 1].x << "," << p.points[k - 1].y;
+                }
+                for (const ChartDot& dot : d.dots) {
+                    double r = dot.radius + (dot.filled ? 0 : dot.ring_width / 2);
+                    EXPECT_GE(distance(box, dot.x, dot.y), r)
+                        << flat[i]->text << " over a " << dot.role << " at " << dot.x << ","
+                        << dot.y;
+                }
+            }
+            for (const char* mark : {"best", "worst"}) {
+                auto label = texts(d, mark);
+                auto ring = dots(d, mark);
+                ASSERT_EQ(label.size(), ring.size()) << mark;
+                if (label.empty()) continue;
+                Box box = box_of(*label[0]);
+                EXPECT_GE(box.left, 0);
+                EXPECT_LE(box.right, d.width);
+                EXPECT_GE(box.top, texts(d, "key").back()->y) << mark;
+                EXPECT_LE(box.bottom, texts(d, "date")[0]->y - texts(d, "date")[0]->size) << mark;
+                if (c.beside > 0) {
+                    EXPECT_LE(distance(box, ring[0]->x, ring[0]->y), ring[0]->radius + c.beside)
+                        << label[0]->text;
+                }
             }
         }
-        for (const char* mark : {"best", "worst"}) {
-            auto label = texts(d, mark);
-            auto ring = dots(d, mark);
-            ASSERT_EQ(label.size(), ring.size()) << mark;
-            if (label.empty()) continue;
-            Box box = box_of(*label[0]);
-            EXPECT_GE(box.left, 0);
-            EXPECT_LE(box.right, kChartWidth);
-            EXPECT_GE(box.top, texts(d, "key")[0]->y) << mark;
-            EXPECT_LE(box.bottom, texts(d, "date")[0]->y - kDateLabelSize) << mark;
-            if (c.beside > 0) {
-                EXPECT_LE(distance(box, ring[0]->x, ring[0]->y), ring[0]->radius + c.beside)
-                    << label[0]->text;
-            }
-        }
-    }
 }
 
 // The scale spans the values with less than a step to spare each side, its step 1, 2 or 5
@@ -517,7 +551,7 @@ TEST_F(ChartExport, ChartsOfABookReadBackFromTheSvgAndThePdf) {
     EXPECT_EQ(ran.status, 0);
     EXPECT_EQ(ran.report, "varlo-export: ANN: no games in use, no chart\n");
     EXPECT_EQ(directory_names("out"),
-              (std::set<std::string>{"J_RG-handicap.pdf", "J_RG-handicap.svg"}));
+              (std::set<std::string>{".varlo-export", "J_RG-handicap.pdf", "J_RG-handicap.svg"}));
 
     std::string svg = read_whole("out/J_RG-handicap.svg");
     EXPECT_EQ(count(svg, "<circle class=\"game\""), 12u);
@@ -555,7 +589,7 @@ TEST_F(ChartExport, ADamagedBookIsReportedAndTheOthersCharted) {
               "varlo-export: PETE.seq: damaged or short file, skipped\n"
               "varlo-export: ANN: no games in use, no chart\n");
     EXPECT_EQ(directory_names("out"),
-              (std::set<std::string>{"J_RG-games.csv", "ANN-games.csv", "players.csv",
+              (std::set<std::string>{".varlo-export", "J_RG-games.csv", "players.csv",
                                      "courses.csv", "J_RG-handicap.pdf", "J_RG-handicap.svg"}));
 }
 
@@ -588,7 +622,7 @@ TEST_F(ChartExport, ChartsAlreadyThereAreKeptAndLinksNeverFollowed) {
     EXPECT_EQ(directory_files(outside),
               (std::map<std::string, std::string>{{"theirs.pdf", "theirs"}}));
     EXPECT_EQ(directory_names("out"),
-              (std::set<std::string>{"J_RG-handicap.pdf", "J_RG-handicap.svg"}));
+              (std::set<std::string>{".varlo-export", "J_RG-handicap.pdf", "J_RG-handicap.svg"}));
 }
 
 // Players whose files come out under the same name get the numbered names for their charts
@@ -604,12 +638,13 @@ TEST_F(ChartExport, ChartsOfTheSameNameAreNumberedAsTheCsvFiles) {
               "out/J_RG-handicap-2.pdf\n");
     Exported both = export_with({"--charts", "both"});
     EXPECT_EQ(directory_names("out"),
-              (std::set<std::string>{"J_RG-handicap.pdf", "J_RG-handicap.svg",
+              (std::set<std::string>{".varlo-export", "J_RG-handicap.pdf", "J_RG-handicap.svg",
                                      "J_RG-handicap-2.pdf", "J_RG-handicap-2.svg"}));
-    EXPECT_EQ(directory_names("both"),
-              (std::set<std::string>{"J_RG-games.csv", "J_RG-games-2.csv", "players.csv",
-                                     "courses.csv", "J_RG-handicap.pdf", "J_RG-handicap.svg",
-                                     "J_RG-handicap-2.pdf", "J_RG-handicap-2.svg"}));
+    EXPECT_EQ(
+        directory_names("both"),
+        (std::set<std::string>{".varlo-export", "J_RG-games.csv", "J_RG-games-2.csv", "players.csv",
+                               "courses.csv", "J_RG-handicap.pdf", "J_RG-handicap.svg",
+                               "J_RG-handicap-2.pdf", "J_RG-handicap-2.svg"}));
 }
 
 // Without a helper, or with one that goes wrong in any way, no chart is written and it is
@@ -665,7 +700,7 @@ TEST_F(ChartExport, AMissingOrFailingHelperIsReportedWithItsReason) {
         EXPECT_EQ(ran.status, 1);
         EXPECT_EQ(ran.report,
                   std::string("varlo-export: ANN: no games in use, no chart\n") + c.report);
-        EXPECT_EQ(directory_names("out"), (std::set<std::string>{"J_RG-games.csv", "ANN-games.csv",
+        EXPECT_EQ(directory_names("out"), (std::set<std::string>{".varlo-export", "J_RG-games.csv",
                                                                  "players.csv", "courses.csv"}));
         EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kilobytes more at most";
         if (c.body && c.mode == 0755) {

@@ -157,10 +157,17 @@ TEST_F(ConioTest, OverlayLiesOverThePresentedScreenOnly) {
     EXPECT_EQ(screen_attr(79, 1), 0x70);
 
     gotoxy(78, 1);
-    cputs("ab");  // drawn beneath: the overlay stays on top
+    cputs("ab");  // text up to its cells: the overlay moves one row down, where they are blank
     con_flush();
     EXPECT_EQ(term.shown.cells[0][77].ch, 'a');
+    EXPECT_EQ(term.shown.cells[0][78].ch, 'b');
+    EXPECT_EQ(term.shown.cells[1][78], (Cell{'R', 0x4F}));
+    EXPECT_EQ(overlay_row(), 2);
+    gotoxy(78, 2);
+    cputs("cd");  // no blank place on either row: it stays on top of row 1
+    con_flush();
     EXPECT_EQ(term.shown.cells[0][78].ch, 'R');
+    EXPECT_EQ(term.shown.cells[1][78].ch, 'd');
 
     con_clear_overlay();
     con_flush();

@@ -203,6 +203,7 @@ TEST_F(CourseFileTest, DirectorySavesAsNamesThenLittleEndianNumbers) {
 TEST_F(CourseFileTest, FilesWithUpperCaseNamesAreUsedUnderTheirOwnNames) {
     write_whole("PLACES.RND", places_fixture());
     write_whole("CO_NAMES.SEQ", "old");
+    ASSERT_TRUE(reload_course_names().ok());
     loaded_record = 4;
     load_course_record();
     EXPECT_EQ(bytes_of(loaded_course), oak_ridge());
@@ -330,4 +331,57 @@ TEST_F(CourseFileTest, SortStaysWithinNamesThatLackTheirZero) {
     EXPECT_EQ(std::string(course_names[0], 15), std::string(15, 'a'));
     EXPECT_EQ(std::string(course_names[1], 15), std::string(15, 'b'));
     EXPECT_EQ(course_numbers[0], 6);
+}
+
+// A record is written in place only over what this copy read or last wrote there: another
+// record changed meanwhile is kept, the same record changed meanwhile is not replaced, and a
+// record never read is not written.
+TEST_F(CourseFileTest, ARecordChangedSinceItWasReadIsNotReplaced) {
+    struct Case {
+        const char* what;
+        bool read_first;
+        int changed_record;  // the record someone else changed after the read, or -1
+        bool written;
+    } cases[] = {
+        {"nothing changed", true, -1, true},
+        {"another record changed", true, 7, true},
+        {"the same record changed", true, 4, false},
+        {"never read", false, -1, false},
+    };
+    for (bool with_names : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (with_names ? ", with the directory" : ""));
+            forget_course_stamps();
+            forget_read_files();
+            write_whole("places.rnd", places_fixture());
+            write_whole("co_names.seq", std::string(2280, ' '));
+            ASSERT_TRUE(reload_course_names().ok());
+            loaded_record = 4;
+            if (c.read_first) {
+                ASSERT_TRUE(load_course_record().ok());
+            }
+            if (c.changed_record >= 0) {
+                std::string other = read_whole("places.rnd");
+                other[c.changed_record * kRecord + 15] = 99;  // its total par
+                write_whole("places.rnd", other);
+            }
+            const std::string before = read_whole("places.rnd");
+            EXPECT_EQ(course_record_unchanged(), c.written);
+            loaded_course.total_par = 71;
+            FileResult saved = with_names ? save_course_and_names() : save_course_record();
+            if (c.written) {
+                EXPECT_TRUE(saved.ok()) << saved.error;
+                std::string after = read_whole("places.rnd");
+                EXPECT_EQ(after[4 * kRecord + 15], 71);
+                if (c.changed_record >= 0) {
+                    EXPECT_EQ(after[c.changed_record * kRecord + 15], 99);
+                }
+                // Written by this copy, the record is its own to write again.
+                EXPECT_TRUE(save_course_record().ok());
+            } else {
+                EXPECT_EQ(saved.error, kChangedSinceRead);
+                EXPECT_EQ(std::string(saved.file), "places.rnd");
+                EXPECT_EQ(read_whole("places.rnd"), before);
+            }
+        }
 }

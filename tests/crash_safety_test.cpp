@@ -64,6 +64,10 @@ void build_versions() {
 
 // The child: saves forever, one version after the other, until it is killed.
 [[noreturn]] void save_forever() {
+    // A save replaces only what this copy read: each file is read once first.
+    static char scratch[sizeof game_lines];
+    for (const char* name : {"raw.dat", "JOHN.seq", "co_names.seq", "pl_names.seq"})
+        file_read(name, scratch, sizeof scratch);
     for (int i = 0;; ++i) {
         int v = i % 2;
         set_tables(v);
@@ -152,7 +156,9 @@ TEST_F(CrashSafety, EveryFileIsTheOldOrTheNewVersionAfterAKill) {
     printf("%d kills: %d files replaced, %d temporary files left behind\n", kKills, changes,
            temporaries);
 
-    // The saves still work beside what was left.
+    // The saves still work beside what was left, over the file as read now.
+    set_tables(1);
+    ASSERT_TRUE(reload_player_names().ok());
     set_tables(1);
     EXPECT_TRUE(save_player_names().ok());
     EXPECT_EQ(directory_files(".")["pl_names.seq"], versions[1]["pl_names.seq"]);

@@ -1,6 +1,7 @@
 // The real program in a terminal (tmux) that goes away while a game is typed: the game is
 // kept beside the book as JOHN.seq.save, the book itself stays as it was, and the next start
 // says so on row 25. A clean end (Alt-X) leaves no rescue file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/other_copy.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/seed_book.h"
 #include "tests/support/shell.h"
@@ -70,10 +72,14 @@ class RescueEndToEnd : public ::testing::Test {
         key(copy, "Enter");
         ASSERT_TRUE(server_.shows(copy, "Sunny", 5000)) << server_.screen(copy);
     }
-    // True once the program has ended, within a few seconds.
-    bool ended() const {
-        for (int i = 0; i < 200; ++i) {
+    // True once the program has ended (gone, or a zombie that tmux has yet to reap), within
+    // limit_ms (a few seconds unless told).
+    bool ended(int limit_ms = 5000) const {
+        for (int waited = 0; waited <= limit_ms; waited += 25) {
             if (kill(pid_, 0) != 0 && errno == ESRCH) return true;
+            std::string stat = read_whole("/proc/" + std::to_string(pid_) + "/stat");
+            size_t name_end = stat.rfind(')');
+            if (name_end != std::string::npos && stat.compare(name_end, 3, ") Z") == 0) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
         return false;
@@ -135,6 +141,29 @@ TEST_F(RescueEndToEnd, AHangUpKeepsTheTypedGameBesideTheBookAndTheNextStartSaysS
             << server_.screen("next");
         server_.tmux("kill-session -t next");
         ASSERT_TRUE(ended());
+    }
+}
+
+// A reader of the folder (anyone who may read the lock file may hold its write byte shared)
+// holds up no rescue: the rescue file is written at once and the program is gone within a
+// second of the signal, as a `kill -TERM; sleep 10; kill -KILL` needs.
+TEST_F(RescueEndToEnd, AReaderHoldingTheFolderHoldsUpNoRescue) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig == SIGTERM ? "term" : "hup");
+        seed(sig == SIGTERM ? "reader-term" : "reader-hup");
+        start("typing");
+        type_a_game("typing");
+        pid_t reader = hold_lock_byte(book_ + "/.varlo.lock", 1, F_RDLCK);
+        ASSERT_GT(reader, 0);
+        ASSERT_EQ(kill(pid_, sig), 0);
+        bool gone = ended(1000);
+        kill(reader, SIGKILL);
+        waitpid(reader, nullptr, 0);
+        EXPECT_TRUE(gone) << "still running a second after the signal";
+        ASSERT_TRUE(ended());
+        EXPECT_EQ(left_beside(), std::vector<std::string>{"JOHN.seq.save"});
+        EXPECT_EQ(read_whole(book_ + "/JOHN.seq.save").substr(60 * kLine, 10), "12/05/1993");
+        EXPECT_EQ(read_whole(book_ + "/JOHN.seq"), seeded_);
     }
 }
 

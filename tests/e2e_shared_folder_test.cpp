@@ -336,3 +336,61 @@ TEST_F(SharedFolderEndToEnd, TwoUsersShareAGroupWritableFolder) {
     EXPECT_NE(names().find("ALAN"), std::string::npos);
     EXPECT_EQ(mode_and_group("pl_names.seq"), "664 65534");
 }
+
+// Anyone who may write the folder may remove its lock file (a club folder has no sticky bit, and
+// a clean-up tool may do it too), and a copy started then takes a new one. Both open JOHN's book
+// and type a game; the second saves first. The first finds out at its save: it is read-only now,
+// its save is refused with the reason and its game stays on its screen; the book holds the
+// second's game, whole.
+TEST_F(SharedFolderEndToEnd, ARemovedLockFileLosesNoSavedGame) {
+    start("a");
+    key("a", "Enter");
+    ASSERT_TRUE(shows("a", "Selection")) << screen("a");
+    type("a", "01/01/2026");
+    key("a", "Enter");
+    fs::remove(book_ + "/.varlo.lock");
+
+    start("b");
+    EXPECT_FALSE(marked("b")) << screen("b");
+    key("b", "Enter");
+    ASSERT_TRUE(shows("b", "Selection")) << screen("b");
+    type("b", "01/02/2026");
+    key("b", "Enter");
+    key("b", "Escape");
+    ASSERT_TRUE(shows("b", "Save this File")) << screen("b");
+    key("b", "y");
+    ASSERT_TRUE(shows("b", "Player names:")) << screen("b");
+    const std::string saved = read_whole(book_ + "/JOHN.seq");
+    ASSERT_EQ(saved.substr(kSeedGames * 124, 10), "01/02/2026");
+
+    key("a", "Escape");
+    ASSERT_TRUE(shows("a", "Save this File")) << screen("a");
+    key("a", "y");
+    // Seen from the first copy, the new lock file replaced its own; the row ends at the time.
+    const std::string held = kHeld.substr(0, kHeld.find(" (since"));
+    ASSERT_TRUE(shows("a", "JOHN.seq not saved: .varlo.lock was replaced; " + held)) << screen("a");
+    key("a", "x");
+    EXPECT_TRUE(shows("a", "01/01/2026")) << screen("a");
+    EXPECT_TRUE(eventually([&] { return marked("a"); })) << screen("a");
+    EXPECT_EQ(read_whole(book_ + "/JOHN.seq"), saved);
+}
+
+// A lock file replaced by a copy of itself is free, but it names its holder, which still runs
+// on this machine: a copy started then is read-only all the same and says why.
+TEST_F(SharedFolderEndToEnd, AReplacedLockFileStillKeepsASecondCopyOut) {
+    start("a");
+    const std::string lock = book_ + "/.varlo.lock";
+    write_whole(book_ + "/lock.copy", read_whole(lock));
+    fs::rename(book_ + "/lock.copy", lock);
+    start("b");
+    ASSERT_TRUE(shows("b", kReadOnly)) << screen("b");
+    EXPECT_TRUE(shows("b", "; lock file replaced)")) << screen("b");
+    EXPECT_TRUE(marked("b")) << screen("b");
+    // The holder finds its lock file replaced at its next key and takes the folder again.
+    key("a", "x");
+    ASSERT_TRUE(shows("a", ".varlo.lock was replaced: this copy holds the folder again"))
+        << screen("a");
+    key("a", "x");
+    rename_and_save("a", 3, "SUE");
+    EXPECT_TRUE(eventually([&] { return names().substr(27, 3) == "SUE"; })) << screen("a");
+}

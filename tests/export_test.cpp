@@ -200,9 +200,8 @@ TEST_F(ExportTest, WritesEveryGameInUseAndEveryCourse) {
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(john[1][i], expected[i]) << i;
     EXPECT_EQ(john[1][15], "4");  // hole 1: 3 + 1
     EXPECT_EQ(john[1][32], "3");  // hole 18: 3 + 0
-    // A player without a score file has a header and no games.
-    Rows ann = parse_csv(read_whole("out/Ann_Lee-games.csv"));
-    EXPECT_EQ(ann.size(), 1u);
+    // A player without a score file has no games and no file.
+    EXPECT_FALSE(std::filesystem::exists("out/Ann_Lee-games.csv"));
 
     Rows courses = parse_csv(read_whole("out/courses.csv"));
     ASSERT_EQ(courses.size(), 3u);
@@ -274,11 +273,13 @@ TEST(IsoDate, StoredDatesAsYearMonthDay) {
         {"12/05/1993  ", "1993-12-05"},
         {"6/6/93", "1993-06-06"},
         {"  1/2/2003  ", "2003-01-02"},
-        // Two-digit years: 69-99 are 19xx, 00-68 are 20xx.
+        // Two-digit years: the latest such year not after next year (which the clock says is
+        // after 2025 and before 2067).
         {"1/1/69", "1969-01-01"},
         {"12/31/99", "1999-12-31"},
         {"1/1/00", "2000-01-01"},
-        {"12/31/68", "2068-12-31"},
+        {"12/31/25", "2025-12-31"},
+        {"12/31/68", "1968-12-31"},
         // The calendar: leap days and month lengths.
         {"2/29/96", "1996-02-29"},
         {"2/29/00", "2000-02-29"},
@@ -313,18 +314,21 @@ TEST(IsoDate, StoredDatesAsYearMonthDay) {
 // the options, and a wrong command line says so with the usage on standard error.
 TEST_F(ExportTest, CommandLineOptions) {
     namespace fs = std::filesystem;
+    const char* const kTitleWanted =
+        "option '--title' needs the club's name, 1 to 80 characters of UTF-8 without control "
+        "characters";
     seed();
     Ran help = run_command_line({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.report, "");
     EXPECT_EQ(help.out.rfind("Usage: varlo-export [--data DIR] [--force] [--charts|--charts-only] "
-                             "[--html]\n                    [DIRECTORY]\n",
+                             "[--html]\n                    [--title CLUB] [--watch] [DIRECTORY]\n",
                              0),
               0u)
         << help.out;
     for (const char* option :
          {"\n  --data DIR ", "\n  --force ", "\n  --charts ", "\n  --charts-only ", "\n  --html ",
-          "\n  --help ", "\n  --version ", "\n  -- "})
+          "\n  --title CLUB ", "\n  --watch ", "\n  --help ", "\n  --version ", "\n  -- "})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     std::istringstream lines(help.out);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
@@ -337,7 +341,7 @@ TEST_F(ExportTest, CommandLineOptions) {
     EXPECT_FALSE(fs::exists("out"));
     EXPECT_FALSE(fs::exists("export"));
 
-    const std::set<std::string> all = {"Ann_Lee-games.csv", "JOHN-games.csv", "players.csv",
+    const std::set<std::string> all = {".varlo-export", "JOHN-games.csv", "players.csv",
                                        "courses.csv"};
     for (const char* dir : {"--version", "--force", "-x"}) {
         SCOPED_TRACE(dir);
@@ -362,6 +366,11 @@ TEST_F(ExportTest, CommandLineOptions) {
         {{"--", "a", "b"}, "unexpected argument b"},
         {{"--", "a", "--"}, "unexpected argument --"},
         {{"--charts", "a", "--charts-only"}, "'--charts' and '--charts-only' exclude each other"},
+        {{"--html", "--title"}, kTitleWanted},
+        {{"--title", "", "a"}, kTitleWanted},
+        {{"--title", "Oak\x1b[2J", "a"}, kTitleWanted},
+        {{"--title", "Caf\xe9", "a"}, kTitleWanted},  // Latin-1, not UTF-8
+        {{"--title", std::string(81, 'x'), "a"}, kTitleWanted},
     };
     for (const Case& c : wrong) {
         SCOPED_TRACE(c.said);
@@ -384,7 +393,7 @@ TEST_F(ExportTest, TheDataFolderIsNamedAndAFolderWithoutABookIsRefused) {
     fs::current_path("book");
     seed();
     fs::current_path("..");
-    const std::set<std::string> all = {"Ann_Lee-games.csv", "JOHN-games.csv", "players.csv",
+    const std::set<std::string> all = {".varlo-export", "JOHN-games.csv", "players.csv",
                                        "courses.csv"};
     Ran by_default = run_command_line({"--data", "book"});
     fs::current_path(dir);  // the command entered the data folder
@@ -456,7 +465,7 @@ TEST_F(ExportTest, DamagedFileIsReportedAndTheRestExported) {
     EXPECT_EQ(run(), 1);
     EXPECT_NE(report_text.find("JOHN.SEQ"), std::string::npos) << report_text;
     EXPECT_EQ(read_whole("out/JOHN-games.csv"), "");
-    EXPECT_NE(read_whole("out/Ann_Lee-games.csv"), "");
+    EXPECT_NE(read_whole("out/players.csv"), "");
     EXPECT_NE(read_whole("out/courses.csv"), "");
 }
 
@@ -469,6 +478,21 @@ TEST_F(ExportTest, ExistingFilesAreKeptUnlessForced) {
     EXPECT_NE(report_text.find("courses.csv"), std::string::npos);
     EXPECT_EQ(run(true), 0) << report_text;
     EXPECT_NE(read_whole("out/courses.csv"), "mine");
+}
+
+// A folder the export may not write into is told once, for the folder, and the export stops
+// there: no line for each of its files.
+TEST_F(ExportTest, AnUnwritableFolderIsToldOnce) {
+    seed();
+    mkdir("out", 0777);
+    chmod("out", 0555);
+    Ran ran = run_command_line_unprivileged({"--force", "out"});
+    chmod("out", 0777);
+    ASSERT_NE(ran.status, kNoUserChange) << "cannot run as uid 65534";
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.report, "varlo-export: out: cannot be written (Permission denied), export "
+                          "stopped\n");
+    EXPECT_EQ(directory_names("out"), std::set<std::string>{});
 }
 
 // The temporaries an export killed in the middle of a write left in its folder are removed
@@ -533,12 +557,13 @@ TEST_F(ExportTest, ALinkOrFolderUnderACsvNameIsNeverWrittenThrough) {
                 if (force) args.insert(args.begin(), "--force");
                 Ran ran = run_command_line(args);
 
+                // A folder is told as one whether forced or not: --force cannot help there.
                 std::string expected;
-                if (!force)
+                if (kind == InTheWay::kFolder)
+                    expected = "varlo-export: " + entry + ": is a folder, not replaced\n";
+                else if (!force)
                     expected = "varlo-export: " + entry +
                                ": already there, not overwritten (use --force)\n";
-                else if (kind == InTheWay::kFolder)
-                    expected = "varlo-export: " + entry + ": is a folder, not replaced\n";
                 EXPECT_EQ(ran.report, expected);
                 EXPECT_EQ(ran.status, expected.empty() ? 0 : 1);
                 // Nothing outside changed, and nothing new appeared there.
@@ -546,7 +571,7 @@ TEST_F(ExportTest, ALinkOrFolderUnderACsvNameIsNeverWrittenThrough) {
                           (std::map<std::string, std::string>{{"theirs.txt", "theirs\n"}}));
                 // The other files were written, and no temporary file was left behind.
                 EXPECT_EQ(directory_names("out"),
-                          (std::set<std::string>{"Ann_Lee-games.csv", "JOHN-games.csv",
+                          (std::set<std::string>{".varlo-export", "JOHN-games.csv",
                                                  "players.csv", "courses.csv"}));
                 if (kind == InTheWay::kFolder) {
                     EXPECT_EQ(directory_files(entry),
@@ -601,7 +626,7 @@ TEST_F(ExportTest, TheDefaultFolderIsNeverALinkButANamedFolderMayBe) {
     Ran named = run_command_line({"export"});
     EXPECT_EQ(named.status, 0) << named.report;
     EXPECT_EQ(directory_names(outside),
-              (std::set<std::string>{"Ann_Lee-games.csv", "JOHN-games.csv", "players.csv",
+              (std::set<std::string>{".varlo-export", "JOHN-games.csv", "players.csv",
                                      "courses.csv"}));
 }
 
@@ -629,11 +654,11 @@ TEST_F(ExportTest, UnusableDataFilesAreReportedAndSkipped) {
         const char* name;
         std::set<std::string> written;  // what is exported all the same
     } files[] = {
-        {"JOHN.SEQ", {"Ann_Lee-games.csv", "players.csv", "courses.csv"}},
-        {"pl_names.seq", {"courses.csv"}},
-        {"co_names.seq", {"Ann_Lee-games.csv", "JOHN-games.csv", "players.csv"}},
+        {"JOHN.SEQ", {".varlo-export", "players.csv", "courses.csv"}},
+        {"pl_names.seq", {".varlo-export", "courses.csv"}},
+        {"co_names.seq", {".varlo-export", "JOHN-games.csv", "players.csv"}},
         // The courses without their figures from the records.
-        {"places.rnd", {"Ann_Lee-games.csv", "JOHN-games.csv", "players.csv", "courses.csv"}},
+        {"places.rnd", {".varlo-export", "JOHN-games.csv", "players.csv", "courses.csv"}},
     };
     const std::string outside = dir + "/outside";
     for (const File& file : files) {
@@ -721,12 +746,15 @@ TEST_F(ExportTest, HostileNamesNeverReachTheTerminalOrTheFileNamesRaw) {
         SCOPED_TRACE(c.shown);
         for (const std::string& name : directory_names(".")) fs::remove_all(name);
         write_whole("pl_names.seq", names_file({c.name.c_str()}));
-        // Without a score file: a CSV of no games, under the safe name.
+        // A book of no games: a CSV of no games, under the safe name.
+        GameLine blank[kGameLines];
+        for (GameLine& g : blank) blank_game_line(g);
+        write_whole(c.name + ".seq", std::string(reinterpret_cast<char*>(blank), sizeof blank));
         Ran ran = run_command_line({"out"});
         EXPECT_EQ(ran.status, 0);
         EXPECT_EQ(ran.report, "");
         EXPECT_EQ(directory_names("out"),
-                  (std::set<std::string>{c.csv, "players.csv", "courses.csv"}));
+                  (std::set<std::string>{".varlo-export", c.csv, "players.csv", "courses.csv"}));
         // A damaged score file is reported under its name, shown safely.
         write_whole(c.name + ".seq", "short");
         ran = run_command_line({"--force", "out"});
@@ -759,6 +787,10 @@ TEST_F(ExportTest, PlayersOfTheSameCsvNameEachKeepTheirOwnFile) {
     write_whole("O_Neil.seq", std::string(reinterpret_cast<char*>(book), sizeof book));
     set_text(book[0].date, "lower");
     write_whole("john.seq", std::string(reinterpret_cast<char*>(book), sizeof book));
+    // The others have books of no games, and so CSV files of no games.
+    for (GameLine& g : book) blank_game_line(g);
+    for (const char* name : {"O'Neil.seq", "JOHN.seq", "a\x1b.seq", "a\x07.seq"})
+        write_whole(name, std::string(reinterpret_cast<char*>(book), sizeof book));
     for (bool force : {false, true}) {
         SCOPED_TRACE(force ? "forced" : "first run");
         Ran ran = run_command_line(force ? std::vector<std::string>{"--force", "out"}
@@ -771,7 +803,8 @@ TEST_F(ExportTest, PlayersOfTheSameCsvNameEachKeepTheirOwnFile) {
                   "varlo-export: a\\x07: same file name as a\\x1b, written as "
                   "out/a_-games-2.csv\n");
         EXPECT_EQ(directory_names("out"),
-                  (std::set<std::string>{"O_Neil-games.csv", "O_Neil-games-2.csv", "JOHN-games.csv",
+                  (std::set<std::string>{".varlo-export", "O_Neil-games.csv", "O_Neil-games-2.csv",
+                                         "JOHN-games.csv",
                                          "john-games-2.csv", "a_-games.csv", "a_-games-2.csv",
                                          "players.csv", "courses.csv"}));
         Rows first = parse_csv(read_whole("out/O_Neil-games.csv"));
@@ -884,6 +917,8 @@ TEST_F(ExportTest, ReadingWhileVarloSaves400TimesSeesNoTornBook) {
         close(ready[0]);
         waiter = Waiter{};  // no screen: a save that waits for an export waits quietly
         bool ok = claim_folder() == FolderAccess::kHolder;
+        static char read_book[14880];
+        ok = ok && file_read("JOHN.seq", read_book, sizeof read_book).state == FileState::kRead;
         char answer = ok ? 'y' : 'n';
         file_write_all(ready[1], &answer, 1);
         for (int k = 1; ok && k <= 400; ++k)
@@ -987,8 +1022,9 @@ TEST_F(ExportTest, AnExportBehindAStuckSaveGivesUpAndExits1) {
     ASSERT_EQ(answer, 'y');
     Ran ran = run_command_line({"out"});
     EXPECT_EQ(ran.status, 1);
-    EXPECT_EQ(ran.report, "varlo-export: waiting for a save in '" + dir + "' to end\nvarlo-export: " +
-                              dir + ": a save did not end within 0.2 s, nothing exported\n");
+    EXPECT_EQ(ran.report, "varlo-export: waiting for a save in '" + dir +
+                              "' to end\nvarlo-export: " + dir +
+                              ": a save did not end within 0.2 s, nothing exported\n");
     EXPECT_FALSE(std::filesystem::exists("out/JOHN-games.csv"));
     EXPECT_FALSE(std::filesystem::exists("out/courses.csv"));
 }

@@ -109,6 +109,8 @@ TEST_F(FilesTest, SaveReplacesTheFileUnderItsOwnNameAndLeavesNoTemporary) {
 
     write_whole("PL_NAMES.SEQ", "old contents, longer than the new");
     chmod("PL_NAMES.SEQ", 0600);
+    char old[64];
+    ASSERT_EQ(file_read("pl_names.seq", old, sizeof old).state, FileState::kRead);
     ASSERT_TRUE(file_save("pl_names.seq", "new", 3).ok());
     EXPECT_EQ(read_whole("PL_NAMES.SEQ"), "new");
     EXPECT_EQ(directory_names("."), (std::set<std::string>{"PL_NAMES.SEQ", "new.seq"}));

@@ -223,6 +223,8 @@ TEST_F(FolderLockTest, SecondCopyNamesTheHolderOrAnotherProgram) {
 TEST_F(FolderLockTest, SaveThatAReaderKeepsWaitingGivesUpAndWritesNothing) {
     ASSERT_EQ(claim_folder(), FolderAccess::kHolder);
     write_whole("pl_names.seq", "old names");
+    char names[16];
+    ASSERT_EQ(file_read("pl_names.seq", names, sizeof names).state, FileState::kRead);
     const std::string holder_line = read_whole(kLockFileName);
     pid_t reader = hold_lock_byte(kLockFileName, 1, F_RDLCK);
     ASSERT_GT(reader, 0);
@@ -310,7 +312,10 @@ timespec mtime_of(const char* name) {
 
 }  // namespace
 
-TEST_F(FolderLockTest, TakingOverReplacesNoFileChangedSinceItWasRead) {
+// No save replaces a file changed since it was read: not by a copy that read it read-only
+// and took the folder over, and not by the holder either (a second copy that took the folder
+// after its lock file was removed, a hand, a sync tool).
+TEST_F(FolderLockTest, NoSaveReplacesAFileChangedSinceItWasRead) {
     struct Case {
         const char* what;
         bool missing_when_read;
@@ -341,56 +346,63 @@ TEST_F(FolderLockTest, TakingOverReplacesNoFileChangedSinceItWasRead) {
          },
          false},
         {"a longer file", false, [] { write_whole("JOHN.seq", "old game, and one more"); }, false},
-        {"removed it", false, [] { unlink("JOHN.seq"); }, false},
+        // Nothing there is nothing to lose: the save makes it anew.
+        {"removed it", false, [] { unlink("JOHN.seq"); }, true},
         {"made it, when it was missing", true, [] { write_whole("JOHN.seq", "new game"); }, false},
         {"made it under another case", true, [] { write_whole("john.seq", "new game"); }, false},
         {"nothing, when it was missing", true, [] {}, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        unlink("JOHN.seq");
-        unlink("john.seq");
-        forget_read_files();
-        if (!c.missing_when_read) write_whole("JOHN.seq", "old game");
-        OtherCopy other;
-        ASSERT_TRUE(other.hold());
-        ASSERT_EQ(claim_folder(), FolderAccess::kReadOnly);
-        char buffer[32] = {};
-        file_read("JOHN.seq", buffer, sizeof buffer);
-        c.other_copy();
-        const std::string on_disk = read_whole("JOHN.seq") + read_whole("john.seq");
-        other.leave();
-
-        ASSERT_TRUE(take_folder_over());
-        EXPECT_TRUE(folder_writable());
-        EXPECT_EQ(file_unchanged_since_read("JOHN.seq"), c.unchanged);
-        FileResult saved = file_save("JOHN.seq", "mine", 4);
-        int error = -99;
-        int fd = file_open("JOHN.seq", O_RDWR, &error);
-        if (fd >= 0) close(fd);
-        if (c.unchanged) {
-            EXPECT_TRUE(saved.ok()) << saved.error;
-            EXPECT_GE(fd, 0);
-            EXPECT_EQ(read_whole("JOHN.seq"), "mine");
-        } else {
-            // Neither a whole-file save nor an open for writing (a record written in place).
-            EXPECT_EQ(saved.error, kChangedSinceRead);
-            EXPECT_EQ(fd, -1);
-            EXPECT_EQ(error, kChangedSinceRead);
-            EXPECT_EQ(read_whole("JOHN.seq") + read_whole("john.seq"), on_disk);
-            // Read again, now that this copy holds the folder, the file is its to save.
-            file_read("JOHN.seq", buffer, sizeof buffer);
-            EXPECT_TRUE(file_unchanged_since_read("JOHN.seq"));
-            EXPECT_TRUE(file_save("JOHN.seq", "mine", 4).ok());
+    for (bool took_over : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (took_over ? ", then taken over" : ", while held"));
+            unlink("JOHN.seq");
+            unlink("john.seq");
+            forget_read_files();
+            if (!c.missing_when_read) write_whole("JOHN.seq", "old game");
+            char buffer[32] = {};
+            if (took_over) {
+                OtherCopy other;
+                ASSERT_TRUE(other.hold());
+                ASSERT_EQ(claim_folder(), FolderAccess::kReadOnly);
+                file_read("JOHN.seq", buffer, sizeof buffer);
+                c.other_copy();
+                other.leave();
+                ASSERT_TRUE(take_folder_over());
+            } else {
+                ASSERT_EQ(claim_folder(), FolderAccess::kHolder);
+                file_read("JOHN.seq", buffer, sizeof buffer);
+                c.other_copy();
+            }
+            const std::string on_disk = read_whole("JOHN.seq") + read_whole("john.seq");
+            EXPECT_TRUE(folder_writable());
+            EXPECT_EQ(file_unchanged_since_read("JOHN.seq"), c.unchanged);
+            FileResult saved = file_save("JOHN.seq", "mine", 4);
+            if (c.unchanged) {
+                EXPECT_TRUE(saved.ok()) << saved.error;
+                EXPECT_EQ(read_whole("JOHN.seq"), "mine");
+            } else {
+                EXPECT_EQ(saved.error, kChangedSinceRead);
+                EXPECT_FALSE(saved.opened);
+                EXPECT_EQ(read_whole("JOHN.seq") + read_whole("john.seq"), on_disk);
+                // Read again, now that this copy holds the folder, the file is its to save.
+                file_read("JOHN.seq", buffer, sizeof buffer);
+                EXPECT_TRUE(file_unchanged_since_read("JOHN.seq"));
+                EXPECT_TRUE(file_save("JOHN.seq", "mine", 4).ok());
+            }
+            // A save of its own leaves the file this copy's to save again.
+            EXPECT_TRUE(file_save("JOHN.seq", "again", 5).ok());
+            release_folder();
         }
-        release_folder();
-    }
 }
 
-TEST_F(FolderLockTest, FilesReadWhileHoldingTheFolderNeedNoCheck) {
-    // Nothing else writes while this copy holds the folder; its own saves change nothing
-    // for its next ones.
+TEST_F(FolderLockTest, AHoldersOwnSavesNeedNoReadingAgain) {
+    // Its own saves change nothing for its next ones; a file it never read is not replaced.
     write_whole("JOHN.seq", "old game");
+    write_whole("MARY.seq", "never read");
+    ASSERT_EQ(claim_folder(), FolderAccess::kHolder);
+    EXPECT_EQ(file_save("MARY.seq", "mine", 4).error, kChangedSinceRead);
+    EXPECT_EQ(read_whole("MARY.seq"), "never read");
+    release_folder();
     ASSERT_EQ(claim_folder(), FolderAccess::kHolder);
     char buffer[32] = {};
     file_read("JOHN.seq", buffer, sizeof buffer);
@@ -521,6 +533,8 @@ TEST_F(FolderLockTest, FilesFollowTheFoldersPermissions) {
     EXPECT_EQ(mode_of("printer.prn"), 0664u);
 
     write_whole("ann.seq", "old");
+    char old[8];
+    ASSERT_EQ(file_read("ann.seq", old, sizeof old).state, FileState::kRead);
     ASSERT_EQ(chmod("ann.seq", 0640), 0);
     bool other_group = geteuid() == 0 && chown("ann.seq", -1, 65534) == 0;
     ASSERT_TRUE(file_save("ann.seq", "new", 3).ok());
@@ -542,4 +556,123 @@ TEST_F(FolderLockTest, FilesFollowTheFoldersPermissions) {
     ASSERT_TRUE(file_save("BERT.seq", "book", 4).ok());
     EXPECT_EQ(mode_of("BERT.seq"), 0600u);
     umask(old_umask);
+}
+
+namespace {
+
+std::string this_host() {
+    char host[64] = "";
+    gethostname(host, sizeof host);
+    host[sizeof host - 1] = '\0';
+    if (char* dot = strchr(host, '.')) *dot = '\0';
+    return host;
+}
+
+}  // namespace
+
+// Anyone who may write the folder may remove or replace the lock file; a copy started then
+// takes a new one. The holder finds out before its next save: it holds the folder again when
+// no other copy does, and is read-only with that reason when one does; either is said once.
+TEST_F(FolderLockTest, AHolderWhoseLockFileWasRemovedOrReplacedFindsOut) {
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile;  // what happened to the lock file
+        bool other_copy_took_it;          // a copy started meanwhile and holds the new one
+        const char* news;                 // what the check says, from its start
+    } cases[] = {
+        {"removed", [] { unlink(kLockFileName); }, false,
+         ".varlo.lock was removed: this copy holds the folder again"},
+        // Seen from the holder, a file made anew where its own was is one that replaced it.
+        {"removed, and a second copy took the folder", [] { unlink(kLockFileName); }, true,
+         "Read-only: .varlo.lock was replaced; another program holds .varlo.lock"},
+        {"replaced by a copy of itself",
+         [] {
+             write_whole("copy", read_whole(kLockFileName));
+             rename("copy", kLockFileName);
+         },
+         false, ".varlo.lock was replaced: this copy holds the folder again"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        release_folder();
+        unlink(kLockFileName);
+        write_whole("JOHN.seq", "old game");
+        ASSERT_EQ(claim_folder(), FolderAccess::kHolder);
+        char buffer[16];
+        file_read("JOHN.seq", buffer, sizeof buffer);
+        EXPECT_TRUE(check_folder_lock());  // the lock is the folder's: nothing to say
+        EXPECT_STREQ(folder_news(), "");
+        c.meanwhile();
+        OtherCopy other;
+        if (c.other_copy_took_it) {
+            ASSERT_TRUE(other.hold());
+        }
+
+        FileResult saved = file_save("JOHN.seq", "mine", 4);
+        EXPECT_EQ(std::string(folder_news()), c.news);
+        clear_folder_news();
+        EXPECT_TRUE(check_folder_lock());  // said once
+        if (c.other_copy_took_it) {
+            EXPECT_EQ(saved.error, kFolderHeld);
+            EXPECT_EQ(read_whole("JOHN.seq"), "old game");
+            EXPECT_FALSE(folder_writable());
+            EXPECT_EQ(std::string(folder_refusal()),
+                      ".varlo.lock was replaced; another program holds .varlo.lock");
+            // Once the other copy has left, the folder can be taken over again.
+            other.leave();
+            EXPECT_TRUE(take_folder_over());
+        } else {
+            EXPECT_TRUE(saved.ok()) << saved.error;
+            EXPECT_EQ(read_whole("JOHN.seq"), "mine");
+            // The lock now held is the folder's own: a second copy is kept out.
+            EXPECT_FALSE(other.hold());
+            EXPECT_NE(read_whole(kLockFileName).find(" " + std::to_string(getpid()) + " "),
+                      std::string::npos);
+        }
+        release_folder();
+    }
+}
+
+// A starting copy that finds the lock free but a holder of this machine named in the lock file
+// that still runs (its lock file was replaced under it) treats the folder as held by it; a
+// line that names a process gone, or one that started after the line was written (its number
+// used again), keeps no one out.
+TEST_F(FolderLockTest, AFreeLockThatNamesARunningHolderKeepsTheFolderHeld) {
+    pid_t alive = fork();
+    if (alive == 0) {
+        pause();
+        _exit(0);
+    }
+    ASSERT_GT(alive, 0);
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const long long now = static_cast<long long>(time(nullptr));
+    struct Case {
+        const char* what;
+        pid_t pid;
+        long long since;
+        FolderAccess got;
+    } cases[] = {
+        {"a running holder", alive, now, FolderAccess::kReadOnly},
+        {"a holder gone", gone, now, FolderAccess::kHolder},
+        {"a number used again since", alive, 1000000000LL, FolderAccess::kHolder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        release_folder();
+        write_whole(kLockFileName, "alice " + this_host() + " " + std::to_string(c.pid) + " " +
+                                       std::to_string(c.since) + "\n");
+        EXPECT_EQ(claim_folder(), c.got);
+        if (c.got == FolderAccess::kReadOnly) {
+            std::string why = folder_refusal();
+            EXPECT_EQ(why.rfind("alice on " + this_host() + " holds this folder (since ", 0), 0u)
+                << why;
+            EXPECT_NE(why.find("; lock file replaced)"), std::string::npos) << why;
+            // The line stays the holder's.
+            EXPECT_NE(read_whole(kLockFileName).find(std::to_string(c.pid)), std::string::npos);
+        }
+    }
+    kill(alive, SIGKILL);
+    waitpid(alive, nullptr, 0);
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "export/html_pages.h"
+#include "export/manifest.h"
+#include "export/name_order.h"
 #include "platform/bounded_wait.h"
 #include "platform/pdf_helper.h"
 #include "platform/shown_text.h"
@@ -159,9 +162,10 @@ TEST_F(HtmlExport, TheBoardRanksThePlayersByCurrentHandicap) {
     seed();
     Exported ran = export_with({"--html", "out"});
     EXPECT_EQ(ran.status, 0) << ran.report;
-    std::set<std::string> csv = {"JOHN-games.csv",  "_i______-games.csv", "MARY-games.csv",
-                                 "INDEX-games.csv", "courses-games.csv",  "players.csv",
-                                 "courses.csv"};
+    // MARY has no score file, so no CSV file; the export's list of its files beside them.
+    std::set<std::string> csv = {"JOHN-games.csv",    "_i______-games.csv", "INDEX-games.csv",
+                                 "courses-games.csv", "players.csv",        "courses.csv",
+                                 ".varlo-export"};
     std::set<std::string> all = kPages;
     all.insert(csv.begin(), csv.end());
     EXPECT_EQ(directory_names("out"), all);  // no chart files without --charts
@@ -169,13 +173,15 @@ TEST_F(HtmlExport, TheBoardRanksThePlayersByCurrentHandicap) {
     std::string board = read_whole("out/index.html");
     std::string table = between(board, "<table id=\"board\">", "</table>");
     ASSERT_NE(table, "");
+    // INDEX and JOHN are both shown at 13.5: one rank, by name. The hostile name's last game
+    // has no date a calendar knows: its last game is its latest date.
     struct Row {
-        std::string page, name, handicap, games, best, worst, last;
+        std::string rank, page, name, handicap, games, best, worst, last;
     } expected[] = {
-        {"courses-2.html", "courses", "-1.5", "1", "-2", "-2", "2003-01-02"},
-        {"_i______.html", kHostileShown, "8.0", "2", "-1", "4", "not a day"},
-        {"INDEX-2.html", "INDEX", "13.5", "1", "22", "22", "1995-07-04"},
-        {"JOHN.html", "JOHN", "13.5", "3", "10", "16", "1993-06-20"},
+        {"1", "courses-2.html", "courses", "-1.5", "1", "-2", "-2", "2003-01-02"},
+        {"2", "_i______.html", kHostileShown, "8.0", "2", "-1", "4", "1994-05-01"},
+        {"=3", "INDEX-2.html", "INDEX", "13.5", "1", "22", "22", "1995-07-04"},
+        {"=3", "JOHN.html", "JOHN", "13.5", "3", "10", "16", "1993-06-20"},
     };
     auto rows = body_rows(table);
     ASSERT_EQ(rows.size(), std::size(expected));
@@ -183,7 +189,7 @@ TEST_F(HtmlExport, TheBoardRanksThePlayersByCurrentHandicap) {
         const Row& e = expected[i];
         SCOPED_TRACE(e.page);
         ASSERT_EQ(rows[i].size(), 8u);
-        EXPECT_EQ(rows[i][0], "<td class=\"rank\">" + std::to_string(i + 1) + "</td>");
+        EXPECT_EQ(rows[i][0], "<td class=\"rank\">" + e.rank + "</td>");
         EXPECT_EQ(rows[i][1], "<th scope=\"row\" class=\"player\"><a href=\"" + e.page + "\">" +
                                   e.name + "</a></th>");
         EXPECT_EQ(rows[i][2], "<td class=\"handicap\">" + e.handicap + "</td>");
@@ -225,15 +231,17 @@ TEST_F(HtmlExport, PlayerPagesAndTheCoursesPage) {
     for (const std::string& c : games[2]) third.push_back(text_of(c));
     EXPECT_EQ(first,
               (std::vector<std::string>{"1993-06-06", "windy", "Oak", "72", "70.5", "18", "85",
-                                        "13", "0.722", "19.333", "-1", "14", "18.6201"}));
+                                        "13", "0.722", "19.333", "-1", "13.7", "18.6201"}));
     EXPECT_EQ(third,
               (std::vector<std::string>{"1993-06-20", "sun", "Pine Hills", "70", "0.0", "18", "80",
-                                        "10", "0.556", "14.286", "-5", "13", "0.0000"}));
+                                        "10", "0.556", "14.286", "-5", "13.5", "0.0000"}));
 
     std::string figure = between(john, "<figure id=\"chart\">", "</figure>");
     ASSERT_NE(figure, "") << john;
     EXPECT_EQ(figure.find("<?xml"), std::string::npos);
-    EXPECT_NE(figure.find("<svg "), std::string::npos);
+    // The chart's two forms, the page's and the phone's, which the stylesheet shows by width.
+    EXPECT_NE(figure.find("<svg class=\"wide\" viewBox=\"0 0 792 612\""), std::string::npos);
+    EXPECT_NE(figure.find("<svg class=\"phone\" viewBox=\"0 0 360 470\""), std::string::npos);
     EXPECT_NE(figure.find("role=\"img\""), std::string::npos);
     EXPECT_NE(figure.find("<title>JOHN: running handicap over 3 games"), std::string::npos);
     EXPECT_NE(figure.find("<figcaption>Running handicap of JOHN over 3 games: first 13.7, "
@@ -251,7 +259,10 @@ TEST_F(HtmlExport, PlayerPagesAndTheCoursesPage) {
     EXPECT_EQ(directory[0][1], "<th scope=\"row\"><a href=\"#course-1\">Oak</a></th>");
     std::vector<std::string> oak;
     for (const std::string& c : directory[0]) oak.push_back(text_of(c));
-    EXPECT_EQ(oak, (std::vector<std::string>{"1", "Oak", "72", "71.5", "70.5", "69.0"}));
+    // Oak: JOHN's two games, INDEX's and courses' one each, (13 + 16 + 22 - 2) / 4 over par;
+    // JOHN's 44 was of 9 holes, so the record is courses' 70.
+    EXPECT_EQ(oak, (std::vector<std::string>{"1", "Oak", "72", "71.5", "70.5", "69.0", "4", "3",
+                                             "12.2", "70 by courses (2003-01-02)"}));
     std::string card = between(courses, "<section id=\"course-1\">", "</section>");
     auto holes = body_rows(card);
     ASSERT_EQ(holes.size(), 18u);
@@ -293,11 +304,19 @@ TEST_F(HtmlExport, PagesAreWellFormedEscapedAndSelfContained) {
             EXPECT_EQ((*m)[1], "href") << target;
             EXPECT_EQ(target.find("//"), std::string::npos) << target;
             if (target.ends_with(".css")) styles.insert(target);
-            if (target[0] == '#') {
-                EXPECT_NE(page.find("id=\"" + target.substr(1) + "\""), std::string::npos)
+            // The empty icon is the page's own and asks nothing of the server.
+            if (target == "data:,") continue;
+            std::string file = target.substr(0, target.find('#'));
+            std::string id =
+                target.find('#') == std::string::npos ? "" : target.substr(target.find('#') + 1);
+            if (!file.empty()) {
+                EXPECT_EQ(kPages.count(file), 1u) << target;
+            }
+            if (!id.empty()) {
+                EXPECT_NE(
+                    read_whole("out/" + (file.empty() ? name : file)).find("id=\"" + id + "\""),
+                    std::string::npos)
                     << target;
-            } else {
-                EXPECT_EQ(kPages.count(target), 1u) << target;
             }
         }
         EXPECT_EQ(styles, std::set<std::string>{"varlo.css"});
@@ -349,11 +368,11 @@ TEST_F(HtmlExport, PageNamesFollowTheCsvNamesAndNeverTakeTheBoardsOrTheCourses) 
     Exported ran = export_with({"--html", "out"});
     EXPECT_EQ(ran.status, 0) << ran.report;
     EXPECT_EQ(directory_names("out"),
-              (std::set<std::string>{"JOHN-games.csv", "john-games-2.csv", "Index-games.csv",
-                                     "COURSES-games.csv", "index-games-2.csv", "players.csv",
-                                     "courses.csv", "index.html", "courses.html", "varlo.css",
-                                     "JOHN.html", "john-2.html", "Index-2.html", "COURSES-2.html",
-                                     "index-3.html"}));
+              (std::set<std::string>{".varlo-export", "JOHN-games.csv", "john-games-2.csv",
+                                     "Index-games.csv", "COURSES-games.csv", "index-games-2.csv",
+                                     "players.csv", "courses.csv", "index.html", "courses.html",
+                                     "varlo.css", "JOHN.html", "john-2.html", "Index-2.html",
+                                     "COURSES-2.html", "index-3.html"}));
     std::string board = read_whole("out/index.html");
     for (const char* page :
          {"JOHN.html", "john-2.html", "Index-2.html", "COURSES-2.html", "index-3.html"})
@@ -462,4 +481,303 @@ TEST(HtmlText, ChartSvgInlineOnlyWhenItReachesNothingOutside) {
     }
     EXPECT_EQ(inline_chart_svg("%PDF-1.5", "A"), "");
     EXPECT_EQ(inline_chart_svg("<?xml version=\"1.0\"", "A"), "");
+}
+
+// The export's own files: a later export removes those of an earlier one it no longer writes
+// (a removed player's page and CSV file, a renamed player's old ones), with --force, each told;
+// without it, it names them and removes nothing. A file it did not write is never removed:
+// one the user put there, one of the export's names the user replaced since. A run without
+// the pages keeps the pages.
+TEST_F(HtmlExport, AReExportRemovesOnlyTheFilesItWroteAndNoLongerWrites) {
+    seed();
+    ASSERT_EQ(export_with({"--html", "out"}).status, 0);
+    // INDEX is removed and "courses" renamed GRETA; the user adds a page of their own and
+    // puts their own file in place of INDEX's CSV file.
+    write_whole("pl_names.seq", names_file({"JOHN", kHostile, "MARY", "GRETA"}));
+    fs::rename("courses.seq", "GRETA.seq");
+    write_whole("out/notes.html", "mine");
+    write_whole("out/INDEX-games.csv.new", "mine too");
+    fs::rename("out/INDEX-games.csv.new", "out/INDEX-games.csv");
+
+    Exported kept = export_with({"--html", "out"});
+    EXPECT_EQ(kept.status, 1);
+    for (const char* stale : {"INDEX-2.html", "courses-2.html", "courses-games.csv"})
+        EXPECT_NE(kept.report.find(std::string("varlo-export: out/") + stale +
+                                   ": no longer exported, not removed (use --force)\n"),
+                  std::string::npos)
+            << stale << "\n"
+            << kept.report;
+    EXPECT_TRUE(fs::exists("out/INDEX-2.html"));
+
+    Exported forced = export_with({"--html", "--force", "out"});
+    EXPECT_EQ(forced.status, 0) << forced.report;
+    EXPECT_EQ(forced.report,
+              "varlo-export: out/INDEX-2.html: no longer exported, removed\n"
+              "varlo-export: out/courses-2.html: no longer exported, removed\n"
+              "varlo-export: out/courses-games.csv: no longer exported, removed\n");
+    EXPECT_EQ(directory_names("out"),
+              (std::set<std::string>{".varlo-export", "index.html", "courses.html", "varlo.css",
+                                     "JOHN.html", "_i______.html", "GRETA.html", "JOHN-games.csv",
+                                     "_i______-games.csv", "GRETA-games.csv", "players.csv",
+                                     "courses.csv", "notes.html", "INDEX-games.csv"}));
+    EXPECT_EQ(read_whole("out/notes.html"), "mine");
+    EXPECT_EQ(read_whole("out/INDEX-games.csv"), "mine too");
+
+    // GRETA removed too, by a run of the CSV files alone: her CSV file goes, her page stays.
+    write_whole("pl_names.seq", names_file({"JOHN", kHostile, "MARY"}));
+    Exported csv = export_with({"--force", "out"});
+    EXPECT_EQ(csv.report, "varlo-export: out/GRETA-games.csv: no longer exported, removed\n");
+    EXPECT_TRUE(fs::exists("out/GRETA.html"));
+    Exported pages = export_with({"--force", "--html", "out"});
+    EXPECT_EQ(pages.report, "varlo-export: out/GRETA.html: no longer exported, removed\n");
+}
+
+// A list of the export's files that cannot be trusted (a path outside the folder in it,
+// damaged, a link) is said so and nothing of it is removed; the run writes a list of its own
+// in its place, so the next run goes by that one.
+TEST_F(HtmlExport, AListThatCannotBeTrustedRemovesNothing) {
+    seed();
+    struct Case {
+        const char* what;
+        const char* said;
+    } cases[] = {
+        {"outside", "names ../x, outside the folder"},
+        {"damaged", "damaged"},
+        {"link", "is a link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("out");
+        write_whole("pl_names.seq", names_file({"JOHN", "INDEX"}));
+        ASSERT_EQ(export_with({"--html", "out"}).status, 0);
+        write_whole("x", "not the export's");
+        std::string list = read_whole("out/.varlo-export");
+        fs::remove("out/.varlo-export");
+        if (std::string(c.what) == "outside") {
+            write_whole("out/.varlo-export", list + "1 ../x\n");
+        } else if (std::string(c.what) == "damaged") {
+            write_whole("out/.varlo-export", list.substr(0, list.size() - 3));
+        } else {
+            write_whole("list", list);
+            ASSERT_EQ(symlink((dir + "/list").c_str(), "out/.varlo-export"), 0);
+        }
+        write_whole("pl_names.seq", names_file({"JOHN"}));
+        Exported ran = export_with({"--html", "--force", "out"});
+        EXPECT_EQ(ran.status, 0);
+        EXPECT_EQ(ran.report, std::string("varlo-export: out/.varlo-export: ") + c.said +
+                                  ", not trusted; no file of an earlier export removed\n");
+        EXPECT_EQ(read_whole("x"), "not the export's");
+        EXPECT_TRUE(fs::exists("out/INDEX-2.html"));
+        EXPECT_FALSE(fs::is_symlink("out/.varlo-export"));
+        // The list is the run's own now: INDEX's files are not in it, so they stay.
+        Exported next = export_with({"--html", "--force", "out"});
+        EXPECT_EQ(next.report, "");
+        EXPECT_TRUE(fs::exists("out/INDEX-2.html"));
+    }
+}
+
+// The list read back: each entry a plain file name of the folder with its file's number; any
+// other form is not taken at all.
+TEST(ExportList, OnlyPlainNamesOfTheFolderAreTaken) {
+    std::vector<ManifestEntry> entries = {{"index.html", 12}, {"JOHN-games.csv", 7}};
+    std::string text = manifest_text(entries);
+    std::vector<ManifestEntry> back;
+    ASSERT_EQ(read_manifest(text, back), ManifestFault::kNone);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[1].name, "JOHN-games.csv");
+    EXPECT_EQ(back[1].inode, 7u);
+    struct Case {
+        std::string added;
+        ManifestFault fault;
+    } cases[] = {
+        {"1 ../x\n", ManifestFault::kOutside},    {"1 ..\n", ManifestFault::kOutside},
+        {"1 a/b\n", ManifestFault::kOutside},     {"1 /etc/passwd\n", ManifestFault::kOutside},
+        {"1 .hidden\n", ManifestFault::kDamaged}, {"1 a b\n", ManifestFault::kDamaged},
+        {"x name\n", ManifestFault::kDamaged},    {" name\n", ManifestFault::kDamaged},
+        {"1 name", ManifestFault::kDamaged},      {"1 \x1b[2J\n", ManifestFault::kDamaged},
+        {"1\n", ManifestFault::kDamaged},         {"1 \n", ManifestFault::kDamaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.added);
+        EXPECT_EQ(read_manifest(text + c.added, back), c.fault);
+        EXPECT_TRUE(back.empty());
+    }
+    EXPECT_EQ(read_manifest("a list\n1 index.html\n", back), ManifestFault::kDamaged);
+    EXPECT_EQ(read_manifest("", back), ManifestFault::kDamaged);
+    EXPECT_EQ(export_kind("JOHN-handicap-2.svg"), ExportKind::kChart);
+    EXPECT_EQ(export_kind("varlo.css"), ExportKind::kPage);
+    EXPECT_EQ(export_kind("players.csv"), ExportKind::kCsv);
+}
+
+// The board's ranks: by the handicap as shown (one decimal), players shown alike sharing a
+// rank and ordered by name as people sort names (case and accents ignored, the stored bytes
+// last); a handicap that is no number last.
+TEST(BoardRanks, SharedByTheHandicapAsShownAndOrderedByName) {
+    struct In {
+        const char* stored;  // code page 437
+        float handicap;
+    };
+    struct Case {
+        std::vector<In> players;
+        std::vector<std::string> order;  // the stored names, and each one's rank as shown
+    } cases[] = {
+        // Six players alike, entered in byte order; "\x90mile" is "Émile".
+        {{{"Bob", 5}, {"Eve", 5}, {"Zoe", 5}, {"adam", 5}, {"bob2", 5}, {"\x90mile", 5}},
+         {"adam =1", "Bob =1", "bob2 =1", "\x90mile =1", "Eve =1", "Zoe =1"}},
+        // All shown as 7.1 but for the hidden decimals; 6.9 and 7.2 apart.
+        {{{"C", 7.1047f}, {"A", 7.0691f}, {"D", 7.2f}, {"B", 7.1002f}, {"E", 6.9f}},
+         {"E 1", "A =2", "B =2", "C =2", "D 5"}},
+        // Either side of nothing shows 0.0; a handicap of no number goes last.
+        {{{"nan", NAN}, {"neg", -0.04f}, {"pos", 0.04f}, {"one", 1}},
+         {"neg =1", "pos =1", "one 3", "nan 4"}},
+        // Case alone: the stored bytes decide, capital first; "\x81li" (üli) folds to "uli",
+        // after "ulf".
+        {{{"bob", 2}, {"BOB", 2}, {"\x81li", 2}, {"Ulf", 2}},
+         {"BOB =1", "bob =1", "Ulf =1", "\x81li =1"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<HtmlPlayer> players;
+        for (const In& in : c.players) {
+            HtmlPlayer p;
+            p.stored_name = in.stored;
+            p.games.resize(1);
+            p.games[0].running_handicap = in.handicap;
+            players.push_back(p);
+        }
+        std::vector<std::string> order;
+        for (const BoardPlace& place : board_places(players))
+            order.push_back(place.player->stored_name + (place.shared ? " =" : " ") +
+                            std::to_string(place.rank));
+        EXPECT_EQ(order, c.order);
+    }
+    EXPECT_EQ(folded_name("\x90mile \x8e\xe1\x91"),
+              "emile ass"
+              "ae");
+}
+
+// --title puts the club in every page's title and first heading; the board's time is local
+// with its zone, SOURCE_DATE_EPOCH's in UTC, and a SOURCE_DATE_EPOCH of no number is told and
+// not used.
+TEST_F(HtmlExport, TheClubsNameOnEveryPageAndTheTimeInLocalTime) {
+    seed();
+    Exported ran = export_with({"--html", "--title", "Oak Hills & \xc3\x89tang", "out"});
+    ASSERT_EQ(ran.status, 0) << ran.report;
+    for (const std::string& name : kPages) {
+        if (name == "varlo.css") continue;
+        SCOPED_TRACE(name);
+        std::string page = read_whole("out/" + name);
+        EXPECT_NE(between(page, "<title>", "</title>").find("Oak Hills &amp; \xc3\x89tang: "),
+                  std::string::npos);
+        EXPECT_NE(between(page, "<h1>", "</h1>").find("Oak Hills &amp; \xc3\x89tang: "),
+                  std::string::npos);
+    }
+    EXPECT_NE(read_whole("out/index.html")
+                  .find("<h1>Oak Hills &amp; \xc3\x89tang: handicap "
+                        "board</h1>"),
+              std::string::npos);
+
+    const char* zone = getenv("TZ");
+    std::string old_zone = zone ? zone : "";
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    tzset();
+    for (const char* epoch : {"", "garbage"}) {
+        SCOPED_TRACE(epoch);
+        if (*epoch)
+            setenv("SOURCE_DATE_EPOCH", epoch, 1);
+        else
+            unsetenv("SOURCE_DATE_EPOCH");
+        Exported local = export_with({"--html", "--force", "out"});
+        EXPECT_EQ(local.report,
+                  *epoch ? "varlo-export: SOURCE_DATE_EPOCH garbage is no number of seconds, "
+                           "ignored: the board is made now\n"
+                         : "");
+        std::string heading = between(read_whole("out/index.html"), "<h1>", "</header>");
+        EXPECT_TRUE(std::regex_search(
+            heading,
+            std::regex("board made <time datetime=\"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:"
+                       "\\d\\d\\+0[12]00\">\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d CES?T</time>")))
+            << heading;
+    }
+    if (zone)
+        setenv("TZ", old_zone.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+// The small ones: a page never gets a name Windows keeps for a device; every page carries an
+// empty icon of its own; a dangling link named as the folder is told as one; no page says
+// "-0"; the player's page says its NHC with one decimal and its last game by date.
+TEST_F(HtmlExport, DeviceNamesTheIconADanglingLinkAndNoMinusZero) {
+    seed();
+    std::string book = read_whole("JOHN.seq");
+    write_whole("pl_names.seq", names_file({"CON", "nul", "Com1", "LPT9", "COM10", "AUXx"}));
+    for (const char* name : {"CON", "nul", "Com1", "LPT9", "COM10", "AUXx"})
+        write_whole(std::string(name) + ".seq", book);
+    Exported ran = export_with({"--html", "out"});
+    EXPECT_EQ(ran.status, 0) << ran.report;
+    for (const char* page :
+         {"CON-2.html", "nul-2.html", "Com1-2.html", "LPT9-2.html", "COM10.html", "AUXx.html"})
+        EXPECT_TRUE(fs::exists(std::string("out/") + page)) << page;
+    std::string page = read_whole("out/CON-2.html");
+    EXPECT_NE(page.find("<link rel=\"icon\" href=\"data:,\"/>"), std::string::npos);
+    EXPECT_NE(page.find("<p id=\"summary\">Current handicap 13.5, after the last game in the "
+                        "book (1993-06-20); last game played 1993-06-20.</p>"),
+              std::string::npos);
+    // JOHN's first game measured against its own handicap: -0.726666, shown "-1"; none shows -0.
+    EXPECT_EQ(page.find(">-0<"), std::string::npos);
+    EXPECT_EQ(page_number("%.0f", -0.4), "0");
+    EXPECT_EQ(page_number("%.1f", -0.04), "0.0");
+    EXPECT_EQ(page_number("%.3f", -0.0), "0.000");
+    EXPECT_EQ(page_number("%.1f", -0.06), "-0.1");
+
+    ASSERT_EQ(symlink((dir + "/gone").c_str(), "dangling"), 0);
+    Exported dangling = export_with({"--html", "dangling"});
+    EXPECT_EQ(dangling.status, 1);
+    EXPECT_EQ(dangling.report, "varlo-export: dangling: is a link whose target is missing\n");
+}
+
+// Every course's games in the books: how many, by how many players, the average over par,
+// and the course record of 18 holes with its holders (ties all named); each game's course on
+// a player's page links to its card, a name with an accent too.
+TEST_F(HtmlExport, CoursesWithTheirGamesAndRecords) {
+    seed();
+    std::string directory_file = read_whole("co_names.seq");
+    memcpy(&directory_file[15], "Ch\x82ne     ", 10);  // "Pine Hills" becomes "Chéne"
+    write_whole("co_names.seq", directory_file);
+    write_whole("pl_names.seq", names_file({"ANN", "BOB"}));
+    write_whole("ANN.seq",
+                book_of({{"5/1/94", "", "Oak", 72, 70.5f, 18, 80, 8, 0.44f, 10, 0, 7.1f, 0},
+                         {"5/9/94", "", "Nowhere", 72, 0, 18, 75, 3, 0.17f, 4, 0, 5, 0}}));
+    write_whole("BOB.seq",
+                book_of({{"6/2/94", "", "Oak", 72, 70.5f, 18, 80, 8, 0.44f, 10, 0, 7.1f, 0},
+                         {"6/3/94", "", "Oak", 72, 70.5f, 9, 38, 4, 0.22f, 5, 0, 6, 0},
+                         {"6/4/94", "", "Ch\x82ne", 70, 0, 18, 81, 11, 0.6f, 15, 0, 6.5f, 0}}));
+    ASSERT_EQ(export_with({"--html", "out"}).status, 0);
+    std::string courses = read_whole("out/courses.html");
+    auto directory = body_rows(between(courses, "<table id=\"directory\">", "</table>"));
+    ASSERT_EQ(directory.size(), 2u);
+    std::vector<std::string> oak, pine;
+    for (const std::string& c : directory[0]) oak.push_back(text_of(c));
+    for (const std::string& c : directory[1]) pine.push_back(text_of(c));
+    // Oak: (8 + 8 + 4) / 3 over par; the 38 was of 9 holes.
+    EXPECT_EQ(
+        std::vector<std::string>(oak.begin() + 6, oak.end()),
+        (std::vector<std::string>{"3", "2", "6.7", "80 by ANN (1994-05-01), BOB (1994-06-02)"}));
+    EXPECT_EQ(std::vector<std::string>(pine.begin() + 6, pine.end()),
+              (std::vector<std::string>{"1", "1", "11.0", "81 by BOB (1994-06-04)"}));
+    EXPECT_NE(courses.find("<p class=\"played\">3 games by 2 players, 6.7 over par on average. "
+                           "Course record: 80 by <a href=\"ANN.html\">ANN</a> (1994-05-01), "
+                           "<a href=\"BOB.html\">BOB</a> (1994-06-02).</p>"),
+              std::string::npos)
+        << courses;
+    std::string ann = read_whole("out/ANN.html");
+    EXPECT_NE(ann.find("<td class=\"text\"><a href=\"courses.html#course-1\">Oak</a></td>"),
+              std::string::npos);
+    // A course the directory does not have is named, not linked.
+    EXPECT_NE(ann.find("<td class=\"text\">Nowhere</td>"), std::string::npos);
+    EXPECT_NE(
+        read_whole("out/BOB.html")
+            .find("<td class=\"text\"><a href=\"courses.html#course-2\">Ch\xc3\xa9ne</a></td>"),
+        std::string::npos);
 }

@@ -98,6 +98,7 @@ TEST_F(Package, DebianPackageHoldsTheProgramsAndRunsUnpacked) {
         {"./usr/share/doc/varlo/copyright", "-rw-r--r--"},
         {"./usr/share/doc/varlo/changelog.Debian.gz", "-rw-r--r--"},
         {"./usr/share/lintian/overrides/varlo", "-rw-r--r--"},
+        {"./usr/lib/systemd/user/varlo-board@.service", "-rw-r--r--"},
     };
     EXPECT_EQ(files, expected) << listing.out;
 

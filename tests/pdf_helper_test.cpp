@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -307,6 +308,38 @@ TEST_F(DrawJobPdf, EveryWayAHelperGoesWrongEndsAndSaysWhy) {
     }
     fs::remove(script);
     fs::remove(group_file);
+}
+
+// A child of the helper that leaves its process group (setsid) is no escape: the program is the
+// reaper of the helper's descendants, and every one of them ends with the helper, however the
+// run ended.
+TEST_F(DrawJobPdf, AChildThatLeftTheHelpersGroupEndsWithIt) {
+    const std::string child_file = dir + ".child";
+    struct Case {
+        const char* what;
+        std::string then;  // what the helper does after it started the child
+        HelperMiss miss;
+    } cases[] = {
+        {"the helper fails", "cat >/dev/null; exit 1", HelperMiss::kFailed},
+        {"the helper is stopped at its limit", "sleep 60", HelperMiss::kTimedOut},
+    };
+    wait_limits.helper_ms = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(child_file);
+        fake_helper("setsid sleep 60 </dev/null >/dev/null 2>&1 & echo $! >" + quote(child_file) +
+                    "; " + c.then);
+        EXPECT_EQ(draw("x\n"), c.miss);
+        pid_t child = static_cast<pid_t>(atol(read_whole(child_file).c_str()));
+        ASSERT_GT(child, 0);
+        bool gone = kill(child, 0) != 0 && errno == ESRCH;
+        if (!gone) {
+            kill(child, SIGKILL);  // left behind: ended here, and the test fails
+            waitpid(child, nullptr, 0);
+        }
+        EXPECT_TRUE(gone) << "the child that called setsid still runs";
+    }
+    fs::remove(child_file);
 }
 
 // The reasons in words, as both programs' messages show them.

@@ -3,12 +3,15 @@
 #include "pdf/printer_pdf.h"
 
 #include <fcntl.h>
+#include <ft2build.h>
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include FT_FREETYPE_H
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -140,6 +143,44 @@ std::string fc_match(const char* pattern, const char* field) {
 
 }  // namespace
 
+namespace {
+
+// What the font file itself says of a few glyphs' advances (narrow, wide, a digit), read in
+// its own design units with FreeType, apart from cairo: fontconfig's "spacing" is no oracle,
+// since it gives none for a monospaced font with a few glyphs of other widths (Noto Sans
+// Mono).
+struct FileAdvances {
+    bool read = false;   // the file was read
+    bool equal = false;  // every glyph tried advances the same
+    double per_em = 0;   // the digit's advance, in ems
+};
+FileAdvances measure_font_file(const std::string& file) {
+    FileAdvances a;
+    FT_Library library;
+    if (FT_Init_FreeType(&library) != 0) return a;
+    FT_Face face;
+    if (FT_New_Face(library, file.c_str(), 0, &face) == 0) {
+        a.read = true;
+        a.equal = true;
+        long first = -1;
+        for (char c : std::string("0iWM.|")) {
+            if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_NO_SCALE) != 0) {
+                a.equal = false;
+                continue;
+            }
+            long advance = face->glyph->advance.x;
+            if (first < 0) first = advance;
+            a.equal = a.equal && advance == first;
+        }
+        a.per_em = double(first) / face->units_per_EM;
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return a;
+}
+
+}  // namespace
+
 // The printout is set in the font fontconfig gives for monospace, each character one pitch
 // wide, and the helper is silent about it; the advance measured is the font's own.
 TEST_F(PrinterPdf, ThePrintoutIsSetInFontconfigsMonospaceFamily) {
@@ -147,7 +188,10 @@ TEST_F(PrinterPdf, ThePrintoutIsSetInFontconfigsMonospaceFamily) {
         GTEST_SKIP() << "fc-match or pdffonts missing (fontconfig, poppler-utils)";
     MonospaceFont font = find_monospace();
     EXPECT_EQ(std::string(font.family), fc_match("monospace", "family"));
-    EXPECT_EQ(font.monospaced, fc_match("monospace", "spacing") == "100");
+    FileAdvances file = measure_font_file(fc_match("monospace", "file"));
+    ASSERT_TRUE(file.read) << fc_match("monospace", "file");
+    EXPECT_EQ(font.monospaced, file.equal);
+    EXPECT_NEAR(font.advance_per_em, file.per_em, 1e-6);
     if (std::string(font.family) == "DejaVu Sans Mono") {
         EXPECT_NEAR(font.advance_per_em, 1233.0 / 2048.0, 1e-6);
     }
@@ -214,5 +258,56 @@ TEST_F(PrinterPdf, AMonospaceFontThatIsNotMonospacedIsSaid) {
             EXPECT_EQ(read_whole("JOB-19700101-0000.pdf").rfind("%PDF-", 0), 0u);
             std::filesystem::remove("JOB-19700101-0000.pdf");
         }
+    }
+}
+
+// With only Noto Sans Mono (which fontconfig gives no "spacing", as ghostscript's fonts bring
+// it in as monospace) or only DejaVu Sans Mono installed, through a fontconfig file of the
+// test's own, the helper measures the font monospaced, says nothing, and sets the job in it.
+TEST_F(PrinterPdf, EachMonospacedFontAloneIsMeasuredMonospaced) {
+    std::string helper = built_pdf_helper();
+    ASSERT_NE(helper, "");
+    if (run_command("command -v fc-match").empty() || run_command("command -v pdffonts").empty())
+        GTEST_SKIP() << "fc-match or pdffonts missing (fontconfig, poppler-utils)";
+    struct Case {
+        const char* family;
+        const char* file_name;   // how the font's file is named
+        const char* postscript;  // how pdffonts names it
+        const char* package;
+    } cases[] = {
+        {"Noto Sans Mono", "NotoSansMono-Regular.ttf", "NotoSansMono-Regular", "fonts-noto-mono"},
+        {"DejaVu Sans Mono", "DejaVuSansMono.ttf", "DejaVuSansMono", "fonts-dejavu-core"},
+    };
+    write_whole("job.prn", "\xC9\xCD\xBB 85\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.family);
+        std::string file =
+            run_command(std::string("fc-match -f '%{file}' ") + quote(std::string(c.family)));
+        if (file.find(c.file_name) == std::string::npos) {
+            ADD_FAILURE() << c.family << " is not installed (" << c.package
+                          << "): not measured";  // the README's packages bring both
+            continue;
+        }
+        FileAdvances advances = measure_font_file(file);
+        ASSERT_TRUE(advances.read);
+        EXPECT_TRUE(advances.equal) << "the font file itself is not monospaced";
+        const std::string fonts = std::string("only-") + c.file_name;
+        std::filesystem::create_directories(fonts);
+        std::filesystem::create_symlink(file, fonts + "/" + c.file_name);
+        write_whole(fonts + ".conf",
+                    "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                    "<fontconfig><dir>" +
+                        dir + "/" + fonts + "</dir><cachedir>" + dir +
+                        "/cache</cachedir></fontconfig>\n");
+        int status = -1;
+        std::string out = run_command("FONTCONFIG_FILE=" + quote(dir + "/" + fonts + ".conf") +
+                                          " " + quote(helper) + " JOB 0 0 <job.prn 2>err",
+                                      &status);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, kPdfHelperDrawn);
+        EXPECT_EQ(read_whole("err"), "");
+        ASSERT_EQ(out, "JOB-19700101-0000.pdf\n");
+        std::string listed = run_command("pdffonts JOB-19700101-0000.pdf");
+        EXPECT_NE(listed.find(c.postscript), std::string::npos) << listed;
+        std::filesystem::remove("JOB-19700101-0000.pdf");
     }
 }

@@ -336,7 +336,10 @@ TEST_F(PrintoutTest, AFailedPdfIsReportedAndThePrinterStillHasTheJob) {
         write_whole("JOHN-history-20251222-0905-" + std::to_string(k) + ".pdf", "");
     last_key = kAltP;
     term.type("2").keys({kEnter, 'a', 'x'});  // 'x' closes the message
-    EXPECT_TRUE(run_script([] { do_printout(3); }));
+    EXPECT_TRUE(run_script([] {
+        do_printout(3);
+        report_print_failure();
+    }));
     EXPECT_EQ(term.error_tones(), 1);
     bool shown = false;
     for (const Screen& s : term.snapshots)

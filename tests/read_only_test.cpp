@@ -45,11 +45,16 @@ std::string row25(const std::string& text) {
     return row;
 }
 
-// "RO" in the last two cells of row 1, white on red.
+// "RO" in the last two cells of row 1, white on red, with a blank before it; one row lower on
+// a screen whose row 1 runs up to them (the skins selection).
 bool marked(const Screen& s) {
-    const Cell* row = s.cells[0];
-    return row[78].ch == 'R' && row[79].ch == 'O' && row[78].attr == kMarkAttr &&
-           row[79].attr == kMarkAttr;
+    for (int y : {0, 1}) {
+        const Cell* row = s.cells[y];
+        if (row[78].ch == 'R' && row[79].ch == 'O' && row[78].attr == kMarkAttr &&
+            row[79].attr == kMarkAttr && row[77].ch == ' ')
+            return true;
+    }
+    return false;
 }
 
 // The tables a refused key must leave as they were.
@@ -209,13 +214,25 @@ TEST_F(ReadOnlyCopyTest, MovingViewingAndPrintingWork) {
     term.keys({'x', kDown, kEnter, kEsc, kAltK, kEsc, kAltX});
     EXPECT_TRUE(run_script(menu));
     EXPECT_EQ(term.error_tones(), 1);  // the read-only line at the start
-    for (const Screen& s : term.snapshots) EXPECT_TRUE(marked(s));
+    bool skins_seen = false;
+    for (const Screen& s : term.snapshots) {
+        EXPECT_TRUE(marked(s));
+        if (snapshot_row(s, 1).rfind(" Press Space bar", 0) != 0) continue;
+        // The skins selection's row 1 ends at column 78: the mark is on row 2 and the row's
+        // text stays whole.
+        skins_seen = true;
+        EXPECT_EQ(snapshot_row(s, 1).substr(67), "Esc to exit  ");
+        EXPECT_EQ(snapshot_row(s, 2).substr(77), " RO");
+    }
+    EXPECT_TRUE(skins_seen);
 
     // The title screen.
     restart();
     term.key('x');
     EXPECT_TRUE(run_script(title_screen));
-    EXPECT_TRUE(marked(term.snapshots.at(0)));
+    // Its bands fill every cell: the mark stays in the last two cells of row 1.
+    const Cell* row = term.snapshots.at(0).cells[0];
+    EXPECT_TRUE(row[78].ch == 'R' && row[79].ch == 'O' && row[79].attr == kMarkAttr);
 }
 
 TEST_F(ReadOnlyCopyTest, AHolderShowsNoMark) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/bounded_wait.h"
 #include "platform/pdf_helper.h"
@@ -17,6 +18,7 @@
 #include "records/players.h"
 #include "reports/printout.h"
 #include "reports/skins.h"
+#include "scoresheet/sheet.h"
 #include "tests/support/fake_helper.h"
 #include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
@@ -82,7 +84,10 @@ TEST_F(ReportPdfTest, ScoreHistoryOfSixtyGamesIsTwoPages) {
     }
     last_key = kAltP;
     term.type("120").key(kEnter).key('a');
-    ASSERT_TRUE(run_script([] { do_printout(0); }));
+    ASSERT_TRUE(run_script([] {
+        do_printout(0);
+        report_print_failure();
+    }));
     std::string pdf = the_pdf();
     ASSERT_EQ(pdf, "JOHN-history-20251222-1530.pdf");
     EXPECT_EQ(pages(pdf), 2);
@@ -148,7 +153,10 @@ class PdfNotDrawn : public ConsoleTest {
         last_key = kAltP;
         term.type("2").keys({kEnter, 'a'});
         for (int k : then) term.key(k);
-        return run_script([] { do_printout(0); });
+        return run_script([] {
+            do_printout(0);
+            report_print_failure();
+        });
     }
     std::string script, group_file;
 };
@@ -230,7 +238,10 @@ TEST_F(PdfNotDrawn, EscGivesUpTheWait) {
     set_text(player_names[0], "JOHN");
     last_key = kAltP;
     term.type("2").keys({kEnter, 'a'}).idle(20).keys({kEsc, 'x'});
-    ASSERT_TRUE(run_script([] { do_printout(0); }));
+    ASSERT_TRUE(run_script([] {
+        do_printout(0);
+        report_print_failure();
+    }));
     ASSERT_GE(term.snapshots.size(), 2u);
     const Screen& at_esc = term.snapshots[term.snapshots.size() - 2];
     EXPECT_EQ(trimmed(snapshot_row(at_esc, 25)),
@@ -239,4 +250,49 @@ TEST_F(PdfNotDrawn, EscGivesUpTheWait) {
               "JOHN-history-20251222-1530.pdf: gave up; printer.prn has the job");
     EXPECT_TRUE(process_group_gone(noted_group(group_file)));
     EXPECT_EQ(the_pdf(), "");
+}
+
+// A printout whose PDF was not drawn gives its screen back at once: the sheet or the skins
+// selection is drawn again with the reason on row 25, the key that dismisses the reason is the
+// only key taken, and the next key acts (Up moves the sheet's line, Space marks a player).
+TEST_F(PdfNotDrawn, TheScreenThatPrintedIsBackUnderTheReason) {
+    write_fake_helper(script, group_file, "cat >/dev/null; exit 1");
+    pdf_helper_lookup.path = script.c_str();
+    set_text(player_names[0], "JOHN");
+    for (int i = 0; i < 2; ++i) game_lines[i].running_handicap = 10;  // two games: line 2 is free
+    const std::string reason = "JOHN-history-20251222-1530.pdf: varlo-pdf failed";
+    struct Case {
+        const char* what;
+        void (*screen)();
+        std::vector<int> keys;  // up to the printout's end, then 'x' and one key that acts
+        const char* row_1;      // the start of the screen's row 1 under the reason
+        std::string row_25;
+    } cases[] = {
+        {"the score sheet",
+         [] { score_sheet(0); },
+         {kAltP, '2', kEnter, 'a', 'x', kUp, kEsc},
+         "JOHN      Esc Home End",
+         reason},
+        {"the skins selection",
+         skins_screen,
+         {kEnter, kEsc, 'a', 'x', kSpace, kEsc},
+         " Press Space bar",
+         "skins-20251222-1530.pdf: varlo-pdf failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
+        term.snapshots.clear();
+        for (int& mark : skins_marked) mark = 0;
+        for (int k : c.keys) term.key(k);
+        ASSERT_TRUE(run_script(c.screen));
+        const Screen* reported = nullptr;
+        for (const Screen& s : term.snapshots)
+            if (snapshot_row(s, 25).find(c.row_25) != std::string::npos) reported = &s;
+        ASSERT_NE(reported, nullptr);
+        EXPECT_EQ(snapshot_row(*reported, 1).rfind(c.row_1, 0), 0u) << snapshot_row(*reported, 1);
+        EXPECT_NE(trimmed(snapshot_row(*reported, 3)), "") << "the rows below are not drawn";
+    }
+    EXPECT_EQ(current_line, 1);     // Up acted on the sheet after the reason
+    EXPECT_EQ(skins_marked[0], 1);  // Space marked JOHN after the reason
 }

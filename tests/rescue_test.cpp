@@ -98,6 +98,13 @@ TEST_F(RescueTest, AHangUpWritesWhatEachScreenHoldsUnsavedBesideItsFile) {
          yards},
         {"a look at the sheet and a card, nothing typed", {kEnter, kUp, kAltS, kEsc}, {}, ""},
         {"a game typed and saved", {kEnter, '1', '2', kEnter, kEsc, 'Y'}, {}, ""},
+        // Only a real change is rescued: the sheet asks to save after the picker, the card's
+        // record was saved, and neither differs from its file.
+        {"the course picker left with Esc", {kEnter, kEnter, kEnter, kAltS, kEsc}, {}, ""},
+        {"yards typed on a course card and saved with Y",
+         {kEnter, kUp, kAltS, kAltY, '9', '9', '9', kEnter, kEsc, kEsc, 'Y'},
+         {},
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,10 +116,12 @@ TEST_F(RescueTest, AHangUpWritesWhatEachScreenHoldsUnsavedBesideItsFile) {
         if (!c.written.empty()) {
             EXPECT_EQ(read_whole(*c.written.begin()), c.expected);
         }
-        // The originals stay as they were, but for the book saved on purpose.
+        // The originals stay as they were, but for the book and the card saved on purpose.
+        const bool card_saved = strstr(c.what, "saved with Y") != nullptr;
         for (size_t i = 0; i < std::size(kDataFiles); ++i)
             if (strcmp(c.what, "a game typed and saved") != 0 || i != 1) {
-                EXPECT_EQ(read_whole(kDataFiles[i]), seeded_[i]) << kDataFiles[i];
+                EXPECT_EQ(read_whole(kDataFiles[i]), card_saved && i == 3 ? yards : seeded_[i])
+                    << kDataFiles[i];
             }
     }
 }

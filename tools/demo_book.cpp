@@ -91,6 +91,9 @@ float tenths(double v) {
 // The course record in slot i of the directory and the file.
 bool write_course(int i) {
     const DemoCourse& d = kCourseList[i];
+    // Read first, as the card does: a record is only written over once it has been read.
+    loaded_record = i;
+    load_course_record();
     blank_course(loaded_course);
     put_text(loaded_course.name, sizeof loaded_course.name, d.name);
     double longer = 0;  // yards over the usual for the pars

@@ -23,32 +23,56 @@ void show_folder_mark() {
         con_set_overlay(kReadOnlyMarkColumn, 1, kReadOnlyMark, colour_map[kMarkColour]);
 }
 
-void take_folder_if_free() {
-    if (folder_writable() || !take_folder_over()) return;
+namespace {
+
+// take_folder_if_free; true when row 25 said what the lock's self-check found.
+bool take_folder_and_say() {
+    // The holder first makes sure its lock is still the folder's: when the lock file was
+    // removed or replaced it says so once, and may now be read-only.
+    bool said = false;
+    if (!check_folder_lock()) {
+        show_folder_mark();
+        said = folder_news()[0] != '\0';
+        report_folder_news();
+    }
+    if (folder_writable() || !take_folder_over()) return said;
     // The new holder clears what the copies before it left, as a holder does at start.
     remove_stale_temporaries();
     show_folder_mark();
+    return said;
+}
+
+}  // namespace
+
+void take_folder_if_free() {
+    take_folder_and_say();
 }
 
 bool may_write_folder() {
-    take_folder_if_free();
+    bool said = take_folder_and_say();
     if (folder_writable()) return true;
-    report_folder_access();  // " Read-only: REASON - press a key "
+    // The reason is on row 25 already when the check just found the lock lost: once is enough.
+    if (!said) report_folder_access();  // " Read-only: REASON - press a key "
+    return false;
+}
+
+bool part_unchanged_since_read(bool unchanged, const char* file) {
+    if (unchanged) return true;
+    char text[81];
+    snprintf(text, sizeof text, " %.14s changed since it was read: open it again - press a key ",
+             file);
+    report_on_row_25(text);
     return false;
 }
 
 bool unchanged_since_read(const char* file, FileResult (*read_again)()) {
     if (file == nullptr || file_unchanged_since_read(file)) return true;
+    if (read_again == nullptr) return part_unchanged_since_read(false, file);
     char text[81];
-    snprintf(text, sizeof text,
-             read_again ? " %.14s changed since it was read: a key reads it again "
-                        : " %.14s changed since it was read: open it again - press a key ",
-             file);
+    snprintf(text, sizeof text, " %.14s changed since it was read: a key reads it again ", file);
     report_on_row_25(text);
-    if (read_again) {
-        FileResult read = read_again();
-        if (!read.ok()) report_read_error(read);
-    }
+    FileResult read = read_again();
+    if (!read.ok()) report_read_error(read);
     return false;
 }
 

@@ -15,8 +15,10 @@ inline constexpr const char kReadOnlyMark[] = "RO";
 
 // Shows the mark while this copy may not write its folder, and takes it away once it may.
 void show_folder_mark();
-// A copy that may not write its folder tries once more, without waiting, to take it (its
-// holder may have left); the mark follows. Nothing is read again.
+// A holder checks that its lock file is still the folder's (check_folder_lock) and says on
+// row 25 when it was removed or replaced; a copy that may not write its folder tries once
+// more, without waiting, to take it (its holder may have left); the mark follows. Nothing is
+// read again.
 void take_folder_if_free();
 // True when the files named may be changed: this copy may write the folder (after taking it
 // over when its holder has left) and each file is as this copy read it. Otherwise the error
@@ -30,3 +32,6 @@ bool may_write_folder();
 // table that holds no change of its own, the file is read again at that key (and a failure
 // to read it is reported); without, the user is asked to open it again.
 bool unchanged_since_read(const char* file, FileResult (*read_again)() = nullptr);
+// The same for a part of file that its caller checked (unchanged): the course record of
+// "places.rnd", whose other records may change meanwhile without harm.
+bool part_unchanged_since_read(bool unchanged, const char* file);

@@ -12,6 +12,7 @@
 #include "platform/folder_lock.h"
 #include "platform/key_codes.h"
 #include "platform/pdf_helper.h"
+#include "ui/folder_guard.h"
 
 uint8_t colour_map[256];
 
@@ -226,6 +227,11 @@ void report_save_error(const FileResult& result) {
             break;
         // A save that did not happen: the program's own reasons say why.
         case kFolderHeld:
+            // A holder may have found its lock file gone just now: the mark follows, and the
+            // reason below says it, so row 25 says it once.
+            show_folder_mark();
+            clear_folder_news();
+            [[fallthrough]];
         case kLockGaveUp:
         case kLockTimedOut:
             snprintf(body, sizeof body, "%.14s not saved: %s", result.file,
@@ -278,6 +284,14 @@ void report_folder_access() {
             break;
         case FolderAccess::kHolder: return;
     }
+    report_with_key(body);
+}
+
+void report_folder_news() {
+    if (folder_news()[0] == '\0') return;
+    char body[128];
+    snprintf(body, sizeof body, "%s", folder_news());
+    clear_folder_news();
     report_with_key(body);
 }
 

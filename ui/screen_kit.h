@@ -136,6 +136,10 @@ void report_pdf_error(const char* file_name);
 // ("Read-only: alice on pc7 holds this folder (since 14:05)"), or that it runs without
 // locks; nothing when it holds the folder.
 void report_folder_access();
+// Says what the lock's self-check found (folder_news: ".varlo.lock was removed: this copy
+// holds the folder again", or the read-only reason), once, until a key; nothing when it found
+// nothing.
+void report_folder_news();
 // Tells the user that a file that is there could not be read, and why.
 void report_read_error(const FileResult& result);
 // Shows text on row 25 in the message colour with the error tone until the next key; then

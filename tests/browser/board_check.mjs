@@ -2,13 +2,16 @@
 // (plain Node 18+, no packages). For each export folder given, the handicap board's rows are
 // read back from the rendered page and held against the CSV files beside it, and every page
 // must load clean, fit a phone's width, show tables and charts that a screen reader can name,
-// and keep its text readable; the board must print on one page.
+// and keep its text readable; the board must print on one page. With axe-core, every page
+// must pass its rules at 320, 360 and 1024 px wide.
 //
 //   node board_check.mjs EXPORT_DIR...   (status 0: all passed, 1: a check failed,
 //                                         2: wrong command line or no browser)
 //
-// CHROMIUM names the browser (default: chromium on the PATH). Every command to the browser
-// has a bound, and so has the whole run; the browser's process group is killed at the end.
+// CHROMIUM names the browser (default: chromium on the PATH); AXE_CORE names axe-core's
+// axe.min.js, read from disk (nothing is fetched): without it the rules are not run, and the
+// report says so. Every command to the browser has a bound, and so has the whole run; the
+// browser's process group is killed at the end.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -16,9 +19,17 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 const kCommandMs = 15000;  // the longest wait for one answer or event of the browser
-const kRunMs = 60000;      // the longest whole run
+const kRunMs = 240000;     // the longest whole run
 const kDesktop = { width: 1280, height: 900, deviceScaleFactor: 1, mobile: false };
 const kMobile = { width: 360, height: 740, deviceScaleFactor: 1, mobile: true };
+// The widths axe-core's rules are run at: a small phone, a phone, a tablet or small desktop.
+const kAxeWidths = [
+  { width: 320, height: 640, deviceScaleFactor: 1, mobile: true },
+  kMobile,
+  { width: 1024, height: 768, deviceScaleFactor: 1, mobile: false },
+];
+// A chart's text on a phone: at least this many CSS pixels high.
+const kPhoneChartText = 11;
 const kPapers = { letter: [8.5, 11], A4: [8.27, 11.69] };  // inches
 const kMinContrast = 4.5;
 const kHtmlSpecial = /[<>&"']/;
@@ -175,6 +186,8 @@ class Tab {
     const { sessionId } = await browser.send('Target.attachToTarget', { targetId, flatten: true });
     const tab = new Tab(browser, sessionId);
     for (const domain of ['Page', 'Runtime', 'Network', 'Log']) await tab.send(`${domain}.enable`);
+    if (axe_source)
+      await tab.send('Page.addScriptToEvaluateOnNewDocument', { source: axe_source });
     return tab;
   }
 
@@ -226,6 +239,10 @@ class Tab {
   }
 }
 
+// axe-core's script, when AXE_CORE names it; put in every page before the page's own.
+const axe_source = process.env.AXE_CORE && fs.existsSync(process.env.AXE_CORE)
+  ? fs.readFileSync(process.env.AXE_CORE, 'utf8') : '';
+
 // ---- The export's own figures, from its CSV files. ----
 
 // RFC 4180: quoted fields, doubled quotes, CRLF row ends. Rows of cells.
@@ -267,7 +284,56 @@ function shows(shown, value) {
   return Math.abs(Number(text) - Number(value)) <= 0.5 * 10 ** -decimals + 1e-6;
 }
 
+// A name as people sort it: accents and case dropped.
+function folded(name) {
+  return (name ?? '').normalize('NFD').replace(/[\u0300-\u036f]/g, '').replace(/ß/g, 'ss')
+    .replace(/[æÆ]/g, 'ae').replace(/ƒ/g, 'f').toLowerCase();
+}
+
 // ---- What is read in the pages (each function runs inside the page). ----
+
+// axe-core's rules on the page as it is laid out now; each violation with its impact and the
+// first elements it names.
+async function read_axe() {
+  if (typeof axe === 'undefined') return null;
+  const result = await axe.run(document, { resultTypes: ['violations'] });
+  return result.violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.slice(0, 3)
+    .map((n) => n.target.join(' ')).join(', ')}${v.nodes.length > 3 ? ` and ${v.nodes.length - 3} more` : ''}`);
+}
+
+// The chart's texts as laid out: each one's height in CSS pixels (its font size through the
+// drawing's scale) and whether its box meets another text's.
+function read_chart_text() {
+  // Only the texts laid out: the form of the chart the screen's width shows.
+  const texts = [...document.querySelectorAll('figure#chart svg text')]
+    .filter((t) => t.getClientRects().length > 0);
+  const boxes = texts.map((t) => t.getBoundingClientRect());
+  const sizes = texts.map((t) => parseFloat(getComputedStyle(t).fontSize) * (t.getScreenCTM() ? Math.hypot(t.getScreenCTM().a, t.getScreenCTM().b) : 1));
+  const meet = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  const overlaps = [];
+  for (let i = 0; i < boxes.length; ++i)
+    for (let j = i + 1; j < boxes.length; ++j)
+      if (meet(boxes[i], boxes[j])) overlaps.push(`"${texts[i].textContent}" and "${texts[j].textContent}"`);
+  const smallest = sizes.length ? Math.min(...sizes) : Infinity;
+  const small = texts.filter((t, i) => sizes[i] === smallest)[0]?.textContent ?? '';
+  return { count: texts.length, smallest, small, overlaps };
+}
+
+// Whether the page's main parts come in this order down the page: the summary and the chart
+// before the score sheet; and whether the sheet's Date stays at the left of its box when the
+// box is scrolled sideways.
+function read_order() {
+  const top = (sel) => document.querySelector(sel)?.getBoundingClientRect().top ?? NaN;
+  const table = document.querySelector('table#games');
+  const box = table?.closest('.scroll'), date = table?.querySelector('tbody th.date');
+  let date_kept = null;
+  if (box && date && box.scrollWidth > box.clientWidth) {
+    box.scrollLeft = box.scrollWidth;
+    date_kept = Math.abs(date.getBoundingClientRect().left - box.getBoundingClientRect().left) < 2;
+    box.scrollLeft = 0;
+  }
+  return { summary: top('#summary'), chart: top('figure#chart'), table: top('table#games'), date_kept };
+}
 
 function read_board() {
   const cell = (tr, cls) => tr.querySelector(`:scope > .${cls}`);
@@ -411,7 +477,7 @@ function board_faults(dir, board, roster) {
   if (board.head.length === 0 || board.head.some((s) => s !== 'col'))
     faults.push(`the head's th scopes are [${board.head}], not all "col"`);
   const kOrder = 'rank player handicap games best worst last trend';
-  let previous = -Infinity;
+  let previous = -Infinity, previous_nhc = '';
   for (const [i, row] of board.rows.entries()) {
     const who = `row ${i + 1} (${row.name})`;
     if (row.order !== kOrder) faults.push(`${who}: cells "${row.order}", not "${kOrder}"`);
@@ -427,21 +493,32 @@ function board_faults(dir, board, roster) {
     const games = read_table(csv);
     const last = games.at(-1);
     const overs = games.map((g) => Number(g.Over));
+    // The last game: the latest date of the games, else the last game's date as stored.
+    const dates = games.map((g) => g['ISO date']).filter((d) => d).sort();
+    const last_date = dates.at(-1) || last?.Date.trim();
     const expect = [
       ['games', String(games.length), row.games.trim() === String(games.length)],
       ['handicap', last?.NHC, last && shows(row.handicap, last.NHC)],
       ['best', Math.min(...overs), shows(row.best, Math.min(...overs))],
       ['worst', Math.max(...overs), shows(row.worst, Math.max(...overs))],
-      ['last', last?.['ISO date'] || last?.Date.trim(), row.last.trim() === (last?.['ISO date'] || last?.Date.trim())],
+      ['last', last_date, row.last.trim() === last_date],
     ];
     for (const [what, value, ok] of expect)
       if (!ok) faults.push(`${who}: ${what} shows "${row[what]}", ${path.basename(csv)} holds ${value}`);
     if (row.handicap.includes('\u2212')) faults.push(`${who}: handicap "${row.handicap}" has no ASCII minus`);
-    const rank = /^\d+$/.test(row.rank.trim()) ? Number(row.rank) : NaN;
-    if (!(rank >= 1 && rank <= i + 1) || (i > 0 && rank < Number(board.rows[i - 1].rank)) || (i === 0 && rank !== 1))
-      faults.push(`${who}: rank "${row.rank}" after "${board.rows[i - 1]?.rank ?? ''}"`);
-    if (last && Number(last.NHC) < previous - 1e-6) faults.push(`${who}: handicap ${last.NHC} after ${previous}`);
-    if (last) previous = Number(last.NHC);
+    // Ranks by the handicap as shown: a row shown as the one before shares its rank, marked
+    // "=" as that one is; any other row's rank is its place. Within a rank, names go by
+    // their letters, case and accents ignored.
+    const before = board.rows[i - 1], after = board.rows[i + 1];
+    const level = (r) => r && r.handicap.trim() === row.handicap.trim();
+    const place = level(before) ? before.rank.trim().replace(/^=/, '') : String(i + 1);
+    const wanted_rank = (level(before) || level(after) ? '=' : '') + place;
+    if (row.rank.trim() !== wanted_rank)
+      faults.push(`${who}: rank "${row.rank}" after "${before?.rank ?? ''}", not "${wanted_rank}"`);
+    if (level(before) && folded(before.name) > folded(row.name))
+      faults.push(`${who}: shown alike after ${before.name}, yet its name sorts before`);
+    if (last && Number(row.handicap) < previous - 1e-6) faults.push(`${who}: handicap ${last.NHC} after ${previous_nhc}`);
+    if (last) previous = Number(row.handicap), previous_nhc = last.NHC;
     if (!row.trend || row.trend.role !== 'img' || !row.trend.label?.trim())
       faults.push(`${who}: the trend is no svg with role="img" and an aria-label`);
     if (kHtmlSpecial.test(row.name) && (row.link_elements !== 0 || row.cell_elements !== 1))
@@ -453,7 +530,9 @@ function board_faults(dir, board, roster) {
 function outline_faults(outline, { wants, name, sections, games }) {
   const faults = [];
   if (outline.scripts) faults.push(`${outline.scripts} script element(s)`);
-  if (JSON.stringify(outline.sheets) !== JSON.stringify(['stylesheet varlo.css']))
+  // The stylesheet, and an empty icon of the page's own so no browser asks for /favicon.ico.
+  const sheets = outline.sheets.filter((l) => l !== 'icon data:,');
+  if (JSON.stringify(sheets) !== JSON.stringify(['stylesheet varlo.css']))
     faults.push(`links [${outline.sheets}], not just the stylesheet varlo.css`);
   for (const t of outline.tables)
     if (!t.caption || !t.th) faults.push(`table#${t.id} has ${t.caption ? '' : 'no caption '}${t.th ? '' : 'no th'}`);
@@ -523,7 +602,7 @@ async function check_folder(tab, dir, report) {
         board_faults(dir, read, roster));
       // Each player's page, as the board links it; the name it must show is the roster's.
       for (const row of read.rows.filter((r) => r.href && /^[^/:]+\.html$/.test(r.href)))
-        pages.push({ file: path.join(dir, row.href), wants: ['table#games', 'figure#chart', 'p#best-course'],
+        pages.push({ file: path.join(dir, row.href), wants: ['table#games', 'figure#chart', 'p#best-course', 'p#summary'],
           player: row.name, name: names.has(row.name) && kHtmlSpecial.test(row.name) ? row.name : '',
           games: csv_rows(path.join(dir, row.href.replace(/\.html$/, '-games.csv'))) });
       say(`prints on one page (letter, A4) with ${read.rows.length + read.no_games.length} players`,
@@ -541,8 +620,27 @@ async function check_folder(tab, dir, report) {
       width.window !== kMobile.width ? [`the window grew from ${kMobile.width} px: the page is wider, ` +
         "or it has no viewport meta of the device's width"]
         : width.scroll > width.window ? ['wider than the window'] : []);
+    if (page.wants.includes('figure#chart')) {
+      const text = await tab.run(read_chart_text);
+      const order = await tab.run(read_order);
+      say(`the chart reads on a phone: its ${text.count} texts at least ${kPhoneChartText} px, none over another`,
+        [...(text.smallest < kPhoneChartText ? [`"${text.small}" is ${text.smallest.toFixed(1)} px high`] : []),
+          ...text.overlaps.map((o) => `${o} overlap`)]);
+      say('a phone shows the summary and the chart before the score sheet, its Date in view',
+        [...(order.summary < order.chart && order.chart < order.table ? []
+          : [`summary at ${order.summary}, chart at ${order.chart}, table at ${order.table} px`]),
+        ...(order.date_kept === false ? ['the Date scrolls out of view with the table'] : [])]);
+    }
     say('loads with no error, exception, failed load or outside request',
       [...new Set(tab.problems)]);
+    if (axe_source) {
+      for (const metrics of kAxeWidths) {
+        await tab.size(metrics);
+        const violations = await tab.run(read_axe);
+        say(`passes axe-core's rules at ${metrics.width} px`,
+          violations === null ? ['axe-core did not load in the page'] : violations);
+      }
+    }
   }
 }
 
@@ -565,6 +663,8 @@ async function main(dirs) {
     clearTimeout(limit);
     await browser.close();
   }
+  if (!axe_source)
+    report.push(`skip axe-core's rules: AXE_CORE names no axe.min.js (${process.env.AXE_CORE ?? 'not set'})`);
   const failed = report.filter((line) => line.startsWith('FAIL')).length;
   report.push(`${failed ? `${failed} check(s) failed` : 'all checks passed'}, ` +
     `${report.filter((line) => /^(ok|FAIL)/.test(line)).length} in all`);

@@ -35,6 +35,9 @@ void fill_games(int mark, const char* name) {
     GameLine* lines = board_images.lines;
     int games = 1 + mark * 7 % 15;
     float last_handicap = -4.0f + float(mark * 13 % 40) * 0.55f;
+    // The tied players all end shown at 7.1, some by hidden decimals.
+    if (mark >= kBoardTiedFirst && mark < kBoardTiedFirst + kBoardTied)
+        last_handicap = 7.1f + float(mark % 3 - 1) * 0.03f;
     bool gap = mark % 5 == 0 && games > 1;  // one line out of use among the others
     for (int i = 0; i < kGameLines; ++i) {
         GameLine& g = lines[i];
@@ -68,7 +71,9 @@ bool seed_board_book(const std::string& dir, int without_games) {
         const char* shown = mark == 0   ? "JOHN"
                             : mark == 1 ? kBoardMarkupName
                             : mark == 2 ? kBoardNoDateName
-                                        : name;
+                            : mark >= kBoardTiedFirst && mark < kBoardTiedFirst + kBoardTied
+                                ? kBoardTiedNames[mark - kBoardTiedFirst]
+                                : name;
         blank_padded(board_images.names[mark], 8, shown);
         if (mark == 0 || mark >= kPlayers - without_games) continue;
         fill_games(mark, shown);

@@ -30,4 +30,5 @@ void reset_program_state() {
     blank_names();
     forget_unread_files();
     forget_read_files();
+    forget_course_stamps();
 }

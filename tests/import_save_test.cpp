@@ -1,0 +1,104 @@
+// The import's save, all or nothing across files: a file that may not be replaced stops it
+// before any file changes, and a rename that fails is told with what was saved and what not.
+// Run as an ordinary user, so a read-only file is one.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "import/command.h"
+#include "platform/files.h"
+#include "tests/support/data_files.h"
+#include "tests/support/memory_stream.h"
+#include "tests/support/scripted_terminal.h"
+#include "tests/support/seed_book.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ran {
+    int status;
+    std::string out, err;
+};
+
+Ran import(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    std::string program = "varlo-import";
+    argv.push_back(program.data());
+    for (std::string& a : args) argv.push_back(a.data());
+    MemoryStream out, err;
+    int status = import_command(int(argv.size()), argv.data(), out.f, err.f);
+    return Ran{status, out.close(), err.close()};
+}
+
+// Every file of the folder but the lock file and the CSV files.
+std::map<std::string, std::string> data_files() {
+    std::map<std::string, std::string> files = directory_files(".");
+    files.erase(".varlo.lock");
+    for (auto it = files.begin(); it != files.end();)
+        it = it->first.ends_with(".csv") ? files.erase(it) : std::next(it);
+    return files;
+}
+
+// A rename that fails for one target, as a full or failing disk would.
+const char* failing_target = nullptr;
+int rename_failing_for(const char* from, const char* to) {
+    if (strcmp(to, failing_target) == 0) return errno = EIO, -1;
+    return rename(from, to);
+}
+
+class ImportSaveTest : public ConsoleTest {
+  protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        setenv("LC_ALL", "C", 1);
+        ASSERT_TRUE(seed_book("."));  // JOHN, MARY and PETE; JOHN has a book
+        write_whole("MARY.seq", read_whole("JOHN.seq"));
+        // A game for each of the three, and a new player, whose name the save adds.
+        write_whole("g.csv",
+                    "Player,Date,Course,Strokes\r\nJOHN,1/2/2026,COURSE 01,80\r\n"
+                    "MARY,1/2/2026,COURSE 01,81\r\nPETE,1/2/2026,COURSE 01,82\r\n"
+                    "ZOE,1/2/2026,COURSE 01,83\r\n");
+    }
+    void TearDown() override {
+        commit_rename = rename;
+        unsetenv("LC_ALL");
+        ConsoleTest::TearDown();
+    }
+};
+
+TEST_F(ImportSaveTest, AFileThatMayNotBeReplacedStopsTheSaveBeforeAnyFileChanges) {
+    ASSERT_EQ(chmod("MARY.seq", 0444), 0);
+    std::map<std::string, std::string> before = data_files();
+    Ran ran = import({"g.csv"});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err, "varlo-import: MARY.seq: permission denied, nothing written\n");
+    EXPECT_TRUE(data_files() == before);  // JOHN's book too; and no temporary is left
+}
+
+TEST_F(ImportSaveTest, ARenameThatFailsIsToldWithWhatWasSavedAndWhatNot) {
+    std::map<std::string, std::string> before = data_files();
+    failing_target = "PETE.seq";
+    commit_rename = rename_failing_for;
+    Ran ran = import({"g.csv"});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err, "varlo-import: PETE.seq: " + std::string(file_problem(EIO)) +
+                           "; saved: JOHN.seq and MARY.seq; not saved: PETE.seq, ZOE.seq and "
+                           "pl_names.seq\n");
+    std::map<std::string, std::string> after = data_files();
+    EXPECT_FALSE(after["JOHN.seq"] == before["JOHN.seq"]);
+    EXPECT_FALSE(after["MARY.seq"] == before["MARY.seq"]);
+    EXPECT_EQ(after.count("PETE.seq"), 0u);
+    EXPECT_EQ(after.count("ZOE.seq"), 0u);
+    EXPECT_TRUE(after["pl_names.seq"] == before["pl_names.seq"]);
+    after.erase("JOHN.seq"), after.erase("MARY.seq");
+    before.erase("JOHN.seq"), before.erase("MARY.seq");
+    EXPECT_TRUE(after == before);  // no temporary is left
+}
+
+}  // namespace
