@@ -18,13 +18,25 @@
 
 namespace {
 
-const char* const kEditorTitles[] = {"", "YARDS ", "HANDI CAP ", "PAR "};
+// What the per-hole editor says it changes, by card row.
+const char* editor_title(CardRow row) {
+    switch (row) {
+        case CardRow::kYards: return "YARDS ";
+        case CardRow::kHandicapRank: return "HANDI CAP ";
+        case CardRow::kPar: return "PAR ";
+        default: return "";
+    }
+}
 
-void store_value(int what, int h, int16_t value) {
-    switch (what) {
-        case 1: loaded_course.yards[h] = value; break;
-        case 2: loaded_course.handicap_rank[h] = value; break;
-        case 3: loaded_course.par[h] = value; break;
+bool editable(CardRow row) {
+    return row == CardRow::kYards || row == CardRow::kHandicapRank || row == CardRow::kPar;
+}
+
+void store_value(CardRow row, int h, int16_t value) {
+    switch (row) {
+        case CardRow::kYards: loaded_course.yards[h] = value; break;
+        case CardRow::kHandicapRank: loaded_course.handicap_rank[h] = value; break;
+        case CardRow::kPar: loaded_course.par[h] = value; break;
         default: break;
     }
 }
@@ -37,45 +49,44 @@ int16_t field_number(const char* text) {
     return static_cast<int16_t>(n);
 }
 
-// The per-hole editor's walk: aa is the hole, bb its cell's column.
+// The per-hole editor's walk: the hole, and the column of its cell.
 struct HoleCursor {
-    int aa = 1;
-    int bb = 2;
+    int hole = 1;
+    int column = 2;
     void next() {
-        bb += 4;
-        if (++aa == 10) ++bb;
+        column += 4;
+        if (++hole == 10) ++column;
     }
     void back() {
-        bb -= 4;
-        if (--aa == 9) --bb;
+        column -= 4;
+        if (--hole == 9) --column;
     }
 };
 
-void show_value(int what, const HoleCursor& c, int colour) {
-    gotoxy(c.bb, what + 4);
+void show_value(CardRow row, const HoleCursor& c, int colour) {
+    gotoxy(c.column, card_row_y(row));
     set_colour(colour);
-    draw_card_value(what, c.aa);
+    draw_card_value(row, c.hole);
 }
 
 // The par field has two positions, the second holding a line feed so that it shows nothing.
-const char* blank_field(int what) {
-    switch (what) {
-        case 1: return "   ";
-        case 2: return "  ";
+const char* blank_field(CardRow row) {
+    switch (row) {
+        case CardRow::kYards: return "   ";
+        case CardRow::kHandicapRank: return "  ";
         default: return " \n";
     }
 }
 
 // A digit opens the hole's field with that digit as its first keystroke; true when a value
 // was stored.
-bool type_value(int what, const HoleCursor& c) {
-    char pass[4];
-    strcpy(pass, blank_field(what));
-    gotoxy(c.bb, what + 4);
-    edit_field(kFieldDigits, pass);
-    if (pass[0] == 27) return false;
-    store_value(what, c.aa, field_number(pass));
-    show_value(what, c, kValue);
+bool type_value(CardRow row, const HoleCursor& c) {
+    char field_text[4];
+    strcpy(field_text, blank_field(row));
+    gotoxy(c.column, card_row_y(row));
+    if (edit_field(kFieldDigits, field_text) == EditEnd::kAbandoned) return false;
+    store_value(row, c.hole, field_number(field_text));
+    show_value(row, c, kValue);
     return true;
 }
 
@@ -85,18 +96,18 @@ void set_total_par() {
     loaded_course.total_par = static_cast<int16_t>(sum);
 }
 
-void clear_for_editor(int what) {
-    gotoxy(1, 1);
+void clear_for_editor(CardRow row) {
+    gotoxy(1, kCommandRow);
     clreol();
-    window(1, 11, 80, 25);
+    window(1, 11, kLastColumn, kLastRow);
     clrscr();
-    window(1, 1, 80, 25);
+    window(1, 1, kLastColumn, kLastRow);
     draw_command_bar(kKeepRow, {{5, " Esc or Enter changes for "}});
-    cprintf("%s", kEditorTitles[what]);
+    cprintf("%s", editor_title(row));
     set_colour(kValue);
     for (int h = 1; h <= kHoles; ++h) {
-        gotoxy(cell_column(h), what + 4);
-        draw_card_value(what, h);
+        gotoxy(cell_column(h), card_row_y(row));
+        draw_card_value(row, h);
     }
 }
 
@@ -109,7 +120,7 @@ bool course_may_change() {
            unchanged_since_read(kCourseDirectoryFile, reload_course_names);
 }
 
-void on_card_key(int& save) {
+void on_card_key(bool& save) {
     switch (last_key) {
         case kAltR:
         case kAltY:
@@ -121,21 +132,21 @@ void on_card_key(int& save) {
     }
     switch (last_key) {
         case kAltR:
-            save = 1;
+            save = true;
             edit_ratings();
             last_key = kNoKey;
             break;
         case kAltY:
-            save = 1;
-            edit_card_row(1);
+            save = true;
+            edit_card_row(CardRow::kYards);
             break;
         case kAltC:
-            save = 1;
-            edit_card_row(2);
+            save = true;
+            edit_card_row(CardRow::kHandicapRank);
             break;
         case kAltP:
-            save = 1;
-            edit_card_row(3);
+            save = true;
+            edit_card_row(CardRow::kPar);
             break;
         case kAltH: course_history(); break;
         case kAltA: par_averages(); break;
@@ -157,7 +168,7 @@ bool save_course() {
 }
 
 void course_card() {
-    int save = 0;
+    bool save = false;
     set_cursor(0);
     for (;;) {
         last_key = kEnter;
@@ -167,62 +178,63 @@ void course_card() {
             next_key();
             on_card_key(save);
         }
-        if (save != 1) return;
+        if (!save) return;
         draw_save();
-        last_key = ask_yes_no();
+        const bool yes = ask_yes_no();
+        last_key = answer_key(yes);
         // Edits the user chose not to save are no change to rescue.
-        if (last_key != 'Y') course_changes.record = false;
-        if (last_key != 'Y') return;
+        if (!yes) course_changes.record = false;
+        if (!yes) return;
         if (save_course()) return;
         // The course could not be saved: the card stays open with its edits rather than
         // lose them at the next course load.
     }
 }
 
-void edit_card_row(int what) {
+void edit_card_row(CardRow row) {
     course_changes.record = true;
-    clear_for_editor(what);
+    clear_for_editor(row);
     set_cursor(1);
     HoleCursor c;
     bool quit = false;
     while (!quit) {
-        show_value(what, c, kHighlight);
-        gotoxy(c.bb, what + 4);
+        show_value(row, c, kHighlight);
+        gotoxy(c.column, card_row_y(row));
         switch (next_key()) {
             case kEnter:
-                show_value(what, c, kValue);
+                show_value(row, c, kValue);
                 c.next();
                 break;
             case kBackspace:
-                if (c.aa == 1) {
+                if (c.hole == 1) {
                     error_tone();
                     quit = true;
                     break;
                 }
-                show_value(what, c, kValue);
+                show_value(row, c, kValue);
                 c.back();
                 break;
             case kEsc: quit = true; break;
             default:
-                if (last_key >= '0' && last_key <= '9' && type_value(what, c)) c.next();
+                if (last_key >= '0' && last_key <= '9' && type_value(row, c)) c.next();
                 break;
         }
-        if (c.aa == kHoles + 1) quit = true;
+        if (c.hole == kHoles + 1) quit = true;
     }
     set_cursor(0);
     last_key = kNoKey;
-    if (what == 3) set_total_par();
+    if (row == CardRow::kPar) set_total_par();
 }
 
-void draw_card_value(int what, int data) {
-    if (what >= 1 && what <= 3) cprintf("%3d", cell_value(what, data));
+void draw_card_value(CardRow row, int hole) {
+    if (editable(row)) cprintf("%3d", cell_value(row, hole));
 }
 
 void edit_ratings() {
     char string[5] = "    ";
     course_changes.record = true;
     wipe_screen();
-    draw_command_bar(kKeepRow, {{81, " Esc or Enter HC number "}});
+    draw_command_bar(kKeepRow, {{kCentred, " Esc or Enter HC number "}});
     write_at(30, 5, kText, "Pro HC :");
     write_at(29, 7, kText, "Mens HC :");
     write_at(12, 9, kText, "Women or Intermediate HC :");
@@ -231,8 +243,7 @@ void edit_ratings() {
         gotoxy(39, y);
         last_key = kNoKey;
         strcpy(string, "    ");
-        edit_field(kFieldNumber, string);
-        if (string[0] == 27) return;
+        if (edit_field(kFieldNumber, string) == EditEnd::kAbandoned) return;
         loaded_course.ratings[i] = strtof(string, nullptr);
         if (i < 2) write_at(39, y, kValue, string);
     }

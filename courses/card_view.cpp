@@ -21,7 +21,7 @@ const char* const kScoreLabels[kScoreTypes] = {"D Egl", "Eagle", "Bird",  "Par",
 // A horizontal edge of both boxes, columns 1-74: corners, double lines, and a joint under
 // or over each inner divider.
 void edge_row(int y, char left, char joint, char right) {
-    char edge[80];
+    char edge[kScreenWidth];
     int n = 0;
     for (int box = 0; box < 2; ++box) {
         edge[n++] = left;
@@ -38,12 +38,14 @@ void edge_row(int y, char left, char joint, char right) {
 // A row of 18 cells between the box edges: each value with "%3d" (a one-digit hole number in
 // the middle) and a single divider; a backspace turns the dividers after holes 9 and 18 into
 // the box edges.
-void value_row(int y, int what, const char* label) {
+void value_row(CardRow row, const char* label) {
+    const int y = card_row_y(row);
     gotoxy(1, y);
     set_colour(kCardGrid);
     cprintf("\xBA");
     for (int h = 1; h <= kHoles; ++h) {
-        cprintf(what == 0 && h < 10 ? " %d \xB3" : "%3d\xB3", cell_value(what, h));
+        cprintf(row == CardRow::kHoleNumbers && h < 10 ? " %d \xB3" : "%3d\xB3",
+                cell_value(row, h));
         if (h == 9) cprintf("\b\xBA\xBA");
     }
     cprintf("\b\xBA");
@@ -89,21 +91,27 @@ void menu_bar() {
 
 }  // namespace
 
+// The hole numbers, yards, handicap ranks and pars on rows 4-7; the strokes on row 9, under the
+// edge between the course and the game.
+int card_row_y(CardRow row) {
+    return row == CardRow::kStrokes ? 9 : 4 + static_cast<int>(row);
+}
+
 // Column of the first character of hole h's cell.
 int cell_column(int h) {
     return h <= 9 ? 4 * h - 2 : 4 * h - 1;
 }
 
-// The cell values of a card row: 0 the hole numbers, 1 yards, 2 handicap ranks, 3 pars,
-// 4 the game line's strokes. The course record is packed, so its fields are read by value.
-int cell_value(int what, int h) {
-    switch (what) {
-        case 1: return loaded_course.yards[h];
-        case 2: return loaded_course.handicap_rank[h];
-        case 3: return loaded_course.par[h];
-        case 4: return game_lines[current_line].hole[h];
-        default: return h;
+// The course record is packed, so its fields are read by value.
+int cell_value(CardRow row, int h) {
+    switch (row) {
+        case CardRow::kYards: return loaded_course.yards[h];
+        case CardRow::kHandicapRank: return loaded_course.handicap_rank[h];
+        case CardRow::kPar: return loaded_course.par[h];
+        case CardRow::kStrokes: return game_lines[current_line].hole[h];
+        case CardRow::kHoleNumbers: break;
     }
+    return h;
 }
 
 // Each row ends with a new line and the double line that opens the next one; the bottom
@@ -142,12 +150,12 @@ void draw_card_top() {
     cprintf("%d ", c.total_par);
     cprintf("    Rates  %4.1f  %4.1f  %4.1f", c.ratings[0], c.ratings[1], c.ratings[2]);
     edge_row(3, '\xC9', '\xD1', '\xBB');
-    value_row(4, 0, nullptr);
-    value_row(5, 1, "Yards");
-    value_row(6, 2, "HC");
-    value_row(7, 3, "Par");
+    value_row(CardRow::kHoleNumbers, nullptr);
+    value_row(CardRow::kYards, "Yards");
+    value_row(CardRow::kHandicapRank, "HC");
+    value_row(CardRow::kPar, "Par");
     edge_row(8, '\xCC', '\xD8', '\xB9');
-    value_row(9, 4, nullptr);
+    value_row(CardRow::kStrokes, nullptr);
     edge_row(10, '\xC8', '\xCF', '\xBC');
     strokes_sums();
     edge_row(12, '\xC9', '\xD1', '\xBB');

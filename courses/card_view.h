@@ -6,8 +6,12 @@
 void draw_card_top();
 // The score-type grid of the current game line, rows 13-21.
 void draw_card_grid();
+// The card's rows of hole cells, top to bottom: the hole numbers, the course's yards, handicap
+// ranks and pars, and the current game line's strokes.
+enum class CardRow { kHoleNumbers, kYards, kHandicapRank, kPar, kStrokes };
+// The screen row of a card row's cells.
+int card_row_y(CardRow row);
 // Column of the first character of hole h's cell.
 int cell_column(int h);
-// The value shown in hole h's cell of a card row: 0 the hole numbers, 1 yards, 2 handicap
-// ranks, 3 pars, 4 the game line's strokes.
-int cell_value(int what, int h);
+// The value shown in hole h's cell of a card row.
+int cell_value(CardRow row, int h);

@@ -92,7 +92,7 @@ void count_and_draw_grid(const GameLine& g, Tally& t) {
 }
 
 void draw_bottom_edge() {
-    char edge[80];
+    char edge[kScreenWidth];
     int n = 0;
     for (int box = 0; box < 2; ++box) {
         edge[n++] = '\xC8';
@@ -107,7 +107,7 @@ void draw_bottom_edge() {
 }
 
 void draw_highs_and_lows(const Tally& t) {
-    draw_command_bar(kHistoryBar, {{81, " Esc ", kCommandKeyBlinking}});
+    draw_command_bar(kHistoryBar, {{kCentred, " Esc ", kCommandKeyBlinking}});
     char text[64];
     snprintf(text, sizeof text, "High = %d    Low = %d ", t.high, t.low);
     write_at(1, 24, kHistoryHighLow, text);

@@ -23,7 +23,7 @@ constexpr int kListColumn = 33;
 
 // One call of the picker.
 struct PickerRun {
-    int save = 0;  // a name was accepted in this call
+    bool save = false;  // a name was accepted in this call
     bool esc = false;
 };
 
@@ -34,58 +34,58 @@ bool blank_slot(int i) {
 
 void redraw() {
     draw_course_list(picker.start, picker.end);
-    draw_course_slot(picker.start, picker.mark, 1);
+    draw_course_slot(picker.start, picker.slot, true);
 }
 
 void choose() {
-    if (blank_slot(picker.mark)) return;
-    loaded_record = course_numbers[picker.mark];
+    if (blank_slot(picker.slot)) return;
+    loaded_record = course_numbers[picker.slot];
     FileResult loaded = load_course_record();
     if (!loaded.ok()) report_read_error(loaded);
 }
 
 void home() {
     picker.start = 0;
-    picker.mark = 0;
+    picker.slot = 0;
     picker.end = kPage;
     redraw();
 }
 
 void up() {
-    if (picker.mark == 0) return error_tone();
-    draw_course_slot(picker.start, picker.mark, 0);
-    --picker.mark;
-    if (picker.mark < picker.start) {
+    if (picker.slot == 0) return error_tone();
+    draw_course_slot(picker.start, picker.slot, false);
+    --picker.slot;
+    if (picker.slot < picker.start) {
         --picker.start;
         --picker.end;
         draw_course_list(picker.start, picker.end);
     }
-    draw_course_slot(picker.start, picker.mark, 1);
+    draw_course_slot(picker.start, picker.slot, true);
 }
 
 void down() {
-    const int m = picker.mark;
+    const int m = picker.slot;
     if (m == kCourses - 1 || (blank_slot(m) && blank_slot(m + 1))) return error_tone();
-    draw_course_slot(picker.start, picker.mark, 0);
-    ++picker.mark;
-    if (picker.mark == picker.end) {
+    draw_course_slot(picker.start, picker.slot, false);
+    ++picker.slot;
+    if (picker.slot == picker.end) {
         ++picker.start;
         ++picker.end;
         draw_course_list(picker.start, picker.end);
     }
-    draw_course_slot(picker.start, picker.mark, 1);
+    draw_course_slot(picker.start, picker.slot, true);
 }
 
 void page_up() {
     if (picker.start == 0) return error_tone();
     picker.start -= kPage;
     picker.end -= kPage;
-    picker.mark -= kPage;
+    picker.slot -= kPage;
     if (picker.start < 0) {
         picker.start = 0;
         picker.end = kPage;
     }
-    if (picker.mark < 0) picker.mark = 0;
+    if (picker.slot < 0) picker.slot = 0;
     redraw();
 }
 
@@ -98,7 +98,7 @@ void page_down() {
         picker.end = kCourses;
         picker.start = kCourses - kPage;
     }
-    picker.mark = picker.start;
+    picker.slot = picker.start;
     redraw();
 }
 
@@ -107,7 +107,7 @@ void to_end() {
         if (!blank_slot(i)) continue;
         picker.end = i + 1;
         picker.start = picker.end - kPage;
-        picker.mark = i;
+        picker.slot = i;
         if (picker.start < 0) {
             picker.start = 0;
             picker.end = kPage;
@@ -136,16 +136,16 @@ bool directory_may_change() {
 // Names the marked slot and opens the card of its course. A new course's record number is
 // its slot number; an existing one keeps its record under the new name.
 void edit_name(PickerRun& run) {
-    const int m = picker.mark;
+    const int m = picker.slot;
     char input[sizeof course_names[0]];
     gotoxy(kListColumn, m - picker.start + kFirstRow);
     last_key = kNoKey;
     memcpy(input, course_names[m], sizeof input);
-    edit_field(kFieldText, input);
+    const EditEnd end = edit_field(kFieldText, input);
     // A name the directory may not hold (one that begins with a blank) changes nothing.
     std::string_view typed(input, strnlen(input, sizeof input));
     while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
-    if (input[0] == 27 || !course_name_refusal(typed).empty()) return redraw();
+    if (end == EditEnd::kAbandoned || !course_name_refusal(typed).empty()) return redraw();
     last_key = kNoKey;
     if (blank_slot(m)) course_numbers[m] = m;
     loaded_record = course_numbers[m];
@@ -154,7 +154,7 @@ void edit_name(PickerRun& run) {
     FileResult loaded = load_course_record();
     if (!loaded.ok()) report_read_error(loaded);
     memcpy(loaded_course.name, course_names[m], sizeof loaded_course.name);
-    run.save = 1;
+    run.save = true;
     course_card();
     rewrite_screen();
 }
@@ -210,7 +210,7 @@ int pick_course() {
         act(run);
     }
     // Only a capital Y saves: this answer is read as a plain key, not through ask_yes_no.
-    if (run.save == 1) {
+    if (run.save) {
         draw_save();
         if (next_key() == 'Y') {
             FileResult saved = save_course_names();
@@ -220,7 +220,7 @@ int pick_course() {
         }
     }
     wipe_screen();
-    return run.esc ? kNoCourse : picker.mark;
+    return run.esc ? kNoCourse : picker.slot;
 }
 
 void draw_picker_header() {
@@ -230,14 +230,14 @@ void draw_picker_header() {
     write_at(1, 2, kListHeading, "Course Names:");
 }
 
-void draw_course_list(int top, int bot) {
-    for (int i = top; i < bot; ++i) draw_course_slot(top, i, 0);
+void draw_course_list(int top, int end) {
+    for (int i = top; i < end; ++i) draw_course_slot(top, i, false);
 }
 
 // A name that ends early is drawn padded to its 14 cells, so no part of the name shown
 // there before stays behind when the list scrolls.
-void draw_course_slot(int top, int mark, int onoff) {
+void draw_course_slot(int top, int slot, bool highlighted) {
     char name[sizeof course_names[0]];
-    snprintf(name, sizeof name, "%-14.14s", course_names[mark]);
-    write_at(kListColumn, mark - top + kFirstRow, onoff == 1 ? kHighlight : kText, name);
+    snprintf(name, sizeof name, "%-14.14s", course_names[slot]);
+    write_at(kListColumn, slot - top + kFirstRow, highlighted ? kHighlight : kText, name);
 }

@@ -6,15 +6,13 @@
 struct PickerState {
     int start = 0;  // first slot shown
     int end = 20;   // one past the last slot shown
-    int mark = 0;   // highlighted slot
+    int slot = 0;   // highlighted slot
 };
 extern PickerState picker;
 
-// What pick_course returns after Esc: no slot, since every slot is below kCourses.
-inline constexpr int kNoCourse = 121;
-static_assert(kNoCourse >= kCourses);
 // The highlighted slot when the picker ended (loading its course on Enter), kNoCourse after Esc.
 int pick_course();
 void draw_picker_header();
-void draw_course_list(int top, int bot);
-void draw_course_slot(int top, int mark, int onoff);
+// Draws the slots from top to one before end, the page's first slot being top.
+void draw_course_list(int top, int end);
+void draw_course_slot(int top, int slot, bool highlighted);

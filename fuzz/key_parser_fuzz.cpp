@@ -32,13 +32,13 @@ bool known_scan(int scan) {
 // extended key that getch hands over as 0 and then its scan code.
 void check_key(int code) {
     if (code >= 1 && code <= 255) return;
-    if (code == kKeyOtherCharacter) return;
+    if (code == kOtherCharacter) return;
     if (code < 256 || !known_scan(code - 255)) abort();
 }
 
 // The key of a character outside ASCII: its code page 437 byte or the code of none.
 bool beyond_ascii(int code) {
-    return (code >= 128 && code <= 255) || code == kKeyOtherCharacter;
+    return (code >= 128 && code <= 255) || code == kOtherCharacter;
 }
 
 void take_all(KeyParser& p) {

@@ -61,12 +61,13 @@ std::string as_bytes(const void* data, size_t size) {
 
 // The score file name of a name file's slot worked out here: the 8 bytes up to a zero,
 // trailing blanks dropped, ".seq" added. Empty when the slot is no usable name.
-std::string seeded_score_name(const std::string& names, int mark) {
-    if (names.size() < static_cast<size_t>(mark) * 9 + 1) return "";
-    std::string name = names.substr(mark * 9, 8);
+std::string seeded_score_name(const std::string& names, int player_slot) {
+    if (names.size() < static_cast<size_t>(player_slot) * 9 + 1) return "";
+    std::string name = names.substr(player_slot * 9, 8);
     name = name.substr(0, name.find('\0'));
     while (!name.empty() && name.back() == ' ') name.pop_back();
-    if (name.empty() || names[mark * 9] == ' ' || name.find('/') != std::string::npos) return "";
+    if (name.empty() || names[player_slot * 9] == ' ' || name.find('/') != std::string::npos)
+        return "";
     name += ".seq";
     return exact_size(name) == 14880 ? name : "";
 }
@@ -133,7 +134,7 @@ std::string spelled(std::string name, int spelling) {
 }
 
 void run(FuzzedDataProvider& in) {
-    const int mark = in.ConsumeIntegralInRange(0, kPlayers - 1);
+    const int player_slot = in.ConsumeIntegralInRange(0, kPlayers - 1);
     if (in.ConsumeBool()) write_file("pl_names.seq", in.ConsumeBytesAsString(400));
     if (in.ConsumeBool()) write_file("co_names.seq", in.ConsumeBytesAsString(2400));
     const int places_mode = in.ConsumeIntegralInRange(0, 2);  // none, whole, short
@@ -147,23 +148,24 @@ void run(FuzzedDataProvider& in) {
 
     blank_names();
     load_player_names();
-    if (in.ConsumeBool()) memcpy(player_names[mark], "FUZZ    ", 9);
+    if (in.ConsumeBool()) memcpy(player_names[player_slot], "FUZZ    ", 9);
     sort_and_check();
 
-    std::string score_name = seeded_score_name(as_bytes(player_names, sizeof player_names), mark);
+    std::string score_name =
+        seeded_score_name(as_bytes(player_names, sizeof player_names), player_slot);
     const std::string seeded_name = spelled(score_name, in.ConsumeIntegralInRange(0, 2));
     if (!seeded_name.empty() && in.ConsumeBool()) {
         write_file(seeded_name, in.ConsumeBytesAsString(15000));
     }
-    load_file(mark);
-    const int last = last_used_line();
+    load_file(player_slot);
+    const int last = first_free_line();
     check_last_line(last);
     loaded_record = course_numbers[in.ConsumeIntegralInRange(0, kCourses - 1)];
     load_course_record();
     insert_line = last < kGameLines ? last : kGameLines - 1;
     for (int i = 0; i < 4; ++i) {
         current_line = in.ConsumeIntegralInRange(0, kGameLines - 1);
-        int do_math = 1;
+        bool do_math = true;
         score_line(do_math);
         check(insert_line >= 0 && insert_line < kGameLines);
     }
@@ -171,11 +173,11 @@ void run(FuzzedDataProvider& in) {
     // The spelling the book is saved under: the one found regardless of case, or the
     // player's own when the one found is a twin name's.
     char on_disk[kMaxFileName] = "";
-    check(score_file_on_disk(mark, on_disk, sizeof on_disk) == !score_name.empty());
+    check(score_file_on_disk(player_slot, on_disk, sizeof on_disk) == !score_name.empty());
 
     check(save_player_names().ok());
     check(save_course_names().ok());
-    check(save_file(mark).ok() == !score_name.empty());
+    check(save_file(player_slot).ok() == !score_name.empty());
     save_course_record();
 
     check_saved_as("pl_names.seq", as_bytes(player_names, sizeof player_names));

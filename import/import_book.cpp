@@ -558,9 +558,9 @@ void merge_games(int mark, bool append) {
         if (from_file[k] < 0 && merged[k].running_handicap == 0) continue;
         current_line = insert_line = int(k);
         load_course_of(game_lines[k]);
-        int do_math = 1;
+        bool do_math = true;
         score_line(do_math);
-        if (do_math == 0 && game_lines[k].running_handicap != 0) continue;
+        if (!do_math && game_lines[k].running_handicap != 0) continue;
         game_lines[k] = merged[k];
         if (from_file[k] >= 0)
             problem_at(*p.added_files[size_t(from_file[k])], p.added_lines[size_t(from_file[k])],

@@ -21,7 +21,7 @@ constexpr int kNameWidth = 8;
 constexpr int kColumn = 20;  // slots per column
 
 struct MenuState {
-    int mark = 0;
+    int player_slot = 0;
     bool changed = false;
     char buffer[kNameWidth + 1];
 };
@@ -41,9 +41,9 @@ void ask_to_save_names(MenuState& m) {
     if (m.changed) {
         write_at(23, 24, kSaveBox, " Save Names File Y/N : ");
         set_cursor(1);
-        int answer = ask_yes_no();
+        const bool yes = ask_yes_no();
         set_cursor(0);
-        if (answer == 'Y') {
+        if (yes) {
             FileResult saved = save_player_names();
             // Names that were not saved stay changed, so leaving asks again.
             if (!saved.ok()) return report_save_error(saved);
@@ -53,16 +53,16 @@ void ask_to_save_names(MenuState& m) {
 }
 
 void open_player(MenuState& m) {
-    if (player_names[m.mark][0] == ' ') return;
+    if (player_names[m.player_slot][0] == ' ') return;
     char file_name[kNameWidth + 8];
-    if (!score_file_name(m.mark, file_name, sizeof file_name)) return error_tone();
+    if (!score_file_name(m.player_slot, file_name, sizeof file_name)) return error_tone();
     ask_to_save_names(m);
     // A book that is there but cannot be read is not opened: nothing typed into it could
     // be saved without replacing the games it holds.
-    FileResult loaded = load_file(m.mark);
+    FileResult loaded = load_file(m.player_slot);
     if (!loaded.ok()) return report_read_error(loaded);
     wipe_screen();
-    score_sheet(m.mark);
+    score_sheet(m.player_slot);
     set_cursor(0);
     wipe_screen();
     draw_menu_header();
@@ -79,11 +79,10 @@ bool names_may_change() {
 }
 
 void edit_name(MenuState& m) {
-    padded(m.buffer, player_names[m.mark]);
+    padded(m.buffer, player_names[m.player_slot]);
     last_key = kNoKey;
-    edit_field(kFieldName, m.buffer);
-    if (m.buffer[0] == kEsc) return;
-    memcpy(player_names[m.mark], m.buffer, sizeof m.buffer);
+    if (edit_field(kFieldName, m.buffer) == EditEnd::kAbandoned) return;
+    memcpy(player_names[m.player_slot], m.buffer, sizeof m.buffer);
     m.changed = true;
 }
 
@@ -113,13 +112,13 @@ void act(MenuState& m) {
             skins_screen();
             draw_menu_header();
             break;
-        case kUp: m.mark = m.mark == 0 ? kPlayers - 1 : m.mark - 1; break;
-        case kDown: m.mark = m.mark == kPlayers - 1 ? 0 : m.mark + 1; break;
+        case kUp: m.player_slot = m.player_slot == 0 ? kPlayers - 1 : m.player_slot - 1; break;
+        case kDown: m.player_slot = m.player_slot == kPlayers - 1 ? 0 : m.player_slot + 1; break;
         case kLeft:
-            if (m.mark - kColumn >= 0) m.mark -= kColumn;
+            if (m.player_slot - kColumn >= 0) m.player_slot -= kColumn;
             break;
         case kRight:
-            if (m.mark + kColumn <= kPlayers - 1) m.mark += kColumn;
+            if (m.player_slot + kColumn <= kPlayers - 1) m.player_slot += kColumn;
             break;
         default: break;
     }
@@ -138,14 +137,15 @@ void draw_menu_header() {
     write_at(1, 2, kListHeading, "Player names:");
 }
 
-void draw_player_names(int mark) {
+void draw_player_names(int player_slot) {
     set_cursor(0);
     char name[kNameWidth + 1];
     for (int i = 0; i < kPlayers; ++i) {
         padded(name, player_names[i]);
-        write_at(i < kColumn ? 10 : 50, 3 + i % kColumn, i == mark ? kHighlight : kText, name);
+        write_at(i < kColumn ? 10 : 50, 3 + i % kColumn, i == player_slot ? kHighlight : kText,
+                 name);
     }
-    gotoxy(mark < kColumn ? 10 : 50, 3 + mark % kColumn);
+    gotoxy(player_slot < kColumn ? 10 : 50, 3 + player_slot % kColumn);
 }
 
 bool player_names_changed() {
@@ -160,7 +160,7 @@ void player_menu(const FileResult& names_read) {
     wipe_screen();
     last_key = kEnter;
     draw_menu_header();
-    draw_player_names(m.mark);
+    draw_player_names(m.player_slot);
     take_folder_if_free();
     show_folder_mark();
     report_folder_access();
@@ -168,7 +168,7 @@ void player_menu(const FileResult& names_read) {
     report_rescue_files();
     for (;;) {
         while (last_key != kAltX) {
-            draw_player_names(m.mark);
+            draw_player_names(m.player_slot);
             // Back at the menu: a copy whose folder's holder has left becomes the holder.
             take_folder_if_free();
             next_key();
@@ -176,7 +176,7 @@ void player_menu(const FileResult& names_read) {
         }
         if (!m.changed) break;
         draw_save();
-        if (ask_yes_no() != 'Y') break;
+        if (!ask_yes_no()) break;
         FileResult saved = save_player_names();
         if (saved.ok()) break;
         // The names could not be saved: stay in the menu rather than lose them, so the user

@@ -10,4 +10,4 @@ void player_menu(const FileResult& names_read = FileResult{});
 // True while the player names hold changes not yet saved.
 bool player_names_changed();
 void draw_menu_header();
-void draw_player_names(int mark);
+void draw_player_names(int player_slot);

@@ -25,7 +25,7 @@ void report_rescue_files() {
     // Row 25 holds 78 characters; the words around the list take 58 of them.
     char names[21];
     if (list_rescue_files(names, sizeof names) == 0) return;
-    char text[81];
+    char text[kScreenWidth + 1];
     snprintf(text, sizeof text, " Rescued after a hang-up: %s - see the manual - press a key ",
              names);
     report_on_row_25(text);

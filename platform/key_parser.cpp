@@ -8,29 +8,10 @@
 
 namespace {
 
-constexpr int kExtended = 255;
-
-// PC scan codes of the letters a..z, as Alt+letter reports them.
-constexpr int kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                 49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-constexpr int kScanAlt1 = 120;  // Alt-1 .. Alt-9 are 120..128, Alt-0 is 129
-constexpr int kScanShiftTab = 15;
-constexpr int kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanLeft = 75, kScanRight = 77;
-constexpr int kScanEnd = 79, kScanDown = 80, kScanPgDn = 81, kScanIns = 82, kScanDel = 83;
-
 // The code page 437 byte (128..255) of a typed Unicode character, 0 when it has none.
 uint8_t from_unicode(uint32_t code_point) {
     for (int c = 128; c < 256; ++c)
         if (cp437_unicode(static_cast<uint8_t>(c)) == code_point) return static_cast<uint8_t>(c);
-    return 0;
-}
-
-// The Alt key of an ASCII letter (either case) or digit, 0 for any other code.
-int alt_code(int c) {
-    if (c >= 'a' && c <= 'z') return kExtended + kLetterScan[c - 'a'];
-    if (c >= 'A' && c <= 'Z') return kExtended + kLetterScan[c - 'A'];
-    if (c >= '1' && c <= '9') return kExtended + kScanAlt1 + (c - '1');
-    if (c == '0') return kExtended + kScanAlt1 + 9;
     return 0;
 }
 
@@ -39,7 +20,7 @@ int alt_code(int c) {
 // a typed å: only the character can be meant, and xterm is asked at start to send Esc first.
 int character_code(uint32_t code_point) {
     uint8_t c = from_unicode(code_point);
-    return c ? c : kKeyOtherCharacter;
+    return c ? int{c} : int{kOtherCharacter};
 }
 
 void emit(KeyParser& p, int code) {
@@ -53,7 +34,7 @@ void emit(KeyParser& p, int code) {
 }
 
 void emit_scan(KeyParser& p, int scan) {
-    emit(p, kExtended + scan);
+    emit(p, kExtendedKey + scan);
 }
 
 void to_ground(KeyParser& p) {
@@ -71,7 +52,7 @@ void begin_sequence(KeyParser& p, KeyParser::State state) {
 }
 
 // Cursor and editing keys named by the final byte of CSI or SS3, 0 when none.
-int cursor_scan(uint8_t final) {
+constexpr int cursor_scan(uint8_t final) {
     switch (final) {
         case 'A': return kScanUp;
         case 'B': return kScanDown;
@@ -89,7 +70,7 @@ int cursor_scan(uint8_t final) {
 }
 
 // The keys of CSI n ~ (VT220 and rxvt numbering).
-int tilde_scan(int n) {
+constexpr int tilde_scan(int n) {
     switch (n) {
         case 1:
         case 7: return kScanHome;
@@ -102,6 +83,20 @@ int tilde_scan(int n) {
         default: return 0;
     }
 }
+
+// Every extended key code the screens act on is one the parser sends for its sequences.
+static_assert(kExtendedKey + cursor_scan('A') == kUp && kExtendedKey + cursor_scan('B') == kDown);
+static_assert(kExtendedKey + cursor_scan('C') == kRight &&
+              kExtendedKey + cursor_scan('D') == kLeft);
+static_assert(kExtendedKey + cursor_scan('H') == kHome && kExtendedKey + cursor_scan('F') == kEnd);
+static_assert(kExtendedKey + tilde_scan(2) == kIns && kExtendedKey + tilde_scan(3) == kDel);
+static_assert(kExtendedKey + tilde_scan(5) == kPgUp && kExtendedKey + tilde_scan(6) == kPgDn);
+static_assert(kExtendedKey + tilde_scan(1) == kHome && kExtendedKey + tilde_scan(4) == kEnd);
+static_assert(alt_code('e') == kAltE && alt_code('r') == kAltR && alt_code('y') == kAltY &&
+              alt_code('p') == kAltP && alt_code('a') == kAltA && alt_code('s') == kAltS);
+static_assert(alt_code('d') == kAltD && alt_code('h') == kAltH && alt_code('k') == kAltK &&
+              alt_code('l') == kAltL && alt_code('x') == kAltX && alt_code('c') == kAltC);
+static_assert(alt_code('1') == kAlt1 && alt_code('2') == kAlt2);
 
 void ground(KeyParser& p, uint8_t b);
 
@@ -122,8 +117,8 @@ void modified_key(KeyParser& p, int code, int modifiers) {
         // No modifier or Shift alone: the key itself, for terminals set to report every key.
         if (code == '\t' && shift)
             emit_scan(p, kScanShiftTab);
-        else if (code == 27)
-            emit(p, 27);
+        else if (code == kEsc)
+            emit(p, kEsc);
         else if (code == '\t' || code == '\r' || code == 127 || (code >= 32 && code <= 126))
             ground(p, static_cast<uint8_t>(code));
     }
@@ -274,7 +269,7 @@ void after_esc(KeyParser& p, uint8_t b) {
         to_ground(p);
         emit_scan(p, kScanShiftTab);  // the Linux console's Shift-Tab
     } else if (b == 0x1B) {
-        emit(p, 27);  // the first Esc was a key of its own; the second starts anew
+        emit(p, kEsc);  // the first Esc was a key of its own; the second starts anew
     } else if (b >= 0x80 && p.utf8) {
         start_utf8(p, b, true);  // Alt with a non-ASCII character: no key
     } else {
@@ -330,7 +325,7 @@ void key_quiet(KeyParser& p, int quiet_ms) {
     to_ground(p);
     // Alt-O and Alt-P send the introducers of SS3 and DCS; only the pause tells them apart.
     if (state == KeyParser::kEsc)
-        emit(p, 27);
+        emit(p, kEsc);
     else if (state == KeyParser::kSs3 && p.seq_bytes == 0)
         emit_scan(p, kLetterScan['o' - 'a']);
     else if (state == KeyParser::kString && p.seq_bytes == 0 && p.string_intro == 'P')

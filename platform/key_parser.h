@@ -1,16 +1,18 @@
 // The key parser: bytes from the terminal, one at a time, become the key codes of
-// ui/keys.h. Pure: time comes in as the quiet period since the last byte.
+// platform/key_codes.h. Pure: time comes in as the quiet period since the last byte.
 #pragma once
 #include <cstdint>
+
+#include "platform/key_codes.h"
 
 // A half-read sequence with no further byte for this long is given up: a lone Esc is the
 // Esc key, a lone ESC O is Alt-O, anything else is dropped.
 inline constexpr int kKeyTimeoutMs = 25;
 
 // A typed character outside ASCII that code page 437 has no byte for (the euro sign, a CJK
-// letter): an extended key of scan code 255, which no keyboard sends, no screen acts on and
-// the field editor refuses. A character code page 437 has comes as its byte, 128..255.
-inline constexpr int kKeyOtherCharacter = 255 + 255;
+// letter) is kOtherCharacter: an extended key of scan code 255, which no keyboard sends, no
+// screen acts on and the field editor refuses. A character code page 437 has comes as its
+// byte, 128..255.
 
 // Ctrl-X, the command prefix: the letter or digit after it is that Alt key, for keyboards and
 // terminals that send no Alt key at all. It waits for the next key, however long.
@@ -48,6 +50,6 @@ bool key_partial(const KeyParser& p);
 bool key_ready(const KeyParser& p);
 // The next decoded key without taking it, 0 when none is ready.
 int key_peek(const KeyParser& p);
-// The next decoded key: a character 1..255, 255 + scan code, or kKeyOtherCharacter. 0 when
+// The next decoded key: a character 1..255, 255 + scan code, or kOtherCharacter. 0 when
 // none is ready.
 int key_take(KeyParser& p);

@@ -10,7 +10,7 @@
 #include "platform/folder_lock.h"
 
 CourseRecord loaded_course;
-int32_t loaded_record = kCourses;
+int32_t loaded_record = kNoCourse;
 CourseChanges course_changes;
 
 namespace {

@@ -7,6 +7,9 @@
 #include "platform/files.h"
 #include "records/course_directory.h"
 
+// No course: the record number when none is loaded, and the picker's answer after Esc. Every
+// slot and record number is below it.
+inline constexpr int kNoCourse = kCourses;
 // The course records' file.
 inline constexpr const char kCourseRecordsFile[] = "places.rnd";
 
@@ -32,7 +35,7 @@ static_assert(offsetof(CourseRecord, ratings) == 21 && offsetof(CourseRecord, ya
 static_assert(offsetof(CourseRecord, handicap_rank) == 109 &&
               offsetof(CourseRecord, score_types) == 147);
 
-// The loaded course record and its record number; 120 or more means none is loaded.
+// The loaded course record and its record number; kNoCourse (or more) means none is loaded.
 extern CourseRecord loaded_course;
 extern int32_t loaded_record;
 

@@ -18,7 +18,7 @@ void blank_game_line(GameLine& g) {
     memset(g.place, ' ', sizeof g.place - 1);
 }
 
-int last_used_line() {
+int first_free_line() {
     for (int i = 0; i < kGameLines; ++i) {
         if (game_lines[i].running_handicap == 0) return i;
     }

@@ -48,4 +48,4 @@ extern int insert_line;
 
 // The blank game line: blank texts, every number 0.
 void blank_game_line(GameLine& g);
-int last_used_line();
+int first_free_line();

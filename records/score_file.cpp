@@ -16,8 +16,8 @@ namespace {
 constexpr size_t kNameChars = sizeof player_names[0] - 1;
 
 // The player's name without its trailing blanks, then ".seq"; it fits in 13 bytes.
-void name_with_extension(int mark, char* out, size_t size) {
-    std::string_view name = player_name(mark);
+void name_with_extension(int player_slot, char* out, size_t size) {
+    std::string_view name = player_name(player_slot);
     snprintf(out, size, "%.*s%s", static_cast<int>(name.size()), name.data(), kScoreFileExtension);
 }
 
@@ -27,23 +27,23 @@ bool names_a_directory_file(const char* file) {
     return strcasecmp(file, kPlayerNamesFile) == 0 || strcasecmp(file, kCourseDirectoryFile) == 0;
 }
 
-bool score_file_name(int mark, char* out, size_t size) {
-    if (mark < 0 || mark >= kPlayers || size == 0) return false;
-    const char* name = player_names[mark];
+bool score_file_name(int player_slot, char* out, size_t size) {
+    if (player_slot < 0 || player_slot >= kPlayers || size == 0) return false;
+    const char* name = player_names[player_slot];
     // An entry that begins with a blank is an empty slot.
     if (name[0] == ' ' || name[0] == '\0') return false;
     if (memchr(name, '/', strnlen(name, kNameChars)) != nullptr) return false;
     char full[kNameChars + 8];
-    name_with_extension(mark, full, sizeof full);
+    name_with_extension(player_slot, full, sizeof full);
     if (names_a_directory_file(full)) return false;
     if (strlen(full) >= size) return false;
     strcpy(out, full);
     return true;
 }
 
-bool score_file_on_disk(int mark, char* out, size_t size) {
+bool score_file_on_disk(int player_slot, char* out, size_t size) {
     char own[kMaxFileName];
-    if (!score_file_name(mark, own, sizeof own)) return false;
+    if (!score_file_name(player_slot, own, sizeof own)) return false;
     char found[kMaxFileName];
     if (!resolve_name(own, found, sizeof found)) return false;
     // The spelling found is ours when its name before ".seq" is ours to the letter.
@@ -52,7 +52,7 @@ bool score_file_on_disk(int mark, char* out, size_t size) {
     if (!ours) {
         for (int other = 0; other < kPlayers; ++other) {
             char theirs[kMaxFileName];
-            if (other != mark && score_file_name(other, theirs, sizeof theirs) &&
+            if (other != player_slot && score_file_name(other, theirs, sizeof theirs) &&
                 strcasecmp(theirs, own) == 0) {
                 // A twin name: each of the two uses only its own spelling.
                 strcpy(found, own);
@@ -65,32 +65,32 @@ bool score_file_on_disk(int mark, char* out, size_t size) {
     return true;
 }
 
-FileResult load_file(int mark) {
+FileResult load_file(int player_slot) {
     // Blank first: a short file leaves the rest of the book empty, never another player's.
     for (GameLine& g : game_lines) blank_game_line(g);
     char name[kMaxFileName];
-    if (!score_file_on_disk(mark, name, sizeof name)) return file_result("", 0);
+    if (!score_file_on_disk(player_slot, name, sizeof name)) return file_result("", 0);
     FileRead read = file_read(name, game_lines, sizeof game_lines, NameMatch::kExact);
     if (read.state != FileState::kUnusable) return file_result(name, 0);
     for (GameLine& g : game_lines) blank_game_line(g);
     return file_result(name, read.error);
 }
 
-FileResult save_file(int mark) {
+FileResult save_file(int player_slot) {
     char name[kMaxFileName];
-    if (score_file_on_disk(mark, name, sizeof name))
+    if (score_file_on_disk(player_slot, name, sizeof name))
         return file_save(name, game_lines, sizeof game_lines, NameMatch::kExact);
-    if (mark >= 0 && mark < kPlayers) {
-        name_with_extension(mark, name, sizeof name);
+    if (player_slot >= 0 && player_slot < kPlayers) {
+        name_with_extension(player_slot, name, sizeof name);
     } else {
         strcpy(name, kScoreFileExtension);
     }
     return file_result(name, EINVAL, false);
 }
 
-FileResult save_file_beside(int mark) {
+FileResult save_file_beside(int player_slot) {
     char name[kMaxFileName];
-    if (!score_file_on_disk(mark, name, sizeof name))
+    if (!score_file_on_disk(player_slot, name, sizeof name))
         return file_result(kScoreFileExtension, EINVAL, false);
     // A missing book reads as blank lines: a book still blank has nothing to rescue.
     static GameLine blank_book[kGameLines];

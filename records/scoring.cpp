@@ -55,15 +55,15 @@ float pack_score_types(const GameLine& g) {
 
 }  // namespace
 
-void score_line(int& do_math) {
+void score_line(bool& do_math) {
     if (current_line < 0 || current_line >= kGameLines) return;
     GameLine& g = game_lines[current_line];
-    if (do_math != 0) check_course(g);
-    if (!(g.par > 50.0 && g.holes_played > 0 && g.strokes > 3.0 && do_math != 0)) return;
+    if (do_math) check_course(g);
+    if (!(g.par > 50.0 && g.holes_played > 0 && g.strokes > 3.0 && do_math)) return;
 
     double par = g.par, holes = g.holes_played;
     g.over_par_per_hole = static_cast<float>((g.strokes - par / 18 * holes) / holes);
-    do_math = 0;
+    do_math = false;
     double over = static_cast<double>(g.over_par_per_hole) * 18;
     g.over_par = static_cast<float>(over);
     if (g.rating > 50.0) {

@@ -56,8 +56,7 @@ int ask_count() {
     wipe_screen();
     write_at(12, 12, kText, "Input lines to print. 120 for all : ");
     gotoxy(48, 12);
-    edit_field(kFieldDigits, string);
-    if (string[0] == ' ') return 0;
+    if (edit_field(kFieldDigits, string) == EditEnd::kAbandoned || string[0] == ' ') return 0;
     int count = atoi(string);
     return count < 2 ? 0 : count;
 }
@@ -116,36 +115,36 @@ void report_print_failure() {
     report_pdf_error(print_failure.pdf);
 }
 
-int ask_print_mode() {
+bool ask_print_mode() {
     wipe_screen();
-    write_at(81, 12, kText, "Auto 96 column or Manual. A/M");
+    write_at(kCentred, 12, kText, "Auto 96 column or Manual. A/M");
     do {
         next_key();
         if (last_key < 127) last_key = toupper(last_key);
     } while (last_key != 'A' && last_key != 'M');
-    int manual = 0;
+    bool manual = false;
     if (last_key == 'M') {
-        write_at(81, 12, kNotice, "Set printer to 96 column  (17 cpi) and press any key");
+        write_at(kCentred, 12, kNotice, "Set printer to 96 column  (17 cpi) and press any key");
         next_key();
-        manual = 1;
+        manual = true;
     }
     wipe_screen();
     return manual;
 }
 
-void do_printout(int name_mark) {
+void do_printout(int player_slot) {
     if (game_lines[0].date[0] == ' ') return;
     int count = ask_count();
     if (count == 0) return;
-    int manual = ask_print_mode();
+    bool manual = ask_print_mode();
     int last = last_printed_line();
     int first = last - count + 1 < 0 ? 0 : last - count + 1;
-    const char* name = player_names[name_mark];
-    begin_print_job(name, "history", manual == 1);
-    if (manual == 0) put("\x1B\x0F");
+    const char* name = player_names[player_slot];
+    begin_print_job(name, "history", manual);
+    if (!manual) put("\x1B\x0F");
     prn_printf("        %.8s\n", name);
     print_heading();
     print_lines(name, first, last);
-    put(manual == 0 ? "\x12\x0C" : "\x0C");
+    put(manual ? "\x0C" : "\x12\x0C");
     end_print_job();
 }

@@ -1,9 +1,9 @@
 // The score history printout and the Auto/Manual column prompt.
 #pragma once
 
-// 0 for "Auto" (the program sends condensed print), 1 for "Manual".
-int ask_print_mode();
-void do_printout(int name_mark);
+// False for "Auto" (the program sends condensed print), true for "Manual".
+bool ask_print_mode();
+void do_printout(int player_slot);
 
 // Every print job also becomes a PDF file of its own: begin names the job, end keeps why a PDF
 // could not be drawn (the printer stream has the job regardless) for report_print_failure.

@@ -24,7 +24,7 @@ constexpr int kFrontNine = 9;
 // The selection screen's cursor and the number of marked players.
 struct SkinsSelection {
     int count = 0;
-    int mark = 0;
+    int player_slot = 0;
 };
 
 void put(const char* text) {
@@ -164,7 +164,7 @@ void empty_box() {
 // The running handicap a player's strokes are given from. A player without a scored game has
 // no line before the first free one, and is given strokes as a scratch player.
 int truncated_handicap() {
-    int last = last_used_line();
+    int last = first_free_line();
     if (last == 0) return 0;
     float handicap = game_lines[last - 1].running_handicap;
     // A damaged score file may hold any bit pattern; keep the conversion defined.
@@ -194,15 +194,15 @@ void name_text(int slot, char (&text)[9]) {
 }
 
 void on_space(SkinsSelection& s) {
-    if (player_names[s.mark][0] == ' ') {
+    if (player_names[s.player_slot][0] == ' ') {
         error_tone();
-    } else if (skins_marked[s.mark]) {
-        skins_marked[s.mark] = 0;
+    } else if (skins_marked[s.player_slot]) {
+        skins_marked[s.player_slot] = 0;
         --s.count;
     } else if (s.count == kMaxMarked) {
         error_tone();
     } else {
-        skins_marked[s.mark] = 1;
+        skins_marked[s.player_slot] = 1;
         ++s.count;
     }
 }
@@ -211,13 +211,13 @@ void draw_key_line();
 
 void on_key(SkinsSelection& s) {
     switch (last_key) {
-        case kUp: s.mark = s.mark == 0 ? kPlayers - 1 : s.mark - 1; break;
-        case kDown: s.mark = s.mark == kPlayers - 1 ? 0 : s.mark + 1; break;
+        case kUp: s.player_slot = s.player_slot == 0 ? kPlayers - 1 : s.player_slot - 1; break;
+        case kDown: s.player_slot = s.player_slot == kPlayers - 1 ? 0 : s.player_slot + 1; break;
         case kLeft:
-            if (s.mark - 20 >= 0) s.mark -= 20;
+            if (s.player_slot - 20 >= 0) s.player_slot -= 20;
             break;
         case kRight:
-            if (s.mark + 20 <= kPlayers - 1) s.mark += 20;
+            if (s.player_slot + 20 <= kPlayers - 1) s.player_slot += 20;
             break;
         case kSpace: on_space(s); break;
         case kEnter:
@@ -226,7 +226,7 @@ void on_key(SkinsSelection& s) {
             wipe_screen();
             // The selection screen at once, with the reason when the PDF was not drawn.
             draw_key_line();
-            draw_skins_players(s.mark);
+            draw_skins_players(s.player_slot);
             report_print_failure();
             break;
         default: break;
@@ -249,29 +249,29 @@ void skins_screen() {
     last_key = kEnter;
     while (last_key != kEsc) {
         draw_key_line();
-        draw_skins_players(s.mark);
+        draw_skins_players(s.player_slot);
         next_key();
         on_key(s);
     }
     wipe_screen();
 }
 
-void draw_skins_players(int mark) {
+void draw_skins_players(int player_slot) {
     const int half = kPlayers / 2;
     for (int r = 0; r < half; ++r) {
         char name[9];
         write_at(7, r + 3, kSkinsChosen, skins_marked[r] ? "\xC4\xC4>" : "   ");
         name_text(r, name);
-        write_at(10, r + 3, r == mark ? kHighlight : kText, name);
+        write_at(10, r + 3, r == player_slot ? kHighlight : kText, name);
         write_at(47, r + 3, kSkinsChosen, skins_marked[r + half] ? "\xC4\xC4>" : "   ");
         name_text(r + half, name);
-        write_at(50, r + 3, r + half == mark ? kHighlight : kText, name);
+        write_at(50, r + 3, r + half == player_slot ? kHighlight : kText, name);
     }
 }
 
-void print_skins_card(int manual) {
-    begin_print_job(nullptr, "skins", manual == 1);
-    if (manual == 0) put("\x1B\x0F");
+void print_skins_card(bool manual) {
+    begin_print_job(nullptr, "skins", manual);
+    if (!manual) put("\x1B\x0F");
     prn_printf("    %.14s %d\n", loaded_course.name, loaded_course.total_par);
     course_box();
     for (int j = 0; j < kPlayers; ++j) {
@@ -285,7 +285,7 @@ void print_skins_card(int manual) {
         frame_line(kBottom);
     }
     empty_box();
-    put(manual == 0 ? "\x12\x0C" : "\x0C");
+    put(manual ? "\x0C" : "\x12\x0C");
     end_print_job();
 }
 

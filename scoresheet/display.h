@@ -1,11 +1,15 @@
 // The two score-sheet screens: the menu bar, the 20-row page of either screen, one row.
 #pragma once
+#include "scoresheet/columns.h"
 
-void draw_sheet_bar(int mark);
-void set_column_colour(int aa, int bb);
-void put_separator(int color);
-// Draw a page starting at game line start; return the screen row of the current line.
-int draw_page_1(int start);
-int draw_page_2(int start);
-int draw_page(int scrn, int top);
-void highlight_cell(int cc, int rr, int data, int screen, int onoff);
+void draw_sheet_bar(int player_slot);
+// Selects colour and writes a divider and the blank after it; after a divider of a derived
+// page's line the value colour of that line is selected again.
+void put_divider(int colour);
+// Draws the page whose first game line is first_line; returns the screen row of the current
+// line.
+int draw_page(SheetPage page, int first_line);
+// Redraws the values of game line `line` on screen_row, plain or highlighted; a highlighted
+// line of the entered page shows the cell under the editing cursor (the column cursor) in the
+// highlight colour. The border and the marker are left as they are.
+void redraw_line(SheetPage page, int screen_row, int line, bool highlighted, SheetColumn cursor);

@@ -52,7 +52,7 @@ void enter_hole_strokes() {
     int entered[21] = {};
     GameLine& g = game_lines[current_line];
     wipe_screen();
-    draw_command_bar(kKeepRow, {{81, "Esc - or Enter 0-9,A,B,C...", kNotice}});
+    draw_command_bar(kKeepRow, {{kCentred, "Esc - or Enter 0-9,A,B,C...", kNotice}});
     set_colour(kText);
     for (int h = 1; h <= kHoles; ++h) entered[h] = g.hole[h];
     for (;;) {
@@ -61,8 +61,9 @@ void enter_hole_strokes() {
         gotoxy(18, 24);
         cprintf("Front %d   Back %d    Total %d    This ok Y/N : ", entered[19], entered[20],
                 entered[19] + entered[20]);
-        last_key = ask_yes_no();
-        if (last_key == 'Y') break;
+        const bool yes = ask_yes_no();
+        last_key = answer_key(yes);
+        if (yes) break;
         set_colour(kText);
     }
     for (int h = 1; h <= kHoles; ++h) g.hole[h] = static_cast<int16_t>(entered[h]);
@@ -73,7 +74,7 @@ void enter_hole_strokes() {
 int pick_rating() {
     set_cursor(0);
     int pick = 1;
-    last_key = 10;
+    last_key = kNoKey;
     draw_command_bar(kText, {{40, "<\xC4\xC4\xC4 Select Course Rate", kText}});
     while (last_key != kEnter) {
         gotoxy(9, 1);
@@ -83,7 +84,7 @@ int pick_rating() {
         }
         switch (next_key()) {
             case kEsc:
-                pick = 3;
+                pick = kNoRating;
                 last_key = kEnter;
                 break;
             case kLeft: pick = (pick + 2) % 3; break;

@@ -2,5 +2,7 @@
 #pragma once
 
 void enter_hole_strokes();
-// 0..2, the index of the chosen rating of loaded_course, or 3 after Esc.
+// What pick_rating returns after Esc: no rating, since the three are 0..2.
+inline constexpr int kNoRating = 3;
+// 0..2, the index of the chosen rating of loaded_course, or kNoRating after Esc.
 int pick_rating();

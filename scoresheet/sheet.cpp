@@ -25,45 +25,30 @@ namespace {
 
 constexpr int kPage = 20;
 constexpr int kLastLine = kGameLines - 1;
+constexpr float kFullRound = 18;  // holes played offered for a new line
+constexpr int kEditBuffer = 17;   // the field editor's buffer: the widest column and its NUL
+
+constexpr bool every_column_fits_the_buffer() {
+    for (const SheetColumnSpec& c : kSheetColumns)
+        if (c.width + 1 > kEditBuffer) return false;
+    return true;
+}
+static_assert(every_column_fits_the_buffer());
 
 // The state of one visit to the sheet.
 struct Sheet {
-    bool open = false;  // the sheet is open (score_sheet runs)
-    int mark = 0;
-    int top = 0;         // first game line of the page
-    int cursor_row = 4;  // screen row of the current line
-    int column = 3;      // column of the editing cursor: 3, 18, 36, 51, 56, 63 or 68
-    int screen = 0;      // 0 = screen 1, 1 = screen 2
-    int save = 0;        // the book changed since it was loaded or saved: ask before leaving
-    int quit = 0;
-    int do_math = 0;  // a scoring of the current line is pending
+    bool open = false;                        // the sheet is open (score_sheet runs)
+    int player_slot = 0;                      // the player whose book is open
+    int top = 0;                              // first game line of the page
+    int cursor_row = 4;                       // screen row of the current line
+    SheetColumn column = SheetColumn::kDate;  // the column of the editing cursor
+    SheetPage page = SheetPage::kEntered;     // the page on the screen
+    bool save = false;     // the book changed since it was loaded or saved: ask before leaving
+    bool quit = false;     // the sheet closes after this pass
+    bool do_math = false;  // a scoring of the current line is pending
 };
 // The visit under way, at namespace scope so that a hang-up's rescue sees a changed book.
 Sheet sheet;
-
-int next_column(int c) {
-    switch (c) {
-        case 3: return 18;
-        case 18: return 36;
-        case 36: return 51;
-        case 51: return 56;
-        case 56: return 63;
-        case 63: return 68;
-        default: return 3;
-    }
-}
-
-int previous_column(int c) {
-    switch (c) {
-        case 68: return 63;
-        case 63: return 56;
-        case 56: return 51;
-        case 51: return 36;
-        case 36: return 18;
-        case 18: return 3;
-        default: return 68;
-    }
-}
 
 int at_least_0(int v) {
     return v < 0 ? 0 : v;
@@ -84,7 +69,12 @@ void copy_text(char* to, const char* from, size_t size) {
 }
 
 void redraw(Sheet& s) {
-    s.cursor_row = draw_page(s.screen, s.top);
+    s.cursor_row = draw_page(s.page, s.top);
+}
+
+// Redraws the current line, plain or highlighted, with the cell under the cursor.
+void redraw_current(const Sheet& s, bool highlighted) {
+    redraw_line(s.page, s.cursor_row, current_line, highlighted, s.column);
 }
 
 void refuse() {
@@ -96,102 +86,89 @@ void refuse() {
 bool book_may_change(const Sheet& s) {
     char name[kMaxFileName];
     if (!may_write_folder()) return false;
-    return !score_file_on_disk(s.mark, name, sizeof name) ||
+    return !score_file_on_disk(s.player_slot, name, sizeof name) ||
            part_unchanged_since_read(file_unchanged_since_read(name, NameMatch::kExact), name);
+}
+
+// The carry-forward memory of a column: the last text or number entered in it in this run, or
+// null for a column that carries nothing forward.
+char* carried_text(SheetColumn column) {
+    switch (column) {
+        case SheetColumn::kDate: return carry.date;
+        case SheetColumn::kWeather: return carry.weather;
+        case SheetColumn::kPlace: return carry.place;
+        default: return nullptr;
+    }
+}
+
+float* carried_number(SheetColumn column) {
+    switch (column) {
+        case SheetColumn::kPar: return &carry.par;
+        case SheetColumn::kRating: return &carry.rating;
+        default: return nullptr;
+    }
 }
 
 // Offers the value last entered in this run for the column, when the line's field is empty.
 void carry_forward(const Sheet& s) {
     GameLine& g = game_lines[current_line];
-    switch (s.column) {
-        case 3:
-            if (blank(g.date) && !blank(carry.date)) copy_text(g.date, carry.date, sizeof g.date);
-            break;
-        case 18:
-            if (blank(g.weather) && !blank(carry.weather))
-                copy_text(g.weather, carry.weather, sizeof g.weather);
-            break;
-        case 36:
-            if (blank(g.place) && !blank(carry.place))
-                copy_text(g.place, carry.place, sizeof g.place);
-            break;
-        case 51:
-            if (g.par == 0 && carry.par > 50) g.par = carry.par;
-            break;
-        case 56:
-            if (g.rating == 0 && carry.rating > 50) g.rating = carry.rating;
-            break;
-        case 63:
-            if (g.holes_played == 0) g.holes_played = 18;
-            break;
-        default: break;
+    const SheetColumnSpec& c = column_spec(s.column);
+    if (c.text) {
+        const char* memory = carried_text(s.column);
+        if (memory && blank(c.text(g)) && !blank(memory))
+            copy_text(c.text(g), memory, static_cast<size_t>(c.width + 1));
+        return;
     }
+    float& value = g.*c.number;
+    if (value != 0) return;
+    const float* memory = carried_number(s.column);
+    if (memory && *memory > c.offered_above) value = *memory;
+    if (s.column == SheetColumn::kPlayed) value = kFullRound;
 }
 
-// The field editor's type for the column, and its buffer: a copy of a text field, or blanks
-// as wide as the number.
-int prepare_buffer(int column, char* pass) {
-    const GameLine& g = game_lines[current_line];
-    switch (column) {
-        case 3: copy_text(pass, g.date, sizeof g.date); return kFieldText;
-        case 18: copy_text(pass, g.weather, sizeof g.weather); return kFieldText;
-        case 36: copy_text(pass, g.place, sizeof g.place); return kFieldText;
-        case 51: strcpy(pass, "  "); return kFieldDigits;
-        case 56: strcpy(pass, "    "); return kFieldNumber;
-        case 63: strcpy(pass, "  "); return kFieldDigits;
-        default: strcpy(pass, "   "); return kFieldDigits;
+// The field editor's buffer for the column: a copy of a text field, or blanks as wide as the
+// number.
+void prepare_buffer(const SheetColumnSpec& c, char* field_text) {
+    if (c.text) {
+        copy_text(field_text, c.text(game_lines[current_line]), static_cast<size_t>(c.width + 1));
+        return;
     }
+    memset(field_text, ' ', static_cast<size_t>(c.width));
+    field_text[c.width] = '\0';
 }
 
-void store_text(const char* pass, char* line_field, char* memory, size_t size) {
-    if (pass[0] == kEsc) return;
-    copy_text(memory, pass, size);
-    copy_text(line_field, pass, size);
+// A typed text is kept in the line and in the carry-forward memory.
+void store_text(const SheetColumnSpec& c, const char* field_text) {
+    size_t size = static_cast<size_t>(c.width + 1);
+    if (char* memory = carried_text(c.column)) copy_text(memory, field_text, size);
+    copy_text(c.text(game_lines[current_line]), field_text, size);
 }
 
 // A typed number is kept only inside its column's range; a kept one makes the line due for
 // scoring.
-void store_number(Sheet& s, const char* pass) {
-    GameLine& g = game_lines[current_line];
-    float trade = static_cast<float>(atof(pass));
-    bool kept = false;
-    switch (s.column) {
-        case 51:
-            kept = field_keeps(kSheetPar, trade);
-            if (kept) g.par = carry.par = trade;
-            break;
-        case 56:
-            kept = field_keeps(kSheetRating, trade);
-            if (kept) g.rating = carry.rating = trade;
-            break;
-        case 63:
-            kept = field_keeps(kSheetHolesPlayed, trade);
-            if (kept) g.holes_played = trade;
-            break;
-        default:
-            kept = field_keeps(kSheetStrokes, trade);
-            if (kept) g.strokes = trade;
-            break;
-    }
-    if (kept) s.do_math = 1;
+void store_number(Sheet& s, const SheetColumnSpec& c, const char* field_text) {
+    float typed_value = static_cast<float>(atof(field_text));
+    if (!field_keeps(*c.kept, typed_value)) return;
+    game_lines[current_line].*c.number = typed_value;
+    if (float* memory = carried_number(c.column)) *memory = typed_value;
+    s.do_math = true;
 }
 
 // A printable key on screen 1 starts the field editor on the current column with that key.
 void type_into_column(Sheet& s) {
-    s.save = 1;
-    char pass[17];
-    int type = prepare_buffer(s.column, pass);
-    gotoxy(s.column, s.cursor_row);
-    edit_field(type, pass);
-    GameLine& g = game_lines[current_line];
-    switch (s.column) {
-        case 3: store_text(pass, g.date, carry.date, sizeof g.date); break;
-        case 18: store_text(pass, g.weather, carry.weather, sizeof g.weather); break;
-        case 36: store_text(pass, g.place, carry.place, sizeof g.place); break;
-        default: store_number(s, pass); break;
+    s.save = true;
+    const SheetColumnSpec& c = column_spec(s.column);
+    char field_text[kEditBuffer];
+    prepare_buffer(c, field_text);
+    gotoxy(c.x, s.cursor_row);
+    if (edit_field(c.field_type, field_text) == EditEnd::kAccepted) {
+        if (c.text)
+            store_text(c, field_text);
+        else
+            store_number(s, c, field_text);
     }
-    highlight_cell(s.column, s.cursor_row, current_line, s.screen, 1);
-    gotoxy(s.column, s.cursor_row);
+    redraw_current(s, true);
+    gotoxy(c.x, s.cursor_row);
     // Anything but Esc ends the field as Enter would: the cursor goes on to the next column.
     last_key = last_key == kEsc ? kNoKey : kEnter;
 }
@@ -204,11 +181,11 @@ void look_up_place(const char* place) {
 }
 
 void choose_course(Sheet& s) {
-    s.save = 1;
+    s.save = true;
     int chosen = pick_course();
-    if (chosen >= kCourses || loaded_record >= kCourses) return;
+    if (chosen >= kNoCourse || loaded_record >= kNoCourse) return;
     GameLine& g = game_lines[current_line];
-    s.do_math = 1;
+    s.do_math = true;
     copy_text(carry.place, course_names[chosen], sizeof carry.place);
     copy_text(g.place, carry.place, sizeof g.place);
     g.par = carry.par = loaded_course.total_par;
@@ -218,92 +195,92 @@ void choose_course(Sheet& s) {
 void choose_rating(Sheet& s) {
     look_up_place(game_lines[current_line].place);
     load_course_record();
-    if (loaded_record >= kCourses) return;
-    s.do_math = 1;
+    if (loaded_record >= kNoCourse) return;
+    s.do_math = true;
     int pick = pick_rating();
-    if (pick > 2) return;
+    if (pick >= kNoRating) return;
     carry.rating = loaded_course.ratings[pick];
     game_lines[current_line].rating = carry.rating;
-    s.save = 1;
+    s.save = true;
 }
 
 // Alt-S on screen 1: the sub-screen that belongs to the column.
 void selection(Sheet& s) {
     switch (s.column) {
-        case 3:
-        case 18:
+        case SheetColumn::kDate:
+        case SheetColumn::kWeather:
             look_up_place(game_lines[current_line].place);
             load_course_record();
-            s.do_math = 1;
+            s.do_math = true;
             carry.par = loaded_course.total_par;
             course_card();
             break;
-        case 36:
+        case SheetColumn::kPlace:
             if (book_may_change(s)) choose_course(s);
             break;
-        case 56:
+        case SheetColumn::kRating:
             if (book_may_change(s)) choose_rating(s);
             break;
-        case 68:
+        case SheetColumn::kStrokes:
             if (!book_may_change(s)) break;
-            s.save = 1;
-            s.do_math = 1;
+            s.save = true;
+            s.do_math = true;
             enter_hole_strokes();
             break;
         default: break;
     }
-    draw_sheet_bar(s.mark);
-    s.cursor_row = draw_page_1(s.top);
+    draw_sheet_bar(s.player_slot);
+    s.cursor_row = draw_page(SheetPage::kEntered, s.top);
 }
 
 // Alt-D on line 0: every line moves up one place and the freed last slot is emptied.
 void delete_oldest(Sheet& s) {
     memmove(&game_lines[0], &game_lines[1], sizeof(GameLine) * kLastLine);
     blank_game_line(game_lines[kLastLine]);
-    s.screen = 0;
-    s.save = 1;
-    insert_line = at_most(last_used_line(), kLastLine);
-    s.cursor_row = draw_page_1(s.top);
+    s.page = SheetPage::kEntered;
+    s.save = true;
+    insert_line = at_most(first_free_line(), kLastLine);
+    s.cursor_row = draw_page(s.page, s.top);
 }
 
 void move_up(Sheet& s) {
     if (current_line == 0) return refuse();
-    highlight_cell(s.column, s.cursor_row, current_line, s.screen, 0);
+    redraw_current(s, false);
     --current_line;
     --s.cursor_row;
     if (current_line < s.top) {
         --s.top;
         redraw(s);
     }
-    highlight_cell(s.column, s.cursor_row, current_line, s.screen, 1);
+    redraw_current(s, true);
 }
 
 void move_down(Sheet& s) {
     if (current_line >= insert_line || current_line >= kLastLine) return refuse();
-    highlight_cell(s.column, s.cursor_row, current_line, s.screen, 0);
+    redraw_current(s, false);
     ++current_line;
     ++s.cursor_row;
     if (current_line > s.top + kPage - 1) {
         ++s.top;
         redraw(s);
     }
-    highlight_cell(s.column, s.cursor_row, current_line, s.screen, 1);
+    redraw_current(s, true);
 }
 
-void show_screen(Sheet& s, int screen) {
-    if (s.screen == screen) return refuse();
-    s.screen = screen;
-    if (screen) set_cursor(0);
+void show_page(Sheet& s, SheetPage page) {
+    if (s.page == page) return refuse();
+    s.page = page;
+    if (page == SheetPage::kDerived) set_cursor(0);
     wipe_screen();
-    draw_sheet_bar(s.mark);
-    s.cursor_row = screen ? draw_page_2(s.top) : draw_page_1(s.top);
+    draw_sheet_bar(s.player_slot);
+    redraw(s);
 }
 
 void act(Sheet& s) {
     switch (last_key) {
         case kEnter: s.column = next_column(s.column); break;
         case kBackspace: s.column = previous_column(s.column); break;
-        case kEsc: s.quit = 1; break;
+        case kEsc: s.quit = true; break;
         case kHome:
             current_line = s.top = 0;
             redraw(s);
@@ -326,14 +303,14 @@ void act(Sheet& s) {
             break;
         case kUp: move_up(s); break;
         case kDown: move_down(s); break;
-        case kAlt1: show_screen(s, 0); break;
-        case kAlt2: show_screen(s, 1); break;
+        case kAlt1: show_page(s, SheetPage::kEntered); break;
+        case kAlt2: show_page(s, SheetPage::kDerived); break;
         case kAltS:
-            if (s.screen == 0) selection(s);
+            if (s.page == SheetPage::kEntered) selection(s);
             break;
         case kAltP:
-            do_printout(s.mark);
-            draw_sheet_bar(s.mark);
+            do_printout(s.player_slot);
+            draw_sheet_bar(s.player_slot);
             redraw(s);
             report_print_failure();  // over the sheet drawn again; its key acts on nothing
             break;
@@ -348,16 +325,17 @@ void act(Sheet& s) {
 // The loop of key passes, until Esc.
 void edit(Sheet& s) {
     while (!s.quit) {
-        gotoxy(s.column, s.cursor_row);
+        const int x = column_spec(s.column).x;
+        gotoxy(x, s.cursor_row);
         carry_forward(s);
-        highlight_cell(s.column, s.cursor_row, current_line, s.screen, 1);
-        gotoxy(s.column, s.cursor_row);
-        if (s.screen == 0) set_cursor(1);
+        redraw_current(s, true);
+        gotoxy(x, s.cursor_row);
+        if (s.page == SheetPage::kEntered) set_cursor(1);
         next_key();
         if (last_key >= 32 && last_key <= 126) {
-            if (s.screen == 0 && book_may_change(s)) {
+            if (s.page == SheetPage::kEntered && book_may_change(s)) {
                 type_into_column(s);
-            } else if (s.screen == 0) {
+            } else if (s.page == SheetPage::kEntered) {
                 last_key = kNoKey;
             } else {
                 refuse();
@@ -370,17 +348,17 @@ void edit(Sheet& s) {
         act(s);
         set_cursor(0);
         score_line(s.do_math);
-        highlight_cell(s.column, s.cursor_row, current_line, s.screen, 1);
+        redraw_current(s, true);
     }
 }
 
 }  // namespace
 
 int changed_book() {
-    return sheet.open && sheet.save ? sheet.mark : -1;
+    return sheet.open && sheet.save ? sheet.player_slot : -1;
 }
 
-void score_sheet(int mark) {
+void score_sheet(int player_slot) {
     // Closed again however the call ends.
     struct Visit {
         Visit() { sheet = Sheet{}; }
@@ -388,27 +366,28 @@ void score_sheet(int mark) {
     } visit;
     Sheet& s = sheet;
     s.open = true;
-    s.mark = mark;
+    s.player_slot = player_slot;
     wipe_screen();
-    current_line = insert_line = at_most(last_used_line(), kLastLine);
+    current_line = insert_line = at_most(first_free_line(), kLastLine);
     s.top = at_least_0(current_line - (kPage - 1));
-    draw_sheet_bar(mark);
+    draw_sheet_bar(player_slot);
     redraw(s);
     for (;;) {
         edit(s);
         if (!s.save) return;
         draw_save();
-        last_key = ask_yes_no();
-        if (last_key != 'Y') return;
-        FileResult saved = save_file(mark);
+        const bool yes = ask_yes_no();
+        last_key = answer_key(yes);
+        if (!yes) return;
+        FileResult saved = save_file(player_slot);
         if (saved.ok()) return;
         // The book could not be saved: the sheet stays open rather than lose the games, so
         // the user can try again or leave without saving.
         report_save_error(saved);
-        s.quit = 0;
+        s.quit = false;
         last_key = kNoKey;
         wipe_screen();
-        draw_sheet_bar(mark);
+        draw_sheet_bar(player_slot);
         redraw(s);
     }
 }

@@ -12,7 +12,7 @@ struct CarryForward {
 };
 extern CarryForward carry;
 
-void score_sheet(int mark);
+void score_sheet(int player_slot);
 // The slot of the player whose book is open on the score sheet with changes not yet saved;
 // -1 when none is (for a hang-up's rescue).
 int changed_book();

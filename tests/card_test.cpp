@@ -465,6 +465,16 @@ TEST_F(CardTest, ACourseThatCannotBeSavedKeepsTheCardOpen) {
     EXPECT_EQ(last_key, 'N');
     EXPECT_EQ(int{loaded_course.yards[1]}, 9);
     EXPECT_GE(term.error_tones(), 1);
+    // Row 25 said which file and why, centred in the message colour, until the next key.
+    const std::string reason = " Can't save places.rnd: it is a directory - press a key ";
+    int reported = 0;
+    for (const Screen& s : term.snapshots) {
+        if (snapshot_row(s, 25).find("Can't save") == std::string::npos) continue;
+        ++reported;
+        EXPECT_EQ(snapshot_row(s, 25).substr(11, reason.size()), reason);
+        EXPECT_EQ(s.cells[24][11].attr, 79);
+    }
+    EXPECT_EQ(reported, 1);
     // After the report the card was drawn again and asked once more.
     int asked = 0;
     for (const Screen& s : term.snapshots) asked += save_box_shown(s);

@@ -90,7 +90,7 @@ TEST_F(DisplayTest, ScreenOneHeadingFramesAndRows) {
     game_lines[0] = worked_line();
     current_line = 1;
     insert_line = 1;
-    EXPECT_EQ(draw_page_1(0), 5);
+    EXPECT_EQ(draw_page(SheetPage::kEntered, 0), 5);
     EXPECT_EQ(screen_row(2),
               "      Date           Weather       Place         Par   Rate Play  Shot   NHC    ");
     EXPECT_EQ(screen_row(3), frame('\xC9', 1, '\xD1', {16, 34, 54, 61, 66, 72, 77}));
@@ -124,7 +124,7 @@ TEST_F(DisplayTest, ScreenTwoHeadingFramesAndRows) {
     game_lines[0] = worked_line();
     current_line = 0;
     insert_line = 1;
-    EXPECT_EQ(draw_page_2(0), 4);
+    EXPECT_EQ(draw_page(SheetPage::kDerived, 0), 4);
     EXPECT_EQ(screen_row(2),
               "  Place         Par   Over  Play Shot   O.P.H   H.C.%     +-   NHC   DEBP.bdto  ");
     EXPECT_EQ(screen_row(3), frame('\xBB', 80, '\xD1', {1, 21, 28, 33, 39, 47, 56, 63, 68}));
@@ -156,7 +156,7 @@ TEST_F(DisplayTest, MarkerStandsOnTheFirstOfTheLastTenScoredLines) {
         book(c.scored);
         for (int strokes = 0; strokes < 2; ++strokes) {
             int top = current_line - 19 < 0 ? 0 : current_line - 19;
-            draw_page(strokes, top);
+            draw_page(strokes ? SheetPage::kDerived : SheetPage::kEntered, top);
             for (int y = 4; y <= 23; ++y) {
                 bool marked = c.marked_row && y == c.marked_row - top;
                 EXPECT_EQ(screen_text(2, y, 1), marked ? "*" : " ")
@@ -171,15 +171,18 @@ TEST_F(DisplayTest, MarkerStandsOnTheFirstOfTheLastTenScoredLines) {
 
 TEST_F(DisplayTest, HighlightOnScreenOneMarksTheCellUnderTheCursor) {
     struct Case {
-        int cc, from, len;
-    } cases[] = {{3, 3, 12},  {18, 18, 15}, {36, 36, 14}, {51, 51, 2},
-                 {56, 56, 5}, {63, 63, 3},  {68, 68, 4},  {99, 0, 0}};
+        SheetColumn cursor;
+        int from, len;
+    } cases[] = {{SheetColumn::kDate, 3, 12},    {SheetColumn::kWeather, 18, 15},
+                 {SheetColumn::kPlace, 36, 14},  {SheetColumn::kPar, 51, 2},
+                 {SheetColumn::kRating, 56, 5},  {SheetColumn::kPlayed, 63, 3},
+                 {SheetColumn::kStrokes, 68, 4}, {SheetColumn::kHandicap, 0, 0}};
     game_lines[7] = worked_line();
     for (const Case& c : cases) {
-        draw_page_1(0);
+        draw_page(SheetPage::kEntered, 0);
         write_at(1, 11, 14, "XY");
         write_at(79, 11, 14, "ZW");
-        highlight_cell(c.cc, 11, 7, 0, 1);
+        redraw_line(SheetPage::kEntered, 11, 7, true, c.cursor);
         EXPECT_EQ(screen_text(3, 11, 76), kRow1Worked.substr(2, 76));
         EXPECT_EQ(screen_text(1, 11, 2), "XY");   // border and marker are left alone
         EXPECT_EQ(screen_text(79, 11, 2), "ZW");  // and so are the two trailing blanks
@@ -188,11 +191,12 @@ TEST_F(DisplayTest, HighlightOnScreenOneMarksTheCellUnderTheCursor) {
                        x == 62 || x == 66 || x == 67 || x == 72 || x == 73 || x >= 77;
             int want = sep ? 10 : 14;
             if (x >= c.from && x < c.from + c.len) want = 113;
-            EXPECT_EQ(screen_attr(x, 11), want) << "cc " << c.cc << " column " << x;
+            EXPECT_EQ(screen_attr(x, 11), want)
+                << "cursor " << static_cast<int>(c.cursor) << " column " << x;
         }
     }
     // Plain: white values, no cursor cell.
-    highlight_cell(68, 11, 7, 0, 0);
+    redraw_line(SheetPage::kEntered, 11, 7, false, SheetColumn::kStrokes);
     EXPECT_EQ(screen_attr(3, 11), 15);
     EXPECT_EQ(screen_attr(68, 11), 15);
     EXPECT_EQ(screen_attr(16, 11), 10);
@@ -201,8 +205,8 @@ TEST_F(DisplayTest, HighlightOnScreenOneMarksTheCellUnderTheCursor) {
 TEST_F(DisplayTest, HighlightOnScreenTwoTurnsValuesWhiteAndSeparatorsLightRed) {
     game_lines[0] = worked_line();
     insert_line = 1;
-    draw_page_2(0);
-    highlight_cell(68, 4, 0, 1, 1);
+    draw_page(SheetPage::kDerived, 0);
+    redraw_line(SheetPage::kDerived, 4, 0, true, SheetColumn::kStrokes);
     EXPECT_EQ(screen_row(4), kRow2Worked);
     for (int x = 3; x <= 80; ++x) {
         int want = 15;
@@ -211,7 +215,7 @@ TEST_F(DisplayTest, HighlightOnScreenTwoTurnsValuesWhiteAndSeparatorsLightRed) {
         if (x == 80) want = 4;
         EXPECT_EQ(screen_attr(x, 4), want) << "column " << x;
     }
-    highlight_cell(68, 4, 0, 1, 0);
+    redraw_line(SheetPage::kDerived, 4, 0, false, SheetColumn::kStrokes);
     EXPECT_EQ(screen_attr(3, 4), 12);
     EXPECT_EQ(screen_attr(21, 4), 4);
     EXPECT_EQ(screen_attr(40, 4), 12);
@@ -221,7 +225,7 @@ TEST_F(DisplayTest, RowsPastTheEndOfTheTableAreBlank) {
     book(119);
     current_line = 115;
     for (int strokes = 0; strokes < 2; ++strokes) {
-        EXPECT_EQ(draw_page(strokes, 110), 9);
+        EXPECT_EQ(draw_page(strokes ? SheetPage::kDerived : SheetPage::kEntered, 110), 9);
         EXPECT_EQ(screen_text(3, 12, 4), strokes ? "Oak " : "L118");
         EXPECT_EQ(screen_text(1, 13, 7),
                   strokes ? "\xB3      " : "\xBA      ");  // the empty line 119
@@ -237,10 +241,10 @@ TEST_F(DisplayTest, WideValueKeepsTheRowInPlace) {
     game_lines[0].running_handicap = 123;
     game_lines[0].against_handicap = -1234;
     insert_line = 1;
-    draw_page_1(0);
+    draw_page(SheetPage::kEntered, 0);
     EXPECT_EQ(screen_text(72, 4, 9), V + "123" + V + "  ");
     EXPECT_EQ(screen_row(5), kRow1Empty);
-    draw_page_2(0);
+    draw_page(SheetPage::kDerived, 0);
     EXPECT_EQ(screen_text(56, 4, 13), V + "-1234" + V + "123\xB3");
     EXPECT_EQ(screen_text(80, 4, 1), "\xBA");
 }

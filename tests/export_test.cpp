@@ -427,19 +427,26 @@ TEST_F(ExportTest, TheDataFolderIsNamedAndAFolderWithoutABookIsRefused) {
 TEST_F(ExportTest, TheRosterListsEveryNamedSlotWithItsGamesInUse) {
     seed();
     write_whole("pl_names.seq", names_file({"JOHN", "", "Ann_Lee", "O,Neil"}));
+    // Ann_Lee's book: games in use in lines 0, 1 and 3; line 2 between them is not in use
+    // (its running handicap is 0), nor are the blank lines after them.
+    GameLine ann[120];
+    for (GameLine& g : ann) blank_game_line(g);
+    for (int i : {0, 1, 2, 3}) {
+        set_text(ann[i].date, "7/7/93");
+        set_text(ann[i].place, "Oak");
+        ann[i].par = 72;
+        ann[i].strokes = 90;
+        ann[i].running_handicap = i == 2 ? 0 : 18;
+    }
+    write_whole("Ann_Lee.seq", std::string(reinterpret_cast<char*>(ann), sizeof ann));
     Ran ran = run_command_line({"out"});
     Rows roster = parse_csv(read_whole("out/players.csv"));
     ASSERT_EQ(roster.size(), 4u) << ran.report;
     EXPECT_EQ(roster[0], (std::vector<std::string>{"Slot", "Player", "Games in use"}));
-    EXPECT_EQ(roster[1][0], "1");
-    EXPECT_EQ(roster[1][1], "JOHN");
-    EXPECT_EQ(roster[2][0], "3");
-    EXPECT_EQ(roster[2][1], "Ann_Lee");
+    // JOHN's book holds one game in use, Ann_Lee's three, and O,Neil has no book.
+    EXPECT_EQ(roster[1], (std::vector<std::string>{"1", "JOHN", "1"}));
+    EXPECT_EQ(roster[2], (std::vector<std::string>{"3", "Ann_Lee", "3"}));
     EXPECT_EQ(roster[3], (std::vector<std::string>{"4", "O,Neil", "0"}));
-    // The games in use are the rows of the player's own CSV file.
-    EXPECT_EQ(roster[1][2], std::to_string(parse_csv(read_whole("out/JOHN-games.csv")).size() - 1));
-    EXPECT_EQ(roster[2][2], "0");  // no score file
-    EXPECT_NE(roster[1][2], "0");
 }
 
 TEST_F(ExportTest, DataFilesAreNeverChanged) {

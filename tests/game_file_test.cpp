@@ -126,7 +126,7 @@ TEST_F(GameFileTest, LoadReadsTheImageAndSaveWritesItBackByteForByte) {
     EXPECT_EQ(game_lines[0].hole[1], 5);
     EXPECT_EQ(game_lines[1].running_handicap, 1);
     EXPECT_EQ(line_bytes(2), blank_game_line_bytes());
-    EXPECT_EQ(last_used_line(), 2);
+    EXPECT_EQ(first_free_line(), 2);
 
     std::remove("JOHN.seq");
     ASSERT_TRUE(save_file(3).ok());
@@ -141,7 +141,7 @@ TEST_F(GameFileTest, PlayerWithoutAFileGetsABlankBookEvenAfterAnother) {
     load_file(0);
     load_file(1);
     for (int i = 0; i < kGameLines; ++i) ASSERT_EQ(line_bytes(i), blank_game_line_bytes()) << i;
-    EXPECT_EQ(last_used_line(), 0);
+    EXPECT_EQ(first_free_line(), 0);
 }
 
 TEST_F(GameFileTest, ShortFileIsReadAsFarAsItGoesAndTheRestIsBlank) {
@@ -157,13 +157,13 @@ TEST_F(GameFileTest, ShortFileIsReadAsFarAsItGoesAndTheRestIsBlank) {
 }
 
 TEST_F(GameFileTest, EndOfTheBookIsTheFirstLineWithoutHandicap) {
-    EXPECT_EQ(last_used_line(), 0);  // new book
+    EXPECT_EQ(first_free_line(), 0);  // new book
     for (GameLine& g : game_lines) g.running_handicap = 1;
-    EXPECT_EQ(last_used_line(), 120);  // full book
+    EXPECT_EQ(first_free_line(), 120);  // full book
     game_lines[5].running_handicap = 0;
-    EXPECT_EQ(last_used_line(), 5);  // games after the gap do not count
+    EXPECT_EQ(first_free_line(), 5);  // games after the gap do not count
     game_lines[2].running_handicap = -0.5f;
-    EXPECT_EQ(last_used_line(), 5);  // a negative handicap is a game
+    EXPECT_EQ(first_free_line(), 5);  // a negative handicap is a game
 }
 
 TEST_F(GameFileTest, UpperCaseScoreFileOpensAndIsSavedUnderItsOwnName) {

@@ -20,7 +20,7 @@ class HolesTest : public ConsoleTest {
         for (GameLine& g : game_lines) blank_game_line(g);
         current_line = insert_line = 0;
         loaded_course = CourseRecord{};
-        loaded_record = 120;
+        loaded_record = kNoCourse;
     }
 };
 
@@ -152,14 +152,14 @@ TEST_F(RateTest, ChooserStartsOnTheMensRating) {
     EXPECT_EQ(s.cursor, kCursorHidden);
 }
 
-TEST_F(RateTest, ArrowsWrapAndEscGivesThree) {
+TEST_F(RateTest, ArrowsWrapAndEscGivesNoRating) {
     struct Case {
         std::vector<int> keys;
         int pick;
     } cases[] = {
         {{kEnter}, 1},        {{kRight, kEnter}, 2},       {{kRight, kRight, kEnter}, 0},
         {{kLeft, kEnter}, 0}, {{kLeft, kLeft, kEnter}, 2}, {{'x', kUp, kDown, kEnter}, 1},
-        {{kRight, kEsc}, 3},
+        {{kRight, kEsc}, kNoRating},
     };
     for (const Case& c : cases) {
         term = ScriptedTerminal{};

@@ -73,9 +73,9 @@ void seed_typed_book() {
     ASSERT_TRUE(load_file(0).ok());
     for (int i = 0; i < kSeedGames; ++i) {
         current_line = insert_line = i;
-        int do_math = 1;
+        bool do_math = true;
         score_line(do_math);
-        ASSERT_EQ(do_math, 0);
+        ASSERT_FALSE(do_math);
     }
     ASSERT_TRUE(save_file(0).ok());
     write_whole("Ann Lee.seq", read_whole("JOHN.seq"));
@@ -615,7 +615,7 @@ TEST_F(ImportTest, GamesGoIntoTheBookByDateAndTheLinesAfterAreScoredAgain) {
         current_line = insert_line = i;
         loaded_record = kCourses;
         blank_course(loaded_course);
-        int do_math = 1;
+        bool do_math = true;
         score_line(do_math);
         EXPECT_EQ(game_lines[i].running_handicap, g.running_handicap) << i;
         EXPECT_EQ(game_lines[i].against_handicap, g.against_handicap) << i;
@@ -862,9 +862,9 @@ TEST_F(ImportTest, FormulaLikeTextsAreWrittenAsTextAndComeBackExactly) {
             memcpy(game_lines[i].place, padded("-Links", 14).data(), 15);
         current_line = insert_line = i;
         loaded_record = kCourses;
-        int do_math = 1;
+        bool do_math = true;
         score_line(do_math);
-        ASSERT_EQ(do_math, 0);
+        ASSERT_FALSE(do_math);
     }
     memcpy(game_lines[0].weather, padded("=SUM(A1)", 15).data(), 16);
     fs::remove("JOHN.seq");

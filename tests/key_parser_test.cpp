@@ -33,7 +33,7 @@ const int Up = 327, Down = 335, Left = 330, Right = 332, Home = 326, End = 334;
 const int PgUp = 328, PgDn = 336, Ins = 337, Del = 338, ShiftTab = 270;
 const int AltA = 285, AltC = 301, AltE = 273, AltH = 290, AltO = 279, AltP = 280, AltS = 286;
 const int AltX = 300, AltZ = 299, Alt0 = 384, Alt1 = 375, Alt2 = 376, Alt9 = 383;
-const int Other = kKeyOtherCharacter;
+const int Other = kOtherCharacter;
 
 }  // namespace
 

@@ -123,8 +123,9 @@ struct EditCase {
     int type;
     const char* start;
     std::vector<int> keys;  // the first is left pending in `key`
-    const char* result;     // "\x1b" first means abandoned
+    const char* result;     // the field as the editor left it
     int error_tones;
+    EditEnd end = EditEnd::kAccepted;
 };
 
 class FieldEditorTest : public ConsoleTest, public ::testing::WithParamInterface<EditCase> {};
@@ -136,8 +137,10 @@ TEST_P(FieldEditorTest, Edits) {
     last_key = c.keys[0];
     for (size_t i = 1; i < c.keys.size(); ++i) term.key(c.keys[i]);
     gotoxy(10, 5);
-    bool returned = run_script([&] { edit_field(c.type, field); });
+    EditEnd end = EditEnd::kAccepted;
+    bool returned = run_script([&] { end = edit_field(c.type, field); });
     EXPECT_TRUE(returned);
+    EXPECT_EQ(end, c.end);
     EXPECT_EQ(std::string(field), c.result);
     EXPECT_EQ(term.error_tones(), c.error_tones);
     EXPECT_EQ(con_screen().cursor, kCursorHidden);
@@ -155,10 +158,10 @@ const EditCase kEdits[] = {
     {"InsertAtStart", 0, "ABC", {337, 'X', 13}, "XAB", 0},
     {"DeleteAtStart", 0, "ABC", {338, 13}, "BC ", 0},
     {"DeleteAfterLastRefused", 0, "AB", {'x', 'y', 338, 13}, "xy", 1},
-    {"LetterFirstAbandonsDigits", 2, "  ", {'a'}, "\x1b ", 1},
+    {"LetterFirstAbandonsDigits", 2, "  ", {'a'}, "  ", 1, EditEnd::kAbandoned},
     {"LetterAfterDigitOnlyRefused", 2, "  ", {'1', 'a', 13}, "1 ", 1},
     {"PointAnywhereInRate", 3, "    ", {'.', '5', '.', 13}, ".5. ", 0},
-    {"LetterFirstAbandonsRate", 3, "    ", {'x'}, "\x1b   ", 1},
+    {"LetterFirstAbandonsRate", 3, "    ", {'x'}, "    ", 1, EditEnd::kAbandoned},
     {"BlankInNameBecomesUnderscore", 5, "        ", {'J', ' ', 'O', 13}, "J_O     ", 0},
     {"SlashRefusedInName", 5, "        ", {'A', '/', 'B', 13}, "AB      ", 1},
     {"EndIsOnTheLastCharacter", 0, "abc", {334, 'z', 13}, "abz", 0},
@@ -166,14 +169,8 @@ const EditCase kEdits[] = {
     {"LeftAtStartRefused", 0, "abc", {330, 13}, "abc", 1},
     {"RightAtLastRefused", 0, "ab", {332, 332, 13}, "ab", 1},
     {"AltLBlanksToTheEnd", 0, "abcd", {332, 293, 13}, "a   ", 0},
-    {"EscAbandons",
-     0,
-     "abc",
-     {'x', 27},
-     "\x1b"
-     "bc",
-     0},
-    {"NoKeyPendingDoesNothing", 0, "abc", {3, 13}, "abc", 0},
+    {"EscAbandons", 0, "abc", {'x', 27}, "xbc", 0, EditEnd::kAbandoned},
+    {"NoKeyPendingDoesNothing", 0, "abc", {kNoKey, 13}, "abc", 0},
     {"ControlCodeRefused", 0, "abc", {1, 13}, "abc", 1},
     {"ExtendedKeyRefused", 0, "abc", {kAltX, 13}, "abc", 1},
     // Typed characters outside ASCII: code page 437's ä and the code of one it lacks.
@@ -190,7 +187,7 @@ TEST_F(KeysTest, EditorDrawsInTheModeColourAtTheOriginAndLeavesTheEndingKey) {
     last_key = kNoKey;
     term.keys({'x', kIns, 'y', kEnter});
     gotoxy(20, 7);
-    edit_field(0, field);
+    EXPECT_EQ(edit_field(0, field), EditEnd::kAccepted);
     EXPECT_EQ(last_key, kEnter);
     EXPECT_EQ(std::string(field), "xyb");
     EXPECT_EQ(screen_text(20, 7, 3), "xyb");
@@ -211,7 +208,7 @@ TEST_F(KeysTest, ControlCharactersInAFieldStayInTheirCell) {
     last_key = kNoKey;
     term.keys({kDel, '4', kEnter});  // the line feed moves to the first place, then a digit
     gotoxy(10, 7);
-    edit_field(kFieldDigits, field);
+    EXPECT_EQ(edit_field(kFieldDigits, field), EditEnd::kAccepted);
     EXPECT_EQ(screen_text(10, 8, 9), "row below");
     EXPECT_EQ(screen_attr(10, 8), 14);
     EXPECT_EQ(std::string(field), "4 ");
@@ -221,4 +218,32 @@ TEST_F(KeysTest, ControlCharactersInAFieldStayInTheirCell) {
     EXPECT_EQ(snapshot_row(term.snapshots[1], 8).substr(9, 9), "row below");
     EXPECT_EQ(term.snapshots[1].cells[6][10].ch, ' ');
     EXPECT_EQ(term.snapshots[1].cells[6][10].attr, 32);
+}
+
+// An abandoned field is drawn once more without its first cell: that cell keeps what it
+// showed, and the caller puts the old value back.
+TEST_F(KeysTest, AnAbandonedFieldLeavesItsFirstCellAsItWas) {
+    write_at(30, 9, 113, "72");
+    struct Case {
+        const char* name;
+        std::vector<int> keys;  // the first is left pending in `key`
+        char first;             // the first cell afterwards
+        int first_attr;
+    } cases[] = {
+        {"RefusedFirstLetter", {'x'}, '7', 113},   // never drawn by the editor
+        {"EscAfterADigit", {'5', kEsc}, '5', 32},  // as the digit's drawing left it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_at(30, 9, 113, "72");
+        char field[] = "  ";
+        last_key = c.keys[0];
+        for (size_t i = 1; i < c.keys.size(); ++i) term.key(c.keys[i]);
+        gotoxy(30, 9);
+        EXPECT_EQ(edit_field(kFieldDigits, field), EditEnd::kAbandoned);
+        EXPECT_EQ(screen_char(30, 9), c.first);
+        EXPECT_EQ(screen_attr(30, 9), c.first_attr);
+        EXPECT_EQ(screen_char(31, 9), ' ');  // the rest is drawn in the overwrite colour
+        EXPECT_EQ(screen_attr(31, 9), 32);
+    }
 }

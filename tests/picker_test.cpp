@@ -80,7 +80,7 @@ class PickerTest : public ConsoleTest {
     void expect_state(int start, int end, int mark) {
         EXPECT_EQ(picker.start, start);
         EXPECT_EQ(picker.end, end);
-        EXPECT_EQ(picker.mark, mark);
+        EXPECT_EQ(picker.slot, mark);
     }
 };
 

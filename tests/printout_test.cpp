@@ -26,41 +26,57 @@ const std::string kAutoEnd = "\x12\x0C";
 const std::string kManualEnd = "\x0C";
 const std::string kStar = "      *\n";
 
-// A used game line whose figures follow from its index, so neighbouring lines differ.
-GameLine numbered_line(int i, float handicap_percent) {
+// A used game line of one of ten kinds (its index mod 10), so neighbouring lines differ; its
+// handicap percentage is 10 + its index, so the lowest and highest follow from the lines printed.
+GameLine numbered_line(int i) {
+    const int k = i % 10;
     GameLine g;
     blank_game_line(g);
     char text[16];
-    snprintf(text, sizeof text, "%02d/01/1993", i % 28 + 1);
+    snprintf(text, sizeof text, "%02d/01/1993", k + 1);
     set_text(g.date, text);
     set_text(g.weather, "Fair");
     set_text(g.place, "Oak Hills");
     g.par = 72;
     g.rating = 70.5f;
     g.holes_played = 18;
-    g.strokes = static_cast<float>(80 + i % 10);
+    g.strokes = static_cast<float>(80 + k);
     g.over_par = g.strokes - 72;
     g.over_par_per_hole = g.over_par / 18;
-    g.handicap_percent = handicap_percent;
-    g.against_handicap = static_cast<float>(i % 5 - 2);
+    g.handicap_percent = static_cast<float>(10 + i);
+    g.against_handicap = static_cast<float>(k % 5 - 2);
     g.running_handicap = 12.25f;
     g.score_types = 1.1201f;
     return g;
 }
 
-// One printed game line as the line layout lists it, with the BW column given.
-std::string printed(const GameLine& g, const std::string& bw) {
-    char text[256];
-    snprintf(text, sizeof text,
-             "        %s   %s   %s "
-             "%2.0f    %4.1f    %2.0f   "
-             "%3.0f  %3.0f  %6.3f  "
-             "%7.3f    %4.0f   %2.0f   ",
-             g.date, g.weather, g.place, g.par, g.rating, g.holes_played, g.strokes, g.over_par,
-             g.over_par_per_hole, g.handicap_percent, g.against_handicap, g.running_handicap);
-    char score_types[32];
-    snprintf(score_types, sizeof score_types, " %8.4f\n", g.score_types);
-    return text + bw + score_types;
+// The ten kinds of numbered line as printed, with the handicap percentage (seven cells) at
+// {hpc} and the best/worst column at {bw}.
+// clang-format off
+const char* const kPrintedKinds[10] = {
+    "        01/01/1993     Fair              Oak Hills      72    70.5    18    80    8   0.444  {hpc}      -2   12   {bw}   1.1201\n",
+    "        02/01/1993     Fair              Oak Hills      72    70.5    18    81    9   0.500  {hpc}      -1   12   {bw}   1.1201\n",
+    "        03/01/1993     Fair              Oak Hills      72    70.5    18    82   10   0.556  {hpc}       0   12   {bw}   1.1201\n",
+    "        04/01/1993     Fair              Oak Hills      72    70.5    18    83   11   0.611  {hpc}       1   12   {bw}   1.1201\n",
+    "        05/01/1993     Fair              Oak Hills      72    70.5    18    84   12   0.667  {hpc}       2   12   {bw}   1.1201\n",
+    "        06/01/1993     Fair              Oak Hills      72    70.5    18    85   13   0.722  {hpc}      -2   12   {bw}   1.1201\n",
+    "        07/01/1993     Fair              Oak Hills      72    70.5    18    86   14   0.778  {hpc}      -1   12   {bw}   1.1201\n",
+    "        08/01/1993     Fair              Oak Hills      72    70.5    18    87   15   0.833  {hpc}       0   12   {bw}   1.1201\n",
+    "        09/01/1993     Fair              Oak Hills      72    70.5    18    88   16   0.889  {hpc}       1   12   {bw}   1.1201\n",
+    "        10/01/1993     Fair              Oak Hills      72    70.5    18    89   17   0.944  {hpc}       2   12   {bw}   1.1201\n",
+};
+// clang-format on
+
+std::string replaced(std::string text, const std::string& token, const std::string& by) {
+    return text.replace(text.find(token), token.size(), by);
+}
+
+// Numbered line i as printed, with the BW column given; its percentage 10 + i is shown as the
+// whole number and ".000", right-aligned in its seven cells.
+std::string printed(int i, const std::string& bw) {
+    std::string hpc = std::to_string(10 + i) + ".000";
+    hpc.insert(0, 7 - hpc.size(), ' ');
+    return replaced(replaced(kPrintedKinds[i % 10], "{hpc}", hpc), "{bw}", bw);
 }
 
 const std::string kNoMark = "     ";
@@ -75,9 +91,9 @@ class PrintoutTest : public ConsoleTest {
         for (auto& name : player_names) set_text(name, "");
         set_text(player_names[3], "JOHN");
     }
-    // Lines 0..n-1 in use; line i has the handicap percentage 10 + i unless given.
+    // Lines 0..n-1 in use, line i the numbered line i.
     void fill(int n) {
-        for (int i = 0; i < n; ++i) game_lines[i] = numbered_line(i, 10.0f + i);
+        for (int i = 0; i < n; ++i) game_lines[i] = numbered_line(i);
     }
     // Runs the printout as the score sheet does (its Alt-P in last_key), count and answer typed.
     void print(const std::string& count, int answer) {
@@ -90,7 +106,7 @@ class PrintoutTest : public ConsoleTest {
     std::string lines(int first, int last, int best, int worst) {
         std::string out;
         for (int i = first; i <= last; ++i)
-            out += printed(game_lines[i], i == best ? kBest : i == worst ? kWorst : kNoMark);
+            out += printed(i, i == best ? kBest : i == worst ? kWorst : kNoMark);
         return out;
     }
 };
@@ -128,7 +144,14 @@ TEST_F(PrintoutTest, AutoPrintsTheLatestLinesWithBestAndWorst) {
     game_lines[0].handicap_percent = 1.0f;   // lower still, but not printed
     game_lines[4].handicap_percent = 40.0f;  // worst
     print("4", 'A');
-    EXPECT_EQ(term.printer, kEscSi + kNameLine + kHeading + lines(2, 5, 3, 4) + kAutoEnd);
+    // clang-format off
+    const std::string body =
+        "        03/01/1993     Fair              Oak Hills      72    70.5    18    82   10   0.556   12.000       0   12           1.1201\n"
+        "        04/01/1993     Fair              Oak Hills      72    70.5    18    83   11   0.611    2.500       1   12   BG      1.1201\n"
+        "        05/01/1993     Fair              Oak Hills      72    70.5    18    84   12   0.667   40.000       2   12   WG      1.1201\n"
+        "        06/01/1993     Fair              Oak Hills      72    70.5    18    85   13   0.722   15.000      -2   12           1.1201\n";
+    // clang-format on
+    EXPECT_EQ(term.printer, kEscSi + kNameLine + kHeading + body + kAutoEnd);
 }
 
 TEST_F(PrintoutTest, ManualSendsOnlyTheClosingFormFeed) {
@@ -168,8 +191,12 @@ TEST_F(PrintoutTest, EqualPercentagesCarryBothMarks) {
     fill(3);
     for (int i = 0; i < 3; ++i) game_lines[i].handicap_percent = 12.5f;
     print("3", 'a');
-    std::string body;
-    for (int i = 0; i < 3; ++i) body += printed(game_lines[i], kBest + kWorst);
+    // clang-format off
+    const std::string body =
+        "        01/01/1993     Fair              Oak Hills      72    70.5    18    80    8   0.444   12.500      -2   12   BG   WG      1.1201\n"
+        "        02/01/1993     Fair              Oak Hills      72    70.5    18    81    9   0.500   12.500      -1   12   BG   WG      1.1201\n"
+        "        03/01/1993     Fair              Oak Hills      72    70.5    18    82   10   0.556   12.500       0   12   BG   WG      1.1201\n";
+    // clang-format on
     EXPECT_EQ(term.printer, kEscSi + kNameLine + kHeading + body + kAutoEnd);
 }
 
@@ -250,23 +277,24 @@ class PrintModeTest : public ConsoleTest {};
 TEST_F(PrintModeTest, AnswersAndPrompts) {
     struct Case {
         std::vector<int> keys;
-        int result;
+        bool manual;
     };
     const Case cases[] = {
-        {{'a'}, 0}, {{'A'}, 0}, {{'x', kEnter, kUp, 'a'}, 0}, {{'M', 'q'}, 1}, {{'m', kEsc}, 1},
+        {{'a'}, false},     {{'A'}, false},      {{'x', kEnter, kUp, 'a'}, false},
+        {{'M', 'q'}, true}, {{'m', kEsc}, true},
     };
     for (const Case& c : cases) {
         term.snapshots.clear();
         term.tones.clear();
         for (int k : c.keys) term.key(k);
-        int result = -1;
-        EXPECT_TRUE(run_script([&] { result = ask_print_mode(); }));
-        EXPECT_EQ(result, c.result);
+        bool manual = !c.manual;
+        EXPECT_TRUE(run_script([&] { manual = ask_print_mode(); }));
+        EXPECT_EQ(manual, c.manual);
         EXPECT_TRUE(term.tones.empty()) << "ignored keys make no sound";
         const Screen& first = term.snapshots.front();
         EXPECT_EQ(snapshot_row(first, 12).substr(24, 29), "Auto 96 column or Manual. A/M");
         EXPECT_EQ(first.cells[11][24].attr, 14);
-        if (c.result == 1) {
+        if (c.manual) {
             const Screen& last = term.snapshots.back();
             EXPECT_EQ(snapshot_row(last, 12).substr(13, 52),
                       "Set printer to 96 column  (17 cpi) and press any key");

@@ -110,7 +110,7 @@ TEST_F(ReportPdfTest, SkinsSheetSetByHandIsOnePageWithItsBoxes) {
     for (int& s : skins_marked) s = 0;
     skins_marked[0] = 1;
     term.key(kEnter);  // closes nothing: the job is printed straight away
-    ASSERT_TRUE(run_script([] { print_skins_card(1); }));
+    ASSERT_TRUE(run_script([] { print_skins_card(true); }));
     std::string pdf = the_pdf();
     ASSERT_EQ(pdf, "skins-20251222-1530.pdf");
     EXPECT_EQ(pages(pdf), 1);

@@ -51,9 +51,9 @@ class ScoringTest : public ConsoleTest {
         g.rating = rating;
         g.holes_played = holes_played;
         g.strokes = strokes;
-        int do_math = 1;
+        bool do_math = true;
         score_line(do_math);
-        EXPECT_EQ(do_math, 0);
+        EXPECT_FALSE(do_math);
         return g;
     }
 
@@ -101,14 +101,14 @@ TEST_F(ScoringTest, WorkedBookOfThreeLines) {
 TEST_F(ScoringTest, IncompleteLinesAreNotScoredAndTheChangeStaysPending) {
     struct Case {
         float par, holes_played, strokes;
-        int do_math;
-    } cases[] = {{50, 18, 85, 1}, {72, 0, 85, 1}, {72, 18, 3, 1}, {72, 18, 85, 0}};
+        bool do_math;
+    } cases[] = {{50, 18, 85, true}, {72, 0, 85, true}, {72, 18, 3, true}, {72, 18, 85, false}};
     for (const Case& c : cases) {
         blank_game_line(game_lines[0]);
         game_lines[0].par = c.par;
         game_lines[0].holes_played = c.holes_played;
         game_lines[0].strokes = c.strokes;
-        int do_math = c.do_math;
+        bool do_math = c.do_math;
         score_line(do_math);
         EXPECT_EQ(do_math, c.do_math);
         EXPECT_EQ(game_lines[0].running_handicap, 0);
@@ -119,9 +119,9 @@ TEST_F(ScoringTest, IncompleteLinesAreNotScoredAndTheChangeStaysPending) {
     game_lines[0].par = 50.1f;
     game_lines[0].holes_played = 1;
     game_lines[0].strokes = 3.1f;
-    int do_math = 1;
+    bool do_math = true;
     score_line(do_math);
-    EXPECT_EQ(do_math, 0);
+    EXPECT_FALSE(do_math);
     EXPECT_EQ(insert_line, 1);
 }
 
@@ -210,7 +210,7 @@ TEST_F(ScoringTest, ALevelGameWithoutRatingLeavesTheLineLookingEmpty) {
     const GameLine& g = score(0, 72, 0, 18, 72);
     EXPECT_EQ(g.running_handicap, 0);
     EXPECT_EQ(insert_line, 1);
-    EXPECT_EQ(last_used_line(), 0);
+    EXPECT_EQ(first_free_line(), 0);
 }
 
 TEST_F(ScoringTest, RescoringAnOlderLineChangesThatLineOnly) {
@@ -230,15 +230,15 @@ TEST_F(ScoringTest, PendingChangeScoresWhicheverLineIsCurrent) {
     current_line = 2;
     set_text(game_lines[2].place, "Oak");
     game_lines[2].par = 70;
-    int do_math = 1;
+    bool do_math = true;
     score_line(do_math);
-    EXPECT_EQ(do_math, 1);
+    EXPECT_TRUE(do_math);
     EXPECT_EQ(insert_line, 2);
     // Up onto line 1: the same pass scores line 1 again.
     game_lines[1].strokes = 80;
     current_line = 1;
     score_line(do_math);
-    EXPECT_EQ(do_math, 0);
+    EXPECT_FALSE(do_math);
     EXPECT_NE(game_lines[1].over_par_per_hole, scored.over_par_per_hole);
     EXPECT_EQ(game_lines[2].running_handicap, 0);
     EXPECT_EQ(insert_line, 2);
@@ -274,9 +274,9 @@ TEST_F(ScoringTest, TheCourseIsLookedUpByNameBeforeScoring) {
     set_text(game_lines[0].place, "Pine");
     for (int h = 1; h <= 18; ++h) game_lines[0].hole[h] = 4;
     game_lines[0].par = 72;
-    int do_math = 1;
+    bool do_math = true;
     score_line(do_math);  // not complete yet, but the course is already looked up
-    EXPECT_EQ(do_math, 1);
+    EXPECT_TRUE(do_math);
     EXPECT_EQ(loaded_record, 7);  // the last entry of that name wins
     EXPECT_EQ(std::string(loaded_course.name), "Pine          ");
 
@@ -287,7 +287,7 @@ TEST_F(ScoringTest, TheCourseIsLookedUpByNameBeforeScoring) {
 
     // A place missing from the directory keeps the course that is loaded.
     set_text(game_lines[0].place, "Nowhere");
-    do_math = 1;
+    do_math = true;
     score_line(do_math);
     EXPECT_EQ(loaded_record, 7);
     EXPECT_EQ(fmt("%.4f", game_lines[0].score_types), "180.0000");

@@ -28,9 +28,9 @@ TEST_F(NormalTest, MonochromeMapsOntoNormalBrightReverseAndBlink) {
 }
 
 TEST_F(NormalTest, TextCentresFromColumn81AndOtherwiseStandsWhereTold) {
-    write_at(81, 3, 113, "1234567890123456789012345");
+    write_at(kCentred, 3, 113, "1234567890123456789012345");
     EXPECT_EQ(screen_char(27, 3), '1');
-    write_at(81, 4, 14, "123456789012345678");
+    write_at(kCentred, 4, 14, "123456789012345678");
     EXPECT_EQ(screen_char(31, 4), '1');
     write_at(80, 5, 14, "ab");
     EXPECT_EQ(screen_char(80, 5), 'a');
@@ -43,7 +43,7 @@ TEST_F(NormalTest, TextCentresFromColumn81AndOtherwiseStandsWhereTold) {
 // mark at the very end opens nothing, a run left open takes the label's last letters, and a
 // kept row keeps what was there.
 TEST_F(NormalTest, CommandBarCentresOnTheLettersShownAndEndsAnOpenRunWithTheLabel) {
-    draw_command_bar(kCommandBarGap, {{81, "~Esc~ quits~"}});
+    draw_command_bar(kCommandBarGap, {{kCentred, "~Esc~ quits~"}});
     EXPECT_EQ(screen_row(1), std::string(34, ' ') + "Esc quits" + std::string(37, ' '));
     for (int x : {34, 44, 80}) EXPECT_EQ(screen_attr(x, 1), 112) << x;
     for (int x : {35, 37}) EXPECT_EQ(screen_attr(x, 1), 116) << x;
@@ -106,13 +106,13 @@ TEST_F(NormalTest, Sounds) {
 
 TEST_F(NormalTest, YesNoQuestionTakesEitherCaseAndRefusesEverythingElse) {
     term.keys({'y', 'N', 13, 27, 300, 'n', 'Y'});
-    EXPECT_EQ(ask_yes_no(), 'Y');
-    EXPECT_EQ(ask_yes_no(), 'N');
+    EXPECT_TRUE(ask_yes_no());
+    EXPECT_FALSE(ask_yes_no());
     EXPECT_EQ(term.error_tones(), 0);
     // Enter, Esc and Alt-X (two characters, each judged on its own) are refused.
-    EXPECT_EQ(ask_yes_no(), 'N');
+    EXPECT_FALSE(ask_yes_no());
     EXPECT_EQ(term.error_tones(), 4);
-    EXPECT_EQ(ask_yes_no(), 'Y');
+    EXPECT_TRUE(ask_yes_no());
 }
 
 TEST_F(NormalTest, SaveBox) {

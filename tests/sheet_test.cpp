@@ -38,7 +38,7 @@ class SheetTest : public ConsoleTest {
             course_numbers[i] = 0;
         }
         loaded_course = CourseRecord{};
-        loaded_record = 120;
+        loaded_record = kNoCourse;
         for (auto &name : player_names) set_text(name, "");
         set_text(player_names[0], "JOHN");
         set_text(player_names[1], "MARY");

@@ -163,7 +163,7 @@ class SkinsTest : public ConsoleTest {
         for (auto& name : course_names) set_text(name, "");
         for (auto& n : course_numbers) n = 0;
         memset(&loaded_course, 0, sizeof loaded_course);
-        loaded_record = 120;
+        loaded_record = kNoCourse;
         picker = PickerState{};
     }
     // Course record 0, named in directory slot 0, so Enter in the picker loads it.

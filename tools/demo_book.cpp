@@ -187,21 +187,21 @@ void play_game(int n, int course, int day, const DemoPlayer& p, bool last) {
         g.hole[h] = hole_strokes(loaded_course.par[h], loaded_course.handicap_rank[h], form);
         g.strokes += g.hole[h];
     }
-    int do_math = 1;
+    bool do_math = true;
     score_line(do_math);
 }
 
-bool write_player(int mark) {
-    const DemoPlayer& p = kPlayers[mark];
+bool write_player(int player_slot) {
+    const DemoPlayer& p = kPlayers[player_slot];
     for (GameLine& g : game_lines) blank_game_line(g);
     int day = p.first_day;
     for (int n = 0; n < p.games; ++n) {
         // Half the games at the player's home course, the others anywhere.
-        const int course = chance(0.5) ? mark % kDemoCourses : between(0, kDemoCourses - 1);
+        const int course = chance(0.5) ? player_slot % kDemoCourses : between(0, kDemoCourses - 1);
         play_game(n, course, day, p, n == p.games - 1);
         day += between(6, 14);
     }
-    return save_file(mark).ok();
+    return save_file(player_slot).ok();
 }
 
 bool write_book() {
@@ -213,9 +213,11 @@ bool write_book() {
     }
     sort_course_names();
     if (!save_course_names().ok()) return false;
-    for (int mark = 0; mark < static_cast<int>(sizeof kPlayers / sizeof kPlayers[0]); ++mark) {
-        put_text(player_names[mark], sizeof player_names[mark], kPlayers[mark].name);
-        if (!write_player(mark)) return false;
+    for (int player_slot = 0; player_slot < static_cast<int>(sizeof kPlayers / sizeof kPlayers[0]);
+         ++player_slot) {
+        put_text(player_names[player_slot], sizeof player_names[player_slot],
+                 kPlayers[player_slot].name);
+        if (!write_player(player_slot)) return false;
     }
     // Sorted only now: each book was saved under its player's slot of the table above.
     sort_player_names();

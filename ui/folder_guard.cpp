@@ -58,7 +58,7 @@ bool may_write_folder() {
 
 bool part_unchanged_since_read(bool unchanged, const char* file) {
     if (unchanged) return true;
-    char text[81];
+    char text[kScreenWidth + 1];
     snprintf(text, sizeof text, " %.14s changed since it was read: open it again - press a key ",
              file);
     report_on_row_25(text);
@@ -68,7 +68,7 @@ bool part_unchanged_since_read(bool unchanged, const char* file) {
 bool unchanged_since_read(const char* file, FileResult (*read_again)()) {
     if (file == nullptr || file_unchanged_since_read(file)) return true;
     if (read_again == nullptr) return part_unchanged_since_read(false, file);
-    char text[81];
+    char text[kScreenWidth + 1];
     snprintf(text, sizeof text, " %.14s changed since it was read: a key reads it again ", file);
     report_on_row_25(text);
     FileResult read = read_again();

@@ -7,11 +7,12 @@
 #pragma once
 
 #include "platform/files.h"
+#include "platform/screen.h"
 
-// The mark of a read-only copy: these characters at these cells of row 1, which no screen
+// The mark of a read-only copy: these characters in the last cells of row 1, which no screen
 // uses (every screen's text on row 1 ends by column 78).
-inline constexpr int kReadOnlyMarkColumn = 79;
 inline constexpr const char kReadOnlyMark[] = "RO";
+inline constexpr int kReadOnlyMarkColumn = kScreenWidth + 1 - (sizeof kReadOnlyMark - 1);
 
 // Shows the mark while this copy may not write its folder, and takes it away once it may.
 void show_folder_mark();

@@ -7,8 +7,6 @@
 #include "platform/key_parser.h"
 #include "ui/screen_kit.h"
 
-static_assert(kOtherCharacter == kKeyOtherCharacter, "the key parser's code of such a character");
-
 int last_key = kNoKey;
 IdleTimer idle_timer;
 
@@ -83,7 +81,7 @@ void screen_saver() {
     for (;;) {
         clrscr();
         int column = con_rand() % 57 + 1;
-        int row = con_rand() % 24 + 1;
+        int row = con_rand() % (kLastRow - 1) + 1;
         if (wait_key(kSaverPhaseMs)) break;
         puttext(column, row, column + 20, row, banner);
         if (wait_key(kSaverPhaseMs)) break;
@@ -103,8 +101,10 @@ struct FieldEdit {
     int pos = 0;
     bool insert = false;
     bool done = false;
+    bool abandoned = false;
 
     void refuse() { error_tone(); }
+    void abandon() { done = abandoned = true; }
     void blank_from(int from) {
         for (int i = from; i < width; ++i) field[i] = ' ';
     }
@@ -121,10 +121,7 @@ struct FieldEdit {
         if (pos == width || c < 32 || c > 126) return refuse();
         if (!accepts(c)) {
             refuse();
-            if (pos == 0 && (type == kFieldDigits || type == kFieldNumber)) {
-                field[0] = 27;
-                done = true;
-            }
+            if (pos == 0 && (type == kFieldDigits || type == kFieldNumber)) abandon();
             return;
         }
         if (type == kFieldName && c == ' ') c = '_';
@@ -151,10 +148,7 @@ struct FieldEdit {
                     refuse();
                 break;
             case kEnter: done = true; break;
-            case kEsc:
-                field[0] = 27;
-                done = true;
-                break;
+            case kEsc: abandon(); break;
             case kAltL: blank_from(pos); break;
             case kHome: pos = 0; break;
             case kEnd: pos = width - 1; break;
@@ -184,11 +178,13 @@ struct FieldEdit {
     }
 };
 
-// Draws the field at its origin, each position in its own cell: a control character (the
-// par field's line feed, the Esc marker) shows nothing and never moves the drawing off the row.
-void draw_field(int x, int y, int colour, const char* field) {
+// Draws the field at its origin from position `from` on, each position in its own cell: a
+// control character (the par field's line feed) shows nothing and never moves the drawing off
+// the row.
+void draw_field(int x, int y, int colour, const char* field, int from) {
     set_colour(colour);
     for (int i = 0; field[i]; ++i) {
+        if (i < from) continue;
         gotoxy(x + i, y);
         if (static_cast<unsigned char>(field[i]) >= 32) putch(field[i]);
     }
@@ -196,16 +192,20 @@ void draw_field(int x, int y, int colour, const char* field) {
 
 }  // namespace
 
-void edit_field(int type, char* field) {
+EditEnd edit_field(int type, char* field) {
     int x = wherex(), y = wherey();
     FieldEdit edit{type, field, static_cast<int>(strlen(field))};
     gotoxy(x, y);
     while (!edit.done) {
         set_cursor(edit.insert ? 2 : 1);
         edit.act(last_key);
-        draw_field(x, y, edit.insert ? kFieldInsert : kFieldOverwrite, field);
+        // An abandoned field is drawn once more without its first cell, which keeps what it
+        // showed: the caller puts the old value back there.
+        draw_field(x, y, edit.insert ? kFieldInsert : kFieldOverwrite, field,
+                   edit.abandoned ? 1 : 0);
         gotoxy(x + edit.pos, y);
         if (!edit.done) next_key();
     }
     set_cursor(0);
+    return edit.abandoned ? EditEnd::kAbandoned : EditEnd::kAccepted;
 }

@@ -10,6 +10,7 @@
 #include "conio/conio.h"
 #include "platform/bounded_wait.h"
 #include "platform/folder_lock.h"
+#include "platform/key_codes.h"
 #include "platform/pdf_helper.h"
 #include "ui/folder_guard.h"
 
@@ -19,8 +20,8 @@ namespace {
 
 // The screen's side of a bounded wait: row 25 as it was before the wait's line covered it.
 struct ScreenWait {
-    bool shown = false;        // row 25 holds the wait's line
-    uint8_t row[2 * 80] = {};  // row 25 before it
+    bool shown = false;                  // row 25 holds the wait's line
+    uint8_t row[2 * kScreenWidth] = {};  // row 25 before it
 };
 ScreenWait screen_wait;
 
@@ -28,14 +29,14 @@ bool screen_keeps_waiting(void*, const char* what, int elapsed_ms, int step_ms) 
     if (!screen_wait.shown && elapsed_ms >= wait_limits.show_after_ms) {
         text_info before;
         gettextinfo(&before);
-        gettext(1, 25, 80, 25, screen_wait.row);
-        window(1, 1, 80, 25);
-        gotoxy(1, 25);
+        gettext(1, kMessageRow, kLastColumn, kMessageRow, screen_wait.row);
+        window(1, 1, kLastColumn, kLastRow);
+        gotoxy(1, kMessageRow);
         set_colour(kMessage);
         clreol();
-        char text[81];
+        char text[kScreenWidth + 1];
         snprintf(text, sizeof text, " Waiting for %.50s - Esc gives up ", what);
-        write_at(81, 25, kMessage, text);
+        write_at(kCentred, kMessageRow, kMessage, text);
         window(before.winleft, before.wintop, before.winright, before.winbottom);
         gotoxy(before.curx, before.cury);
         textattr(before.attribute);
@@ -45,11 +46,11 @@ bool screen_keeps_waiting(void*, const char* what, int elapsed_ms, int step_ms) 
     if (!wait_key(step_ms)) return true;
     int code = getch();
     if (code == 0) getch();
-    return code != 27;
+    return code != kEsc;
 }
 
 void screen_wait_finished(void*) {
-    if (screen_wait.shown) puttext(1, 25, 80, 25, screen_wait.row);
+    if (screen_wait.shown) puttext(1, kMessageRow, kLastColumn, kMessageRow, screen_wait.row);
     screen_wait = ScreenWait{};
 }
 
@@ -76,7 +77,7 @@ void set_colour(int c) {
 }
 
 void write_at(int x, int y, int c, const char* text) {
-    if (x > 80) x = (80 - static_cast<int>(strlen(text))) / 2;
+    if (x > kLastColumn) x = (kScreenWidth - static_cast<int>(strlen(text))) / 2;
     gotoxy(x, y);
     set_colour(c);
     cput_glyphs(text);
@@ -84,26 +85,26 @@ void write_at(int x, int y, int c, const char* text) {
 
 void draw_command_bar(int fill, std::initializer_list<BarLabel> labels) {
     if (fill != kKeepRow) {
-        gotoxy(1, 1);
+        gotoxy(1, kCommandRow);
         set_colour(fill);
         clreol();
     }
     for (const BarLabel& label : labels) {
-        char text[81];
+        char text[kScreenWidth + 1];
         int n = 0;
-        for (const char* c = label.text; *c != '\0' && n < 80; ++c)
+        for (const char* c = label.text; *c != '\0' && n < kScreenWidth; ++c)
             if (*c != kKeyMark) text[n++] = *c;
         text[n] = '\0';
-        const int x = label.x > 80 ? (80 - n) / 2 : label.x;
-        write_at(x, 1, label.colour, text);
+        const int x = label.x > kLastColumn ? (kScreenWidth - n) / 2 : label.x;
+        write_at(x, kCommandRow, label.colour, text);
         // Each run of keys over the label, from the cell its first letter took.
-        char keys[81];
+        char keys[kScreenWidth + 1];
         int keys_at = -1, k = 0, at = 0;
         for (const char* c = label.text;; ++c) {
-            if (*c == kKeyMark || *c == '\0' || at == 80) {
+            if (*c == kKeyMark || *c == '\0' || at == kScreenWidth) {
                 if (keys_at >= 0 && k > 0) {
                     keys[k] = '\0';
-                    write_at(x + keys_at, 1, kCommandKey, keys);
+                    write_at(x + keys_at, kCommandRow, kCommandKey, keys);
                 }
                 if (*c != kKeyMark) break;
                 keys_at = keys_at >= 0 ? -1 : at;
@@ -132,7 +133,7 @@ void wipe_screen() {
         delay(10);
         clrscr();
     }
-    window(1, 1, 80, 25);
+    window(1, 1, kLastColumn, kLastRow);
     clrscr();
 }
 
@@ -152,18 +153,18 @@ void warning_tone() {
     nosound();
 }
 
-int ask_yes_no() {
+bool ask_yes_no() {
     for (;;) {
         int c = toupper(getch());
-        if (c == 'Y' || c == 'N') return c;
+        if (c == 'Y' || c == 'N') return c == 'Y';
         error_tone();
     }
 }
 
 void draw_save() {
-    write_at(81, 11, kSaveBox, "                         ");
-    write_at(81, 12, kSaveBoxText, "   Save this File  Y/N   ");
-    write_at(81, 13, kSaveBox, "                         ");
+    write_at(kCentred, 11, kSaveBox, "                         ");
+    write_at(kCentred, 12, kSaveBoxText, "   Save this File  Y/N   ");
+    write_at(kCentred, 13, kSaveBox, "                         ");
     warning_tone();
 }
 
@@ -174,14 +175,14 @@ void report_on_row_25(const char* text) {
 void report_on_row_25_until(const char* text, bool (*stays)(int key)) {
     text_info before;
     gettextinfo(&before);
-    uint8_t row[2 * 80];
-    gettext(1, 25, 80, 25, row);
-    window(1, 1, 80, 25);
+    uint8_t row[2 * kScreenWidth];
+    gettext(1, kMessageRow, kLastColumn, kMessageRow, row);
+    window(1, 1, kLastColumn, kLastRow);
 
-    gotoxy(1, 25);
+    gotoxy(1, kMessageRow);
     set_colour(kMessage);
     clreol();
-    write_at(81, 25, kMessage, text);
+    write_at(kCentred, kMessageRow, kMessage, text);
     for (;;) {
         error_tone();
         int key = getch();
@@ -189,7 +190,7 @@ void report_on_row_25_until(const char* text, bool (*stays)(int key)) {
         if (stays == nullptr || !stays(key)) break;
     }
 
-    puttext(1, 25, 80, 25, row);
+    puttext(1, kMessageRow, kLastColumn, kMessageRow, row);
     window(before.winleft, before.wintop, before.winright, before.winbottom);
     gotoxy(before.curx, before.cury);
     textattr(before.attribute);
@@ -200,7 +201,7 @@ namespace {
 // Shows body on row 25 as " BODY - press a key ", or as " BODY " when that would not fit
 // in the row.
 void report_with_key(const char* body) {
-    char text[80];  // 79 cells: a glyph in the last cell of row 25 would scroll the screen
+    char text[kMessageCells + 1];
     int n = snprintf(text, sizeof text, " %s - press a key ", body);
     if (n >= static_cast<int>(sizeof text)) snprintf(text, sizeof text, " %.77s ", body);
     report_on_row_25(text);
@@ -209,7 +210,7 @@ void report_with_key(const char* body) {
 }  // namespace
 
 void report_save_error(const char* file_name) {
-    char text[81];
+    char text[kScreenWidth + 1];
     snprintf(text, sizeof text, " Can't save %.44s - press a key ", file_name);
     report_on_row_25(text);
 }
@@ -257,15 +258,15 @@ void report_pdf_error(const char* file_name) {
     const char* const notes[] = {"printer.prn has the job", "printer.prn has it", "in printer.prn"};
     for (const char* note : notes) {
         snprintf(text, sizeof text, " %s: %s; %s ", file_name, why, note);
-        if (strlen(text) < 80) return report_on_row_25(text);
+        if (static_cast<int>(strlen(text)) <= kMessageCells) return report_on_row_25(text);
     }
     snprintf(text, sizeof text, "%.40s: %s; in printer.prn", file_name, why);
-    text[79] = '\0';
+    text[kMessageCells] = '\0';
     report_on_row_25(text);
 }
 
 void report_read_error(const FileResult& result) {
-    char text[81];
+    char text[kScreenWidth + 1];
     snprintf(text, sizeof text, " Can't read %.30s: %s - press a key ", result.file,
              file_problem(result.error));
     report_on_row_25(text);

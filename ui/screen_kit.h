@@ -5,6 +5,19 @@
 #include <initializer_list>
 
 #include "platform/files.h"
+#include "platform/screen.h"
+
+// The screen's geometry: kScreenWidth columns by kScreenHeight rows (platform/screen.h), the
+// command bar on the first row and the reports on the last.
+inline constexpr int kLastColumn = kScreenWidth;
+inline constexpr int kLastRow = kScreenHeight;
+inline constexpr int kCommandRow = 1;
+inline constexpr int kMessageRow = kScreenHeight;
+// The cells a row-25 report may take: a glyph in the last cell of the last row would scroll
+// the screen.
+inline constexpr int kMessageCells = kScreenWidth - 1;
+// A column for write_at and a bar label that centres the text in its row.
+inline constexpr int kCentred = kScreenWidth + 1;
 
 // Display attribute for each colour code (background * 16 + foreground, + 128 to blink).
 extern uint8_t colour_map[256];
@@ -79,11 +92,12 @@ inline constexpr int kSaverInitialsAttribute = 4;  // its initials over it: red
 void build_colour_map();
 void set_colour(int c);
 // Writes text at column x, row y in colour code c, each byte as its glyph in a cell of its
-// own (a stored control byte neither moves the cursor nor rings); x above 80 centres it.
+// own (a stored control byte neither moves the cursor nor rings); x of kCentred (any column past
+// the last) centres it.
 void write_at(int x, int y, int c, const char* text);
 // One label of the row-1 command bar.
 struct BarLabel {
-    int x;                     // column of its first cell; above 80 centres it in the row
+    int x;                     // column of its first cell; kCentred centres it in the row
     const char* text;          // its letters; a run between two kKeyMark is drawn as its keys
     int colour = kCommandBar;  // colour code of its other letters
 };
@@ -99,8 +113,12 @@ void set_cursor(int type);
 void wipe_screen();
 void error_tone();
 void warning_tone();
-// Waits for Y or N in either case and returns 89 or 78; other keys sound the error tone.
-int ask_yes_no();
+// Waits for Y or N in either case and returns true for Y; other keys sound the error tone.
+[[nodiscard]] bool ask_yes_no();
+// The key code an answer of ask_yes_no leaves in last_key for the screens that read it there.
+inline int answer_key(bool yes) {
+    return yes ? 'Y' : 'N';
+}
 void draw_save();
 // Tells the user that a file could not be saved: the error tone and a line on row 25 naming
 // the file, until the next key; then row 25 is put back as it was.

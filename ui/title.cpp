@@ -40,7 +40,7 @@ void draw_title_row(int y, const char* pattern) {
     char row[kTitleWidth + 1];
     for (int i = 0; i < kTitleWidth; ++i) row[i] = line_drawing(pattern[i]);
     row[kTitleWidth] = '\0';
-    write_at(81, y, kTitleLetters, row);
+    write_at(kCentred, y, kTitleLetters, row);
 }
 
 // One blank, `width` half blocks, one blank.
@@ -50,7 +50,7 @@ void edge(int y, int width, char half_block) {
     memset(line + 1, half_block, width);
     line[width + 1] = ' ';
     line[width + 2] = '\0';
-    write_at(81, y, kTitlePlateEdge, line);
+    write_at(kCentred, y, kTitlePlateEdge, line);
 }
 
 // A black frame of `width` + 2 blanks over rows top to bottom.
@@ -58,7 +58,7 @@ void frame(int top, int bottom, int width) {
     char blanks[kTitleWidth + 3];
     memset(blanks, ' ', width + 2);
     blanks[width + 2] = '\0';
-    for (int y = top; y <= bottom; ++y) write_at(81, y, kTitlePlateFrame, blanks);
+    for (int y = top; y <= bottom; ++y) write_at(kCentred, y, kTitlePlateFrame, blanks);
 }
 
 void title_plate() {
@@ -71,7 +71,7 @@ void title_plate() {
 void key_plate() {
     frame(22, 24, 15);
     edge(22, 15, '\xDC');
-    write_at(81, 23, kTitlePressKey, " Press any key ");
+    write_at(kCentred, 23, kTitlePressKey, " Press any key ");
     edge(24, 15, '\xDF');
 }
 
@@ -81,10 +81,10 @@ void credits_plate() {
     char blanks[37];
     memset(blanks, ' ', 36);
     blanks[36] = '\0';
-    for (int y = 12; y <= 18; ++y) write_at(81, y, kTitleCredits, blanks);
+    for (int y = 12; y <= 18; ++y) write_at(kCentred, y, kTitleCredits, blanks);
     edge(19, 36, '\xDF');
-    write_at(81, 13, kTitleVersion, "Program  V-2.3  By");
-    write_at(81, 17, kTitleRevised, "Revised June 6, 1993");
+    write_at(kCentred, 13, kTitleVersion, "Program  V-2.3  By");
+    write_at(kCentred, 17, kTitleRevised, "Revised June 6, 1993");
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ void draw_title_backdrop() {
         int f = con_random(8) + 8;
         a = b * 16 + f;
     }
-    for (int y = 1; y <= 25; ++y) {
+    for (int y = 1; y <= kLastRow; ++y) {
         gotoxy(2, y);
         for (int a : attr) {
             textattr(a);
@@ -115,7 +115,7 @@ void title_screen() {
     // The author line shimmers between two colours until a key waits; each colour stays a
     // moment, so the wait sleeps instead of spinning.
     for (bool blue = true;; blue = !blue) {
-        write_at(81, 15, blue ? kTitleAuthor : kTitleAuthorShimmer, "Vell Parn");
+        write_at(kCentred, 15, blue ? kTitleAuthor : kTitleAuthorShimmer, "Vell Parn");
         if (wait_key(kShimmerMs)) break;
     }
     if (getch() == 0) getch();
