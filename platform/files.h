@@ -95,8 +95,9 @@ bool file_write_all(int fd, const void* data, size_t size);
 // Every whole file the programs write (a book, the names, the directory, a rescue file, a
 // file of the export, a PDF) is written one way: a new temporary beside its name (made with
 // O_EXCL, so never through a link nor over anything), its bytes, fsync, close; then one step
-// puts it under its name, and the folder is synced, so the new name survives a crash too. On
-// any failure the temporary is removed and whatever stood under the name is as it was.
+// puts it under its name, and folder_sync brings the new name to the disk too (after each
+// file, or for the export once after the last of its files). On any failure the temporary is
+// removed and whatever stood under the name is as it was.
 
 struct stat;
 
