@@ -115,9 +115,9 @@ void clear_for_editor(CardRow row) {
 // its save writes, are as they were read. No change of the directory is pending here: the
 // picker's naming passed the same check, so a directory changed meanwhile is read again.
 bool course_may_change() {
-    return may_write_folder() &&
-           part_unchanged_since_read(course_record_unchanged(), kCourseRecordsFile) &&
-           unchanged_since_read(kCourseDirectoryFile, reload_course_names);
+    return may_change(
+        {kCourseRecordsFile, nullptr, [](const char*) { return course_record_unchanged(); }},
+        {kCourseDirectoryFile, reload_course_names});
 }
 
 void on_card_key(bool& save) {

@@ -123,15 +123,15 @@ void rewrite_screen() {
     redraw();
 }
 
-// The directory may change: the folder is this copy's and the directory as it was read. One
-// that another copy changed meanwhile is read again at the user's key; none of this
-// picker's changes is lost then, since each passed this check.
-bool directory_may_change() {
-    if (!may_write_folder()) return false;
-    if (unchanged_since_read(kCourseDirectoryFile, reload_course_names)) return true;
+// The directory as another copy left it, read again and shown; none of this picker's changes
+// is lost then, since each passed the check.
+FileResult read_directory_again() {
+    FileResult read = reload_course_names();
     rewrite_screen();
-    return false;
+    return read;
 }
+// What a change of the directory writes: the directory, read again when another copy changed it.
+constexpr GuardedFile kGuardedDirectory{kCourseDirectoryFile, read_directory_again};
 
 // Names the marked slot and opens the card of its course. A new course's record number is
 // its slot number; an existing one keeps its record under the new name.
@@ -167,10 +167,10 @@ void act(PickerRun& run) {
             run.esc = true;
             break;
         case kAltE:
-            if (directory_may_change()) edit_name(run);
+            if (may_change(kGuardedDirectory)) edit_name(run);
             break;
         case kAltA: {
-            if (!directory_may_change()) break;
+            if (!may_change(kGuardedDirectory)) break;
             wipe_screen();
             FileResult saved = save_course_names();
             if (!saved.ok()) report_save_error(saved);
@@ -179,7 +179,7 @@ void act(PickerRun& run) {
             break;
         }
         case kAltS:
-            if (!directory_may_change()) break;
+            if (!may_change(kGuardedDirectory)) break;
             wipe_screen();
             sort_course_names();
             course_changes.directory = true;

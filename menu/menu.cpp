@@ -68,15 +68,15 @@ void open_player(MenuState& m) {
     draw_menu_header();
 }
 
-// The names may change: the folder is this copy's and the names file as it was read. A names
-// file that another copy changed meanwhile is read again at the user's key: the menu holds
-// no change of its own then, since every change before passed this check.
-bool names_may_change() {
-    if (!may_write_folder()) return false;
-    if (unchanged_since_read(kPlayerNamesFile, reload_player_names)) return true;
+// The names file as another copy left it, read again and shown: the menu holds no change of
+// its own then, since every change before passed the check.
+FileResult read_names_again() {
+    FileResult read = reload_player_names();
     draw_menu_header();
-    return false;
+    return read;
 }
+// What a change of the names writes: the names file, read again when another copy changed it.
+constexpr GuardedFile kGuardedNames{kPlayerNamesFile, read_names_again};
 
 void edit_name(MenuState& m) {
     padded(m.buffer, player_names[m.player_slot]);
@@ -90,15 +90,15 @@ void act(MenuState& m) {
     switch (last_key) {
         case kEnter: open_player(m); break;
         case kAltE:
-            if (names_may_change()) edit_name(m);
+            if (may_change(kGuardedNames)) edit_name(m);
             break;
         case kAltS:
-            if (!names_may_change()) break;
+            if (!may_change(kGuardedNames)) break;
             m.changed = true;
             sort_player_names();
             break;
         case kAltA: {
-            if (!names_may_change()) break;
+            if (!may_change(kGuardedNames)) break;
             wipe_screen();
             FileResult saved = save_player_names();
             if (saved.ok())

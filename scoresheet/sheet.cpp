@@ -85,9 +85,10 @@ void refuse() {
 // it was read by (a twin's book, whose name differs only in case, is not this one's).
 bool book_may_change(const Sheet& s) {
     char name[kMaxFileName];
-    if (!may_write_folder()) return false;
-    return !score_file_on_disk(s.player_slot, name, sizeof name) ||
-           part_unchanged_since_read(file_unchanged_since_read(name, NameMatch::kExact), name);
+    bool on_disk = score_file_on_disk(s.player_slot, name, sizeof name);
+    return may_change({on_disk ? name : nullptr, nullptr, [](const char* book) {
+                           return file_unchanged_since_read(book, NameMatch::kExact);
+                       }});
 }
 
 // The carry-forward memory of a column: the last text or number entered in it in this run, or

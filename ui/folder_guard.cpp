@@ -48,6 +48,10 @@ void take_folder_if_free() {
     take_folder_and_say();
 }
 
+namespace {
+
+// True when this copy may write its folder, taking it over when its holder has left;
+// otherwise row 25 says why.
 bool may_write_folder() {
     bool said = take_folder_and_say();
     if (folder_writable()) return true;
@@ -56,26 +60,29 @@ bool may_write_folder() {
     return false;
 }
 
-bool part_unchanged_since_read(bool unchanged, const char* file) {
-    if (unchanged) return true;
+// True when file is as this copy read it; otherwise row 25 says so and, where the file can
+// be read again, it is.
+bool unchanged_since_read(const GuardedFile& file) {
+    if (file.name == nullptr) return true;
+    if (file.unchanged ? file.unchanged(file.name) : file_unchanged_since_read(file.name))
+        return true;
     char text[kScreenWidth + 1];
-    snprintf(text, sizeof text, " %.14s changed since it was read: open it again - press a key ",
-             file);
+    if (file.read_again == nullptr) {
+        snprintf(text, sizeof text,
+                 " %.14s changed since it was read: open it again - press a key ", file.name);
+        report_on_row_25(text);
+        return false;
+    }
+    snprintf(text, sizeof text, " %.14s changed since it was read: a key reads it again ",
+             file.name);
     report_on_row_25(text);
-    return false;
-}
-
-bool unchanged_since_read(const char* file, FileResult (*read_again)()) {
-    if (file == nullptr || file_unchanged_since_read(file)) return true;
-    if (read_again == nullptr) return part_unchanged_since_read(false, file);
-    char text[kScreenWidth + 1];
-    snprintf(text, sizeof text, " %.14s changed since it was read: a key reads it again ", file);
-    report_on_row_25(text);
-    FileResult read = read_again();
+    FileResult read = file.read_again();
     if (!read.ok()) report_read_error(read);
     return false;
 }
 
-bool may_change(const char* file, const char* also) {
+}  // namespace
+
+bool may_change(GuardedFile file, GuardedFile also) {
     return may_write_folder() && unchanged_since_read(file) && unchanged_since_read(also);
 }

@@ -21,18 +21,19 @@ void show_folder_mark();
 // more, without waiting, to take it (its holder may have left); the mark follows. Nothing is
 // read again.
 void take_folder_if_free();
-// True when the files named may be changed: this copy may write the folder (after taking it
-// over when its holder has left) and each file is as this copy read it. Otherwise the error
-// tone and row 25 say why until the next key, and false. also may be nullptr.
-bool may_change(const char* file, const char* also = nullptr);
-// True when this copy may write its folder, taking it over when its holder has left;
-// otherwise the refusal of may_change, and false.
-bool may_write_folder();
-// True when file is as this copy read it (see file_unchanged_since_read). Otherwise row 25
-// says so until the next key and false: with read_again, which reads the file again into a
-// table that holds no change of its own, the file is read again at that key (and a failure
-// to read it is reported); without, the user is asked to open it again.
-bool unchanged_since_read(const char* file, FileResult (*read_again)() = nullptr);
-// The same for a part of file that its caller checked (unchanged): the course record of
-// "places.rnd", whose other records may change meanwhile without harm.
-bool part_unchanged_since_read(bool unchanged, const char* file);
+// One file that a changing key would write, and how to tell that it is as this copy read it.
+struct GuardedFile {
+    const char* name = nullptr;            // as found on disk; nullptr: none there yet, nothing to
+                                           // lose
+    FileResult (*read_again)() = nullptr;  // reads it again into a table that holds no change of
+                                           // its own (and redraws what shows it); nullptr: the user
+                                           // is asked to open it again
+    bool (*unchanged)(const char* name) = nullptr;  // the check of what this screen writes of
+                                                    // it; nullptr: the whole file, any case
+};
+// The one check before every key that would change a book, the names, a course or the
+// directory. True when this copy may write its folder (taking it over when its holder has
+// left) and each file given is as this copy read it. Otherwise the error tone and row 25 say
+// why until the next key, and false; a file another copy changed is then read again at that
+// key when it has read_again (a failure to read it is reported).
+bool may_change(GuardedFile file, GuardedFile also = {});
