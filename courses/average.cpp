@@ -89,17 +89,17 @@ void count_hole(ParView& v, int yards, int strokes) {
     cprintf("%3d", v.grid[gr][gc]);
 }
 
-// Walks the whole directory, loading each course record in turn over loaded_course.
+// Walks the whole directory, loading each course record in turn over open_course.record.
 void count_all_courses(ParView& v) {
-    for (int i = 0; i < kCourses && course_names[i][0] != ' '; ++i) {
-        loaded_record = course_numbers[i];
+    for (int i = 0; i < kCourses && course_directory.names[i][0] != ' '; ++i) {
+        open_course.number = course_directory.numbers[i];
         load_course_record();
-        for (int j = 0; j < kGameLines && game_lines[j].place[0] != ' '; ++j) {
-            const GameLine& g = game_lines[j];
-            if (strncmp(g.place, loaded_course.name, sizeof g.place) != 0) continue;
+        for (int j = 0; j < kGameLines && open_book.lines[j].place[0] != ' '; ++j) {
+            const GameLine& g = open_book.lines[j];
+            if (strncmp(g.place, open_course.record.name, sizeof g.place) != 0) continue;
             for (int h = 1; h <= kHoles; ++h)
-                if (loaded_course.par[h] == v.hole_par)
-                    count_hole(v, loaded_course.yards[h], g.hole[h]);
+                if (open_course.record.par[h] == v.hole_par)
+                    count_hole(v, open_course.record.yards[h], g.hole[h]);
         }
     }
 }
@@ -165,8 +165,8 @@ void show_view(int hole_par) {
 }  // namespace
 
 void par_averages() {
-    const int32_t held_record = loaded_record;
-    const CourseRecord held = loaded_course;
+    const int32_t held_record = open_course.number;
+    const CourseRecord held = open_course.record;
     wipe_screen();
     draw_title();
     int hole_par = 3;
@@ -181,7 +181,7 @@ void par_averages() {
             default: error_tone(); break;
         }
     }
-    loaded_record = held_record;
-    loaded_course = held;
+    open_course.number = held_record;
+    open_course.record = held;
     wipe_screen();
 }

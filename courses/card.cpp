@@ -34,9 +34,9 @@ bool editable(CardRow row) {
 
 void store_value(CardRow row, int h, int16_t value) {
     switch (row) {
-        case CardRow::kYards: loaded_course.yards[h] = value; break;
-        case CardRow::kHandicapRank: loaded_course.handicap_rank[h] = value; break;
-        case CardRow::kPar: loaded_course.par[h] = value; break;
+        case CardRow::kYards: open_course.record.yards[h] = value; break;
+        case CardRow::kHandicapRank: open_course.record.handicap_rank[h] = value; break;
+        case CardRow::kPar: open_course.record.par[h] = value; break;
         default: break;
     }
 }
@@ -92,8 +92,8 @@ bool type_value(CardRow row, const HoleCursor& c) {
 
 void set_total_par() {
     int sum = 0;
-    for (int h = 1; h <= kHoles; ++h) sum += loaded_course.par[h];
-    loaded_course.total_par = static_cast<int16_t>(sum);
+    for (int h = 1; h <= kHoles; ++h) sum += open_course.record.par[h];
+    open_course.record.total_par = static_cast<int16_t>(sum);
 }
 
 void clear_for_editor(CardRow row) {
@@ -121,7 +121,7 @@ bool course_may_change() {
 }
 
 void on_card_key(bool& save) {
-    switch (last_key) {
+    switch (last_key()) {
         case kAltR:
         case kAltY:
         case kAltC:
@@ -130,11 +130,11 @@ void on_card_key(bool& save) {
             break;
         default: break;
     }
-    switch (last_key) {
+    switch (last_key()) {
         case kAltR:
             save = true;
             edit_ratings();
-            last_key = kNoKey;
+            forget_key();
             break;
         case kAltY:
             save = true;
@@ -171,8 +171,8 @@ void course_card() {
     bool save = false;
     set_cursor(0);
     for (;;) {
-        last_key = kEnter;
-        while (last_key != kEsc) {
+        pass_key_on(kEnter);
+        while (last_key() != kEsc) {
             draw_card_top();
             draw_card_grid();
             next_key();
@@ -181,7 +181,7 @@ void course_card() {
         if (!save) return;
         draw_save();
         const bool yes = ask_yes_no();
-        last_key = answer_key(yes);
+        pass_key_on(answer_key(yes));
         // Edits the user chose not to save are no change to rescue.
         if (!yes) course_changes.record = false;
         if (!yes) return;
@@ -216,13 +216,13 @@ void edit_card_row(CardRow row) {
                 break;
             case kEsc: quit = true; break;
             default:
-                if (last_key >= '0' && last_key <= '9' && type_value(row, c)) c.next();
+                if (last_key() >= '0' && last_key() <= '9' && type_value(row, c)) c.next();
                 break;
         }
         if (c.hole == kHoles + 1) quit = true;
     }
     set_cursor(0);
-    last_key = kNoKey;
+    forget_key();
     if (row == CardRow::kPar) set_total_par();
 }
 
@@ -241,10 +241,10 @@ void edit_ratings() {
     for (int i = 0; i < 3; ++i) {
         const int y = 5 + 2 * i;
         gotoxy(39, y);
-        last_key = kNoKey;
+        forget_key();
         strcpy(string, "    ");
         if (edit_field(kFieldNumber, string) == EditEnd::kAbandoned) return;
-        loaded_course.ratings[i] = strtof(string, nullptr);
+        open_course.record.ratings[i] = strtof(string, nullptr);
         if (i < 2) write_at(39, y, kValue, string);
     }
 }

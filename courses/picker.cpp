@@ -29,7 +29,7 @@ struct PickerRun {
 
 // Slot numbers past the directory count as blank, so the paging rules need no bounds.
 bool blank_slot(int i) {
-    return i >= kCourses || course_names[i][0] == ' ';
+    return i >= kCourses || course_directory.names[i][0] == ' ';
 }
 
 void redraw() {
@@ -39,7 +39,7 @@ void redraw() {
 
 void choose() {
     if (blank_slot(picker.slot)) return;
-    loaded_record = course_numbers[picker.slot];
+    open_course.number = course_directory.numbers[picker.slot];
     FileResult loaded = load_course_record();
     if (!loaded.ok()) report_read_error(loaded);
 }
@@ -137,33 +137,33 @@ constexpr GuardedFile kGuardedDirectory{kCourseDirectoryFile, read_directory_aga
 // its slot number; an existing one keeps its record under the new name.
 void edit_name(PickerRun& run) {
     const int m = picker.slot;
-    char input[sizeof course_names[0]];
+    char input[sizeof course_directory.names[0]];
     gotoxy(kListColumn, m - picker.start + kFirstRow);
-    last_key = kNoKey;
-    memcpy(input, course_names[m], sizeof input);
+    forget_key();
+    memcpy(input, course_directory.names[m], sizeof input);
     const EditEnd end = edit_field(kFieldText, input);
     // A name the directory may not hold (one that begins with a blank) changes nothing.
     std::string_view typed(input, strnlen(input, sizeof input));
     while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
     if (end == EditEnd::kAbandoned || !course_name_refusal(typed).empty()) return redraw();
-    last_key = kNoKey;
-    if (blank_slot(m)) course_numbers[m] = m;
-    loaded_record = course_numbers[m];
-    memcpy(course_names[m], input, sizeof input);
+    forget_key();
+    if (blank_slot(m)) course_directory.numbers[m] = m;
+    open_course.number = course_directory.numbers[m];
+    memcpy(course_directory.names[m], input, sizeof input);
     course_changes.directory = true;
     FileResult loaded = load_course_record();
     if (!loaded.ok()) report_read_error(loaded);
-    memcpy(loaded_course.name, course_names[m], sizeof loaded_course.name);
+    memcpy(open_course.record.name, course_directory.names[m], sizeof open_course.record.name);
     run.save = true;
     course_card();
     rewrite_screen();
 }
 
 void act(PickerRun& run) {
-    switch (last_key) {
+    switch (last_key()) {
         case kEnter: choose(); break;
         case kEsc:
-            last_key = kEnter;
+            pass_key_on(kEnter);
             run.esc = true;
             break;
         case kAltE:
@@ -200,12 +200,12 @@ void act(PickerRun& run) {
 
 int pick_course() {
     PickerRun run;
-    last_key = 'A';
+    pass_key_on('A');
     wipe_screen();
     set_cursor(0);
     draw_picker_header();
     redraw();
-    while (last_key != kEnter) {
+    while (last_key() != kEnter) {
         next_key();
         act(run);
     }
@@ -237,7 +237,7 @@ void draw_course_list(int top, int end) {
 // A name that ends early is drawn padded to its 14 cells, so no part of the name shown
 // there before stays behind when the list scrolls.
 void draw_course_slot(int top, int slot, bool highlighted) {
-    char name[sizeof course_names[0]];
-    snprintf(name, sizeof name, "%-14.14s", course_names[slot]);
+    char name[sizeof course_directory.names[0]];
+    snprintf(name, sizeof name, "%-14.14s", course_directory.names[slot]);
     write_at(kListColumn, slot - top + kFirstRow, highlighted ? kHighlight : kText, name);
 }

@@ -399,10 +399,10 @@ void export_players(Exporter& ex) {
     if (ex.read_exact(kPlayerNamesFile, data.names, sizeof data.names) != Exporter::Read::kWhole)
         return;
     std::string roster = kRosterHeader;
-    memcpy(player_names, data.names, sizeof data.names);
+    memcpy(player_directory.names, data.names, sizeof data.names);
     for (int mark = 0; mark < kPlayers; ++mark) {
-        player_names[mark][8] = '\0';
-        if (player_names[mark][0] == ' ') continue;
+        player_directory.names[mark][8] = '\0';
+        if (player_directory.names[mark][0] == ' ') continue;
         char file[kMaxFileName];
         if (!score_file_on_disk(mark, file, sizeof file)) {
             ex.problem(std::string(player_name(mark)),
@@ -417,7 +417,8 @@ void export_players(Exporter& ex) {
         Exporter::Read read = ex.read_exact(file, data.lines, sizeof data.lines, NameMatch::kExact);
         bool skipped = read == Exporter::Read::kSkipped;
         add_number(roster, mark + 1);
-        next(roster), add_text(roster, player_names[mark], sizeof player_names[mark]);
+        next(roster),
+            add_text(roster, player_directory.names[mark], sizeof player_directory.names[mark]);
         next(roster), add_number(roster, skipped ? 0 : games_in_use(data.lines));
         roster += "\r\n";
         if (skipped) continue;

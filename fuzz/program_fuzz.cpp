@@ -57,9 +57,9 @@ std::string image(const T& table) {
 // A book of games at the three courses, hole by hole on every other line.
 std::string book(int games, float base) {
     const char* places[] = {"Oak", "Pine Hills", "Pine"};
-    for (GameLine& g : game_lines) blank_game_line(g);
+    for (GameLine& g : open_book.lines) blank_game_line(g);
     for (int i = 0; i < games; ++i) {
-        GameLine& g = game_lines[i];
+        GameLine& g = open_book.lines[i];
         set_text(g.date, "12/05/92");
         set_text(g.weather, i % 2 ? "Rain" : "Sunny");
         set_text(g.place, places[i % 3]);
@@ -72,21 +72,21 @@ std::string book(int games, float base) {
             for (int h = 1; h <= kHoles; ++h) g.hole[h] = static_cast<int16_t>(3 + (h + i) % 4);
         }
     }
-    return image(game_lines);
+    return image(open_book.lines);
 }
 
 void build_seeds() {
     blank_names();
     const char* players[] = {"JOHN", "ann", "Ken", "-x", "..", "john", "Zed"};
-    for (int i = 0; i < 7; ++i) set_text(player_names[i == 6 ? 25 : i], players[i]);
-    seeds.pl_names = image(player_names);
+    for (int i = 0; i < 7; ++i) set_text(player_directory.names[i == 6 ? 25 : i], players[i]);
+    seeds.pl_names = image(player_directory.names);
 
     const char* courses[] = {"Oak", "Pine Hills", "Pine"};
     static CourseRecord records[kCourses];
     for (CourseRecord& c : records) blank_course(c);
     for (int i = 0; i < 3; ++i) {
-        set_text(course_names[i], courses[i]);
-        course_numbers[i] = i;
+        set_text(course_directory.names[i], courses[i]);
+        course_directory.numbers[i] = i;
         CourseRecord& c = records[i];
         set_text(c.name, courses[i]);
         c.total_par = 72;
@@ -99,7 +99,7 @@ void build_seeds() {
             c.handicap_rank[h] = static_cast<int16_t>(h);
         }
     }
-    seeds.co_names = image(course_names) + image(course_numbers);
+    seeds.co_names = image(course_directory.names) + image(course_directory.numbers);
     seeds.places = image(records);
     seeds.john = book(30, 85);
     seeds.ann = book(kGameLines, 95);
@@ -135,12 +135,11 @@ void script(ScriptedTerminal& term, const uint8_t* data, size_t size) {
 // The program's start state, then its start-up after the title screen.
 void start_program() {
     con_reset();
-    last_key = kNoKey;
-    idle_timer = IdleTimer{};
-    for (GameLine& g : game_lines) memset(&g, 0, sizeof g);
-    current_line = insert_line = 0;
-    loaded_course = CourseRecord{};
-    loaded_record = kCourses;
+    reset_key_reader();
+    for (GameLine& g : open_book.lines) memset(&g, 0, sizeof g);
+    open_book.current_line = open_book.insert_line = 0;
+    open_course.record = CourseRecord{};
+    open_course.number = kCourses;
     carry = CarryForward{};
     picker = PickerState{};
     memset(skins_marked, 0, sizeof skins_marked);

@@ -88,18 +88,18 @@ void check_sorted(const char (&names)[N][W], const std::vector<std::string>& bef
 
 void sort_and_check() {
     std::vector<std::string> players, courses;
-    for (const auto& name : player_names) players.push_back(as_bytes(name, sizeof name));
+    for (const auto& name : player_directory.names) players.push_back(as_bytes(name, sizeof name));
     // Each course name travels with its record number.
-    for (int i = 0; i < kCourses; ++i) courses.push_back(as_bytes(course_names[i], 15));
+    for (int i = 0; i < kCourses; ++i) courses.push_back(as_bytes(course_directory.names[i], 15));
     std::vector<std::pair<std::string, int32_t>> pairs;
-    for (int i = 0; i < kCourses; ++i) pairs.emplace_back(courses[i], course_numbers[i]);
+    for (int i = 0; i < kCourses; ++i) pairs.emplace_back(courses[i], course_directory.numbers[i]);
     sort_player_names();
     sort_course_names();
-    check_sorted(player_names, players);
-    check_sorted(course_names, courses);
+    check_sorted(player_directory.names, players);
+    check_sorted(course_directory.names, courses);
     std::vector<std::pair<std::string, int32_t>> now;
     for (int i = 0; i < kCourses; ++i)
-        now.emplace_back(as_bytes(course_names[i], 15), course_numbers[i]);
+        now.emplace_back(as_bytes(course_directory.names[i], 15), course_directory.numbers[i]);
     std::sort(pairs.begin(), pairs.end());
     std::sort(now.begin(), now.end());
     check(pairs == now);
@@ -108,7 +108,7 @@ void sort_and_check() {
 void check_last_line(int last) {
     int expected = kGameLines;
     for (int i = 0; i < kGameLines && expected == kGameLines; ++i) {
-        if (game_lines[i].running_handicap == 0) expected = i;
+        if (open_book.lines[i].running_handicap == 0) expected = i;
     }
     check(last == expected);
 }
@@ -148,11 +148,11 @@ void run(FuzzedDataProvider& in) {
 
     blank_names();
     load_player_names();
-    if (in.ConsumeBool()) memcpy(player_names[player_slot], "FUZZ    ", 9);
+    if (in.ConsumeBool()) memcpy(player_directory.names[player_slot], "FUZZ    ", 9);
     sort_and_check();
 
-    std::string score_name =
-        seeded_score_name(as_bytes(player_names, sizeof player_names), player_slot);
+    std::string score_name = seeded_score_name(
+        as_bytes(player_directory.names, sizeof player_directory.names), player_slot);
     const std::string seeded_name = spelled(score_name, in.ConsumeIntegralInRange(0, 2));
     if (!seeded_name.empty() && in.ConsumeBool()) {
         write_file(seeded_name, in.ConsumeBytesAsString(15000));
@@ -160,14 +160,14 @@ void run(FuzzedDataProvider& in) {
     load_file(player_slot);
     const int last = first_free_line();
     check_last_line(last);
-    loaded_record = course_numbers[in.ConsumeIntegralInRange(0, kCourses - 1)];
+    open_course.number = course_directory.numbers[in.ConsumeIntegralInRange(0, kCourses - 1)];
     load_course_record();
-    insert_line = last < kGameLines ? last : kGameLines - 1;
+    open_book.insert_line = last < kGameLines ? last : kGameLines - 1;
     for (int i = 0; i < 4; ++i) {
-        current_line = in.ConsumeIntegralInRange(0, kGameLines - 1);
+        open_book.current_line = in.ConsumeIntegralInRange(0, kGameLines - 1);
         bool do_math = true;
         score_line(do_math);
-        check(insert_line >= 0 && insert_line < kGameLines);
+        check(open_book.insert_line >= 0 && open_book.insert_line < kGameLines);
     }
 
     // The spelling the book is saved under: the one found regardless of case, or the
@@ -180,14 +180,15 @@ void run(FuzzedDataProvider& in) {
     check(save_file(player_slot).ok() == !score_name.empty());
     save_course_record();
 
-    check_saved_as("pl_names.seq", as_bytes(player_names, sizeof player_names));
-    std::string directory = as_bytes(course_names, sizeof course_names) +
-                            as_bytes(course_numbers, sizeof course_numbers);
+    check_saved_as("pl_names.seq", as_bytes(player_directory.names, sizeof player_directory.names));
+    std::string directory = as_bytes(course_directory.names, sizeof course_directory.names) +
+                            as_bytes(course_directory.numbers, sizeof course_directory.numbers);
     check_saved_as("co_names.seq", directory);
     if (!score_name.empty()) {
         auto files = directory_files(".");
         auto saved = files.find(on_disk);
-        check(saved != files.end() && saved->second == as_bytes(game_lines, sizeof game_lines));
+        check(saved != files.end() &&
+              saved->second == as_bytes(open_book.lines, sizeof open_book.lines));
     }
     for (const auto& [file, contents] : directory_files(".")) {
         check(!is_save_temporary(file));
@@ -211,10 +212,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 8; ++i) term.key('x');
     install_device(&term);
     con_reset();
-    last_key = kNoKey;
+    forget_key();
     build_colour_map();
-    loaded_course = CourseRecord{};
-    loaded_record = kCourses;
+    open_course.record = CourseRecord{};
+    open_course.number = kCourses;
     FuzzedDataProvider in(data, size);
     try {
         run(in);

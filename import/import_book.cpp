@@ -149,13 +149,14 @@ bool same_name(const char* stored, size_t size, const std::string& name) {
 int find_course(const std::string& name) {
     int found = -1;
     for (int i = 0; i < kCourses; ++i)
-        if (course_names[i][0] != ' ' && same_name(course_names[i], 15, name)) found = i;
+        if (course_directory.names[i][0] != ' ' && same_name(course_directory.names[i], 15, name))
+            found = i;
     return found;
 }
 
 int find_player(const std::string& name) {
     for (int i = 0; i < kPlayers; ++i)
-        if (player_names[i][0] != ' ' && player_name(i) == name) return i;
+        if (player_directory.names[i][0] != ' ' && player_name(i) == name) return i;
     return -1;
 }
 
@@ -226,8 +227,8 @@ int player_slot(const std::string& name, std::string* why) {
     int mark = find_player(name);
     if (mark >= 0) return mark;
     for (int i = 0; i < kPlayers; ++i) {
-        if (player_names[i][0] != ' ') continue;
-        padded(player_names[i], 8, name);
+        if (player_directory.names[i][0] != ' ') continue;
+        padded(player_directory.names[i], 8, name);
         state.names_changed = true;
         return i;
     }
@@ -339,7 +340,7 @@ bool book_of(int mark, std::string* why) {
                file_problem(r.error);
         return false;
     }
-    memcpy(state.books[mark], game_lines, sizeof game_lines);
+    memcpy(state.books[mark], open_book.lines, sizeof open_book.lines);
     state.loaded[mark] = true;
     PlayerGames& p = player_games[mark];
     p = PlayerGames{};
@@ -411,9 +412,9 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
     blank_course(record);
     int slot = find_course(course);
     if (slot >= 0) {
-        memcpy(g.place, course_names[slot], sizeof g.place);
-        if (course_numbers[slot] >= 0 && course_numbers[slot] < kCourses)
-            record = state.records[course_numbers[slot]];
+        memcpy(g.place, course_directory.names[slot], sizeof g.place);
+        if (course_directory.numbers[slot] >= 0 && course_directory.numbers[slot] < kCourses)
+            record = state.records[course_directory.numbers[slot]];
         g.par = record.total_par;
         g.rating = record.ratings[1];
     } else {
@@ -509,14 +510,14 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
 // The course record a line is scored with: the directory's entry of its place (the last
 // one, as the sheet's look-up takes), else a blank record of that name.
 void load_course_of(const GameLine& g) {
-    blank_course(loaded_course);
-    loaded_record = kCourses;
+    blank_course(open_course.record);
+    open_course.number = kCourses;
     for (int i = 0; i < kCourses; ++i)
-        if (strncmp(course_names[i], g.place, sizeof course_names[i]) == 0 &&
-            course_numbers[i] >= 0 && course_numbers[i] < kCourses)
-            loaded_record = course_numbers[i];
-    if (loaded_record < kCourses) loaded_course = state.records[loaded_record];
-    memcpy(loaded_course.name, g.place, sizeof loaded_course.name);
+        if (strncmp(course_directory.names[i], g.place, sizeof course_directory.names[i]) == 0 &&
+            course_directory.numbers[i] >= 0 && course_directory.numbers[i] < kCourses)
+            open_course.number = course_directory.numbers[i];
+    if (open_course.number < kCourses) open_course.record = state.records[open_course.number];
+    memcpy(open_course.record.name, g.place, sizeof open_course.record.name);
 }
 
 // Puts the added games into the player's book: merged with the book's lines by date (each
@@ -548,25 +549,26 @@ void merge_games(int mark, bool append) {
     }
     size_t first = 0;
     while (from_file[first] < 0) ++first;
-    memcpy(game_lines, book, sizeof game_lines);
-    for (size_t k = first; k < merged.size(); ++k) game_lines[k] = merged[k];
-    for (size_t k = 0; k < p.trailing.size(); ++k) game_lines[merged.size() + k] = p.trailing[k];
+    memcpy(open_book.lines, book, sizeof open_book.lines);
+    for (size_t k = first; k < merged.size(); ++k) open_book.lines[k] = merged[k];
+    for (size_t k = 0; k < p.trailing.size(); ++k)
+        open_book.lines[merged.size() + k] = p.trailing[k];
     for (size_t k = merged.size() + p.trailing.size(); k < size_t(kGameLines); ++k)
-        blank_game_line(game_lines[k]);
+        blank_game_line(open_book.lines[k]);
     for (size_t k = first; k < merged.size(); ++k) {
         // A book's line that is not in use (scored to 0) stays as it is.
         if (from_file[k] < 0 && merged[k].running_handicap == 0) continue;
-        current_line = insert_line = int(k);
-        load_course_of(game_lines[k]);
+        open_book.current_line = open_book.insert_line = int(k);
+        load_course_of(open_book.lines[k]);
         bool do_math = true;
         score_line(do_math);
-        if (!do_math && game_lines[k].running_handicap != 0) continue;
-        game_lines[k] = merged[k];
+        if (!do_math && open_book.lines[k].running_handicap != 0) continue;
+        open_book.lines[k] = merged[k];
         if (from_file[k] >= 0)
             problem_at(*p.added_files[size_t(from_file[k])], p.added_lines[size_t(from_file[k])],
                        "the game cannot be scored");
     }
-    memcpy(book, game_lines, sizeof game_lines);
+    memcpy(book, open_book.lines, sizeof open_book.lines);
 }
 
 // A file of games can be read: it names the player, the date and the course.
@@ -625,7 +627,8 @@ bool course_record(const Source& s, const std::vector<std::string>& row, const C
 
 bool record_used(int record) {
     for (int i = 0; i < kCourses; ++i)
-        if (course_names[i][0] != ' ' && course_numbers[i] == record) return true;
+        if (course_directory.names[i][0] != ' ' && course_directory.numbers[i] == record)
+            return true;
     return false;
 }
 
@@ -644,14 +647,14 @@ void import_course(const Source& s, int line, const std::vector<std::string>& ro
         if (!s.options.replace) {
             if (state.courses_kept++ < kToldProblems)
                 kept.push_back(shown(s.file.path) + ":" + std::to_string(line) + ": " +
-                               shown(stored_text(course_names[slot], 15)) +
+                               shown(stored_text(course_directory.names[slot], 15)) +
                                " is already in the directory, left as it is");
             return;
         }
-        memcpy(rec.name, course_names[slot], sizeof rec.name);
-        if (course_numbers[slot] < 0 || course_numbers[slot] >= kCourses)
+        memcpy(rec.name, course_directory.names[slot], sizeof rec.name);
+        if (course_directory.numbers[slot] < 0 || course_directory.numbers[slot] >= kCourses)
             return problem(s, line, "the directory's record number of the course is damaged");
-        state.records[course_numbers[slot]] = rec;
+        state.records[course_directory.numbers[slot]] = rec;
         state.records_changed = true;
         ++state.courses_replaced;
         return;
@@ -664,22 +667,22 @@ void import_course(const Source& s, int line, const std::vector<std::string>& ro
         if (!read_int(record_text, &record) || record < 0 || record >= kCourses)
             return problem(s, line, "record " + shown(record_text) + " is not 0 to 119");
         --slot;
-        if (course_names[slot][0] != ' ')
+        if (course_directory.names[slot][0] != ' ')
             return problem(s, line, "slot " + slot_text + " is given twice");
         if (record_used(record))
             return problem(s, line, "record " + record_text + " is given twice");
     } else {
         slot = -1;
         for (int i = 0; i < kCourses && slot < 0; ++i)
-            if (course_names[i][0] == ' ') slot = i;
+            if (course_directory.names[i][0] == ' ') slot = i;
         if (slot < 0) return problem(s, line, "no free slot in the course directory");
         // A new course's record is its slot's number, as the picker gives it, unless that
         // record is another course's.
         for (int k = slot; record < 0 && k < slot + kCourses; ++k)
             if (!record_used(k % kCourses)) record = k % kCourses;
     }
-    padded(course_names[slot], 14, name);
-    course_numbers[slot] = record;
+    padded(course_directory.names[slot], 14, name);
+    course_directory.numbers[slot] = record;
     padded(rec.name, 14, name);
     state.records[record] = rec;
     state.records_changed = state.directory_changed = true;
@@ -712,12 +715,13 @@ void import_roster(const Source& s, int line, const std::vector<std::string>& ro
         problem(s, line, "slot " + shown(slot_text) + " is not 1 to 40");
         return;
     }
-    if (player_names[slot - 1][0] != ' ') {
+    if (player_directory.names[slot - 1][0] != ' ') {
         problem(s, line,
-                "slot " + slot_text + " holds " + shown(stored_text(player_names[slot - 1], 8)));
+                "slot " + slot_text + " holds " +
+                    shown(stored_text(player_directory.names[slot - 1], 8)));
         return;
     }
-    padded(player_names[slot - 1], 8, name);
+    padded(player_directory.names[slot - 1], 8, name);
     state.names_changed = true;
 }
 
@@ -829,7 +833,7 @@ void import_rows(const Parsed& p, const ImportOptions& options, FILE* err, FILE*
 }
 
 bool no_courses() {
-    for (const auto& name : course_names)
+    for (const auto& name : course_directory.names)
         if (name[0] != ' ') return false;
     return true;
 }
@@ -869,7 +873,7 @@ bool write_book(FILE* err) {
         char name[kMaxFileName];
         if (!score_file_on_disk(mark, name, sizeof name)) {
             fprintf(err, "varlo-import: %s: cannot name a score file, nothing written\n",
-                    shown(stored_text(player_names[mark], 8)).c_str());
+                    shown(stored_text(player_directory.names[mark], 8)).c_str());
             return false;
         }
         files.push_back(NewFile{
@@ -884,9 +888,10 @@ bool write_book(FILE* err) {
                                 NameMatch::kAnyCase});
     }
     if (state.names_changed)
-        files.push_back(NewFile{kPlayerNamesFile,
-                                std::string(&player_names[0][0], sizeof player_names),
-                                NameMatch::kAnyCase});
+        files.push_back(
+            NewFile{kPlayerNamesFile,
+                    std::string(&player_directory.names[0][0], sizeof player_directory.names),
+                    NameMatch::kAnyCase});
     std::vector<StagedFile> staged(files.size());
     for (size_t i = 0; i < files.size(); ++i) {
         FileResult r = file_stage(files[i].name.c_str(), files[i].bytes.data(),
@@ -939,7 +944,7 @@ void report(const ImportOptions& options, const std::vector<Parsed>& parsed,
     for (int mark = 0; mark < kPlayers; ++mark) {
         if (state.added[mark] == 0 && state.skipped[mark] == 0) continue;
         fprintf(out, "%s: %s %s, %d skipped as already in the book\n",
-                shown(stored_text(player_names[mark], 8)).c_str(),
+                shown(stored_text(player_directory.names[mark], 8)).c_str(),
                 counted(state.added[mark], "game").c_str(), added, state.skipped[mark]);
         games += state.added[mark], skipped += state.skipped[mark];
     }

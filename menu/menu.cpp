@@ -53,7 +53,7 @@ void ask_to_save_names(MenuState& m) {
 }
 
 void open_player(MenuState& m) {
-    if (player_names[m.player_slot][0] == ' ') return;
+    if (player_directory.names[m.player_slot][0] == ' ') return;
     char file_name[kNameWidth + 8];
     if (!score_file_name(m.player_slot, file_name, sizeof file_name)) return error_tone();
     ask_to_save_names(m);
@@ -79,15 +79,15 @@ FileResult read_names_again() {
 constexpr GuardedFile kGuardedNames{kPlayerNamesFile, read_names_again};
 
 void edit_name(MenuState& m) {
-    padded(m.buffer, player_names[m.player_slot]);
-    last_key = kNoKey;
+    padded(m.buffer, player_directory.names[m.player_slot]);
+    forget_key();
     if (edit_field(kFieldName, m.buffer) == EditEnd::kAbandoned) return;
-    memcpy(player_names[m.player_slot], m.buffer, sizeof m.buffer);
+    memcpy(player_directory.names[m.player_slot], m.buffer, sizeof m.buffer);
     m.changed = true;
 }
 
 void act(MenuState& m) {
-    switch (last_key) {
+    switch (last_key()) {
         case kEnter: open_player(m); break;
         case kAltE:
             if (may_change(kGuardedNames)) edit_name(m);
@@ -141,7 +141,7 @@ void draw_player_names(int player_slot) {
     set_cursor(0);
     char name[kNameWidth + 1];
     for (int i = 0; i < kPlayers; ++i) {
-        padded(name, player_names[i]);
+        padded(name, player_directory.names[i]);
         write_at(i < kColumn ? 10 : 50, 3 + i % kColumn, i == player_slot ? kHighlight : kText,
                  name);
     }
@@ -158,7 +158,7 @@ void player_menu(const FileResult& names_read) {
     memset(m.buffer, ' ', kNameWidth);
     m.buffer[kNameWidth] = '\0';
     wipe_screen();
-    last_key = kEnter;
+    pass_key_on(kEnter);
     draw_menu_header();
     draw_player_names(m.player_slot);
     take_folder_if_free();
@@ -167,7 +167,7 @@ void player_menu(const FileResult& names_read) {
     if (!names_read.ok()) report_read_error(names_read);
     report_rescue_files();
     for (;;) {
-        while (last_key != kAltX) {
+        while (last_key() != kAltX) {
             draw_player_names(m.player_slot);
             // Back at the menu: a copy whose folder's holder has left becomes the holder.
             take_folder_if_free();
@@ -182,7 +182,7 @@ void player_menu(const FileResult& names_read) {
         // The names could not be saved: stay in the menu rather than lose them, so the user
         // can try again or leave without saving.
         report_save_error(saved);
-        last_key = kNoKey;
+        forget_key();
         wipe_screen();
         draw_menu_header();
     }

@@ -9,8 +9,11 @@
 #include "platform/files.h"
 #include "platform/folder_lock.h"
 
-CourseRecord loaded_course;
-int32_t loaded_record = kNoCourse;
+LoadedCourse open_course;
+
+void LoadedCourse::reset() {
+    *this = LoadedCourse{};
+}
 CourseChanges course_changes;
 
 namespace {
@@ -31,25 +34,27 @@ bool in_range(int32_t record) {
 // exists but does not open is left alone, and a copy that may not write the folder
 // creates nothing (the file layer refuses its save).
 void create_places() {
-    blank_course(loaded_course);
+    blank_course(open_course.record);
     if (name_taken(kPlacesFile)) return;
-    for (CourseRecord& c : new_places.records) c = loaded_course;
+    for (CourseRecord& c : new_places.records) c = open_course.record;
     file_save(kPlacesFile, new_places.records, sizeof new_places.records);
 }
 
 long long record_offset() {
-    return static_cast<long long>(loaded_record) * static_cast<long long>(sizeof(CourseRecord));
+    return static_cast<long long>(open_course.number) *
+           static_cast<long long>(sizeof(CourseRecord));
 }
 
-// Reads or writes record loaded_record at its offset, all of it or nothing.
+// Reads or writes record open_course.number at its offset, all of it or nothing.
 bool transfer_record(int fd, bool write) {
-    if (write) return file_write_at(fd, record_offset(), &loaded_course, sizeof loaded_course);
-    return file_read_at(fd, record_offset(), &loaded_course, sizeof loaded_course) ==
-           sizeof loaded_course;
+    if (write)
+        return file_write_at(fd, record_offset(), &open_course.record, sizeof open_course.record);
+    return file_read_at(fd, record_offset(), &open_course.record, sizeof open_course.record) ==
+           sizeof open_course.record;
 }
 
-// Record loaded_record of the open course file as it was before a change, to put back: the bytes
-// of it that the file held (a short file holds part of it, or none) and the file's size.
+// Record open_course.number of the open course file as it was before a change, to put back: the
+// bytes of it that the file held (a short file holds part of it, or none) and the file's size.
 struct OldRecord {
     CourseRecord record;
     size_t bytes = 0;
@@ -90,17 +95,18 @@ uint64_t record_sum(const void* bytes, size_t n) {
 }
 
 void stamp_record(const void* bytes, size_t n) {
-    if (!in_range(loaded_record)) return;
-    record_stamps.known[loaded_record] = true;
-    record_stamps.bytes[loaded_record] = n;
-    record_stamps.sum[loaded_record] = record_sum(bytes, n);
+    if (!in_range(open_course.number)) return;
+    record_stamps.known[open_course.number] = true;
+    record_stamps.bytes[open_course.number] = n;
+    record_stamps.sum[open_course.number] = record_sum(bytes, n);
 }
 
-// True when record loaded_record of the file, as old holds it, is what this copy last read or
+// True when record open_course.number of the file, as old holds it, is what this copy last read or
 // wrote there.
 bool record_unchanged(const OldRecord& old) {
-    return record_stamps.known[loaded_record] && record_stamps.bytes[loaded_record] == old.bytes &&
-           record_stamps.sum[loaded_record] == record_sum(&old.record, old.bytes);
+    return record_stamps.known[open_course.number] &&
+           record_stamps.bytes[open_course.number] == old.bytes &&
+           record_stamps.sum[open_course.number] == record_sum(&old.record, old.bytes);
 }
 
 }  // namespace
@@ -110,7 +116,7 @@ void forget_course_stamps() {
 }
 
 bool course_record_unchanged() {
-    if (!in_range(loaded_record)) return true;
+    if (!in_range(open_course.number)) return true;
     int error = 0;
     int fd = file_open(kPlacesFile, O_RDONLY, &error);
     // Missing is nothing to lose; a file that will not open is the save's to report.
@@ -141,11 +147,11 @@ FileResult load_course_record() {
     }
     if (fd < 0) {
         // No course is read from it: better blank than the last course's pars.
-        blank_course(loaded_course);
+        blank_course(open_course.record);
         return file_result(kPlacesFile, error, false);
     }
     // A short read leaves the bytes that were not read as they were.
-    if (in_range(loaded_record)) {
+    if (in_range(open_course.number)) {
         OldRecord read = keep_old_record(fd);
         stamp_record(&read.record, read.bytes);
         transfer_record(fd, false);
@@ -156,7 +162,7 @@ FileResult load_course_record() {
 }
 
 FileResult save_course_record() {
-    if (!in_range(loaded_record)) return file_result(kPlacesFile, 0);
+    if (!in_range(open_course.number)) return file_result(kPlacesFile, 0);
     FolderWrite writing;
     if (!writing.ok()) return file_result(kPlacesFile, writing.error(), false);
     // Written in place, so never through a link: that would write outside the folder.
@@ -171,7 +177,7 @@ FileResult save_course_record() {
     int why = ok ? 0 : (errno ? errno : EIO);
     int closed = file_close(fd);
     if (closed != 0 && ok) why = closed;
-    if (ok) stamp_record(&loaded_course, sizeof loaded_course);
+    if (ok) stamp_record(&open_course.record, sizeof open_course.record);
     if (why == 0) course_changes.record = false;
     return file_result(kPlacesFile, why);
 }
@@ -179,7 +185,7 @@ FileResult save_course_record() {
 FileResult save_course_and_names() {
     FolderWrite writing;
     if (!writing.ok()) return file_result(kPlacesFile, writing.error(), false);
-    if (!in_range(loaded_record)) return save_course_names();
+    if (!in_range(open_course.number)) return save_course_names();
     int error = 0;
     int fd = file_open(kPlacesFile, O_RDWR, &error);
     if (fd < 0) return file_result(kPlacesFile, error, false);
@@ -195,21 +201,21 @@ FileResult save_course_and_names() {
     if (!result.ok()) put_back(fd, old);
     file_close(fd);
     if (result.ok()) {
-        stamp_record(&loaded_course, sizeof loaded_course);
+        stamp_record(&open_course.record, sizeof open_course.record);
         course_changes.record = false;
     }
     return result;
 }
 
 FileResult save_course_record_beside() {
-    if (!in_range(loaded_record)) return file_result(kPlacesFile, 0);
+    if (!in_range(open_course.number)) return file_result(kPlacesFile, 0);
     // The whole file, as the record's save in place would have left it.
     for (CourseRecord& c : new_places.records) blank_course(c);
     FileRead read = file_read(kPlacesFile, new_places.records, sizeof new_places.records);
     if (read.state != FileState::kRead) return file_result(kPlacesFile, read.error, false);
-    new_places.records[loaded_record] = loaded_course;
+    new_places.records[open_course.number] = open_course.record;
     long bytes = read.bytes;
-    long through = (loaded_record + 1) * long(sizeof(CourseRecord));
+    long through = (open_course.number + 1) * long(sizeof(CourseRecord));
     if (bytes < through) bytes = through;
     return file_save_beside(kPlacesFile, new_places.records, size_t(bytes));
 }

@@ -5,27 +5,30 @@
 
 #include "records/course.h"
 
-char course_names[kCourses][15];
-int32_t course_numbers[kCourses];
+CourseDirectory course_directory;
 
 CourseDirectoryImage course_directory_image() {
     CourseDirectoryImage image;
-    memcpy(image.names, course_names, sizeof image.names);
-    memcpy(image.numbers, course_numbers, sizeof image.numbers);
+    memcpy(image.names, course_directory.names, sizeof image.names);
+    memcpy(image.numbers, course_directory.numbers, sizeof image.numbers);
     return image;
 }
 
 void take_course_directory(const CourseDirectoryImage& image) {
-    memcpy(course_names, image.names, sizeof course_names);
-    memcpy(course_numbers, image.numbers, sizeof course_numbers);
+    memcpy(course_directory.names, image.names, sizeof course_directory.names);
+    memcpy(course_directory.numbers, image.numbers, sizeof course_directory.numbers);
 }
 
-void blank_course_names() {
-    for (auto& name : course_names) {
+void CourseDirectory::reset() {
+    for (auto& name : names) {
         memset(name, ' ', sizeof name - 1);
         name[sizeof name - 1] = '\0';
     }
-    for (auto& n : course_numbers) n = 0;
+    for (auto& n : numbers) n = 0;
+}
+
+void blank_course_names() {
+    course_directory.reset();
 }
 
 FileResult load_course_names() {
@@ -40,7 +43,7 @@ FileResult reload_course_names() {
     blank_course_names();
     FileResult read = load_course_names();
     // A damaged file may lack the zero that ends each name.
-    for (auto& name : course_names) name[sizeof name - 1] = '\0';
+    for (auto& name : course_directory.names) name[sizeof name - 1] = '\0';
     return read;
 }
 
@@ -63,17 +66,20 @@ FileResult save_course_names_beside() {
 
 void sort_course_names() {
     int n = 0;
-    for (const auto& name : course_names) n += name[0] != ' ';
+    for (const auto& name : course_directory.names) n += name[0] != ' ';
     for (int out = 0; out < n - 1; ++out) {
         for (int in = out + 1; in < n; ++in) {
-            if (strncmp(course_names[out], course_names[in], sizeof course_names[0]) <= 0) continue;
+            if (strncmp(course_directory.names[out], course_directory.names[in],
+                        sizeof course_directory.names[0]) <= 0)
+                continue;
             char hold[16];
-            memcpy(hold, course_names[out], sizeof course_names[0]);
-            memcpy(course_names[out], course_names[in], sizeof course_names[0]);
-            memcpy(course_names[in], hold, sizeof course_names[0]);
-            int32_t number = course_numbers[out];
-            course_numbers[out] = course_numbers[in];
-            course_numbers[in] = number;
+            memcpy(hold, course_directory.names[out], sizeof course_directory.names[0]);
+            memcpy(course_directory.names[out], course_directory.names[in],
+                   sizeof course_directory.names[0]);
+            memcpy(course_directory.names[in], hold, sizeof course_directory.names[0]);
+            int32_t number = course_directory.numbers[out];
+            course_directory.numbers[out] = course_directory.numbers[in];
+            course_directory.numbers[in] = number;
         }
     }
 }

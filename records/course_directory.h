@@ -12,10 +12,15 @@ inline constexpr int kCourses = 120;
 // The directory's file.
 inline constexpr const char kCourseDirectoryFile[] = "co_names.seq";
 
-// The directory in memory: names (blank when the first character is a space; 14 characters
-// blank-padded and a zero byte) and record numbers.
-extern char course_names[kCourses][15];
-extern int32_t course_numbers[kCourses];
+// The course directory in memory, the image of "co_names.seq": read, saved and blanked by
+// records/course_directory.
+struct CourseDirectory {
+    char names[kCourses][15];   // names, 14 characters + NUL; blank when the first is a space
+    int32_t numbers[kCourses];  // the record number in "places.rnd" of each name
+    // Every name blank, every number 0 (start-up and tests).
+    void reset();
+};
+extern CourseDirectory course_directory;
 
 #pragma pack(push, 1)
 // "co_names.seq" byte for byte.

@@ -7,9 +7,12 @@
 
 static_assert(std::endian::native == std::endian::little, "the files are images of the tables");
 
-GameLine game_lines[kGameLines];
-int current_line = 0;
-int insert_line = 0;
+OpenBook open_book;
+
+void OpenBook::reset() {
+    for (GameLine& g : lines) blank_game_line(g);
+    current_line = insert_line = 0;
+}
 
 void blank_game_line(GameLine& g) {
     memset(&g, 0, sizeof g);
@@ -20,7 +23,7 @@ void blank_game_line(GameLine& g) {
 
 int first_free_line() {
     for (int i = 0; i < kGameLines; ++i) {
-        if (game_lines[i].running_handicap == 0) return i;
+        if (open_book.lines[i].running_handicap == 0) return i;
     }
     return kGameLines;
 }

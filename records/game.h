@@ -40,11 +40,16 @@ static_assert(offsetof(GameLine, against_handicap) == 72 &&
               offsetof(GameLine, running_handicap) == 76 && offsetof(GameLine, score_types) == 80);
 static_assert(offsetof(GameLine, hole) == 84);
 
-// The open player's game lines, oldest first.
-extern GameLine game_lines[kGameLines];
-// The current game line of the score sheet, and the insertion line (never above 119).
-extern int current_line;
-extern int insert_line;
+// The open book: the open player's game lines and the score sheet's cursor over them. Loaded,
+// saved and blanked by records/ (game, score_file); see "Who writes what" in docs/ARCHITECTURE.md.
+struct OpenBook {
+    GameLine lines[kGameLines];  // the open player's game lines, oldest first
+    int current_line = 0;        // the score sheet's current game line
+    int insert_line = 0;         // the insertion line (never above 119)
+    // Every line blank, both lines 0 (start-up and tests).
+    void reset();
+};
+extern OpenBook open_book;
 
 // The blank game line: blank texts, every number 0.
 void blank_game_line(GameLine& g);

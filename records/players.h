@@ -9,8 +9,13 @@ inline constexpr int kPlayers = 40;
 // The names' file.
 inline constexpr const char kPlayerNamesFile[] = "pl_names.seq";
 
-// 40 names of 8 characters and a zero byte; a blank entry is 8 blanks.
-extern char player_names[kPlayers][9];
+// The player directory, the image of "pl_names.seq": read, saved and blanked by records/players.
+struct PlayerDirectory {
+    char names[kPlayers][9];  // 40 names of 8 characters and a zero byte; a blank entry is 8 blanks
+    // Every name blank (start-up and tests).
+    void reset();
+};
+extern PlayerDirectory player_directory;
 
 // Start-up: blanks the name and course tables.
 void blank_names();

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr size_t kNameChars = sizeof player_names[0] - 1;
+constexpr size_t kNameChars = sizeof player_directory.names[0] - 1;
 
 // The player's name without its trailing blanks, then ".seq"; it fits in 13 bytes.
 void name_with_extension(int player_slot, char* out, size_t size) {
@@ -29,7 +29,7 @@ bool names_a_directory_file(const char* file) {
 
 bool score_file_name(int player_slot, char* out, size_t size) {
     if (player_slot < 0 || player_slot >= kPlayers || size == 0) return false;
-    const char* name = player_names[player_slot];
+    const char* name = player_directory.names[player_slot];
     // An entry that begins with a blank is an empty slot.
     if (name[0] == ' ' || name[0] == '\0') return false;
     if (memchr(name, '/', strnlen(name, kNameChars)) != nullptr) return false;
@@ -67,19 +67,19 @@ bool score_file_on_disk(int player_slot, char* out, size_t size) {
 
 FileResult load_file(int player_slot) {
     // Blank first: a short file leaves the rest of the book empty, never another player's.
-    for (GameLine& g : game_lines) blank_game_line(g);
+    for (GameLine& g : open_book.lines) blank_game_line(g);
     char name[kMaxFileName];
     if (!score_file_on_disk(player_slot, name, sizeof name)) return file_result("", 0);
-    FileRead read = file_read(name, game_lines, sizeof game_lines, NameMatch::kExact);
+    FileRead read = file_read(name, open_book.lines, sizeof open_book.lines, NameMatch::kExact);
     if (read.state != FileState::kUnusable) return file_result(name, 0);
-    for (GameLine& g : game_lines) blank_game_line(g);
+    for (GameLine& g : open_book.lines) blank_game_line(g);
     return file_result(name, read.error);
 }
 
 FileResult save_file(int player_slot) {
     char name[kMaxFileName];
     if (score_file_on_disk(player_slot, name, sizeof name))
-        return file_save(name, game_lines, sizeof game_lines, NameMatch::kExact);
+        return file_save(name, open_book.lines, sizeof open_book.lines, NameMatch::kExact);
     if (player_slot >= 0 && player_slot < kPlayers) {
         name_with_extension(player_slot, name, sizeof name);
     } else {
@@ -95,5 +95,6 @@ FileResult save_file_beside(int player_slot) {
     // A missing book reads as blank lines: a book still blank has nothing to rescue.
     static GameLine blank_book[kGameLines];
     for (GameLine& g : blank_book) blank_game_line(g);
-    return file_save_beside(name, game_lines, sizeof game_lines, NameMatch::kExact, blank_book);
+    return file_save_beside(name, open_book.lines, sizeof open_book.lines, NameMatch::kExact,
+                            blank_book);
 }

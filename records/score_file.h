@@ -1,5 +1,5 @@
 // The player's score file: named after the player (the name without its padding blanks, then
-// ".seq"), 120 game lines of 124 bytes read into game_lines and saved whole.
+// ".seq"), 120 game lines of 124 bytes read into open_book.lines and saved whole.
 #pragma once
 #include <cstddef>
 
@@ -20,11 +20,11 @@ bool score_file_name(int player_slot, char* out, size_t size);
 // this one only in case (JOHN and john each keep a book of their own). False as for
 // score_file_name.
 bool score_file_on_disk(int player_slot, char* out, size_t size);
-// Reads the player's book into game_lines (blank lines when it has no score file). A score file
-// that is there but cannot be read leaves game_lines blank and is returned, for the caller to
-// report; it is then never saved over.
+// Reads the player's book into open_book.lines (blank lines when it has no score file). A score
+// file that is there but cannot be read leaves open_book.lines blank and is returned, for the
+// caller to report; it is then never saved over.
 FileResult load_file(int player_slot);
-// Saves all 120 lines of game_lines as the player's score file; returns what happened.
+// Saves all 120 lines of open_book.lines as the player's score file; returns what happened.
 FileResult save_file(int player_slot);
 // Writes all 120 game lines as a new file beside the player's score file (file_save_beside:
 // NAME.seq.save, never over a file), for a hang-up's rescue; the result names it.

@@ -11,10 +11,10 @@ namespace {
 
 // Last directory entry named like the line's place wins; the record is loaded either way.
 void check_course(const GameLine& g) {
-    if (strncmp(loaded_course.name, g.place, sizeof g.place) == 0) return;
+    if (strncmp(open_course.record.name, g.place, sizeof g.place) == 0) return;
     for (int i = 0; i < kCourses; ++i) {
-        if (strncmp(course_names[i], g.place, sizeof g.place) == 0)
-            loaded_record = course_numbers[i];
+        if (strncmp(course_directory.names[i], g.place, sizeof g.place) == 0)
+            open_course.number = course_directory.numbers[i];
     }
     load_course_record();
 }
@@ -23,9 +23,9 @@ void check_course(const GameLine& g) {
 double mean_handicap_percent() {
     float sum = 0;
     int count = 0;
-    for (int i = current_line - 9; i <= current_line; ++i) {
+    for (int i = open_book.current_line - 9; i <= open_book.current_line; ++i) {
         if (i < 0) continue;
-        sum = static_cast<float>(static_cast<double>(sum) + game_lines[i].handicap_percent);
+        sum = static_cast<float>(static_cast<double>(sum) + open_book.lines[i].handicap_percent);
         ++count;
     }
     return static_cast<double>(sum) / count;
@@ -48,7 +48,7 @@ float pack_score_types(const GameLine& g) {
     float packed = 0;
     for (int h = 1; h <= kHoles; ++h) {
         if (g.hole[h] == 0) continue;
-        packed = static_cast<float>(packed + weight(g.hole[h] - loaded_course.par[h]));
+        packed = static_cast<float>(packed + weight(g.hole[h] - open_course.record.par[h]));
     }
     return packed;
 }
@@ -56,8 +56,8 @@ float pack_score_types(const GameLine& g) {
 }  // namespace
 
 void score_line(bool& do_math) {
-    if (current_line < 0 || current_line >= kGameLines) return;
-    GameLine& g = game_lines[current_line];
+    if (open_book.current_line < 0 || open_book.current_line >= kGameLines) return;
+    GameLine& g = open_book.lines[open_book.current_line];
     if (do_math) check_course(g);
     if (!(g.par > 50.0 && g.holes_played > 0 && g.strokes > 3.0 && do_math)) return;
 
@@ -72,11 +72,12 @@ void score_line(bool& do_math) {
         g.handicap_percent = static_cast<float>(over / par * 100);
     }
     g.running_handicap = static_cast<float>(mean_handicap_percent() / 100 * 71);
-    double before =
-        current_line > 0 ? game_lines[current_line - 1].running_handicap : g.running_handicap;
+    double before = open_book.current_line > 0
+                        ? open_book.lines[open_book.current_line - 1].running_handicap
+                        : g.running_handicap;
     g.against_handicap = static_cast<float>(over - before);
     g.score_types = pack_score_types(g);
 
-    if (current_line == insert_line) ++insert_line;
-    if (insert_line == kGameLines) insert_line = kGameLines - 1;
+    if (open_book.current_line == open_book.insert_line) ++open_book.insert_line;
+    if (open_book.insert_line == kGameLines) open_book.insert_line = kGameLines - 1;
 }

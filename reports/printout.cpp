@@ -32,7 +32,7 @@ void print_heading() {
 // The line before the first one without a course name; 119 when every line names one.
 int last_printed_line() {
     for (int i = 0; i < kGameLines; ++i)
-        if (game_lines[i].place[0] == ' ') return i - 1;
+        if (open_book.lines[i].place[0] == ' ') return i - 1;
     return kGameLines - 1;
 }
 
@@ -51,8 +51,8 @@ void print_game_line(const GameLine& g, float best, float worst) {
 // Reads the count of lines to print; 0 when nothing is to be printed.
 int ask_count() {
     char string[4] = "   ";
-    // The Alt-P that opened the printout is still in last_key; the prompt starts with none.
-    last_key = kNoKey;
+    // The Alt-P that opened the printout is still in last_key(); the prompt starts with none.
+    forget_key();
     wipe_screen();
     write_at(12, 12, kText, "Input lines to print. 120 for all : ");
     gotoxy(48, 12);
@@ -63,15 +63,16 @@ int ask_count() {
 
 void print_lines(const char* name, int first, int last) {
     float best = 0, worst = 0;
-    if (last >= 0) best = worst = game_lines[last].handicap_percent;
+    if (last >= 0) best = worst = open_book.lines[last].handicap_percent;
     for (int i = first; i <= last; ++i) {
-        if (game_lines[i].handicap_percent < best) best = game_lines[i].handicap_percent;
-        if (game_lines[i].handicap_percent > worst) worst = game_lines[i].handicap_percent;
+        if (open_book.lines[i].handicap_percent < best) best = open_book.lines[i].handicap_percent;
+        if (open_book.lines[i].handicap_percent > worst)
+            worst = open_book.lines[i].handicap_percent;
     }
     int pageline = 0;
     for (int i = first; i <= last; ++i) {
         if (i == last - kStarOffset) put("      *\n");
-        print_game_line(game_lines[i], best, worst);
+        print_game_line(open_book.lines[i], best, worst);
         if (++pageline == kLinesPerPage) {
             pageline = 0;
             put("\x0C");
@@ -120,10 +121,10 @@ bool ask_print_mode() {
     write_at(kCentred, 12, kText, "Auto 96 column or Manual. A/M");
     do {
         next_key();
-        if (last_key < 127) last_key = toupper(last_key);
-    } while (last_key != 'A' && last_key != 'M');
+        if (last_key() < 127) pass_key_on(toupper(last_key()));
+    } while (last_key() != 'A' && last_key() != 'M');
     bool manual = false;
-    if (last_key == 'M') {
+    if (last_key() == 'M') {
         write_at(kCentred, 12, kNotice, "Set printer to 96 column  (17 cpi) and press any key");
         next_key();
         manual = true;
@@ -133,13 +134,13 @@ bool ask_print_mode() {
 }
 
 void do_printout(int player_slot) {
-    if (game_lines[0].date[0] == ' ') return;
+    if (open_book.lines[0].date[0] == ' ') return;
     int count = ask_count();
     if (count == 0) return;
     bool manual = ask_print_mode();
     int last = last_printed_line();
     int first = last - count + 1 < 0 ? 0 : last - count + 1;
-    const char* name = player_names[player_slot];
+    const char* name = player_directory.names[player_slot];
     begin_print_job(name, "history", manual);
     if (!manual) put("\x1B\x0F");
     prn_printf("        %.8s\n", name);

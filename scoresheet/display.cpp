@@ -95,7 +95,7 @@ void border(const SheetPageSpec& p, int i, int y) {
     set_colour(p.frame_colour);
     put_text(p.border_x, y, p.border);
     set_colour(p.marker_colour);
-    put_text(p.marker_x, y, i == insert_line - 10 ? "*" : " ");
+    put_text(p.marker_x, y, i == open_book.insert_line - 10 ? "*" : " ");
 }
 
 }  // namespace
@@ -105,7 +105,7 @@ void draw_sheet_bar(int player_slot) {
     draw_command_bar(kCommandBarGap, {});
     // Always 8 cells of the name's colour, also for a damaged name that ends early.
     char name[9];
-    snprintf(name, sizeof name, "%-8.8s", player_names[player_slot]);
+    snprintf(name, sizeof name, "%-8.8s", player_directory.names[player_slot]);
     write_at(1, 1, kSheetPlayerName, name);
     draw_command_bar(
         kKeepRow,
@@ -132,20 +132,21 @@ int draw_page(SheetPage page, int first_line) {
             continue;
         }
         border(p, i, y);
-        bool current = p.shows_current_line && i == current_line;
-        values(p, game_lines[i], y, current ? p.current_colour : p.line_colour, p.frame_colour);
+        bool current = p.shows_current_line && i == open_book.current_line;
+        values(p, open_book.lines[i], y, current ? p.current_colour : p.line_colour,
+               p.frame_colour);
         if (p.trailer) {
             set_colour(p.frame_colour);
             put_text(p.trailer_x, y, p.trailer);
         }
     }
-    return kFirstRow + current_line - first_line;
+    return kFirstRow + open_book.current_line - first_line;
 }
 
 void redraw_line(SheetPage page, int screen_row, int line, bool highlighted, SheetColumn cursor) {
     if (line < 0 || line >= kGameLines) return;
     const SheetPageSpec& p = page_spec(page);
-    GameLine& g = game_lines[line];
+    GameLine& g = open_book.lines[line];
     values(p, g, screen_row, highlighted ? p.current_colour : p.line_colour,
            highlighted ? p.current_divider_colour : p.frame_colour);
     const SheetColumnSpec& c = column_spec(cursor);

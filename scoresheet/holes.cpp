@@ -39,7 +39,7 @@ bool enter_holes(int* entered) {
     for (int h = 1; h <= kHoles; ++h) {
         gotoxy(29, hole_row(h));
         if (next_key() == kEsc) return false;
-        entered[h] = hole_value(last_key, entered[h]);
+        entered[h] = hole_value(last_key(), entered[h]);
         tty_printf("%2d", entered[h]);
         entered[h <= 9 ? 19 : 20] += entered[h];
     }
@@ -50,7 +50,7 @@ bool enter_holes(int* entered) {
 
 void enter_hole_strokes() {
     int entered[21] = {};
-    GameLine& g = game_lines[current_line];
+    GameLine& g = open_book.lines[open_book.current_line];
     wipe_screen();
     draw_command_bar(kKeepRow, {{kCentred, "Esc - or Enter 0-9,A,B,C...", kNotice}});
     set_colour(kText);
@@ -62,7 +62,7 @@ void enter_hole_strokes() {
         cprintf("Front %d   Back %d    Total %d    This ok Y/N : ", entered[19], entered[20],
                 entered[19] + entered[20]);
         const bool yes = ask_yes_no();
-        last_key = answer_key(yes);
+        pass_key_on(answer_key(yes));
         if (yes) break;
         set_colour(kText);
     }
@@ -74,18 +74,18 @@ void enter_hole_strokes() {
 int pick_rating() {
     set_cursor(0);
     int pick = 1;
-    last_key = kNoKey;
+    forget_key();
     draw_command_bar(kText, {{40, "<\xC4\xC4\xC4 Select Course Rate", kText}});
-    while (last_key != kEnter) {
+    while (last_key() != kEnter) {
         gotoxy(9, 1);
         for (int i = 0; i < 3; ++i) {
             set_colour(i == pick ? kHighlight : kText);
-            cprintf("  %4.1f  ", loaded_course.ratings[i]);
+            cprintf("  %4.1f  ", open_course.record.ratings[i]);
         }
         switch (next_key()) {
             case kEsc:
                 pick = kNoRating;
-                last_key = kEnter;
+                pass_key_on(kEnter);
                 break;
             case kLeft: pick = (pick + 2) % 3; break;
             case kRight: pick = (pick + 1) % 3; break;

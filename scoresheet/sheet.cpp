@@ -74,7 +74,7 @@ void redraw(Sheet& s) {
 
 // Redraws the current line, plain or highlighted, with the cell under the cursor.
 void redraw_current(const Sheet& s, bool highlighted) {
-    redraw_line(s.page, s.cursor_row, current_line, highlighted, s.column);
+    redraw_line(s.page, s.cursor_row, open_book.current_line, highlighted, s.column);
 }
 
 void refuse() {
@@ -112,7 +112,7 @@ float* carried_number(SheetColumn column) {
 
 // Offers the value last entered in this run for the column, when the line's field is empty.
 void carry_forward(const Sheet& s) {
-    GameLine& g = game_lines[current_line];
+    GameLine& g = open_book.lines[open_book.current_line];
     const SheetColumnSpec& c = column_spec(s.column);
     if (c.text) {
         const char* memory = carried_text(s.column);
@@ -131,7 +131,8 @@ void carry_forward(const Sheet& s) {
 // number.
 void prepare_buffer(const SheetColumnSpec& c, char* field_text) {
     if (c.text) {
-        copy_text(field_text, c.text(game_lines[current_line]), static_cast<size_t>(c.width + 1));
+        copy_text(field_text, c.text(open_book.lines[open_book.current_line]),
+                  static_cast<size_t>(c.width + 1));
         return;
     }
     memset(field_text, ' ', static_cast<size_t>(c.width));
@@ -142,7 +143,7 @@ void prepare_buffer(const SheetColumnSpec& c, char* field_text) {
 void store_text(const SheetColumnSpec& c, const char* field_text) {
     size_t size = static_cast<size_t>(c.width + 1);
     if (char* memory = carried_text(c.column)) copy_text(memory, field_text, size);
-    copy_text(c.text(game_lines[current_line]), field_text, size);
+    copy_text(c.text(open_book.lines[open_book.current_line]), field_text, size);
 }
 
 // A typed number is kept only inside its column's range; a kept one makes the line due for
@@ -150,7 +151,7 @@ void store_text(const SheetColumnSpec& c, const char* field_text) {
 void store_number(Sheet& s, const SheetColumnSpec& c, const char* field_text) {
     float typed_value = static_cast<float>(atof(field_text));
     if (!field_keeps(*c.kept, typed_value)) return;
-    game_lines[current_line].*c.number = typed_value;
+    open_book.lines[open_book.current_line].*c.number = typed_value;
     if (float* memory = carried_number(c.column)) *memory = typed_value;
     s.do_math = true;
 }
@@ -171,37 +172,37 @@ void type_into_column(Sheet& s) {
     redraw_current(s, true);
     gotoxy(c.x, s.cursor_row);
     // Anything but Esc ends the field as Enter would: the cursor goes on to the next column.
-    last_key = last_key == kEsc ? kNoKey : kEnter;
+    pass_key_on(last_key() == kEsc ? kNoKey : kEnter);
 }
 
-// The directory entry named like the line's place sets loaded_record; the last equal one wins.
+// The directory entry named like the line's place sets open_course.number; the last equal one wins.
 void look_up_place(const char* place) {
     for (int i = 0; i < kCourses; ++i)
-        if (strncmp(course_names[i], place, sizeof course_names[i]) == 0)
-            loaded_record = course_numbers[i];
+        if (strncmp(course_directory.names[i], place, sizeof course_directory.names[i]) == 0)
+            open_course.number = course_directory.numbers[i];
 }
 
 void choose_course(Sheet& s) {
     s.save = true;
     int chosen = pick_course();
-    if (chosen >= kNoCourse || loaded_record >= kNoCourse) return;
-    GameLine& g = game_lines[current_line];
+    if (chosen >= kNoCourse || open_course.number >= kNoCourse) return;
+    GameLine& g = open_book.lines[open_book.current_line];
     s.do_math = true;
-    copy_text(carry.place, course_names[chosen], sizeof carry.place);
+    copy_text(carry.place, course_directory.names[chosen], sizeof carry.place);
     copy_text(g.place, carry.place, sizeof g.place);
-    g.par = carry.par = loaded_course.total_par;
-    g.rating = carry.rating = loaded_course.ratings[1];
+    g.par = carry.par = open_course.record.total_par;
+    g.rating = carry.rating = open_course.record.ratings[1];
 }
 
 void choose_rating(Sheet& s) {
-    look_up_place(game_lines[current_line].place);
+    look_up_place(open_book.lines[open_book.current_line].place);
     load_course_record();
-    if (loaded_record >= kNoCourse) return;
+    if (open_course.number >= kNoCourse) return;
     s.do_math = true;
     int pick = pick_rating();
     if (pick >= kNoRating) return;
-    carry.rating = loaded_course.ratings[pick];
-    game_lines[current_line].rating = carry.rating;
+    carry.rating = open_course.record.ratings[pick];
+    open_book.lines[open_book.current_line].rating = carry.rating;
     s.save = true;
 }
 
@@ -210,10 +211,10 @@ void selection(Sheet& s) {
     switch (s.column) {
         case SheetColumn::kDate:
         case SheetColumn::kWeather:
-            look_up_place(game_lines[current_line].place);
+            look_up_place(open_book.lines[open_book.current_line].place);
             load_course_record();
             s.do_math = true;
-            carry.par = loaded_course.total_par;
+            carry.par = open_course.record.total_par;
             course_card();
             break;
         case SheetColumn::kPlace:
@@ -236,20 +237,20 @@ void selection(Sheet& s) {
 
 // Alt-D on line 0: every line moves up one place and the freed last slot is emptied.
 void delete_oldest(Sheet& s) {
-    memmove(&game_lines[0], &game_lines[1], sizeof(GameLine) * kLastLine);
-    blank_game_line(game_lines[kLastLine]);
+    memmove(&open_book.lines[0], &open_book.lines[1], sizeof(GameLine) * kLastLine);
+    blank_game_line(open_book.lines[kLastLine]);
     s.page = SheetPage::kEntered;
     s.save = true;
-    insert_line = at_most(first_free_line(), kLastLine);
+    open_book.insert_line = at_most(first_free_line(), kLastLine);
     s.cursor_row = draw_page(s.page, s.top);
 }
 
 void move_up(Sheet& s) {
-    if (current_line == 0) return refuse();
+    if (open_book.current_line == 0) return refuse();
     redraw_current(s, false);
-    --current_line;
+    --open_book.current_line;
     --s.cursor_row;
-    if (current_line < s.top) {
+    if (open_book.current_line < s.top) {
         --s.top;
         redraw(s);
     }
@@ -257,11 +258,12 @@ void move_up(Sheet& s) {
 }
 
 void move_down(Sheet& s) {
-    if (current_line >= insert_line || current_line >= kLastLine) return refuse();
+    if (open_book.current_line >= open_book.insert_line || open_book.current_line >= kLastLine)
+        return refuse();
     redraw_current(s, false);
-    ++current_line;
+    ++open_book.current_line;
     ++s.cursor_row;
-    if (current_line > s.top + kPage - 1) {
+    if (open_book.current_line > s.top + kPage - 1) {
         ++s.top;
         redraw(s);
     }
@@ -278,28 +280,28 @@ void show_page(Sheet& s, SheetPage page) {
 }
 
 void act(Sheet& s) {
-    switch (last_key) {
+    switch (last_key()) {
         case kEnter: s.column = next_column(s.column); break;
         case kBackspace: s.column = previous_column(s.column); break;
         case kEsc: s.quit = true; break;
         case kHome:
-            current_line = s.top = 0;
+            open_book.current_line = s.top = 0;
             redraw(s);
             break;
         case kEnd:
-            current_line = insert_line;
-            s.top = at_least_0(insert_line - (kPage - 1));
+            open_book.current_line = open_book.insert_line;
+            s.top = at_least_0(open_book.insert_line - (kPage - 1));
             redraw(s);
             break;
         case kPgUp:
             if (s.top == 0) return refuse();
-            current_line = at_least_0(current_line - kPage);
+            open_book.current_line = at_least_0(open_book.current_line - kPage);
             s.top = at_least_0(s.top - kPage);
             redraw(s);
             break;
         case kPgDn:
-            current_line = at_most(current_line + kPage, insert_line);
-            s.top = at_most(s.top + kPage, insert_line);
+            open_book.current_line = at_most(open_book.current_line + kPage, open_book.insert_line);
+            s.top = at_most(s.top + kPage, open_book.insert_line);
             redraw(s);
             break;
         case kUp: move_up(s); break;
@@ -316,7 +318,7 @@ void act(Sheet& s) {
             report_print_failure();  // over the sheet drawn again; its key acts on nothing
             break;
         case kAltD:
-            if (current_line != 0) return refuse();
+            if (open_book.current_line != 0) return refuse();
             if (book_may_change(s)) delete_oldest(s);
             break;
         default: break;
@@ -333,18 +335,18 @@ void edit(Sheet& s) {
         gotoxy(x, s.cursor_row);
         if (s.page == SheetPage::kEntered) set_cursor(1);
         next_key();
-        if (last_key >= 32 && last_key <= 126) {
+        if (last_key() >= 32 && last_key() <= 126) {
             if (s.page == SheetPage::kEntered && book_may_change(s)) {
                 type_into_column(s);
             } else if (s.page == SheetPage::kEntered) {
-                last_key = kNoKey;
+                forget_key();
             } else {
                 refuse();
-                last_key = kNoKey;
+                forget_key();
             }
-        } else if (is_character_beyond_ascii(last_key)) {
+        } else if (is_character_beyond_ascii(last_key())) {
             refuse();  // no column holds it, on either screen
-            last_key = kNoKey;
+            forget_key();
         }
         act(s);
         set_cursor(0);
@@ -369,8 +371,8 @@ void score_sheet(int player_slot) {
     s.open = true;
     s.player_slot = player_slot;
     wipe_screen();
-    current_line = insert_line = at_most(first_free_line(), kLastLine);
-    s.top = at_least_0(current_line - (kPage - 1));
+    open_book.current_line = open_book.insert_line = at_most(first_free_line(), kLastLine);
+    s.top = at_least_0(open_book.current_line - (kPage - 1));
     draw_sheet_bar(player_slot);
     redraw(s);
     for (;;) {
@@ -378,7 +380,7 @@ void score_sheet(int player_slot) {
         if (!s.save) return;
         draw_save();
         const bool yes = ask_yes_no();
-        last_key = answer_key(yes);
+        pass_key_on(answer_key(yes));
         if (!yes) return;
         FileResult saved = save_file(player_slot);
         if (saved.ok()) return;
@@ -386,7 +388,7 @@ void score_sheet(int player_slot) {
         // the user can try again or leave without saving.
         report_save_error(saved);
         s.quit = false;
-        last_key = kNoKey;
+        forget_key();
         wipe_screen();
         draw_sheet_bar(player_slot);
         redraw(s);

@@ -33,36 +33,37 @@ class AverageTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        for (GameLine& g : game_lines) blank_game_line(g);
+        for (GameLine& g : open_book.lines) blank_game_line(g);
         for (int i = 0; i < kCourses; ++i) {
-            set_text(course_names[i], "");
-            course_numbers[i] = 0;
+            set_text(course_directory.names[i], "");
+            course_directory.numbers[i] = 0;
         }
-        memset(&loaded_course, 0, sizeof loaded_course);
-        loaded_record = kCourses;
-        current_line = insert_line = 0;
+        memset(&open_course.record, 0, sizeof open_course.record);
+        open_course.number = kCourses;
+        open_book.current_line = open_book.insert_line = 0;
     }
 
     // Holes 1..18 given as 18 values each.
     void add_course(int slot, int record, const char* name, const std::vector<int>& pars,
                     const std::vector<int>& yards) {
-        loaded_record = record;
+        open_course.number = record;
         load_course_record();
-        blank_course(loaded_course);
-        set_text(loaded_course.name, name);
+        blank_course(open_course.record);
+        set_text(open_course.record.name, name);
         for (int h = 1; h <= 18; ++h) {
-            loaded_course.par[h] = static_cast<int16_t>(pars[h - 1]);
-            loaded_course.yards[h] = static_cast<int16_t>(yards[h - 1]);
+            open_course.record.par[h] = static_cast<int16_t>(pars[h - 1]);
+            open_course.record.yards[h] = static_cast<int16_t>(yards[h - 1]);
         }
         save_course_record();
-        set_text(course_names[slot], name);
-        course_numbers[slot] = record;
+        set_text(course_directory.names[slot], name);
+        course_directory.numbers[slot] = record;
     }
 
     void add_game(int j, const char* name, const std::vector<int>& strokes) {
-        set_text(game_lines[j].place, name);
-        for (int h = 1; h <= 18; ++h) game_lines[j].hole[h] = static_cast<int16_t>(strokes[h - 1]);
-        game_lines[j].running_handicap = 1;
+        set_text(open_book.lines[j].place, name);
+        for (int h = 1; h <= 18; ++h)
+            open_book.lines[j].hole[h] = static_cast<int16_t>(strokes[h - 1]);
+        open_book.lines[j].running_handicap = 1;
     }
 
     // Pine (directory slot 0, record 5): hole 1 a par 3 of 115 yards, the rest par 4 of 0
@@ -80,8 +81,8 @@ class AverageTest : public ConsoleTest {
         add_game(1, "Pine", {4, 1, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4});
         add_game(2, "Elm", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
         add_game(3, "Oak", {3, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-        loaded_record = kCourses;
-        blank_course(loaded_course);
+        open_course.number = kCourses;
+        blank_course(open_course.record);
     }
 };
 
@@ -233,28 +234,28 @@ TEST_F(AverageTest, TiesKeepTheMarksOnTheBandFurtherLeft) {
 TEST_F(AverageTest, PutsBackTheLoadedCourseAndLeavesEscInKey) {
     seed_two_courses();
     const std::string places = read_whole("places.rnd");
-    loaded_record = 0;
+    open_course.number = 0;
     load_course_record();
-    loaded_course.yards[1] = 999;
-    loaded_course.ratings[0] = 71.5f;
-    const CourseRecord edited = loaded_course;
+    open_course.record.yards[1] = 999;
+    open_course.record.ratings[0] = 71.5f;
+    const CourseRecord edited = open_course.record;
     term.keys({'3', kEsc});
     ASSERT_TRUE(run_script([] { par_averages(); }));
-    EXPECT_EQ(loaded_record, 0);
-    EXPECT_EQ(memcmp(&loaded_course, &edited, sizeof loaded_course), 0);
-    EXPECT_EQ(last_key, kEsc);
+    EXPECT_EQ(open_course.number, 0);
+    EXPECT_EQ(memcmp(&open_course.record, &edited, sizeof open_course.record), 0);
+    EXPECT_EQ(last_key(), kEsc);
     EXPECT_EQ(read_whole("places.rnd"), places);
     for (int y = 1; y <= 25; ++y) ASSERT_EQ(screen_row(y), row({})) << y;
 
     // No course loaded on entry: none afterwards either.
-    loaded_record = kCourses;
-    blank_course(loaded_course);
-    loaded_course.name[0] = 'Z';
-    const CourseRecord none = loaded_course;
+    open_course.number = kCourses;
+    blank_course(open_course.record);
+    open_course.record.name[0] = 'Z';
+    const CourseRecord none = open_course.record;
     term.key(kEsc);
     ASSERT_TRUE(run_script([] { par_averages(); }));
-    EXPECT_EQ(loaded_record, kCourses);
-    EXPECT_EQ(memcmp(&loaded_course, &none, sizeof loaded_course), 0);
+    EXPECT_EQ(open_course.number, kCourses);
+    EXPECT_EQ(memcmp(&open_course.record, &none, sizeof open_course.record), 0);
 }
 
 }  // namespace

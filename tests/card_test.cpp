@@ -83,31 +83,33 @@ class CardTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        for (GameLine& g : game_lines) blank_game_line(g);
+        for (GameLine& g : open_book.lines) blank_game_line(g);
         for (int i = 0; i < kCourses; ++i) {
-            set_text(course_names[i], "");
-            course_numbers[i] = 0;
+            set_text(course_directory.names[i], "");
+            course_directory.numbers[i] = 0;
         }
-        set_text(course_names[0], "Oak");
-        blank_course(loaded_course);
-        memcpy(loaded_course.name, course_names[0], sizeof loaded_course.name);
+        set_text(course_directory.names[0], "Oak");
+        blank_course(open_course.record);
+        memcpy(open_course.record.name, course_directory.names[0], sizeof open_course.record.name);
         for (int h = 1; h <= 18; ++h) {
-            loaded_course.yards[h] = static_cast<int16_t>(300 + h);
-            loaded_course.handicap_rank[h] = static_cast<int16_t>(19 - h);
-            loaded_course.par[h] = static_cast<int16_t>(kPars[h - 1]);
+            open_course.record.yards[h] = static_cast<int16_t>(300 + h);
+            open_course.record.handicap_rank[h] = static_cast<int16_t>(19 - h);
+            open_course.record.par[h] = static_cast<int16_t>(kPars[h - 1]);
         }
-        loaded_course.total_par = 72;
-        loaded_course.ratings[0] = 70.1f;
-        loaded_course.ratings[1] = 71.2f;
-        loaded_course.ratings[2] = 72.3f;
-        loaded_record = 0;
-        current_line = 3;
-        insert_line = 4;
-        for (int h = 1; h <= 18; ++h) game_lines[3].hole[h] = static_cast<int16_t>(kStrokes[h - 1]);
+        open_course.record.total_par = 72;
+        open_course.record.ratings[0] = 70.1f;
+        open_course.record.ratings[1] = 71.2f;
+        open_course.record.ratings[2] = 72.3f;
+        open_course.number = 0;
+        open_book.current_line = 3;
+        open_book.insert_line = 4;
+        for (int h = 1; h <= 18; ++h)
+            open_book.lines[3].hole[h] = static_cast<int16_t>(kStrokes[h - 1]);
         // The course file: Oak as record 0, blank records after it.
         CourseRecord blank;
         blank_course(blank);
-        std::string places(reinterpret_cast<const char*>(&loaded_course), sizeof loaded_course);
+        std::string places(reinterpret_cast<const char*>(&open_course.record),
+                           sizeof open_course.record);
         for (int k = 1; k < kCourses; ++k)
             places.append(reinterpret_cast<const char*>(&blank), sizeof blank);
         write_whole("places.rnd", places);
@@ -125,7 +127,7 @@ class CardTest : public ConsoleTest {
 TEST_F(CardTest, CardShowsTheCourseTheGameAndItsScoreTypes) {
     term.key(kEsc);
     ASSERT_TRUE(run());
-    EXPECT_EQ(last_key, kEsc);
+    EXPECT_EQ(last_key(), kEsc);
 
     EXPECT_EQ(screen_row(1), row({{7,
                                    "Esc to exit   History   Rates   Yards   Handi Cap   Par"
@@ -144,17 +146,18 @@ TEST_F(CardTest, CardShowsTheCourseTheGameAndItsScoreTypes) {
     EXPECT_EQ(screen_row(3), row({{1, edge('\xC9', '\xD1', '\xBB')}}));
     EXPECT_EQ(screen_row(4), row({{1, cells(holes)}}));
     EXPECT_EQ(screen_row(5),
-              row({{1, cells(numbers([](int h) { return int{loaded_course.yards[h]}; }))},
+              row({{1, cells(numbers([](int h) { return int{open_course.record.yards[h]}; }))},
                    {75, "Yards"}}));
-    EXPECT_EQ(screen_row(6),
-              row({{1, cells(numbers([](int h) { return int{loaded_course.handicap_rank[h]}; }))},
-                   {75, "HC"}}));
     EXPECT_EQ(
-        screen_row(7),
-        row({{1, cells(numbers([](int h) { return int{loaded_course.par[h]}; }))}, {75, "Par"}}));
+        screen_row(6),
+        row({{1, cells(numbers([](int h) { return int{open_course.record.handicap_rank[h]}; }))},
+             {75, "HC"}}));
+    EXPECT_EQ(screen_row(7),
+              row({{1, cells(numbers([](int h) { return int{open_course.record.par[h]}; }))},
+                   {75, "Par"}}));
     EXPECT_EQ(screen_row(8), row({{1, edge('\xCC', '\xD8', '\xB9')}}));
     EXPECT_EQ(screen_row(9),
-              row({{1, cells(numbers([](int h) { return int{game_lines[3].hole[h]}; }))}}));
+              row({{1, cells(numbers([](int h) { return int{open_book.lines[3].hole[h]}; }))}}));
     EXPECT_EQ(screen_row(10), row({{1, edge('\xC8', '\xCF', '\xBC')}}));
     EXPECT_EQ(screen_row(11), row({{34, " 37"}, {71, " 36   73"}}));
     EXPECT_EQ(screen_row(12), row({{1, edge('\xC9', '\xD1', '\xBB')}}));
@@ -200,7 +203,7 @@ TEST_F(CardTest, CardShowsTheCourseTheGameAndItsScoreTypes) {
 // Row 2 is the stored name followed by the par: a name that ends early ends there, as on the
 // zero-filled record the card starts with, so the par stands at column 4.
 TEST_F(CardTest, RowTwoPutsTheParRightAfterAStoredNameThatEndsEarly) {
-    memset(&loaded_course, 0, sizeof loaded_course);
+    memset(&open_course.record, 0, sizeof open_course.record);
     term.key(kEsc);
     ASSERT_TRUE(run());
     EXPECT_EQ(screen_row(2), row({{1, "   0     Rates   0.0   0.0   0.0"}}));
@@ -214,7 +217,7 @@ TEST_F(CardTest, GridStarsTheRowOfTheStrokesAgainstPar) {
     const Case cases[] = {{1, 13}, {2, 14}, {3, 15}, {4, 16}, {5, 17},
                           {6, 18}, {7, 19}, {8, 20}, {9, 0},  {0, 0}};
     for (const Case& c : cases) {
-        game_lines[3].hole[1] = static_cast<int16_t>(c.strokes);
+        open_book.lines[3].hole[1] = static_cast<int16_t>(c.strokes);
         term.key(kEsc);
         ASSERT_TRUE(run());
         for (int y = 13; y <= 20; ++y)
@@ -226,14 +229,14 @@ TEST_F(CardTest, GridStarsTheRowOfTheStrokesAgainstPar) {
 // Pars typed hole by hole give the total par on the card drawn next; the line feed of the
 // par field draws nothing: the divider below the pars stays whole while a par is typed.
 TEST_F(CardTest, ParEditorSumsTheParsAndTheSaveWritesRecordAndDirectory) {
-    for (int h = 1; h <= 18; ++h) loaded_course.par[h] = 0;
-    loaded_course.total_par = 0;
+    for (int h = 1; h <= 18; ++h) open_course.record.par[h] = 0;
+    open_course.record.total_par = 0;
     term.key(kAltP);
     for (int p : kPars) term.keys({'0' + p, kEnter});
     term.keys({kEsc, 'Y'});
     ASSERT_TRUE(run());
-    EXPECT_EQ(int{loaded_course.total_par}, 72);
-    EXPECT_EQ(last_key, 'Y');
+    EXPECT_EQ(int{open_course.record.total_par}, 72);
+    EXPECT_EQ(last_key(), 'Y');
 
     // While hole 1's field held "4": the digit in the editor's colour, the cursor on the
     // second position, row 8 as drawn.
@@ -246,15 +249,15 @@ TEST_F(CardTest, ParEditorSumsTheParsAndTheSaveWritesRecordAndDirectory) {
 
     const Screen& card = term.snapshots[37];  // the Esc that ends the card
     EXPECT_EQ(snapshot_row(card, 2).substr(0, 20), "  " + padded("Oak", 14) + " 72 ");
-    EXPECT_EQ(
-        snapshot_row(card, 7),
-        row({{1, cells(numbers([](int h) { return int{loaded_course.par[h]}; }))}, {75, "Par"}}));
+    EXPECT_EQ(snapshot_row(card, 7),
+              row({{1, cells(numbers([](int h) { return int{open_course.record.par[h]}; }))},
+                   {75, "Par"}}));
     EXPECT_TRUE(save_box_shown(term.snapshots.back()));
 
     const std::string places = read_whole("places.rnd");
     ASSERT_EQ(places.size(), 120u * sizeof(CourseRecord));
-    EXPECT_EQ(record_of(places, 0),
-              std::string(reinterpret_cast<const char*>(&loaded_course), sizeof loaded_course));
+    EXPECT_EQ(record_of(places, 0), std::string(reinterpret_cast<const char*>(&open_course.record),
+                                                sizeof open_course.record));
     const std::string names = read_whole("co_names.seq");
     ASSERT_EQ(names.size(), 2280u);
     EXPECT_EQ(names.substr(0, 15), padded("Oak", 14) + '\0');
@@ -262,13 +265,13 @@ TEST_F(CardTest, ParEditorSumsTheParsAndTheSaveWritesRecordAndDirectory) {
 
 // Esc on hole 5 still sums all 18 pars.
 TEST_F(CardTest, ParEditorLeftEarlyStillSumsThePars) {
-    loaded_course.total_par = 0;
+    open_course.record.total_par = 0;
     term.keys({kAltP, '3', kEnter, '3', kEnter, '3', kEnter, '3', kEnter, kEsc, kEsc, 'N'});
     ASSERT_TRUE(run());
-    EXPECT_EQ(int{loaded_course.total_par},
+    EXPECT_EQ(int{open_course.record.total_par},
               68);  // 72 with holes 1-4 at par 3 instead of 4, 4, 3, 5
     EXPECT_EQ(snapshot_row(term.snapshots[10], 2).substr(16, 4), " 68 ");
-    EXPECT_EQ(last_key, 'N');
+    EXPECT_EQ(last_key(), 'N');
 }
 
 // The yards editor: its bar and the cleared rows, the selected hole in 113, typed values,
@@ -281,9 +284,9 @@ TEST_F(CardTest, YardsEditorWalksTheHolesAndStoresTypedValues) {
     for (int i = 0; i < 9; ++i) term.key(kBackspace);
     term.keys({kBackspace, kEsc, 'N'});
     ASSERT_TRUE(run());
-    EXPECT_EQ(int{loaded_course.yards[1]}, 385);
-    EXPECT_EQ(int{loaded_course.yards[2]}, 29);
-    EXPECT_EQ(int{loaded_course.yards[3]}, 303);
+    EXPECT_EQ(int{open_course.record.yards[1]}, 385);
+    EXPECT_EQ(int{open_course.record.yards[2]}, 29);
+    EXPECT_EQ(int{open_course.record.yards[3]}, 303);
     EXPECT_EQ(term.error_tones(), 2);
     EXPECT_EQ(read_whole("co_names.seq"), "");
 
@@ -298,9 +301,10 @@ TEST_F(CardTest, YardsEditorWalksTheHolesAndStoresTypedValues) {
     EXPECT_EQ(open.cells[4][1].attr, 113);
     EXPECT_EQ(open.cells[4][5].attr, 15);
     EXPECT_EQ(open.cells[4][71].attr, 15);
-    EXPECT_EQ(snapshot_row(open, 6),
-              row({{1, cells(numbers([](int h) { return int{loaded_course.handicap_rank[h]}; }))},
-                   {75, "HC"}}));
+    EXPECT_EQ(
+        snapshot_row(open, 6),
+        row({{1, cells(numbers([](int h) { return int{open_course.record.handicap_rank[h]}; }))},
+             {75, "HC"}}));
     EXPECT_EQ(open.cursor_x, 2);
     EXPECT_EQ(open.cursor_y, 5);
     EXPECT_EQ(open.cursor, kCursorThin);
@@ -328,8 +332,8 @@ TEST_F(CardTest, EntryOnHole18EndsTheEditor) {
     for (int i = 0; i < 17; ++i) term.key(kEnter);
     term.keys({'1', '2', kEnter, kEsc, 'N'});
     ASSERT_TRUE(run());
-    EXPECT_EQ(int{loaded_course.handicap_rank[18]}, 12);
-    EXPECT_EQ(int{loaded_course.handicap_rank[17]}, 2);
+    EXPECT_EQ(int{open_course.record.handicap_rank[18]}, 12);
+    EXPECT_EQ(int{open_course.record.handicap_rank[17]}, 2);
     EXPECT_EQ(snapshot_row(term.snapshots[21], 1).substr(6, 11), "Esc to exit");
 }
 
@@ -349,9 +353,9 @@ TEST_F(CardTest, RatingsEditorStoresEachConfirmedField) {
         {{'7', '0', kEnter, 'x'}, {70.0f, 71.2f, 72.3f}, 1},
     };
     for (const Case& c : cases) {
-        loaded_course.ratings[0] = 70.1f;
-        loaded_course.ratings[1] = 71.2f;
-        loaded_course.ratings[2] = 72.3f;
+        open_course.record.ratings[0] = 70.1f;
+        open_course.record.ratings[1] = 71.2f;
+        open_course.record.ratings[2] = 72.3f;
         term.tones.clear();
         term.snapshots.clear();
         term.key(kAltR);
@@ -359,7 +363,7 @@ TEST_F(CardTest, RatingsEditorStoresEachConfirmedField) {
         term.keys({kEsc, 'N'});
         ASSERT_TRUE(run());
         for (int i = 0; i < 3; ++i)
-            EXPECT_FLOAT_EQ(float{loaded_course.ratings[i]}, c.ratings[i]) << i;
+            EXPECT_FLOAT_EQ(float{open_course.record.ratings[i]}, c.ratings[i]) << i;
         EXPECT_EQ(term.error_tones(), c.error_tones);
         // After the ratings editor the card goes on.
         const Screen& after = term.snapshots[term.snapshots.size() - 2];
@@ -387,7 +391,7 @@ TEST_F(CardTest, RatingsEditorStoresEachConfirmedField) {
 }
 
 // The save question comes only after a value editor was opened, changed or not; a small y
-// answers it as Y. Without it nothing is written and last_key holds the Esc.
+// answers it as Y. Without it nothing is written and last_key() holds the Esc.
 TEST_F(CardTest, SaveQuestionOnlyAfterAnEditorWasOpened) {
     struct Case {
         std::vector<int> keys;
@@ -404,7 +408,7 @@ TEST_F(CardTest, SaveQuestionOnlyAfterAnEditorWasOpened) {
         term.key(kEsc);
         if (c.asked) term.key('y');
         ASSERT_TRUE(run()) << c.keys.size();
-        EXPECT_EQ(last_key, c.asked ? int{'Y'} : int{kEsc});
+        EXPECT_EQ(last_key(), c.asked ? int{'Y'} : int{kEsc});
         EXPECT_EQ(read_whole("co_names.seq").size(), c.asked ? 2280u : 0u);
         bool warned = false;
         for (const Tone& t : term.tones) warned = warned || t.hz == 1000;
@@ -416,7 +420,7 @@ TEST_F(CardTest, SaveQuestionOnlyAfterAnEditorWasOpened) {
 TEST_F(CardTest, HistoryClosedWithEscEndsTheCard) {
     term.keys({kAltH, 'x', kAltH, kEsc});
     ASSERT_TRUE(run());
-    EXPECT_EQ(last_key, kEsc);
+    EXPECT_EQ(last_key(), kEsc);
     EXPECT_EQ(term.snapshots.size(), 4u);
     EXPECT_EQ(snapshot_row(term.snapshots[2], 1).substr(6, 11), "Esc to exit");
     EXPECT_EQ(snapshot_row(term.snapshots[3], 1), row({{37, " Esc "}}));  // the history screen
@@ -425,12 +429,12 @@ TEST_F(CardTest, HistoryClosedWithEscEndsTheCard) {
 // A changed value, then the averages screen, which loads every course of the directory: the
 // card ends with it, and the save writes the edited course to its own record.
 TEST_F(CardTest, AveragesScreenEndsTheCardAndTheSaveKeepsTheEditedCourse) {
-    set_text(course_names[1], "Pine");
-    course_numbers[0] = 0;
-    course_numbers[1] = 1;
+    set_text(course_directory.names[1], "Pine");
+    course_directory.numbers[0] = 0;
+    course_directory.numbers[1] = 1;
     CourseRecord pine;
     blank_course(pine);
-    memcpy(pine.name, course_names[1], sizeof pine.name);
+    memcpy(pine.name, course_directory.names[1], sizeof pine.name);
     pine.total_par = 70;
     for (int h = 1; h <= 18; ++h) pine.yards[h] = 150;
     std::string places = read_whole("places.rnd");
@@ -440,8 +444,8 @@ TEST_F(CardTest, AveragesScreenEndsTheCardAndTheSaveKeepsTheEditedCourse) {
 
     term.keys({kAltY, '4', '0', '0', kEnter, kEsc, kAltA, kEsc, 'Y'});
     ASSERT_TRUE(run());
-    EXPECT_EQ(last_key, 'Y');
-    EXPECT_EQ(loaded_record, 0);
+    EXPECT_EQ(last_key(), 'Y');
+    EXPECT_EQ(open_course.number, 0);
 
     const std::string saved = read_whole("places.rnd");
     CourseRecord oak;
@@ -462,8 +466,8 @@ TEST_F(CardTest, ACourseThatCannotBeSavedKeepsTheCardOpen) {
     ASSERT_EQ(mkdir("places.rnd", 0755), 0);  // a directory stands where the file goes
     term.keys({kAltY, '9', kEnter, kEsc, kEsc, 'Y', 'x', kEsc, 'N'});
     ASSERT_TRUE(run());
-    EXPECT_EQ(last_key, 'N');
-    EXPECT_EQ(int{loaded_course.yards[1]}, 9);
+    EXPECT_EQ(last_key(), 'N');
+    EXPECT_EQ(int{open_course.record.yards[1]}, 9);
     EXPECT_GE(term.error_tones(), 1);
     // Row 25 said which file and why, centred in the message colour, until the next key.
     const std::string reason = " Can't save places.rnd: it is a directory - press a key ";

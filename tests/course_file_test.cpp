@@ -63,7 +63,7 @@ std::string bytes_of(const CourseRecord& c) {
 }
 
 std::string name_of(int slot) {
-    return std::string(course_names[slot], 14);
+    return std::string(course_directory.names[slot], 14);
 }
 
 }  // namespace
@@ -72,33 +72,33 @@ class CourseFileTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        memset(&loaded_course, 0, sizeof loaded_course);
-        loaded_record = kCourses;
+        memset(&open_course.record, 0, sizeof open_course.record);
+        open_course.number = kCourses;
         for (int i = 0; i < kCourses; ++i) {
-            set_text(course_names[i], "");
-            course_numbers[i] = 0;
+            set_text(course_directory.names[i], "");
+            course_directory.numbers[i] = 0;
         }
     }
 };
 
 TEST_F(CourseFileTest, FirstLoadCreatesACourseFileOfBlankRecords) {
-    loaded_record = 3;
-    memset(&loaded_course, 0xAB, sizeof loaded_course);
+    open_course.number = 3;
+    memset(&open_course.record, 0xAB, sizeof open_course.record);
     load_course_record();
     std::string expected;
     for (int k = 0; k < kCourses; ++k) expected += blank_record();
     EXPECT_EQ(read_whole("places.rnd").size(), 58680u);
     EXPECT_EQ(read_whole("places.rnd"), expected);
-    EXPECT_EQ(bytes_of(loaded_course), blank_record());
+    EXPECT_EQ(bytes_of(open_course.record), blank_record());
 }
 
 TEST_F(CourseFileTest, CourseFileThatExistsButDoesNotOpenIsNotReplaced) {
     mkdir("places.rnd", 0755);
     write_whole("places.rnd/inside", "kept");
-    loaded_record = 3;
-    memset(&loaded_course, 0xAB, sizeof loaded_course);
+    open_course.number = 3;
+    memset(&open_course.record, 0xAB, sizeof open_course.record);
     load_course_record();
-    EXPECT_EQ(bytes_of(loaded_course), blank_record());
+    EXPECT_EQ(bytes_of(open_course.record), blank_record());
     EXPECT_EQ(read_whole("places.rnd/inside"), "kept");
     EXPECT_EQ(directory_names("."), std::set<std::string>{"places.rnd"});
 }
@@ -106,19 +106,19 @@ TEST_F(CourseFileTest, CourseFileThatExistsButDoesNotOpenIsNotReplaced) {
 TEST_F(CourseFileTest, LoadReadsOneRecordAndNothingOutOfRange) {
     const std::string places = places_fixture();
     write_whole("places.rnd", places);
-    loaded_record = 4;
+    open_course.number = 4;
     load_course_record();
-    EXPECT_EQ(bytes_of(loaded_course), oak_ridge());
-    EXPECT_EQ(std::string(loaded_course.name), "Oak Ridge     ");
-    EXPECT_EQ(int{loaded_course.total_par}, 72);
-    EXPECT_EQ(float{loaded_course.ratings[1]}, 70.5f);
-    EXPECT_EQ(int{loaded_course.yards[1]}, 410);
-    EXPECT_EQ(int{loaded_course.score_types[8][18]}, 0x7777);
+    EXPECT_EQ(bytes_of(open_course.record), oak_ridge());
+    EXPECT_EQ(std::string(open_course.record.name), "Oak Ridge     ");
+    EXPECT_EQ(int{open_course.record.total_par}, 72);
+    EXPECT_EQ(float{open_course.record.ratings[1]}, 70.5f);
+    EXPECT_EQ(int{open_course.record.yards[1]}, 410);
+    EXPECT_EQ(int{open_course.record.score_types[8][18]}, 0x7777);
 
     for (int32_t out_of_range : {120, 500, -1}) {
-        loaded_record = out_of_range;
+        open_course.number = out_of_range;
         load_course_record();
-        EXPECT_EQ(bytes_of(loaded_course), oak_ridge()) << out_of_range;
+        EXPECT_EQ(bytes_of(open_course.record), oak_ridge()) << out_of_range;
     }
     EXPECT_EQ(read_whole("places.rnd"), places);
 }
@@ -127,18 +127,19 @@ TEST_F(CourseFileTest, ShortReadKeepsTheBytesThatWereNotRead) {
     std::string places = places_fixture();
     places.resize(119 * kRecord + 100);
     write_whole("places.rnd", places);
-    loaded_record = 4;
+    open_course.number = 4;
     load_course_record();
-    loaded_record = 119;
+    open_course.number = 119;
     load_course_record();
-    EXPECT_EQ(bytes_of(loaded_course), blank_record().substr(0, 100) + oak_ridge().substr(100));
+    EXPECT_EQ(bytes_of(open_course.record),
+              blank_record().substr(0, 100) + oak_ridge().substr(100));
 }
 
 TEST_F(CourseFileTest, SaveWritesTheRecordBackWithItsOtherBytesUnchanged) {
     write_whole("places.rnd", places_fixture());
-    loaded_record = 4;
+    open_course.number = 4;
     load_course_record();
-    loaded_course.yards[1] = 420;
+    open_course.record.yards[1] = 420;
     save_course_record();
     std::string expected = places_fixture();
     put16(expected, 4 * kRecord + 35, 420);
@@ -147,17 +148,17 @@ TEST_F(CourseFileTest, SaveWritesTheRecordBackWithItsOtherBytesUnchanged) {
 
 TEST_F(CourseFileTest, SaveOutOfRangeWritesNothing) {
     write_whole("places.rnd", places_fixture());
-    memset(&loaded_course, 0x55, sizeof loaded_course);
-    loaded_record = 120;
+    memset(&open_course.record, 0x55, sizeof open_course.record);
+    open_course.number = 120;
     save_course_record();
-    loaded_record = -1;
+    open_course.number = -1;
     save_course_record();
     EXPECT_EQ(read_whole("places.rnd"), places_fixture());
     EXPECT_EQ(screen_row(1), std::string(80, ' '));
 }
 
 TEST_F(CourseFileTest, SaveWithoutACourseFileSaysCantPrintAtTheCursor) {
-    loaded_record = 2;
+    open_course.number = 2;
     gotoxy(10, 5);
     textattr(0x1E);
     FileResult saved = save_course_record();
@@ -179,11 +180,11 @@ TEST_F(CourseFileTest, SaveWithoutACourseFileSaysCantPrintAtTheCursor) {
 }
 
 TEST_F(CourseFileTest, DirectorySavesAsNamesThenLittleEndianNumbers) {
-    set_text(course_names[0], "Oak");
-    set_text(course_names[1], "Pine Hills");
-    course_numbers[0] = 1;
-    course_numbers[1] = 0x01020304;
-    course_numbers[119] = 119;
+    set_text(course_directory.names[0], "Oak");
+    set_text(course_directory.names[1], "Pine Hills");
+    course_directory.numbers[0] = 1;
+    course_directory.numbers[1] = 0x01020304;
+    course_directory.numbers[119] = 119;
     ASSERT_TRUE(save_course_names().ok());
 
     std::string expected;
@@ -204,10 +205,10 @@ TEST_F(CourseFileTest, FilesWithUpperCaseNamesAreUsedUnderTheirOwnNames) {
     write_whole("PLACES.RND", places_fixture());
     write_whole("CO_NAMES.SEQ", "old");
     ASSERT_TRUE(reload_course_names().ok());
-    loaded_record = 4;
+    open_course.number = 4;
     load_course_record();
-    EXPECT_EQ(bytes_of(loaded_course), oak_ridge());
-    loaded_course.total_par = 71;
+    EXPECT_EQ(bytes_of(open_course.record), oak_ridge());
+    open_course.record.total_par = 71;
     save_course_record();
     ASSERT_TRUE(save_course_names().ok());
     EXPECT_EQ(directory_names("."), (std::set<std::string>{"CO_NAMES.SEQ", "PLACES.RND"}));
@@ -236,9 +237,9 @@ TEST_F(CourseFileTest, CardSaveWritesTheRecordAndTheDirectoryBothOrNeither) {
         const std::string places = places_fixture().substr(0, size);
         write_whole("places.rnd", places);
         mkdir("co_names.seq", 0755);
-        loaded_record = 4;
+        open_course.number = 4;
         load_course_record();
-        loaded_course.total_par = 99;
+        open_course.record.total_par = 99;
         FileResult saved = save_course_and_names();
         EXPECT_EQ(saved.error, EISDIR);
         EXPECT_STREQ(saved.file, "co_names.seq");
@@ -267,8 +268,8 @@ TEST_F(CourseFileTest, CourseFileOfAnotherUserSaysPermissionDenied) {
     if (child == 0) {
         close(report[0]);
         if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(2);
-        loaded_record = 4;
-        loaded_course.total_par = 99;
+        open_course.number = 4;
+        open_course.record.total_par = 99;
         term.key('x');
         bool saved = save_course();
         std::string row = term.snapshots.empty() ? "" : snapshot_row(term.snapshots[0], 25);
@@ -294,7 +295,8 @@ TEST_F(CourseFileTest, SortOrdersTheNamesInUseAndCarriesTheirNumbers) {
     struct Case {
         std::vector<std::string> names;  // slots from 0; "" is a blank slot
         std::vector<std::string> sorted;
-        std::vector<int> numbers;  // course_numbers after the sort; before it, slot i holds 10 + i
+        std::vector<int>
+            numbers;  // course_directory.numbers after the sort; before it, slot i holds 10 + i
     } cases[] = {
         {{}, {}, {}},
         {{"Pine"}, {"Pine"}, {10}},
@@ -305,32 +307,32 @@ TEST_F(CourseFileTest, SortOrdersTheNamesInUseAndCarriesTheirNumbers) {
     };
     for (const Case& c : cases) {
         for (int i = 0; i < kCourses; ++i) {
-            set_text(course_names[i], "");
-            course_numbers[i] = 10 + i;
+            set_text(course_directory.names[i], "");
+            course_directory.numbers[i] = 10 + i;
         }
         for (size_t i = 0; i < c.names.size(); ++i)
-            set_text(course_names[static_cast<int>(i)], c.names[i].c_str());
+            set_text(course_directory.names[static_cast<int>(i)], c.names[i].c_str());
         sort_course_names();
         for (size_t i = 0; i < c.sorted.size(); ++i) {
             std::string want = padded(c.sorted[i], 14);
             EXPECT_EQ(name_of(static_cast<int>(i)), want) << i;
-            EXPECT_EQ(course_numbers[i], c.numbers[i]) << i;
+            EXPECT_EQ(course_directory.numbers[i], c.numbers[i]) << i;
         }
         for (size_t i = c.sorted.size(); i < kCourses; ++i)
-            EXPECT_EQ(course_numbers[i], 10 + static_cast<int>(i));
+            EXPECT_EQ(course_directory.numbers[i], 10 + static_cast<int>(i));
     }
 }
 
 TEST_F(CourseFileTest, SortStaysWithinNamesThatLackTheirZero) {
     // A damaged directory: fifteen letters and no terminating zero.
-    memset(course_names[0], 'b', 15);
-    memset(course_names[1], 'a', 15);
-    course_numbers[0] = 5;
-    course_numbers[1] = 6;
+    memset(course_directory.names[0], 'b', 15);
+    memset(course_directory.names[1], 'a', 15);
+    course_directory.numbers[0] = 5;
+    course_directory.numbers[1] = 6;
     sort_course_names();
-    EXPECT_EQ(std::string(course_names[0], 15), std::string(15, 'a'));
-    EXPECT_EQ(std::string(course_names[1], 15), std::string(15, 'b'));
-    EXPECT_EQ(course_numbers[0], 6);
+    EXPECT_EQ(std::string(course_directory.names[0], 15), std::string(15, 'a'));
+    EXPECT_EQ(std::string(course_directory.names[1], 15), std::string(15, 'b'));
+    EXPECT_EQ(course_directory.numbers[0], 6);
 }
 
 // A record is written in place only over what this copy read or last wrote there: another
@@ -356,7 +358,7 @@ TEST_F(CourseFileTest, ARecordChangedSinceItWasReadIsNotReplaced) {
             write_whole("places.rnd", places_fixture());
             write_whole("co_names.seq", std::string(2280, ' '));
             ASSERT_TRUE(reload_course_names().ok());
-            loaded_record = 4;
+            open_course.number = 4;
             if (c.read_first) {
                 ASSERT_TRUE(load_course_record().ok());
             }
@@ -367,7 +369,7 @@ TEST_F(CourseFileTest, ARecordChangedSinceItWasReadIsNotReplaced) {
             }
             const std::string before = read_whole("places.rnd");
             EXPECT_EQ(course_record_unchanged(), c.written);
-            loaded_course.total_par = 71;
+            open_course.record.total_par = 71;
             FileResult saved = with_names ? save_course_and_names() : save_course_record();
             if (c.written) {
                 EXPECT_TRUE(saved.ok()) << saved.error;

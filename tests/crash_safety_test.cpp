@@ -31,14 +31,16 @@ constexpr int kKills = 150;
 // his score file keeps its name.
 void set_tables(int v) {
     for (int i = 0; i < kPlayers; ++i) {
-        snprintf(player_names[i], sizeof player_names[i], "%c-%-6d", v ? 'B' : 'A', i);
+        snprintf(player_directory.names[i], sizeof player_directory.names[i], "%c-%-6d",
+                 v ? 'B' : 'A', i);
     }
-    memcpy(player_names[0], "JOHN    ", 9);
+    memcpy(player_directory.names[0], "JOHN    ", 9);
     for (int i = 0; i < kGameLines; ++i)
-        memset(&game_lines[i], v ? 0x5B : 0x3A, sizeof game_lines[i]);
+        memset(&open_book.lines[i], v ? 0x5B : 0x3A, sizeof open_book.lines[i]);
     for (int i = 0; i < kCourses; ++i) {
-        snprintf(course_names[i], sizeof course_names[i], "%c Course %-5d", v ? 'b' : 'a', i);
-        course_numbers[i] = v ? kCourses - 1 - i : i;
+        snprintf(course_directory.names[i], sizeof course_directory.names[i], "%c Course %-5d",
+                 v ? 'b' : 'a', i);
+        course_directory.numbers[i] = v ? kCourses - 1 - i : i;
     }
 }
 
@@ -52,12 +54,14 @@ std::map<std::string, std::string> versions[2];
 void build_versions() {
     for (int v = 0; v < 2; ++v) {
         set_tables(v);
-        versions[v]["pl_names.seq"] = std::string(&player_names[0][0], sizeof player_names);
+        versions[v]["pl_names.seq"] =
+            std::string(&player_directory.names[0][0], sizeof player_directory.names);
         versions[v]["co_names.seq"] =
-            std::string(&course_names[0][0], sizeof course_names) +
-            std::string(reinterpret_cast<char*>(course_numbers), sizeof course_numbers);
+            std::string(&course_directory.names[0][0], sizeof course_directory.names) +
+            std::string(reinterpret_cast<char*>(course_directory.numbers),
+                        sizeof course_directory.numbers);
         versions[v]["JOHN.seq"] =
-            std::string(reinterpret_cast<char*>(game_lines), sizeof game_lines);
+            std::string(reinterpret_cast<char*>(open_book.lines), sizeof open_book.lines);
         versions[v]["raw.dat"] = raw_version(v);
     }
 }
@@ -65,7 +69,7 @@ void build_versions() {
 // The child: saves forever, one version after the other, until it is killed.
 [[noreturn]] void save_forever() {
     // A save replaces only what this copy read: each file is read once first.
-    static char scratch[sizeof game_lines];
+    static char scratch[sizeof open_book.lines];
     for (const char* name : {"raw.dat", "JOHN.seq", "co_names.seq", "pl_names.seq"})
         file_read(name, scratch, sizeof scratch);
     for (int i = 0;; ++i) {

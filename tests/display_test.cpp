@@ -57,20 +57,20 @@ class DisplayTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        for (GameLine& g : game_lines) blank_game_line(g);
-        for (auto& name : player_names) set_text(name, "");
-        set_text(player_names[3], "JOHN");
-        current_line = insert_line = 0;
+        for (GameLine& g : open_book.lines) blank_game_line(g);
+        for (auto& name : player_directory.names) set_text(name, "");
+        set_text(player_directory.names[3], "JOHN");
+        open_book.current_line = open_book.insert_line = 0;
     }
     // n scored lines: the worked line with a date telling them apart.
     void book(int n) {
         for (int i = 0; i < n; ++i) {
-            game_lines[i] = worked_line();
+            open_book.lines[i] = worked_line();
             char date[13];
             snprintf(date, sizeof date, "L%03d", i);
-            set_text(game_lines[i].date, date);
+            set_text(open_book.lines[i].date, date);
         }
-        current_line = insert_line = n;
+        open_book.current_line = open_book.insert_line = n;
     }
 };
 
@@ -87,9 +87,9 @@ TEST_F(DisplayTest, MenuBarNamesThePlayerAndTheHotKeys) {
 }
 
 TEST_F(DisplayTest, ScreenOneHeadingFramesAndRows) {
-    game_lines[0] = worked_line();
-    current_line = 1;
-    insert_line = 1;
+    open_book.lines[0] = worked_line();
+    open_book.current_line = 1;
+    open_book.insert_line = 1;
     EXPECT_EQ(draw_page(SheetPage::kEntered, 0), 5);
     EXPECT_EQ(screen_row(2),
               "      Date           Weather       Place         Par   Rate Play  Shot   NHC    ");
@@ -121,9 +121,9 @@ TEST_F(DisplayTest, ScreenOneHeadingFramesAndRows) {
 }
 
 TEST_F(DisplayTest, ScreenTwoHeadingFramesAndRows) {
-    game_lines[0] = worked_line();
-    current_line = 0;
-    insert_line = 1;
+    open_book.lines[0] = worked_line();
+    open_book.current_line = 0;
+    open_book.insert_line = 1;
     EXPECT_EQ(draw_page(SheetPage::kDerived, 0), 4);
     EXPECT_EQ(screen_row(2),
               "  Place         Par   Over  Play Shot   O.P.H   H.C.%     +-   NHC   DEBP.bdto  ");
@@ -152,10 +152,10 @@ TEST_F(DisplayTest, MarkerStandsOnTheFirstOfTheLastTenScoredLines) {
         int marked_row;  // 0: no marker on the page
     } cases[] = {{9, 0}, {10, 4}, {11, 5}, {25, 19}};
     for (const Case& c : cases) {
-        for (GameLine& g : game_lines) blank_game_line(g);
+        for (GameLine& g : open_book.lines) blank_game_line(g);
         book(c.scored);
         for (int strokes = 0; strokes < 2; ++strokes) {
-            int top = current_line - 19 < 0 ? 0 : current_line - 19;
+            int top = open_book.current_line - 19 < 0 ? 0 : open_book.current_line - 19;
             draw_page(strokes ? SheetPage::kDerived : SheetPage::kEntered, top);
             for (int y = 4; y <= 23; ++y) {
                 bool marked = c.marked_row && y == c.marked_row - top;
@@ -177,7 +177,7 @@ TEST_F(DisplayTest, HighlightOnScreenOneMarksTheCellUnderTheCursor) {
                  {SheetColumn::kPlace, 36, 14},  {SheetColumn::kPar, 51, 2},
                  {SheetColumn::kRating, 56, 5},  {SheetColumn::kPlayed, 63, 3},
                  {SheetColumn::kStrokes, 68, 4}, {SheetColumn::kHandicap, 0, 0}};
-    game_lines[7] = worked_line();
+    open_book.lines[7] = worked_line();
     for (const Case& c : cases) {
         draw_page(SheetPage::kEntered, 0);
         write_at(1, 11, 14, "XY");
@@ -203,8 +203,8 @@ TEST_F(DisplayTest, HighlightOnScreenOneMarksTheCellUnderTheCursor) {
 }
 
 TEST_F(DisplayTest, HighlightOnScreenTwoTurnsValuesWhiteAndSeparatorsLightRed) {
-    game_lines[0] = worked_line();
-    insert_line = 1;
+    open_book.lines[0] = worked_line();
+    open_book.insert_line = 1;
     draw_page(SheetPage::kDerived, 0);
     redraw_line(SheetPage::kDerived, 4, 0, true, SheetColumn::kStrokes);
     EXPECT_EQ(screen_row(4), kRow2Worked);
@@ -223,7 +223,7 @@ TEST_F(DisplayTest, HighlightOnScreenTwoTurnsValuesWhiteAndSeparatorsLightRed) {
 
 TEST_F(DisplayTest, RowsPastTheEndOfTheTableAreBlank) {
     book(119);
-    current_line = 115;
+    open_book.current_line = 115;
     for (int strokes = 0; strokes < 2; ++strokes) {
         EXPECT_EQ(draw_page(strokes ? SheetPage::kDerived : SheetPage::kEntered, 110), 9);
         EXPECT_EQ(screen_text(3, 12, 4), strokes ? "Oak " : "L118");
@@ -237,10 +237,10 @@ TEST_F(DisplayTest, RowsPastTheEndOfTheTableAreBlank) {
 // Each field stands at its own column: a value wider than its field covers only the blank
 // behind it, and the separators and the rows below stay in place.
 TEST_F(DisplayTest, WideValueKeepsTheRowInPlace) {
-    game_lines[0] = worked_line();
-    game_lines[0].running_handicap = 123;
-    game_lines[0].against_handicap = -1234;
-    insert_line = 1;
+    open_book.lines[0] = worked_line();
+    open_book.lines[0].running_handicap = 123;
+    open_book.lines[0].against_handicap = -1234;
+    open_book.insert_line = 1;
     draw_page(SheetPage::kEntered, 0);
     EXPECT_EQ(screen_text(72, 4, 9), V + "123" + V + "  ");
     EXPECT_EQ(screen_row(5), kRow1Empty);

@@ -39,7 +39,7 @@ std::string john_book() {
 }
 
 std::string line_bytes(int i) {
-    return std::string(reinterpret_cast<const char*>(&game_lines[i]), kLine);
+    return std::string(reinterpret_cast<const char*>(&open_book.lines[i]), kLine);
 }
 
 }  // namespace
@@ -48,10 +48,10 @@ class GameFileTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        for (int i = 0; i < kPlayers; ++i) set_text(player_names[i], "");
-        for (GameLine& g : game_lines) blank_game_line(g);
-        current_line = 0;
-        insert_line = 0;
+        for (int i = 0; i < kPlayers; ++i) set_text(player_directory.names[i], "");
+        for (GameLine& g : open_book.lines) blank_game_line(g);
+        open_book.current_line = 0;
+        open_book.insert_line = 0;
     }
 };
 
@@ -66,7 +66,7 @@ TEST_F(GameFileTest, ScoreFileIsNamedAfterThePlayerWithoutTrailingBlanks) {
         {"PL_NAME ", "PL_NAME.seq"}, {"..      ", "...seq"},
     };
     for (const Case& c : cases) {
-        memcpy(player_names[0], c.name, 8);
+        memcpy(player_directory.names[0], c.name, 8);
         char out[32] = "untouched";
         bool ok = score_file_name(0, out, sizeof out);
         EXPECT_EQ(ok, c.file != nullptr) << c.name;
@@ -75,7 +75,7 @@ TEST_F(GameFileTest, ScoreFileIsNamedAfterThePlayerWithoutTrailingBlanks) {
         }
     }
     // A damaged name file: nine letters and no zero; the name is still its 8 characters.
-    memset(player_names[1], 'Z', 9);
+    memset(player_directory.names[1], 'Z', 9);
     char out[32];
     ASSERT_TRUE(score_file_name(1, out, sizeof out));
     EXPECT_STREQ(out, "ZZZZZZZZ.seq");
@@ -100,7 +100,8 @@ TEST_F(GameFileTest, ScoreFileOnDiskKeepsTwinNamesApart) {
     for (const Case& c : cases) {
         for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove(e);
         write_whole(c.on_disk, "x");
-        for (int slot = 0; slot < 2; ++slot) set_text(player_names[slot], c.players[slot]);
+        for (int slot = 0; slot < 2; ++slot)
+            set_text(player_directory.names[slot], c.players[slot]);
         for (int slot = 0; slot < 2; ++slot) {
             char out[32];
             bool ok = score_file_on_disk(slot, out, sizeof out);
@@ -114,17 +115,17 @@ TEST_F(GameFileTest, ScoreFileOnDiskKeepsTwinNamesApart) {
 
 TEST_F(GameFileTest, LoadReadsTheImageAndSaveWritesItBackByteForByte) {
     write_whole("JOHN.seq", john_book());
-    set_text(player_names[3], "JOHN");
+    set_text(player_directory.names[3], "JOHN");
     load_file(3);
-    EXPECT_EQ(std::string(game_lines[0].date), "12/05/92    ");
-    EXPECT_EQ(std::string(game_lines[0].place), "Oak           ");
-    EXPECT_EQ(game_lines[0].par, 72);
-    EXPECT_EQ(game_lines[0].rating, 70.5f);
-    EXPECT_EQ(game_lines[0].holes_played, 18);
-    EXPECT_EQ(game_lines[0].strokes, 85);
-    EXPECT_EQ(game_lines[0].running_handicap, 13.5f);
-    EXPECT_EQ(game_lines[0].hole[1], 5);
-    EXPECT_EQ(game_lines[1].running_handicap, 1);
+    EXPECT_EQ(std::string(open_book.lines[0].date), "12/05/92    ");
+    EXPECT_EQ(std::string(open_book.lines[0].place), "Oak           ");
+    EXPECT_EQ(open_book.lines[0].par, 72);
+    EXPECT_EQ(open_book.lines[0].rating, 70.5f);
+    EXPECT_EQ(open_book.lines[0].holes_played, 18);
+    EXPECT_EQ(open_book.lines[0].strokes, 85);
+    EXPECT_EQ(open_book.lines[0].running_handicap, 13.5f);
+    EXPECT_EQ(open_book.lines[0].hole[1], 5);
+    EXPECT_EQ(open_book.lines[1].running_handicap, 1);
     EXPECT_EQ(line_bytes(2), blank_game_line_bytes());
     EXPECT_EQ(first_free_line(), 2);
 
@@ -136,8 +137,8 @@ TEST_F(GameFileTest, LoadReadsTheImageAndSaveWritesItBackByteForByte) {
 
 TEST_F(GameFileTest, PlayerWithoutAFileGetsABlankBookEvenAfterAnother) {
     write_whole("JOHN.seq", john_book());
-    set_text(player_names[0], "JOHN");
-    set_text(player_names[1], "MARY");
+    set_text(player_directory.names[0], "JOHN");
+    set_text(player_directory.names[1], "MARY");
     load_file(0);
     load_file(1);
     for (int i = 0; i < kGameLines; ++i) ASSERT_EQ(line_bytes(i), blank_game_line_bytes()) << i;
@@ -147,8 +148,8 @@ TEST_F(GameFileTest, PlayerWithoutAFileGetsABlankBookEvenAfterAnother) {
 TEST_F(GameFileTest, ShortFileIsReadAsFarAsItGoesAndTheRestIsBlank) {
     write_whole("JOHN.seq", john_book());
     write_whole("MARY.seq", john_book().substr(0, kLine + 80));
-    set_text(player_names[0], "JOHN");
-    set_text(player_names[1], "MARY");
+    set_text(player_directory.names[0], "JOHN");
+    set_text(player_directory.names[1], "MARY");
     load_file(0);
     load_file(1);
     EXPECT_EQ(line_bytes(0), john_book().substr(0, kLine));
@@ -158,20 +159,20 @@ TEST_F(GameFileTest, ShortFileIsReadAsFarAsItGoesAndTheRestIsBlank) {
 
 TEST_F(GameFileTest, EndOfTheBookIsTheFirstLineWithoutHandicap) {
     EXPECT_EQ(first_free_line(), 0);  // new book
-    for (GameLine& g : game_lines) g.running_handicap = 1;
+    for (GameLine& g : open_book.lines) g.running_handicap = 1;
     EXPECT_EQ(first_free_line(), 120);  // full book
-    game_lines[5].running_handicap = 0;
+    open_book.lines[5].running_handicap = 0;
     EXPECT_EQ(first_free_line(), 5);  // games after the gap do not count
-    game_lines[2].running_handicap = -0.5f;
+    open_book.lines[2].running_handicap = -0.5f;
     EXPECT_EQ(first_free_line(), 5);  // a negative handicap is a game
 }
 
 TEST_F(GameFileTest, UpperCaseScoreFileOpensAndIsSavedUnderItsOwnName) {
     write_whole("JOHN.SEQ", john_book());
-    set_text(player_names[0], "John");
+    set_text(player_directory.names[0], "John");
     load_file(0);
-    EXPECT_EQ(game_lines[0].running_handicap, 13.5f);
-    game_lines[1].running_handicap = 2;
+    EXPECT_EQ(open_book.lines[0].running_handicap, 13.5f);
+    open_book.lines[1].running_handicap = 2;
     ASSERT_TRUE(save_file(0).ok());
     EXPECT_EQ(directory_names("."), std::set<std::string>{"JOHN.SEQ"});
     std::string expected = john_book();
@@ -182,11 +183,11 @@ TEST_F(GameFileTest, UpperCaseScoreFileOpensAndIsSavedUnderItsOwnName) {
 TEST_F(GameFileTest, NamesThatMayNotBeFilesGiveABlankBookAndARefusedSave) {
     const std::string names(360, 'n');
     write_whole("pl_names.seq", names);
-    set_text(player_names[0], "PL_NAMES");
-    set_text(player_names[1], " JOHN");
+    set_text(player_directory.names[0], "PL_NAMES");
+    set_text(player_directory.names[1], " JOHN");
     load_file(0);
     EXPECT_EQ(line_bytes(0), blank_game_line_bytes());
-    game_lines[0].running_handicap = 1;
+    open_book.lines[0].running_handicap = 1;
     FileResult first = save_file(0);
     FileResult second = save_file(1);
     EXPECT_FALSE(first.ok());
@@ -199,8 +200,8 @@ TEST_F(GameFileTest, NamesThatMayNotBeFilesGiveABlankBookAndARefusedSave) {
 
 TEST_F(GameFileTest, FailedSaveIsReturnedAndKeepsTheOldFile) {
     write_whole("JOHN.seq", john_book());
-    set_text(player_names[0], "JOHN");
-    for (GameLine& g : game_lines) g.running_handicap = 9;
+    set_text(player_directory.names[0], "JOHN");
+    for (GameLine& g : open_book.lines) g.running_handicap = 9;
     FileResult saved;
     {
         // A disk with room for only 1000 bytes of a new file.
@@ -220,7 +221,7 @@ TEST_F(GameFileTest, FailedSaveIsReturnedAndKeepsTheOldFile) {
     EXPECT_EQ(directory_names("."), std::set<std::string>{"JOHN.seq"});
 
     // A directory under the file's name.
-    set_text(player_names[1], "MARY");
+    set_text(player_directory.names[1], "MARY");
     mkdir("MARY.seq", 0755);
     saved = save_file(1);
     EXPECT_FALSE(saved.ok());

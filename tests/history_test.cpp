@@ -1,6 +1,6 @@
 // The course history: score classes per hole (4 and 5 over in "Other", holes not entered in
 // none), the exact course-name match, highs and lows with the nine rules, hole averages over
-// all games, the screen with no game, and the key that closed it left in last_key.
+// all games, the screen with no game, and the key that closed it left in last_key().
 #include "courses/history.h"
 
 #include <cstring>
@@ -46,30 +46,31 @@ class HistoryTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        for (GameLine& g : game_lines) blank_game_line(g);
+        for (GameLine& g : open_book.lines) blank_game_line(g);
         for (int i = 0; i < kCourses; ++i) {
-            set_text(course_names[i], "");
-            course_numbers[i] = 0;
+            set_text(course_directory.names[i], "");
+            course_directory.numbers[i] = 0;
         }
         // Oak: hole 1 par 3, hole 10 par 5, the rest par 4.
-        blank_course(loaded_course);
-        set_text(loaded_course.name, "Oak");
-        for (int h = 1; h <= 18; ++h) loaded_course.par[h] = 4;
-        loaded_course.par[1] = 3;
-        loaded_course.par[10] = 5;
-        loaded_course.total_par = 72;
-        loaded_record = 0;
-        current_line = 119;  // the card shows a line with no strokes
-        insert_line = 0;
+        blank_course(open_course.record);
+        set_text(open_course.record.name, "Oak");
+        for (int h = 1; h <= 18; ++h) open_course.record.par[h] = 4;
+        open_course.record.par[1] = 3;
+        open_course.record.par[10] = 5;
+        open_course.record.total_par = 72;
+        open_course.number = 0;
+        open_book.current_line = 119;  // the card shows a line with no strokes
+        open_book.insert_line = 0;
     }
 
     void add_game(int j, const char* name, float over_par_per_hole,
                   const std::vector<int>& strokes) {
-        set_text(game_lines[j].place, name);
-        game_lines[j].par = 72;
-        game_lines[j].over_par_per_hole = over_par_per_hole;
-        game_lines[j].running_handicap = 1;
-        for (int h = 1; h <= 18; ++h) game_lines[j].hole[h] = static_cast<int16_t>(strokes[h - 1]);
+        set_text(open_book.lines[j].place, name);
+        open_book.lines[j].par = 72;
+        open_book.lines[j].over_par_per_hole = over_par_per_hole;
+        open_book.lines[j].running_handicap = 1;
+        for (int h = 1; h <= 18; ++h)
+            open_book.lines[j].hole[h] = static_cast<int16_t>(strokes[h - 1]);
     }
 };
 
@@ -82,11 +83,11 @@ TEST_F(HistoryTest, CountsClassesFiguresAndAveragesOverTheGamesAtTheCourse) {
     add_game(1, "Oak", 0.3f, {4, 4, 4, 4, 0, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5});
     add_game(2, "Pine", 3.0f, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
     add_game(3, "Oak", 5.0f, {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2});
-    memset(game_lines[3].place, 0, sizeof game_lines[3].place);
-    strcpy(game_lines[3].place, "Oak");
+    memset(open_book.lines[3].place, 0, sizeof open_book.lines[3].place);
+    strcpy(open_book.lines[3].place, "Oak");
     term.key('x');
     ASSERT_TRUE(run_script([] { course_history(); }));
-    EXPECT_EQ(last_key, 'x');
+    EXPECT_EQ(last_key(), 'x');
 
     const std::vector<int> none(18, 0);
     std::vector<int> degl = none, eagle = none, bird = none, par = none, bogie = none, dbog = none,
@@ -165,10 +166,10 @@ TEST_F(HistoryTest, CountsClassesFiguresAndAveragesOverTheGamesAtTheCourse) {
 TEST_F(HistoryTest, NoGameAtTheCourseShowsTheStartFigures) {
     add_game(0, "Pine", 1.0f, {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4});
     for (const char* name : {"Oak", ""}) {
-        set_text(loaded_course.name, name);
+        set_text(open_course.record.name, name);
         term.key(kEsc);
         ASSERT_TRUE(run_script([] { course_history(); }));
-        EXPECT_EQ(last_key, kEsc);
+        EXPECT_EQ(last_key(), kEsc);
         EXPECT_EQ(screen_text(2, 13, 79), std::string(79, ' ')) << name;
         for (int y = 14; y <= 20; ++y) EXPECT_EQ(screen_row(y), row({})) << name << y;
         EXPECT_EQ(screen_row(21), row({{1, kBottomBox}, {38, kBottomBox}}));

@@ -17,10 +17,10 @@ class HolesTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        for (GameLine& g : game_lines) blank_game_line(g);
-        current_line = insert_line = 0;
-        loaded_course = CourseRecord{};
-        loaded_record = kNoCourse;
+        for (GameLine& g : open_book.lines) blank_game_line(g);
+        open_book.current_line = open_book.insert_line = 0;
+        open_course.record = CourseRecord{};
+        open_course.number = kNoCourse;
     }
 };
 
@@ -30,8 +30,8 @@ std::string hole_line(int h, const char* value) {
 }
 
 TEST_F(HolesTest, FormShowsTheStoredStrokesOfEveryHole) {
-    current_line = 4;
-    for (int h = 1; h <= 18; ++h) game_lines[4].hole[h] = static_cast<int16_t>(h % 7);
+    open_book.current_line = 4;
+    for (int h = 1; h <= 18; ++h) open_book.lines[4].hole[h] = static_cast<int16_t>(h % 7);
     term.key(kEsc);
     run_script([] { enter_hole_strokes(); });
     ASSERT_EQ(term.snapshots.size(), 1u);
@@ -51,16 +51,16 @@ TEST_F(HolesTest, FormShowsTheStoredStrokesOfEveryHole) {
 }
 
 TEST_F(HolesTest, EighteenKeysAndYStoreTheHolesAndTheirTotal) {
-    current_line = 2;
-    game_lines[2].strokes = 99;
+    open_book.current_line = 2;
+    open_book.lines[2].strokes = 99;
     term.type("453455434").type("444444444").key('y');
     ASSERT_TRUE(run_script([] { enter_hole_strokes(); }));
     const int want[19] = {0, 4, 5, 3, 4, 5, 5, 4, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
-    for (int h = 1; h <= 18; ++h) EXPECT_EQ(game_lines[2].hole[h], want[h]) << "hole " << h;
-    EXPECT_EQ(game_lines[2].hole[0], 0);
-    EXPECT_EQ(game_lines[2].hole[19], 0);
-    EXPECT_FLOAT_EQ(game_lines[2].strokes, 73);
-    EXPECT_EQ(last_key, 'Y');
+    for (int h = 1; h <= 18; ++h) EXPECT_EQ(open_book.lines[2].hole[h], want[h]) << "hole " << h;
+    EXPECT_EQ(open_book.lines[2].hole[0], 0);
+    EXPECT_EQ(open_book.lines[2].hole[19], 0);
+    EXPECT_FLOAT_EQ(open_book.lines[2].strokes, 73);
+    EXPECT_EQ(last_key(), 'Y');
     // The summary line as it stood while the answer was awaited.
     const Screen& asked = term.snapshots.back();
     EXPECT_EQ(snapshot_row(asked, 24).substr(17, 48),
@@ -74,7 +74,7 @@ TEST_F(HolesTest, EighteenKeysAndYStoreTheHolesAndTheirTotal) {
 }
 
 TEST_F(HolesTest, LettersCountFromTenAndOtherKeysKeepTheValue) {
-    for (int h = 1; h <= 18; ++h) game_lines[0].hole[h] = 2;
+    for (int h = 1; h <= 18; ++h) open_book.lines[0].hole[h] = 2;
     term.keys({'A', 'c', 'z', 'Z', kEnter, ' ', kUp, '0', '9'});
     for (int h = 10; h <= 18; ++h) term.key(kEnter);
     term.key('Y');
@@ -82,30 +82,30 @@ TEST_F(HolesTest, LettersCountFromTenAndOtherKeysKeepTheValue) {
     const int want[10] = {0, 10, 12, 35, 35, 2, 2, 2, 0, 9};
     int total = 0;
     for (int h = 1; h <= 9; ++h) {
-        EXPECT_EQ(game_lines[0].hole[h], want[h]) << "hole " << h;
+        EXPECT_EQ(open_book.lines[0].hole[h], want[h]) << "hole " << h;
         total += want[h];
     }
-    for (int h = 10; h <= 18; ++h) EXPECT_EQ(game_lines[0].hole[h], 2);
-    EXPECT_FLOAT_EQ(game_lines[0].strokes, total + 18);
+    for (int h = 10; h <= 18; ++h) EXPECT_EQ(open_book.lines[0].hole[h], 2);
+    EXPECT_FLOAT_EQ(open_book.lines[0].strokes, total + 18);
 }
 
 TEST_F(HolesTest, EnterOnEveryHoleOfAnEmptyLineStoresZeros) {
-    game_lines[0].strokes = 85;
+    open_book.lines[0].strokes = 85;
     for (int h = 1; h <= 18; ++h) term.key(kEnter);
     term.key('Y');
     ASSERT_TRUE(run_script([] { enter_hole_strokes(); }));
-    for (int h = 1; h <= 18; ++h) EXPECT_EQ(game_lines[0].hole[h], 0);
-    EXPECT_FLOAT_EQ(game_lines[0].strokes, 0);
+    for (int h = 1; h <= 18; ++h) EXPECT_EQ(open_book.lines[0].hole[h], 0);
+    EXPECT_FLOAT_EQ(open_book.lines[0].strokes, 0);
 }
 
 TEST_F(HolesTest, EscOnTheLastHoleStoresNothing) {
-    for (int h = 1; h <= 18; ++h) game_lines[0].hole[h] = 4;
-    game_lines[0].strokes = 72;
+    for (int h = 1; h <= 18; ++h) open_book.lines[0].hole[h] = 4;
+    open_book.lines[0].strokes = 72;
     term.type("55555555555555555").key(kEsc);
     ASSERT_TRUE(run_script([] { enter_hole_strokes(); }));
-    for (int h = 1; h <= 18; ++h) EXPECT_EQ(game_lines[0].hole[h], 4);
-    EXPECT_FLOAT_EQ(game_lines[0].strokes, 72);
-    EXPECT_EQ(last_key, kEsc);
+    for (int h = 1; h <= 18; ++h) EXPECT_EQ(open_book.lines[0].hole[h], 4);
+    EXPECT_FLOAT_EQ(open_book.lines[0].strokes, 72);
+    EXPECT_EQ(last_key(), kEsc);
     // Not wiped: the form stays with the typed values.
     EXPECT_EQ(screen_text(1, 19, 30), hole_line(16, " 5"));
 }
@@ -123,17 +123,17 @@ TEST_F(HolesTest, NoRedisplaysTheTypedValuesAndCountsTheSumsAfresh) {
     EXPECT_EQ(snapshot_row(second, 21).substr(0, 30), hole_line(18, " 1"));
     EXPECT_EQ(snapshot_row(term.snapshots.back(), 24).substr(17, 47),
               "Front 9   Back 10    Total 19    This ok Y/N : ");
-    EXPECT_EQ(game_lines[0].hole[18], 2);
-    EXPECT_FLOAT_EQ(game_lines[0].strokes, 19);
+    EXPECT_EQ(open_book.lines[0].hole[18], 2);
+    EXPECT_FLOAT_EQ(open_book.lines[0].strokes, 19);
 }
 
 class RateTest : public HolesTest {
   protected:
     void SetUp() override {
         HolesTest::SetUp();
-        loaded_course.ratings[0] = 72.1f;
-        loaded_course.ratings[1] = 70.5f;
-        loaded_course.ratings[2] = 68.3f;
+        open_course.record.ratings[0] = 72.1f;
+        open_course.record.ratings[1] = 70.5f;
+        open_course.record.ratings[2] = 68.3f;
     }
 };
 
@@ -168,7 +168,7 @@ TEST_F(RateTest, ArrowsWrapAndEscGivesNoRating) {
         int pick = -1;
         ASSERT_TRUE(run_script([&] { pick = pick_rating(); }));
         EXPECT_EQ(pick, c.pick) << "after " << c.keys.size() << " keys";
-        EXPECT_EQ(last_key, kEnter);
+        EXPECT_EQ(last_key(), kEnter);
         EXPECT_EQ(term.error_tones(), 0);
     }
 }
@@ -185,7 +185,7 @@ TEST_F(RateTest, HighlightFollowsThePick) {
 }
 
 TEST_F(RateTest, ZeroRatingsShowAsEightColumnItems) {
-    loaded_course.ratings[0] = loaded_course.ratings[1] = loaded_course.ratings[2] = 0;
+    open_course.record.ratings[0] = open_course.record.ratings[1] = open_course.record.ratings[2] = 0;
     term.key(kEnter);
     run_script([] { pick_rating(); });
     EXPECT_EQ(snapshot_row(term.snapshots[0], 1).substr(8, 24), "   0.0     0.0     0.0  ");

@@ -72,7 +72,7 @@ void seed_typed_book() {
     ASSERT_TRUE(load_player_names().ok());
     ASSERT_TRUE(load_file(0).ok());
     for (int i = 0; i < kSeedGames; ++i) {
-        current_line = insert_line = i;
+        open_book.current_line = open_book.insert_line = i;
         bool do_math = true;
         score_line(do_math);
         ASSERT_FALSE(do_math);
@@ -608,17 +608,17 @@ TEST_F(ImportTest, GamesGoIntoTheBookByDateAndTheLinesAfterAreScoredAgain) {
               (std::vector<std::string>{"09/01/2025", "10/01/2025", "3/1/2026", "5/1/2026",
                                         "05/01/2026", "6/1/2026", "7/1/2026"}));
     // Every line is scored as the sheet scores the lines typed in this order.
-    memcpy(game_lines, book.data(), sizeof game_lines);
+    memcpy(open_book.lines, book.data(), sizeof open_book.lines);
     for (int i = 0; i < 7; ++i) {
-        GameLine g = game_lines[i];
-        game_lines[i].running_handicap = 1;  // stale figures the scoring must replace
-        current_line = insert_line = i;
-        loaded_record = kCourses;
-        blank_course(loaded_course);
+        GameLine g = open_book.lines[i];
+        open_book.lines[i].running_handicap = 1;  // stale figures the scoring must replace
+        open_book.current_line = open_book.insert_line = i;
+        open_course.number = kCourses;
+        blank_course(open_course.record);
         bool do_math = true;
         score_line(do_math);
-        EXPECT_EQ(game_lines[i].running_handicap, g.running_handicap) << i;
-        EXPECT_EQ(game_lines[i].against_handicap, g.against_handicap) << i;
+        EXPECT_EQ(open_book.lines[i].running_handicap, g.running_handicap) << i;
+        EXPECT_EQ(open_book.lines[i].against_handicap, g.against_handicap) << i;
     }
 
     // --append keeps the lines after the book's.
@@ -856,21 +856,21 @@ TEST_F(ImportTest, FormulaLikeTextsAreWrittenAsTextAndComeBackExactly) {
     blank_names();
     ASSERT_TRUE(load_player_names().ok());
     ASSERT_TRUE(load_file(0).ok());  // JOHN's book, under the name of slot 0's file
-    memcpy(game_lines, read_whole("JOHN.seq").data(), sizeof game_lines);
+    memcpy(open_book.lines, read_whole("JOHN.seq").data(), sizeof open_book.lines);
     for (int i = 0; i < kSeedGames; ++i) {
-        if (std::string(game_lines[i].place, 14) == padded("COURSE 01", 14).substr(0, 14))
-            memcpy(game_lines[i].place, padded("-Links", 14).data(), 15);
-        current_line = insert_line = i;
-        loaded_record = kCourses;
+        if (std::string(open_book.lines[i].place, 14) == padded("COURSE 01", 14).substr(0, 14))
+            memcpy(open_book.lines[i].place, padded("-Links", 14).data(), 15);
+        open_book.current_line = open_book.insert_line = i;
+        open_course.number = kCourses;
         bool do_math = true;
         score_line(do_math);
         ASSERT_FALSE(do_math);
     }
-    memcpy(game_lines[0].weather, padded("=SUM(A1)", 15).data(), 16);
+    memcpy(open_book.lines[0].weather, padded("=SUM(A1)", 15).data(), 16);
     fs::remove("JOHN.seq");
     for (const char* name : {"=1+1.seq", "+ANNA.seq", "@x.seq", "'Q.seq"})
-        write_whole(name,
-                    std::string(reinterpret_cast<const char*>(game_lines), sizeof game_lines));
+        write_whole(name, std::string(reinterpret_cast<const char*>(open_book.lines),
+                                      sizeof open_book.lines));
     std::map<std::string, std::string> before = data_files();
 
     MemoryStream report;

@@ -15,7 +15,7 @@ TEST_F(KeysTest, ReadingAKeyFoldsExtendedKeys) {
     EXPECT_EQ(next_key(), 'a');
     EXPECT_EQ(next_key(), kUp);
     EXPECT_EQ(next_key(), 300);
-    EXPECT_EQ(last_key, 300);
+    EXPECT_EQ(last_key(), 300);
 }
 
 // Ctrl-C and Ctrl-\ end nothing: row 25 says how to leave until the next key, which is taken,
@@ -28,7 +28,7 @@ TEST_F(KeysTest, CtrlCAndCtrlBackslashSayHowToLeave) {
         write_at(1, 25, 14, "bottom row");
         term.keys({ctrl, 'q', 'k'});
         EXPECT_EQ(next_key(), 'k');
-        EXPECT_EQ(last_key, 'k');
+        EXPECT_EQ(last_key(), 'k');
         ASSERT_EQ(term.snapshots.size(), 3u);
         EXPECT_NE(snapshot_row(term.snapshots[1], 25)
                       .find("To leave VARLO: Esc to the player menu, then Alt-X or Ctrl-X X"),
@@ -73,7 +73,7 @@ TEST_F(KeysTest, SaverStartsAtTheFifthMinuteModulo60) {
         // The first snapshot is the saver's key read; before it the screen went black.
         ASSERT_GE(term.snapshots.size(), 1u);
         EXPECT_GE(term.clock_ms - start, c.ms_to_saver);
-        EXPECT_EQ(idle_timer.start_minute, (c.minute + 5) % 60);
+        EXPECT_EQ(idle_timer().start_minute, (c.minute + 5) % 60);
     }
 }
 
@@ -134,7 +134,7 @@ TEST_P(FieldEditorTest, Edits) {
     const EditCase& c = GetParam();
     char field[32];
     snprintf(field, sizeof field, "%s", c.start);
-    last_key = c.keys[0];
+    pass_key_on(c.keys[0]);
     for (size_t i = 1; i < c.keys.size(); ++i) term.key(c.keys[i]);
     gotoxy(10, 5);
     EditEnd end = EditEnd::kAccepted;
@@ -184,11 +184,11 @@ INSTANTIATE_TEST_SUITE_P(Keys, FieldEditorTest, ::testing::ValuesIn(kEdits),
 
 TEST_F(KeysTest, EditorDrawsInTheModeColourAtTheOriginAndLeavesTheEndingKey) {
     char field[] = "abc";
-    last_key = kNoKey;
+    forget_key();
     term.keys({'x', kIns, 'y', kEnter});
     gotoxy(20, 7);
     EXPECT_EQ(edit_field(0, field), EditEnd::kAccepted);
-    EXPECT_EQ(last_key, kEnter);
+    EXPECT_EQ(last_key(), kEnter);
     EXPECT_EQ(std::string(field), "xyb");
     EXPECT_EQ(screen_text(20, 7, 3), "xyb");
     EXPECT_EQ(screen_attr(20, 7), 48);  // insert mode colour
@@ -205,7 +205,7 @@ TEST_F(KeysTest, ControlCharactersInAFieldStayInTheirCell) {
     write_at(10, 8, 14, "row below");
     write_at(11, 7, 14, "~");
     char field[] = " \n";
-    last_key = kNoKey;
+    forget_key();
     term.keys({kDel, '4', kEnter});  // the line feed moves to the first place, then a digit
     gotoxy(10, 7);
     EXPECT_EQ(edit_field(kFieldDigits, field), EditEnd::kAccepted);
@@ -237,7 +237,7 @@ TEST_F(KeysTest, AnAbandonedFieldLeavesItsFirstCellAsItWas) {
         SCOPED_TRACE(c.name);
         write_at(30, 9, 113, "72");
         char field[] = "  ";
-        last_key = c.keys[0];
+        pass_key_on(c.keys[0]);
         for (size_t i = 1; i < c.keys.size(); ++i) term.key(c.keys[i]);
         gotoxy(30, 9);
         EXPECT_EQ(edit_field(kFieldDigits, field), EditEnd::kAbandoned);

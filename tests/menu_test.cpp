@@ -89,10 +89,10 @@ TEST_F(MenuTest, TheHeaderRowsWithTheirHotLetters) {
 }
 
 TEST_F(MenuTest, TheListShowsTwoColumnsWithTheSelectedSlotHighlighted) {
-    set_text(player_names[0], "ANN");
-    set_text(player_names[19], "SUE");
-    set_text(player_names[20], "BOB");
-    set_text(player_names[39], "ZOE");
+    set_text(player_directory.names[0], "ANN");
+    set_text(player_directory.names[19], "SUE");
+    set_text(player_directory.names[20], "BOB");
+    set_text(player_directory.names[39], "ZOE");
     term.key(kDown);
     EXPECT_FALSE(run_menu());
     // The snapshot at the first key read shows slot 0 selected.
@@ -147,11 +147,11 @@ TEST_F(MenuTest, TheSelectionKeys) {
 }
 
 TEST_F(MenuTest, AltEEditsTheSelectedNameAtItsPlace) {
-    set_text(player_names[1], "OLD");
+    set_text(player_directory.names[1], "OLD");
     queue({kDown, kAltE});
     term.type("JO HN").key(kEnter).key(kAltX).key('n');
     EXPECT_TRUE(run_menu());
-    EXPECT_STREQ(player_names[1], "JO_HN   ");
+    EXPECT_STREQ(player_directory.names[1], "JO_HN   ");
     // The editor worked on row 4 at column 10, in overwrite colours.
     const Screen& editing = term.snapshots.at(2);
     EXPECT_EQ(snapshot_row(editing, 4).substr(9, 8), "OLD     ");
@@ -164,15 +164,15 @@ TEST_F(MenuTest, ASlashIsRefusedInAName) {
     queue({kAltE});
     term.type("A/B").key(kEnter).key(kAltX).key('n');
     EXPECT_TRUE(run_menu());
-    EXPECT_STREQ(player_names[0], "AB      ");
+    EXPECT_STREQ(player_directory.names[0], "AB      ");
     EXPECT_EQ(term.error_tones(), 1);
 }
 
 TEST_F(MenuTest, AltEThenEscKeepsTheNameAndAsksNothing) {
-    set_text(player_names[0], "ANN");
+    set_text(player_directory.names[0], "ANN");
     queue({kAltE, 'X', kEsc, kAltX});
     EXPECT_TRUE(run_menu());
-    EXPECT_STREQ(player_names[0], "ANN     ");
+    EXPECT_STREQ(player_directory.names[0], "ANN     ");
     EXPECT_EQ(warnings(term), 0);
     EXPECT_EQ(read_whole("pl_names.seq"), "");
 }
@@ -195,7 +195,7 @@ TEST_F(MenuTest, LeavingAfterAChangeAsksAndSavesOnY) {
         remove("pl_names.seq");
         term.tones.clear();
         term.snapshots.clear();
-        set_text(player_names[0], "ANN");
+        set_text(player_directory.names[0], "ANN");
         // Alt-E and Enter without typing still count as a change.
         queue({kAltE, kEnter, kAltX, c.answer});
         EXPECT_TRUE(run_menu());
@@ -211,32 +211,32 @@ TEST_F(MenuTest, LeavingAfterAChangeAsksAndSavesOnY) {
 }
 
 TEST_F(MenuTest, AltSSortsAndCountsAsAChange) {
-    set_text(player_names[0], "Zed");
-    set_text(player_names[1], "adam");
-    set_text(player_names[2], "Ken");
+    set_text(player_directory.names[0], "Zed");
+    set_text(player_directory.names[1], "adam");
+    set_text(player_directory.names[2], "Ken");
     queue({kAltS, kAltX, 'n'});
     EXPECT_TRUE(run_menu());
     EXPECT_TRUE(term.script_empty());
-    EXPECT_STREQ(player_names[0], "Ken     ");
-    EXPECT_STREQ(player_names[1], "Zed     ");
-    EXPECT_STREQ(player_names[2], "adam    ");
+    EXPECT_STREQ(player_directory.names[0], "Ken     ");
+    EXPECT_STREQ(player_directory.names[1], "Zed     ");
+    EXPECT_STREQ(player_directory.names[2], "adam    ");
     const Screen& listed = term.snapshots.at(1);
     EXPECT_EQ(snapshot_row(listed, 3).substr(9, 8), "Ken     ");
     EXPECT_EQ(snapshot_row(listed, 5).substr(9, 8), "adam    ");
 }
 
 TEST_F(MenuTest, AltSWithOneNameChangesNothingButStillAsks) {
-    set_text(player_names[3], "SOLO");
+    set_text(player_directory.names[3], "SOLO");
     queue({kAltS, kAltX, 'n'});
     EXPECT_TRUE(run_menu());
     EXPECT_TRUE(term.script_empty());
     EXPECT_EQ(warnings(term), 1);
-    EXPECT_STREQ(player_names[3], "SOLO    ");
-    EXPECT_STREQ(player_names[0], "        ");
+    EXPECT_STREQ(player_directory.names[3], "SOLO    ");
+    EXPECT_STREQ(player_directory.names[0], "        ");
 }
 
 TEST_F(MenuTest, AltASavesAtOnceAndClearsTheChange) {
-    set_text(player_names[0], "ANN");
+    set_text(player_directory.names[0], "ANN");
     queue({kAltA, kAltE, kEnter, kAltA, kAltX});
     EXPECT_TRUE(run_menu());
     EXPECT_TRUE(term.script_empty());
@@ -250,7 +250,7 @@ TEST_F(MenuTest, AltASavesAtOnceAndClearsTheChange) {
 
 TEST_F(MenuTest, EnterOnAnEmptySlotDoesNothing) {
     // Only the first character decides.
-    set_text(player_names[0], " X");
+    set_text(player_directory.names[0], " X");
     queue({kEnter, kAltX});
     EXPECT_TRUE(run_menu());
     EXPECT_TRUE(term.tones.empty());
@@ -260,7 +260,7 @@ TEST_F(MenuTest, EnterOnAnEmptySlotDoesNothing) {
 TEST_F(MenuTest, EnterOnANameThatCannotNameAScoreFileSoundsTheErrorTone) {
     for (const char* name : {"PL_NAMES", "pl_names", "Co_Names", "A/B"}) {
         term.tones.clear();
-        set_text(player_names[0], name);
+        set_text(player_directory.names[0], name);
         queue({kAltE, kEnter, kEnter, kAltX, 'n'});
         EXPECT_TRUE(run_menu()) << name;
         EXPECT_EQ(term.error_tones(), 1) << name;
@@ -279,7 +279,7 @@ TEST_F(MenuTest, EnterAsksAboutTheNamesThenOpensThePlayer) {
         remove("pl_names.seq");
         term.snapshots.clear();
         blank_names();
-        set_text(player_names[0], "ANN");
+        set_text(player_directory.names[0], "ANN");
         // Enter on ANN's changed name; Esc leaves the sheet; Alt-X then asks nothing more.
         queue({kAltE, kEnter, kEnter, c.answer, kEsc, kAltX});
         EXPECT_TRUE(run_menu());
@@ -296,7 +296,7 @@ TEST_F(MenuTest, EnterAsksAboutTheNamesThenOpensThePlayer) {
 }
 
 TEST_F(MenuTest, EnterWithoutChangesLoadsTheScoreFileAndKeepsTheSelection) {
-    set_text(player_names[21], "ANN");
+    set_text(player_directory.names[21], "ANN");
     GameLine book[kGameLines];
     for (GameLine& g : book) blank_game_line(g);
     memcpy(book[0].date, "06/06/93    ", 13);
@@ -306,14 +306,14 @@ TEST_F(MenuTest, EnterWithoutChangesLoadsTheScoreFileAndKeepsTheSelection) {
     queue({kDown, kRight, kEnter, kEsc, kAltX});
     EXPECT_TRUE(run_menu());
     EXPECT_EQ(warnings(term), 0);
-    EXPECT_STREQ(game_lines[0].date, "06/06/93    ");
+    EXPECT_STREQ(open_book.lines[0].date, "06/06/93    ");
     const Screen& back = term.snapshots.at(4);
     EXPECT_EQ(back.cells[2][49].attr, 14);
     EXPECT_EQ(back.cells[3][49].attr, 113);
 }
 
 TEST_F(MenuTest, AltKOpensTheSkinsSheetAndTheMenuComesBack) {
-    set_text(player_names[0], "ANN");
+    set_text(player_directory.names[0], "ANN");
     queue({kAltK, kEsc, kAltX});
     EXPECT_TRUE(run_menu());
     EXPECT_TRUE(term.script_empty());
@@ -323,7 +323,7 @@ TEST_F(MenuTest, AltKOpensTheSkinsSheetAndTheMenuComesBack) {
 }
 
 TEST_F(MenuTest, ANameFileThatCannotBeSavedKeepsTheMenuOpen) {
-    set_text(player_names[0], "ANN");
+    set_text(player_directory.names[0], "ANN");
     ASSERT_EQ(mkdir("pl_names.seq", 0755), 0);  // a directory stands where the file goes
     // Alt-S changes the names; Y fails and is reported ('x' closes the message); the menu
     // goes on, and the second Alt-X answered N leaves.

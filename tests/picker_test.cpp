@@ -31,21 +31,23 @@ class PickerTest : public ConsoleTest {
         ConsoleTest::SetUp();
         for (int i = 0; i < kCourses; ++i) {
             name(i, "");
-            course_numbers[i] = 0;
+            course_directory.numbers[i] = 0;
         }
-        for (GameLine& g : game_lines) blank_game_line(g);
-        current_line = insert_line = 0;
-        blank_course(loaded_course);
-        loaded_record = kCourses;
+        for (GameLine& g : open_book.lines) blank_game_line(g);
+        open_book.current_line = open_book.insert_line = 0;
+        blank_course(open_course.record);
+        open_course.number = kCourses;
         picker = PickerState{};
     }
 
-    static void name(int i, const std::string& text) { set_text(course_names[i], text.c_str()); }
+    static void name(int i, const std::string& text) {
+        set_text(course_directory.names[i], text.c_str());
+    }
     // n courses named in order, each with its slot's record number.
     static void fill(int n) {
         for (int i = 0; i < n; ++i) {
             name(i, numbered(i));
-            course_numbers[i] = i;
+            course_directory.numbers[i] = i;
         }
     }
     // "places.rnd" of blank records told apart by their par: record k has par 60 + k.
@@ -73,7 +75,7 @@ class PickerTest : public ConsoleTest {
     void expect_page(const Screen& s, int start, int mark) {
         for (int i = start; i < start + 20; ++i) {
             int y = i - start + 3;
-            EXPECT_EQ(list_row(s, y), std::string(course_names[i], 14)) << "row " << y;
+            EXPECT_EQ(list_row(s, y), std::string(course_directory.names[i], 14)) << "row " << y;
             EXPECT_EQ(list_attr(s, y), i == mark ? 113 : 14) << "row " << y;
         }
     }
@@ -90,7 +92,7 @@ TEST_F(PickerTest, EmptyDirectoryShowsBlankRowsAndRefusesDown) {
     term.keys({kDown, kEsc});
     EXPECT_EQ(run(), kNoCourse);
     EXPECT_EQ(term.error_tones(), 1);
-    EXPECT_EQ(last_key, kEnter);
+    EXPECT_EQ(last_key(), kEnter);
     EXPECT_EQ(read_whole("co_names.seq"), "");
 
     const Screen& s = term.snapshots[0];
@@ -124,8 +126,8 @@ TEST_F(PickerTest, TwentyFiveCoursesScrollWithDownAndEndReachesTheFirstBlankSlot
     term.keys({kDown, kEnter});
     EXPECT_EQ(run(), 25);
     expect_page(term.snapshots[0], 6, 25);
-    EXPECT_EQ(term.error_tones(), 2);    // Down from the first blank slot
-    EXPECT_EQ(loaded_record, kCourses);  // a blank slot loads nothing
+    EXPECT_EQ(term.error_tones(), 2);         // Down from the first blank slot
+    EXPECT_EQ(open_course.number, kCourses);  // a blank slot loads nothing
 }
 
 // 45 courses: PgDn shows slots 20-39 with 20 marked, a second PgDn is refused; PgUp and Up
@@ -181,13 +183,13 @@ TEST_F(PickerTest, FullDirectoryEndsAtSlot119) {
 // Enter on a named slot loads the record its directory entry names.
 TEST_F(PickerTest, EnterLoadsTheRecordOfTheMarkedCourse) {
     fill(3);
-    course_numbers[1] = 2;
+    course_directory.numbers[1] = 2;
     write_numbered_places();
     term.keys({kDown, kEnter});
     EXPECT_EQ(run(), 1);
-    EXPECT_EQ(loaded_record, 2);
-    EXPECT_EQ(int{loaded_course.total_par}, 62);
-    EXPECT_EQ(last_key, kEnter);
+    EXPECT_EQ(open_course.number, 2);
+    EXPECT_EQ(int{open_course.record.total_par}, 62);
+    EXPECT_EQ(last_key(), kEnter);
 }
 
 // Enter on a blank slot, and Alt-E on one left at once with Enter (the name still begins with
@@ -195,8 +197,8 @@ TEST_F(PickerTest, EnterLoadsTheRecordOfTheMarkedCourse) {
 // back to the list.
 TEST_F(PickerTest, BlankSlotEndsThePickerWithoutLoading) {
     fill(2);
-    loaded_course.total_par = 99;
-    loaded_record = 7;
+    open_course.record.total_par = 99;
+    open_course.number = 7;
     struct Case {
         std::initializer_list<int> keys;
         int result;
@@ -211,11 +213,11 @@ TEST_F(PickerTest, BlankSlotEndsThePickerWithoutLoading) {
         term.tones.clear();
         term.keys(c.keys);
         EXPECT_EQ(run(), c.result);
-        EXPECT_EQ(loaded_record, 7);
-        EXPECT_EQ(int{loaded_course.total_par}, 99);
-        EXPECT_EQ(course_names[2][0], ' ');
+        EXPECT_EQ(open_course.number, 7);
+        EXPECT_EQ(int{open_course.record.total_par}, 99);
+        EXPECT_EQ(course_directory.names[2][0], ' ');
         EXPECT_EQ(term.tones.size(), 0u);  // no save question
-        EXPECT_EQ(last_key, kEnter);
+        EXPECT_EQ(last_key(), kEnter);
     }
     EXPECT_EQ(read_whole("places.rnd"), "");
 }
@@ -226,12 +228,12 @@ TEST_F(PickerTest, BlankSlotEndsThePickerWithoutLoading) {
 TEST_F(PickerTest, NamingTheFirstCourseOpensItsCardAndTheCapitalYSaves) {
     term.key(kAltE).type("Oak").keys({kEnter, kAltY, kEsc, kEsc, 'Y', kEnter, 'Y'});
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(std::string(course_names[0], 15), padded("Oak", 14) + '\0');
-    EXPECT_EQ(course_numbers[0], 0);
-    EXPECT_EQ(loaded_record, 0);
-    EXPECT_EQ(std::string(loaded_course.name), padded("Oak", 14));
+    EXPECT_EQ(std::string(course_directory.names[0], 15), padded("Oak", 14) + '\0');
+    EXPECT_EQ(course_directory.numbers[0], 0);
+    EXPECT_EQ(open_course.number, 0);
+    EXPECT_EQ(std::string(open_course.record.name), padded("Oak", 14));
     EXPECT_EQ(read_whole("places.rnd").size(), 120u * 489u);
-    EXPECT_EQ(last_key, 'Y');
+    EXPECT_EQ(last_key(), 'Y');
 
     // The card came up on the new course (the snapshot at its Esc).
     const Screen& card = term.snapshots[5];
@@ -251,32 +253,32 @@ TEST_F(PickerTest, SaveQuestionIgnoresASmallY) {
         picker = PickerState{};
         term.key(kAltE).type("Oak").keys({kEnter, kEsc, kEsc, answer});
         EXPECT_EQ(run(), kNoCourse);
-        EXPECT_EQ(last_key, answer);
+        EXPECT_EQ(last_key(), answer);
         EXPECT_EQ(read_whole("co_names.seq"), "") << answer;
-        EXPECT_EQ(std::string(course_names[0], 14), padded("Oak", 14));
+        EXPECT_EQ(std::string(course_directory.names[0], 14), padded("Oak", 14));
     }
 }
 
 // After a sort has moved the record numbers, a new course still gets its slot's number; Esc
 // then leaves the new course loaded. Renaming keeps a course's record and loads it.
 TEST_F(PickerTest, NewCourseAfterASortGetsItsSlotNumberAndRenameKeepsTheRecord) {
-    name(0, "Pine Hills"), course_numbers[0] = 0;
-    name(1, "Oak"), course_numbers[1] = 1;
-    name(2, "Pine"), course_numbers[2] = 2;
+    name(0, "Pine Hills"), course_directory.numbers[0] = 0;
+    name(1, "Oak"), course_directory.numbers[1] = 1;
+    name(2, "Pine"), course_directory.numbers[2] = 2;
     write_numbered_places();
 
     term.keys({kAltS, kEnd, kAltE}).type("Elm").keys({kEnter, kEsc, kEsc, 'N'});
     EXPECT_EQ(run(), kNoCourse);
-    EXPECT_EQ(std::string(course_names[0], 14), padded("Oak", 14));
-    EXPECT_EQ(std::string(course_names[1], 14), padded("Pine", 14));
-    EXPECT_EQ(std::string(course_names[2], 14), padded("Pine Hills", 14));
-    EXPECT_EQ(std::string(course_names[3], 14), padded("Elm", 14));
-    EXPECT_EQ(course_numbers[0], 1);
-    EXPECT_EQ(course_numbers[1], 2);
-    EXPECT_EQ(course_numbers[2], 0);
-    EXPECT_EQ(course_numbers[3], 3);
-    EXPECT_EQ(loaded_record, 3);
-    EXPECT_EQ(std::string(loaded_course.name), padded("Elm", 14));
+    EXPECT_EQ(std::string(course_directory.names[0], 14), padded("Oak", 14));
+    EXPECT_EQ(std::string(course_directory.names[1], 14), padded("Pine", 14));
+    EXPECT_EQ(std::string(course_directory.names[2], 14), padded("Pine Hills", 14));
+    EXPECT_EQ(std::string(course_directory.names[3], 14), padded("Elm", 14));
+    EXPECT_EQ(course_directory.numbers[0], 1);
+    EXPECT_EQ(course_directory.numbers[1], 2);
+    EXPECT_EQ(course_directory.numbers[2], 0);
+    EXPECT_EQ(course_directory.numbers[3], 3);
+    EXPECT_EQ(open_course.number, 3);
+    EXPECT_EQ(std::string(open_course.record.name), padded("Elm", 14));
     // The sorted list was shown at once.
     EXPECT_EQ(list_row(term.snapshots[1], 3), padded("Oak", 14));
     EXPECT_EQ(list_row(term.snapshots[1], 5), padded("Pine Hills", 14));
@@ -284,11 +286,11 @@ TEST_F(PickerTest, NewCourseAfterASortGetsItsSlotNumberAndRenameKeepsTheRecord) 
     // Oak, now in slot 0 with record 1, becomes Ash: same record, loaded, with the new name.
     term.keys({kHome, kAltE}).type("Ash").keys({kEnter, kEsc, kEsc, 'N'});
     EXPECT_EQ(run(), kNoCourse);
-    EXPECT_EQ(std::string(course_names[0], 14), padded("Ash", 14));
-    EXPECT_EQ(course_numbers[0], 1);
-    EXPECT_EQ(loaded_record, 1);
-    EXPECT_EQ(int{loaded_course.total_par}, 61);
-    EXPECT_EQ(std::string(loaded_course.name), padded("Ash", 14));
+    EXPECT_EQ(std::string(course_directory.names[0], 14), padded("Ash", 14));
+    EXPECT_EQ(course_directory.numbers[0], 1);
+    EXPECT_EQ(open_course.number, 1);
+    EXPECT_EQ(int{open_course.record.total_par}, 61);
+    EXPECT_EQ(std::string(open_course.record.name), padded("Ash", 14));
     EXPECT_EQ(read_whole("co_names.seq"), "");
 }
 
@@ -298,19 +300,19 @@ TEST_F(PickerTest, NameBeginningWithABlankIsRefused) {
     fill(1);
     term.keys({kAltE, kHome}).type(" X").key(kEnter);
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(std::string(course_names[0], 14), padded(numbered(0), 14));
-    EXPECT_EQ(loaded_record, kCourses);
+    EXPECT_EQ(std::string(course_directory.names[0], 14), padded(numbered(0), 14));
+    EXPECT_EQ(open_course.number, kCourses);
     EXPECT_EQ(term.tones.size(), 0u);
 }
 
 // Sorting alone asks nothing on leaving; Alt-A writes the sorted directory at once.
 TEST_F(PickerTest, SortAndSaveWriteTheDirectoryOnlyOnAltA) {
-    name(0, "b"), course_numbers[0] = 0;
-    name(1, "Z"), course_numbers[1] = 1;
+    name(0, "b"), course_directory.numbers[0] = 0;
+    name(1, "Z"), course_directory.numbers[1] = 1;
     term.keys({kAltS, kEsc});
     run();
     EXPECT_EQ(read_whole("co_names.seq"), "");
-    EXPECT_EQ(std::string(course_names[0], 14), padded("Z", 14));
+    EXPECT_EQ(std::string(course_directory.names[0], 14), padded("Z", 14));
     EXPECT_EQ(term.tones.size(), 0u);
 
     term.keys({kAltA, kEsc});

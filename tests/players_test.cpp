@@ -42,15 +42,15 @@ class PlayersTest : public ConsoleTest {
 };
 
 TEST_F(PlayersTest, BlankNamesBlanksThePlayersAndTheCourseDirectory) {
-    memset(player_names, 'X', sizeof player_names);
-    memset(course_names, 'Y', sizeof course_names);
-    for (auto& n : course_numbers) n = 77;
+    memset(player_directory.names, 'X', sizeof player_directory.names);
+    memset(course_directory.names, 'Y', sizeof course_directory.names);
+    for (auto& n : course_directory.numbers) n = 77;
     blank_names();
-    for (const auto& name : player_names)
+    for (const auto& name : player_directory.names)
         ASSERT_EQ(std::string(name, 9), std::string("        \0", 9));
-    for (const auto& name : course_names)
+    for (const auto& name : course_directory.names)
         ASSERT_EQ(std::string(name, 15), std::string("              \0", 15));
-    for (int32_t n : course_numbers) ASSERT_EQ(n, 0);
+    for (int32_t n : course_directory.numbers) ASSERT_EQ(n, 0);
 }
 
 TEST_F(PlayersTest, LoadReadsTheNamesAndTheCourseDirectory) {
@@ -66,41 +66,42 @@ TEST_F(PlayersTest, LoadReadsTheNamesAndTheCourseDirectory) {
     write_whole("co_names.seq", courses);
 
     load_player_names();
-    EXPECT_STREQ(player_names[0], "ANN     ");
-    EXPECT_STREQ(player_names[39], "ZOE_B   ");
-    EXPECT_STREQ(player_names[1], "        ");
-    EXPECT_STREQ(course_names[0], "Oak Hills     ");
-    EXPECT_STREQ(course_names[1], "              ");
-    EXPECT_EQ(course_numbers[0], 7);
-    EXPECT_EQ(course_numbers[119], 3);
+    EXPECT_STREQ(player_directory.names[0], "ANN     ");
+    EXPECT_STREQ(player_directory.names[39], "ZOE_B   ");
+    EXPECT_STREQ(player_directory.names[1], "        ");
+    EXPECT_STREQ(course_directory.names[0], "Oak Hills     ");
+    EXPECT_STREQ(course_directory.names[1], "              ");
+    EXPECT_EQ(course_directory.numbers[0], 7);
+    EXPECT_EQ(course_directory.numbers[119], 3);
 }
 
 TEST_F(PlayersTest, MissingFilesLeaveTheBlankTables) {
     load_player_names();
-    for (const auto& name : player_names) ASSERT_STREQ(name, "        ");
-    for (const auto& name : course_names) ASSERT_STREQ(name, "              ");
-    for (int32_t n : course_numbers) ASSERT_EQ(n, 0);
+    for (const auto& name : player_directory.names) ASSERT_STREQ(name, "        ");
+    for (const auto& name : course_directory.names) ASSERT_STREQ(name, "              ");
+    for (int32_t n : course_directory.numbers) ASSERT_EQ(n, 0);
 }
 
 TEST_F(PlayersTest, AShortNameFileFillsOnlyTheSlotsItHolds) {
     write_whole("pl_names.seq", names_image({"ANN", "BOB"}).substr(0, 18));
     load_player_names();
-    EXPECT_STREQ(player_names[0], "ANN     ");
-    EXPECT_STREQ(player_names[1], "BOB     ");
-    for (int slot = 2; slot < kPlayers; ++slot) ASSERT_STREQ(player_names[slot], "        ");
+    EXPECT_STREQ(player_directory.names[0], "ANN     ");
+    EXPECT_STREQ(player_directory.names[1], "BOB     ");
+    for (int slot = 2; slot < kPlayers; ++slot)
+        ASSERT_STREQ(player_directory.names[slot], "        ");
 }
 
 TEST_F(PlayersTest, TextsOfADamagedFileEndWithinTheirFields) {
     write_whole("pl_names.seq", std::string(360, 'A'));
     write_whole("co_names.seq", std::string(1800, 'B') + std::string(480, '\0'));
     load_player_names();
-    for (const auto& name : player_names) ASSERT_STREQ(name, "AAAAAAAA");
-    for (const auto& name : course_names) ASSERT_STREQ(name, "BBBBBBBBBBBBBB");
+    for (const auto& name : player_directory.names) ASSERT_STREQ(name, "AAAAAAAA");
+    for (const auto& name : course_directory.names) ASSERT_STREQ(name, "BBBBBBBBBBBBBB");
 }
 
 TEST_F(PlayersTest, SaveWritesThe360ByteImageInSlotOrder) {
-    set_text(player_names[0], "ANN");
-    set_text(player_names[21], "JO_HN");
+    set_text(player_directory.names[0], "ANN");
+    set_text(player_directory.names[21], "JO_HN");
     std::vector<std::string> names(kPlayers);
     names[0] = "ANN";
     names[21] = "JO_HN";
@@ -141,13 +142,15 @@ TEST_F(PlayersTest, SortOrdersTheNamedSlotsByCharacterCode) {
     };
     for (const Case& c : cases) {
         blank_names();
-        for (size_t i = 0; i < c.before.size(); ++i) set_text(player_names[i], c.before[i].c_str());
+        for (size_t i = 0; i < c.before.size(); ++i)
+            set_text(player_directory.names[i], c.before[i].c_str());
         sort_player_names();
         for (int slot = 0; slot < kPlayers; ++slot) {
             std::string want =
                 padded(slot < static_cast<int>(c.after.size()) ? c.after[slot] : "", 8);
-            ASSERT_EQ(std::string(player_names[slot]), want) << c.what << ", slot " << slot;
-            ASSERT_EQ(player_names[slot][8], '\0');
+            ASSERT_EQ(std::string(player_directory.names[slot]), want)
+                << c.what << ", slot " << slot;
+            ASSERT_EQ(player_directory.names[slot][8], '\0');
         }
     }
 }

@@ -87,17 +87,17 @@ class PrintoutTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        for (GameLine& g : game_lines) blank_game_line(g);
-        for (auto& name : player_names) set_text(name, "");
-        set_text(player_names[3], "JOHN");
+        for (GameLine& g : open_book.lines) blank_game_line(g);
+        for (auto& name : player_directory.names) set_text(name, "");
+        set_text(player_directory.names[3], "JOHN");
     }
     // Lines 0..n-1 in use, line i the numbered line i.
     void fill(int n) {
-        for (int i = 0; i < n; ++i) game_lines[i] = numbered_line(i);
+        for (int i = 0; i < n; ++i) open_book.lines[i] = numbered_line(i);
     }
-    // Runs the printout as the score sheet does (its Alt-P in last_key), count and answer typed.
+    // Runs the printout as the score sheet does (its Alt-P in last_key()), count and answer typed.
     void print(const std::string& count, int answer) {
-        last_key = kAltP;
+        pass_key_on(kAltP);
         term.type(count).key(kEnter).key(answer);
         if (answer == 'M' || answer == 'm') term.key(kEnter);
         EXPECT_TRUE(run_script([] { do_printout(3); }));
@@ -112,7 +112,7 @@ class PrintoutTest : public ConsoleTest {
 };
 
 TEST_F(PrintoutTest, GameLineLayoutColumnByColumn) {
-    GameLine& g = game_lines[0];
+    GameLine& g = open_book.lines[0];
     set_text(g.date, "12/05/1993");
     set_text(g.weather, "Sunny windy");
     set_text(g.place, "Oak Hills");
@@ -126,7 +126,7 @@ TEST_F(PrintoutTest, GameLineLayoutColumnByColumn) {
     g.against_handicap = -2;
     g.running_handicap = 14.2f;
     g.score_types = 1.1214f;
-    game_lines[1] = g;
+    open_book.lines[1] = g;
     print("2", 'a');
     const std::string current_line =
         "        12/05/1993     Sunny windy       Oak Hills      "
@@ -140,9 +140,9 @@ TEST_F(PrintoutTest, GameLineLayoutColumnByColumn) {
 
 TEST_F(PrintoutTest, AutoPrintsTheLatestLinesWithBestAndWorst) {
     fill(6);
-    game_lines[3].handicap_percent = 2.5f;   // best among the printed lines
-    game_lines[0].handicap_percent = 1.0f;   // lower still, but not printed
-    game_lines[4].handicap_percent = 40.0f;  // worst
+    open_book.lines[3].handicap_percent = 2.5f;   // best among the printed lines
+    open_book.lines[0].handicap_percent = 1.0f;   // lower still, but not printed
+    open_book.lines[4].handicap_percent = 40.0f;  // worst
     print("4", 'A');
     // clang-format off
     const std::string body =
@@ -189,7 +189,7 @@ TEST_F(PrintoutTest, StarLineStandsAboveTheTenthLineFromTheEnd) {
 
 TEST_F(PrintoutTest, EqualPercentagesCarryBothMarks) {
     fill(3);
-    for (int i = 0; i < 3; ++i) game_lines[i].handicap_percent = 12.5f;
+    for (int i = 0; i < 3; ++i) open_book.lines[i].handicap_percent = 12.5f;
     print("3", 'a');
     // clang-format off
     const std::string body =
@@ -224,7 +224,7 @@ TEST_F(PrintoutTest, FullBookPrintsThroughLineOneHundredNineteen) {
 }
 
 TEST_F(PrintoutTest, DatedFirstLineWithoutCourseGivesHeadingOnly) {
-    set_text(game_lines[0].date, "12/05/1993");
+    set_text(open_book.lines[0].date, "12/05/1993");
     print("5", 'a');
     EXPECT_EQ(term.printer, kEscSi + kNameLine + kHeading + kAutoEnd);
 }
@@ -243,7 +243,7 @@ TEST_F(PrintoutTest, NothingIsPrintedOrAskedWithoutAUsableCount) {
         fill(5);
         term.printer.clear();
         term.snapshots.clear();
-        last_key = kAltP;
+        pass_key_on(kAltP);
         term.type(c.keys).key('a');  // an answer that must never be asked for
         run_script([] { do_printout(3); });
         EXPECT_EQ(term.printer, "");
@@ -307,7 +307,7 @@ TEST_F(PrintModeTest, AnswersAndPrompts) {
 TEST_F(PrintModeTest, LeavesTheAnyKeyInKey) {
     term.keys({'m', kEsc});
     run_script([] { ask_print_mode(); });
-    EXPECT_EQ(last_key, kEsc);
+    EXPECT_EQ(last_key(), kEsc);
 }
 
 }  // namespace
@@ -334,7 +334,7 @@ TEST_F(PrintoutTest, AFailedPdfIsReportedAndThePrinterStillHasTheJob) {
     write_whole("JOHN-history-20251222-0905.pdf", "");
     for (int k = 2; k < 100; ++k)
         write_whole("JOHN-history-20251222-0905-" + std::to_string(k) + ".pdf", "");
-    last_key = kAltP;
+    pass_key_on(kAltP);
     term.type("2").keys({kEnter, 'a', 'x'});  // 'x' closes the message
     EXPECT_TRUE(run_script([] {
         do_printout(3);

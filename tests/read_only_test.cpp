@@ -66,9 +66,11 @@ Tables tables() {
     auto bytes = [](const void* p, size_t n) {
         return std::string(static_cast<const char*>(p), n);
     };
-    return {bytes(player_names, sizeof player_names), bytes(game_lines, sizeof game_lines),
-            bytes(course_names, sizeof course_names) + bytes(course_numbers, sizeof course_numbers),
-            bytes(&loaded_course, sizeof loaded_course)};
+    return {bytes(player_directory.names, sizeof player_directory.names),
+            bytes(open_book.lines, sizeof open_book.lines),
+            bytes(course_directory.names, sizeof course_directory.names) +
+                bytes(course_directory.numbers, sizeof course_directory.numbers),
+            bytes(&open_course.record, sizeof open_course.record)};
 }
 
 class ReadOnlyCopyTest : public ConsoleTest {
@@ -79,25 +81,25 @@ class ReadOnlyCopyTest : public ConsoleTest {
     void SetUp() override {
         ConsoleTest::SetUp();
         reset_program_state();
-        set_text(player_names[0], "MARY");
-        set_text(player_names[1], "JOHN");
+        set_text(player_directory.names[0], "MARY");
+        set_text(player_directory.names[1], "JOHN");
         ASSERT_TRUE(save_player_names().ok());
-        set_text(course_names[0], "Oak Hills");
+        set_text(course_directory.names[0], "Oak Hills");
         ASSERT_TRUE(save_course_names().ok());
-        loaded_record = 0;
+        open_course.number = 0;
         load_course_record();
-        set_text(loaded_course.name, "Oak Hills");
-        for (int h = 1; h <= 18; ++h) loaded_course.par[h] = 4;
-        loaded_course.total_par = 72;
-        loaded_course.ratings[1] = 70.5f;
+        set_text(open_course.record.name, "Oak Hills");
+        for (int h = 1; h <= 18; ++h) open_course.record.par[h] = 4;
+        open_course.record.total_par = 72;
+        open_course.record.ratings[1] = 70.5f;
         ASSERT_TRUE(save_course_record().ok());
-        set_text(game_lines[0].date, "01/01/24");
-        set_text(game_lines[0].place, "Oak Hills");
-        game_lines[0].par = 72;
-        game_lines[0].rating = 70.5f;
-        game_lines[0].holes_played = 18;
-        game_lines[0].strokes = 80;
-        game_lines[0].running_handicap = 8;  // a scored line: the sheet opens below it
+        set_text(open_book.lines[0].date, "01/01/24");
+        set_text(open_book.lines[0].place, "Oak Hills");
+        open_book.lines[0].par = 72;
+        open_book.lines[0].rating = 70.5f;
+        open_book.lines[0].holes_played = 18;
+        open_book.lines[0].strokes = 80;
+        open_book.lines[0].running_handicap = 8;  // a scored line: the sheet opens below it
         ASSERT_TRUE(save_file(1).ok());
         reset_program_state();
         ASSERT_TRUE(other_.hold());
@@ -133,7 +135,7 @@ void course_picker() {
     pick_course();
 }
 void oak_hills_card() {
-    loaded_record = 0;
+    open_course.number = 0;
     load_course_record();
     course_card();
 }
@@ -300,7 +302,7 @@ TEST_F(ReadOnlyCopyTest, ABookTheOtherCopyChangedIsNeverOverwritten) {
     EXPECT_TRUE(run_script([] { score_sheet(1); }));
     EXPECT_EQ(row(1, 25),
               row25(" JOHN.seq changed since it was read: open it again - press a key "));
-    EXPECT_EQ(std::string(game_lines[1].date, 3), "   ");
+    EXPECT_EQ(std::string(open_book.lines[1].date, 3), "   ");
     EXPECT_EQ(read_whole("JOHN.seq"), theirs);
     // The copy holds the folder now, so the mark is gone; the book opened again is its own.
     EXPECT_FALSE(marked(term.snapshots.back()));
@@ -313,7 +315,7 @@ TEST_F(ReadOnlyCopyTest, ABookTheOtherCopyChangedIsNeverOverwritten) {
 }
 
 TEST_F(ReadOnlyCopyTest, ACourseTheOtherCopyChangedIsNotOverwritten) {
-    loaded_record = 0;
+    open_course.number = 0;
     load_course_record();
     // The other copy changed a par in places.rnd and left.
     std::string theirs = read_whole("places.rnd");

@@ -64,9 +64,9 @@ class ReportPdfTest : public ConsoleTest {
         if (run_command("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext missing";
         term.make_pdfs = true;
         term.set_time(15, 30);
-        for (auto& name : player_names) set_text(name, "");
-        set_text(player_names[0], "JOHN");
-        for (GameLine& g : game_lines) blank_game_line(g);
+        for (auto& name : player_directory.names) set_text(name, "");
+        set_text(player_directory.names[0], "JOHN");
+        for (GameLine& g : open_book.lines) blank_game_line(g);
     }
 };
 
@@ -74,15 +74,15 @@ class ReportPdfTest : public ConsoleTest {
 
 TEST_F(ReportPdfTest, ScoreHistoryOfSixtyGamesIsTwoPages) {
     for (int i = 0; i < 60; ++i) {
-        set_text(game_lines[i].date, "6/6/93");
-        set_text(game_lines[i].weather, "Sunny");
-        set_text(game_lines[i].place, "Oak Hills");
-        game_lines[i].par = 72;
-        game_lines[i].strokes = 80;
-        game_lines[i].running_handicap = 10;
-        game_lines[i].handicap_percent = 10.0f + i;
+        set_text(open_book.lines[i].date, "6/6/93");
+        set_text(open_book.lines[i].weather, "Sunny");
+        set_text(open_book.lines[i].place, "Oak Hills");
+        open_book.lines[i].par = 72;
+        open_book.lines[i].strokes = 80;
+        open_book.lines[i].running_handicap = 10;
+        open_book.lines[i].handicap_percent = 10.0f + i;
     }
-    last_key = kAltP;
+    pass_key_on(kAltP);
     term.type("120").key(kEnter).key('a');
     ASSERT_TRUE(run_script([] {
         do_printout(0);
@@ -100,12 +100,12 @@ TEST_F(ReportPdfTest, ScoreHistoryOfSixtyGamesIsTwoPages) {
 }
 
 TEST_F(ReportPdfTest, SkinsSheetSetByHandIsOnePageWithItsBoxes) {
-    blank_course(loaded_course);
-    set_text(loaded_course.name, "Oak Hills");
-    loaded_course.total_par = 72;
+    blank_course(open_course.record);
+    set_text(open_course.record.name, "Oak Hills");
+    open_course.record.total_par = 72;
     for (int h = 1; h <= 18; ++h) {
-        loaded_course.par[h] = 4;
-        loaded_course.handicap_rank[h] = static_cast<int16_t>(h);
+        open_course.record.par[h] = 4;
+        open_course.record.handicap_rank[h] = static_cast<int16_t>(h);
     }
     for (int& s : skins_marked) s = 0;
     skins_marked[0] = 1;
@@ -132,11 +132,11 @@ class PdfNotDrawn : public ConsoleTest {
         ConsoleTest::SetUp();
         term.make_pdfs = true;
         term.set_time(15, 30);
-        for (auto& name : player_names) set_text(name, "");
-        for (GameLine& g : game_lines) blank_game_line(g);
+        for (auto& name : player_directory.names) set_text(name, "");
+        for (GameLine& g : open_book.lines) blank_game_line(g);
         for (int i = 0; i < 2; ++i) {
-            set_text(game_lines[i].date, "6/6/93");
-            set_text(game_lines[i].place, "Oak Hills");
+            set_text(open_book.lines[i].date, "6/6/93");
+            set_text(open_book.lines[i].place, "Oak Hills");
         }
         script = dir + ".fake-pdf";  // beside the directory, out of its listing
         group_file = dir + ".group";
@@ -149,8 +149,8 @@ class PdfNotDrawn : public ConsoleTest {
     }
     // Prints two lines of the player's history: Alt-P, "2", Enter, Auto; then the keys.
     bool print(const char* player, std::initializer_list<int> then) {
-        set_text(player_names[0], player);
-        last_key = kAltP;
+        set_text(player_directory.names[0], player);
+        pass_key_on(kAltP);
         term.type("2").keys({kEnter, 'a'});
         for (int k : then) term.key(k);
         return run_script([] {
@@ -235,8 +235,8 @@ TEST_F(PdfNotDrawn, EscGivesUpTheWait) {
     term.keys_while_drawing = true;
     write_fake_helper(script, group_file, "sleep 60");
     pdf_helper_lookup.path = script.c_str();
-    set_text(player_names[0], "JOHN");
-    last_key = kAltP;
+    set_text(player_directory.names[0], "JOHN");
+    pass_key_on(kAltP);
     term.type("2").keys({kEnter, 'a'}).idle(20).keys({kEsc, 'x'});
     ASSERT_TRUE(run_script([] {
         do_printout(0);
@@ -258,8 +258,9 @@ TEST_F(PdfNotDrawn, EscGivesUpTheWait) {
 TEST_F(PdfNotDrawn, TheScreenThatPrintedIsBackUnderTheReason) {
     write_fake_helper(script, group_file, "cat >/dev/null; exit 1");
     pdf_helper_lookup.path = script.c_str();
-    set_text(player_names[0], "JOHN");
-    for (int i = 0; i < 2; ++i) game_lines[i].running_handicap = 10;  // two games: line 2 is free
+    set_text(player_directory.names[0], "JOHN");
+    for (int i = 0; i < 2; ++i)
+        open_book.lines[i].running_handicap = 10;  // two games: line 2 is free
     const std::string reason = "JOHN-history-20251222-1530.pdf: varlo-pdf failed";
     struct Case {
         const char* what;
@@ -293,6 +294,6 @@ TEST_F(PdfNotDrawn, TheScreenThatPrintedIsBackUnderTheReason) {
         EXPECT_EQ(snapshot_row(*reported, 1).rfind(c.row_1, 0), 0u) << snapshot_row(*reported, 1);
         EXPECT_NE(trimmed(snapshot_row(*reported, 3)), "") << "the rows below are not drawn";
     }
-    EXPECT_EQ(current_line, 1);     // Up acted on the sheet after the reason
-    EXPECT_EQ(skins_marked[0], 1);  // Space marked JOHN after the reason
+    EXPECT_EQ(open_book.current_line, 1);  // Up acted on the sheet after the reason
+    EXPECT_EQ(skins_marked[0], 1);         // Space marked JOHN after the reason
 }

@@ -302,10 +302,10 @@ TEST_F(SaveFailureTest, CourseCardHeldUpWritesNeitherFile) {
     wait_limits.lock_ms = 50;
     wait_limits.step_ms = 10;
     reset_program_state();
-    loaded_record = 0;
-    blank_course(loaded_course);
-    loaded_course.total_par = 71;
-    set_text(course_names[0], "Elm");
+    open_course.number = 0;
+    blank_course(open_course.record);
+    open_course.record.total_par = 71;
+    set_text(course_directory.names[0], "Elm");
     term.idle(5000).key('x');
     EXPECT_TRUE(run_script([] { EXPECT_FALSE(save_course()); }));
     ASSERT_FALSE(term.snapshots.empty());

@@ -28,24 +28,24 @@ class ScoringTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        for (GameLine& g : game_lines) blank_game_line(g);
-        current_line = 0;
-        insert_line = 0;
+        for (GameLine& g : open_book.lines) blank_game_line(g);
+        open_book.current_line = 0;
+        open_book.insert_line = 0;
         for (int i = 0; i < kCourses; ++i) {
-            set_text(course_names[i], "");
-            course_numbers[i] = 0;
+            set_text(course_directory.names[i], "");
+            course_directory.numbers[i] = 0;
         }
         // The line's course is the loaded one, so no lookup reaches the disk.
-        blank_course(loaded_course);
-        set_text(loaded_course.name, "Oak");
-        for (int h = 1; h <= 18; ++h) loaded_course.par[h] = static_cast<int16_t>(kPars[h]);
-        loaded_record = 0;
+        blank_course(open_course.record);
+        set_text(open_course.record.name, "Oak");
+        for (int h = 1; h <= 18; ++h) open_course.record.par[h] = static_cast<int16_t>(kPars[h]);
+        open_course.number = 0;
     }
 
     // Puts the inputs on line i and runs one pass of scoring with a change pending.
     GameLine& score(int i, float par, float rating, float holes_played, float strokes) {
-        current_line = i;
-        GameLine& g = game_lines[i];
+        open_book.current_line = i;
+        GameLine& g = open_book.lines[i];
         set_text(g.place, "Oak");
         g.par = par;
         g.rating = rating;
@@ -60,7 +60,7 @@ class ScoringTest : public ConsoleTest {
     // Strokes on each hole: the hole's par plus the difference given.
     void holes(int i, const int (&over)[19]) {
         for (int h = 1; h <= 18; ++h)
-            game_lines[i].hole[h] = static_cast<int16_t>(kPars[h] + over[h]);
+            open_book.lines[i].hole[h] = static_cast<int16_t>(kPars[h] + over[h]);
     }
 };
 
@@ -95,7 +95,7 @@ TEST_F(ScoringTest, WorkedBookOfThreeLines) {
     EXPECT_EQ(fmt("%4.0f", g0.against_handicap), "  -1");
     EXPECT_EQ(fmt("%2.0f", g0.running_handicap), "14");
     EXPECT_EQ(fmt("%9.4f", g0.score_types), "  18.6201");
-    EXPECT_EQ(insert_line, 3);
+    EXPECT_EQ(open_book.insert_line, 3);
 }
 
 TEST_F(ScoringTest, IncompleteLinesAreNotScoredAndTheChangeStaysPending) {
@@ -104,25 +104,25 @@ TEST_F(ScoringTest, IncompleteLinesAreNotScoredAndTheChangeStaysPending) {
         bool do_math;
     } cases[] = {{50, 18, 85, true}, {72, 0, 85, true}, {72, 18, 3, true}, {72, 18, 85, false}};
     for (const Case& c : cases) {
-        blank_game_line(game_lines[0]);
-        game_lines[0].par = c.par;
-        game_lines[0].holes_played = c.holes_played;
-        game_lines[0].strokes = c.strokes;
+        blank_game_line(open_book.lines[0]);
+        open_book.lines[0].par = c.par;
+        open_book.lines[0].holes_played = c.holes_played;
+        open_book.lines[0].strokes = c.strokes;
         bool do_math = c.do_math;
         score_line(do_math);
         EXPECT_EQ(do_math, c.do_math);
-        EXPECT_EQ(game_lines[0].running_handicap, 0);
-        EXPECT_EQ(game_lines[0].over_par_per_hole, 0);
-        EXPECT_EQ(insert_line, 0);
+        EXPECT_EQ(open_book.lines[0].running_handicap, 0);
+        EXPECT_EQ(open_book.lines[0].over_par_per_hole, 0);
+        EXPECT_EQ(open_book.insert_line, 0);
     }
     // Just inside every bound: par 50.1, 1 hole, 3.1 strokes.
-    game_lines[0].par = 50.1f;
-    game_lines[0].holes_played = 1;
-    game_lines[0].strokes = 3.1f;
+    open_book.lines[0].par = 50.1f;
+    open_book.lines[0].holes_played = 1;
+    open_book.lines[0].strokes = 3.1f;
     bool do_math = true;
     score_line(do_math);
     EXPECT_FALSE(do_math);
-    EXPECT_EQ(insert_line, 1);
+    EXPECT_EQ(open_book.insert_line, 1);
 }
 
 TEST_F(ScoringTest, FirstLineMeasuresAgainstItsOwnHandicap) {
@@ -155,13 +155,13 @@ TEST_F(ScoringTest, UnderParGivesNegativeFigures) {
 
 TEST_F(ScoringTest, HandicapAveragesUpToTheLastTenLines) {
     // Line 0 stands out; every later line is 18 over on a par 72 without rating: 25 %.
-    game_lines[0].handicap_percent = 1000;
-    game_lines[0].running_handicap = 1;
+    open_book.lines[0].handicap_percent = 1000;
+    open_book.lines[0].running_handicap = 1;
     for (int i = 1; i <= 10; ++i) {
-        game_lines[i].handicap_percent = 25;
-        game_lines[i].running_handicap = 1;
+        open_book.lines[i].handicap_percent = 25;
+        open_book.lines[i].running_handicap = 1;
     }
-    insert_line = 11;
+    open_book.insert_line = 11;
     struct Case {
         int line;
         double mean;
@@ -178,7 +178,7 @@ TEST_F(ScoringTest, HandicapAveragesUpToTheLastTenLines) {
                   fmt("%.4f", static_cast<float>(c.mean / 100 * 71)))
             << "line " << c.line;
     }
-    EXPECT_EQ(insert_line, 11);  // older lines rescored: the insertion line stays
+    EXPECT_EQ(open_book.insert_line, 11);  // older lines rescored: the insertion line stays
 }
 
 TEST_F(ScoringTest, EachHoleAddsTheWeightOfItsScoreType) {
@@ -192,9 +192,9 @@ TEST_F(ScoringTest, EachHoleAddsTheWeightOfItsScoreType) {
         {11, 3, "0.0001"},
     };
     for (const Case& c : cases) {
-        memset(game_lines[0].hole, 0, sizeof game_lines[0].hole);
-        loaded_course.par[7] = static_cast<int16_t>(c.par);
-        game_lines[0].hole[7] = static_cast<int16_t>(c.strokes);
+        memset(open_book.lines[0].hole, 0, sizeof open_book.lines[0].hole);
+        open_course.record.par[7] = static_cast<int16_t>(c.par);
+        open_book.lines[0].hole[7] = static_cast<int16_t>(c.strokes);
         EXPECT_EQ(fmt("%.4f", score(0, 72, 0, 18, 80).score_types), c.score_types)
             << c.strokes << " on a par " << c.par;
     }
@@ -209,7 +209,7 @@ TEST_F(ScoringTest, TenOfAKindCarryIntoTheNextDigit) {
 TEST_F(ScoringTest, ALevelGameWithoutRatingLeavesTheLineLookingEmpty) {
     const GameLine& g = score(0, 72, 0, 18, 72);
     EXPECT_EQ(g.running_handicap, 0);
-    EXPECT_EQ(insert_line, 1);
+    EXPECT_EQ(open_book.insert_line, 1);
     EXPECT_EQ(first_free_line(), 0);
 }
 
@@ -219,38 +219,38 @@ TEST_F(ScoringTest, RescoringAnOlderLineChangesThatLineOnly) {
     const GameLine before = score(2, 70, 0, 18, 80);
     const GameLine& g1 = score(1, 72, 70.5f, 9, 50);
     EXPECT_EQ(fmt("%.4f", g1.over_par_per_hole), "1.5556");  // (50 - 36) / 9
-    EXPECT_EQ(memcmp(&game_lines[2], &before, sizeof before), 0);
-    EXPECT_EQ(insert_line, 3);
+    EXPECT_EQ(memcmp(&open_book.lines[2], &before, sizeof before), 0);
+    EXPECT_EQ(open_book.insert_line, 3);
 }
 
 TEST_F(ScoringTest, PendingChangeScoresWhicheverLineIsCurrent) {
     score(0, 72, 0, 18, 85);
     const GameLine scored = score(1, 72, 0, 18, 90);
     // A par typed on the empty line 2, which has no strokes yet.
-    current_line = 2;
-    set_text(game_lines[2].place, "Oak");
-    game_lines[2].par = 70;
+    open_book.current_line = 2;
+    set_text(open_book.lines[2].place, "Oak");
+    open_book.lines[2].par = 70;
     bool do_math = true;
     score_line(do_math);
     EXPECT_TRUE(do_math);
-    EXPECT_EQ(insert_line, 2);
+    EXPECT_EQ(open_book.insert_line, 2);
     // Up onto line 1: the same pass scores line 1 again.
-    game_lines[1].strokes = 80;
-    current_line = 1;
+    open_book.lines[1].strokes = 80;
+    open_book.current_line = 1;
     score_line(do_math);
     EXPECT_FALSE(do_math);
-    EXPECT_NE(game_lines[1].over_par_per_hole, scored.over_par_per_hole);
-    EXPECT_EQ(game_lines[2].running_handicap, 0);
-    EXPECT_EQ(insert_line, 2);
+    EXPECT_NE(open_book.lines[1].over_par_per_hole, scored.over_par_per_hole);
+    EXPECT_EQ(open_book.lines[2].running_handicap, 0);
+    EXPECT_EQ(open_book.insert_line, 2);
 }
 
 TEST_F(ScoringTest, TheLastSlotCanBeScoredAgainAndAgain) {
-    insert_line = 119;
+    open_book.insert_line = 119;
     score(119, 72, 0, 18, 85);
-    EXPECT_EQ(insert_line, 119);
+    EXPECT_EQ(open_book.insert_line, 119);
     score(119, 72, 0, 18, 86);
-    EXPECT_EQ(insert_line, 119);
-    EXPECT_EQ(fmt("%.4f", game_lines[119].over_par_per_hole), "0.7778");
+    EXPECT_EQ(open_book.insert_line, 119);
+    EXPECT_EQ(fmt("%.4f", open_book.lines[119].over_par_per_hole), "0.7778");
 }
 
 TEST_F(ScoringTest, TheCourseIsLookedUpByNameBeforeScoring) {
@@ -265,31 +265,32 @@ TEST_F(ScoringTest, TheCourseIsLookedUpByNameBeforeScoring) {
         places += rec;
     }
     write_whole("places.rnd", places);
-    set_text(course_names[2], "Pine");
-    course_numbers[2] = 5;
-    set_text(course_names[4], "Pine");
-    course_numbers[4] = 7;
+    set_text(course_directory.names[2], "Pine");
+    course_directory.numbers[2] = 5;
+    set_text(course_directory.names[4], "Pine");
+    course_directory.numbers[4] = 7;
 
-    current_line = 0;
-    set_text(game_lines[0].place, "Pine");
-    for (int h = 1; h <= 18; ++h) game_lines[0].hole[h] = 4;
-    game_lines[0].par = 72;
+    open_book.current_line = 0;
+    set_text(open_book.lines[0].place, "Pine");
+    for (int h = 1; h <= 18; ++h) open_book.lines[0].hole[h] = 4;
+    open_book.lines[0].par = 72;
     bool do_math = true;
     score_line(do_math);  // not complete yet, but the course is already looked up
     EXPECT_TRUE(do_math);
-    EXPECT_EQ(loaded_record, 7);  // the last entry of that name wins
-    EXPECT_EQ(std::string(loaded_course.name), "Pine          ");
+    EXPECT_EQ(open_course.number, 7);  // the last entry of that name wins
+    EXPECT_EQ(std::string(open_course.record.name), "Pine          ");
 
-    game_lines[0].holes_played = 18;
-    game_lines[0].strokes = 72;
+    open_book.lines[0].holes_played = 18;
+    open_book.lines[0].strokes = 72;
     score_line(do_math);
-    EXPECT_EQ(fmt("%.4f", game_lines[0].score_types), "180.0000");  // eighteen birdies on par 5s
+    EXPECT_EQ(fmt("%.4f", open_book.lines[0].score_types),
+              "180.0000");  // eighteen birdies on par 5s
 
     // A place missing from the directory keeps the course that is loaded.
-    set_text(game_lines[0].place, "Nowhere");
+    set_text(open_book.lines[0].place, "Nowhere");
     do_math = true;
     score_line(do_math);
-    EXPECT_EQ(loaded_record, 7);
-    EXPECT_EQ(fmt("%.4f", game_lines[0].score_types), "180.0000");
+    EXPECT_EQ(open_course.number, 7);
+    EXPECT_EQ(fmt("%.4f", open_book.lines[0].score_types), "180.0000");
     EXPECT_EQ(read_whole("places.rnd"), places);  // scoring never writes the course file
 }

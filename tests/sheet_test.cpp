@@ -29,27 +29,27 @@ class SheetTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        for (GameLine &g : game_lines) blank_game_line(g);
-        current_line = insert_line = 0;
+        for (GameLine &g : open_book.lines) blank_game_line(g);
+        open_book.current_line = open_book.insert_line = 0;
         carry = CarryForward{};
         picker = PickerState{};
         for (int i = 0; i < kCourses; ++i) {
-            set_text(course_names[i], "");
-            course_numbers[i] = 0;
+            set_text(course_directory.names[i], "");
+            course_directory.numbers[i] = 0;
         }
-        loaded_course = CourseRecord{};
-        loaded_record = kNoCourse;
-        for (auto &name : player_names) set_text(name, "");
-        set_text(player_names[0], "JOHN");
-        set_text(player_names[1], "MARY");
+        open_course.record = CourseRecord{};
+        open_course.number = kNoCourse;
+        for (auto &name : player_directory.names) set_text(name, "");
+        set_text(player_directory.names[0], "JOHN");
+        set_text(player_directory.names[1], "MARY");
     }
 
     // The course Oak Hills in directory slot 0, record 0 of the course file: hole
     // pars 4 4 3 5 4 4 3 5 4 on both nines, no pro rating, men's 70.5,
     // women's 68.0.
     void add_course() {
-        set_text(course_names[0], "Oak Hills");
-        course_numbers[0] = 0;
+        set_text(course_directory.names[0], "Oak Hills");
+        course_directory.numbers[0] = 0;
         std::string file;
         for (int k = 0; k < kCourses; ++k) {
             CourseRecord c;
@@ -69,18 +69,18 @@ class SheetTest : public ConsoleTest {
 
     // n scored lines, told apart by their dates L000, L001, ...
     void book(int n) {
-        for (GameLine &g : game_lines) blank_game_line(g);
+        for (GameLine &g : open_book.lines) blank_game_line(g);
         for (int i = 0; i < n; ++i) {
             char date[13];
             snprintf(date, sizeof date, "L%03d", i);
-            set_text(game_lines[i].date, date);
-            set_text(game_lines[i].weather, "Dry");
-            set_text(game_lines[i].place, "Oak Hills");
-            game_lines[i].par = 72;
-            game_lines[i].rating = 70.5f;
-            game_lines[i].holes_played = 18;
-            game_lines[i].strokes = 80 + i % 10;
-            game_lines[i].running_handicap = 10 + i % 7;
+            set_text(open_book.lines[i].date, date);
+            set_text(open_book.lines[i].weather, "Dry");
+            set_text(open_book.lines[i].place, "Oak Hills");
+            open_book.lines[i].par = 72;
+            open_book.lines[i].rating = 70.5f;
+            open_book.lines[i].holes_played = 18;
+            open_book.lines[i].strokes = 80 + i % 10;
+            open_book.lines[i].running_handicap = 10 + i % 7;
         }
     }
 
@@ -130,8 +130,8 @@ TEST_F(SheetTest, WorkedExampleEnteredThroughTheKeyboard) {
     term.keys({kAlt2, kEsc, 'Y'});
     ASSERT_TRUE(open_player(0));
     EXPECT_TRUE(term.script_empty());
-    EXPECT_EQ(current_line, 2);
-    EXPECT_EQ(insert_line, 3);
+    EXPECT_EQ(open_book.current_line, 2);
+    EXPECT_EQ(open_book.insert_line, 3);
 
     std::string file = read_whole("JOHN.seq");
     ASSERT_EQ(file.size(), 14880u);
@@ -183,10 +183,10 @@ TEST_F(SheetTest, EnteringAGameMovesTheInsertionLineAndEnterReturnsToTheDate) {
     term.type("72").key(kEnter).key(kEnter).key(kEnter).type("90").key(kEnter);
     term.key(kEsc).key('N');
     ASSERT_TRUE(open_player(0));
-    EXPECT_EQ(current_line, 0);
-    EXPECT_EQ(insert_line, 1);
-    EXPECT_FLOAT_EQ(game_lines[0].holes_played, 18);  // offered when the cursor reached Play
-    EXPECT_NE(game_lines[0].running_handicap, 0);
+    EXPECT_EQ(open_book.current_line, 0);
+    EXPECT_EQ(open_book.insert_line, 1);
+    EXPECT_FLOAT_EQ(open_book.lines[0].holes_played, 18);  // offered when the cursor reached Play
+    EXPECT_NE(open_book.lines[0].running_handicap, 0);
     // After the strokes the cursor stood on the date column of the same line.
     const Screen &after = term.snapshots[term.snapshots.size() - 2];
     EXPECT_EQ(after.cursor_x, 3);
@@ -223,7 +223,7 @@ TEST_F(SheetTest, TypedValuesOutsideTheirRangeAreDropped) {
         for (int i = 0; i < c.enters; ++i) term.key(kEnter);
         term.type(c.typed).key(kEsc).key('N');
         ASSERT_TRUE(sheet(0));
-        EXPECT_FLOAT_EQ(game_lines[0].*c.number, c.kept);
+        EXPECT_FLOAT_EQ(open_book.lines[0].*c.number, c.kept);
         EXPECT_EQ(term.error_tones(), c.tones);
         // Kept or not, the cursor went on to the next column; the save question
         // followed.
@@ -237,7 +237,7 @@ TEST_F(SheetTest, EscInTheFieldEditorKeepsTheFieldAndTheColumn) {
     book(1);
     term.key(kUp).type("XYZ").key(kEsc).key(kEsc).key('N');
     ASSERT_TRUE(sheet(0));
-    EXPECT_EQ(text_of(game_lines[0].date), "L000        ");
+    EXPECT_EQ(text_of(open_book.lines[0].date), "L000        ");
     const Screen &back = term.snapshots[term.snapshots.size() - 2];
     EXPECT_EQ(back.cursor_x, 3);
     EXPECT_EQ(back.cursor_y, 4);
@@ -273,8 +273,8 @@ TEST_F(SheetTest, RefusedKeysSoundTheErrorToneAndChangeNothing) {
         ASSERT_TRUE(sheet(0));
         EXPECT_TRUE(term.script_empty());  // no save question
         EXPECT_EQ(term.error_tones(), c.tones);
-        EXPECT_EQ(current_line, c.line);
-        EXPECT_EQ(insert_line, c.lines);
+        EXPECT_EQ(open_book.current_line, c.line);
+        EXPECT_EQ(open_book.insert_line, c.lines);
     }
 }
 
@@ -302,9 +302,9 @@ TEST_F(SheetTest, CarryForwardReachesTheNextPlayerWithoutTheSaveQuestion) {
     EXPECT_EQ(snapshot_row(at_key(3), 4).substr(50, 2), "71");
     EXPECT_EQ(snapshot_row(at_key(4), 4).substr(55, 4), "69.5");
     EXPECT_EQ(snapshot_row(at_key(5), 4).substr(62, 2), "18");
-    EXPECT_EQ(text_of(game_lines[0].weather), "Windy          ");
-    EXPECT_FLOAT_EQ(game_lines[0].rating, 69.5f);
-    EXPECT_EQ(game_lines[0].running_handicap, 0);  // offered values are not scored
+    EXPECT_EQ(text_of(open_book.lines[0].weather), "Windy          ");
+    EXPECT_FLOAT_EQ(open_book.lines[0].rating, 69.5f);
+    EXPECT_EQ(open_book.lines[0].running_handicap, 0);  // offered values are not scored
 }
 
 TEST_F(SheetTest, DownOntoTheInsertionLineOffersTheLastParAboveFifty) {
@@ -318,8 +318,8 @@ TEST_F(SheetTest, DownOntoTheInsertionLineOffersTheLastParAboveFifty) {
         term.keys({kUp, kEnter, kEnter, kEnter, kDown, kEsc});
         ASSERT_TRUE(sheet(0));
         EXPECT_TRUE(term.script_empty());
-        EXPECT_FLOAT_EQ(game_lines[1].par, 72);
-        EXPECT_FLOAT_EQ(game_lines[2].par, c.offered);
+        EXPECT_FLOAT_EQ(open_book.lines[1].par, 72);
+        EXPECT_FLOAT_EQ(open_book.lines[2].par, c.offered);
     }
 }
 
@@ -337,7 +337,7 @@ TEST_F(SheetTest, PageDownStopsAtTheInsertionLine) {
     const Screen &up = at_key(7);
     EXPECT_EQ(up.cursor_y, 4);
     EXPECT_EQ(snapshot_row(up, 4).substr(2, 4), "L029");
-    EXPECT_EQ(current_line, 29);
+    EXPECT_EQ(open_book.current_line, 29);
 }
 
 TEST_F(SheetTest, PageUpFromAPartPageGoesToTheFirstLine) {
@@ -351,7 +351,7 @@ TEST_F(SheetTest, PageUpFromAPartPageGoesToTheFirstLine) {
     EXPECT_EQ(snapshot_row(paged, 4).substr(2, 4), "L000");
     EXPECT_EQ(snapshot_row(paged, 23).substr(2, 4), "L019");
     EXPECT_EQ(term.error_tones(), 1);
-    EXPECT_EQ(current_line, 0);
+    EXPECT_EQ(open_book.current_line, 0);
 }
 
 TEST_F(SheetTest, PageDownInAFullBookShowsBlankRowsPastTheTable) {
@@ -363,8 +363,8 @@ TEST_F(SheetTest, PageDownInAFullBookShowsBlankRowsPastTheTable) {
     EXPECT_EQ(snapshot_row(paged, 4).substr(0, 6), "\xBA L119");
     for (int y = 5; y <= 23; ++y) EXPECT_EQ(snapshot_row(paged, y), std::string(80, ' '));
     EXPECT_EQ(term.error_tones(), 1);  // Down on the last line
-    EXPECT_EQ(current_line, 119);
-    EXPECT_EQ(insert_line, 119);
+    EXPECT_EQ(open_book.current_line, 119);
+    EXPECT_EQ(open_book.insert_line, 119);
 }
 
 TEST_F(SheetTest, UpAndDownScrollThePageAtItsEdges) {
@@ -387,12 +387,12 @@ TEST_F(SheetTest, DeleteMovesEveryLineUpAndTheMarkerWithThem) {
     book(11);
     term.keys({kAlt2, kHome, kAltD, kEsc, 'N'});
     ASSERT_TRUE(sheet(0));
-    EXPECT_EQ(text_of(game_lines[0].date).substr(0, 4), "L001");
-    EXPECT_EQ(text_of(game_lines[9].date).substr(0, 4), "L010");
-    EXPECT_EQ(game_lines[10].date[0], ' ');
-    EXPECT_FLOAT_EQ(game_lines[0].strokes, 81);  // moved, not rescored
-    EXPECT_EQ(insert_line, 10);
-    EXPECT_EQ(current_line, 0);
+    EXPECT_EQ(text_of(open_book.lines[0].date).substr(0, 4), "L001");
+    EXPECT_EQ(text_of(open_book.lines[9].date).substr(0, 4), "L010");
+    EXPECT_EQ(open_book.lines[10].date[0], ' ');
+    EXPECT_FLOAT_EQ(open_book.lines[0].strokes, 81);  // moved, not rescored
+    EXPECT_EQ(open_book.insert_line, 10);
+    EXPECT_EQ(open_book.current_line, 0);
     // Back on screen 1; the "*" moved from line 1 to line 0.
     EXPECT_EQ(snapshot_row(at_key(2), 5).substr(0, 2), "\xB3*");
     const Screen &deleted = at_key(3);
@@ -407,12 +407,12 @@ TEST_F(SheetTest, DeleteInAFullBookEmptiesTheLastSlot) {
     book(120);
     term.keys({kHome, kAltD, kEsc, 'Y'});
     ASSERT_TRUE(sheet(0));
-    EXPECT_EQ(text_of(game_lines[118].date).substr(0, 4), "L119");
-    EXPECT_EQ(text_of(game_lines[119].date), std::string(12, ' '));
-    EXPECT_EQ(text_of(game_lines[119].place), std::string(14, ' '));
-    EXPECT_EQ(game_lines[119].running_handicap, 0);
-    EXPECT_EQ(game_lines[119].strokes, 0);
-    EXPECT_EQ(insert_line, 119);
+    EXPECT_EQ(text_of(open_book.lines[118].date).substr(0, 4), "L119");
+    EXPECT_EQ(text_of(open_book.lines[119].date), std::string(12, ' '));
+    EXPECT_EQ(text_of(open_book.lines[119].place), std::string(14, ' '));
+    EXPECT_EQ(open_book.lines[119].running_handicap, 0);
+    EXPECT_EQ(open_book.lines[119].strokes, 0);
+    EXPECT_EQ(open_book.insert_line, 119);
     std::string file = read_whole("JOHN.seq");
     ASSERT_EQ(file.size(), 14880u);
     GameLine last;
@@ -444,12 +444,12 @@ TEST_F(SheetTest, ACharacterBeyondAsciiOnLineOneIsRefusedAndDeletesNothing) {
         term.keys({kAlt2, code, kEsc, 'N'});
         ASSERT_TRUE(sheet(0));
         EXPECT_EQ(term.error_tones(), 8);
-        EXPECT_EQ(insert_line, 3);
+        EXPECT_EQ(open_book.insert_line, 3);
         for (int i = 0; i < 3; ++i) {
             char date[5];
             snprintf(date, sizeof date, "L%03d", i);
-            EXPECT_EQ(text_of(game_lines[i].date).substr(0, 4), date);
-            EXPECT_EQ(game_lines[i].strokes, 80 + i);
+            EXPECT_EQ(text_of(open_book.lines[i].date).substr(0, 4), date);
+            EXPECT_EQ(open_book.lines[i].strokes, 80 + i);
         }
         // Screen 1 as the last column was left: line 1 still the oldest game.
         EXPECT_EQ(snapshot_row(at_key(15), 4).substr(0, 6), "\xBA L000");
@@ -491,9 +491,9 @@ TEST_F(SheetTest, CourseChosenInThePickerSetsPlaceParAndMensRating) {
     term.keys({kEnter, kEnter, kAltS, kEnter, kEsc, 'N'});
     ASSERT_TRUE(open_player(0));
     EXPECT_EQ(snapshot_row(at_key(3), 2).substr(0, 13), "Course Names:");
-    EXPECT_EQ(text_of(game_lines[0].place), "Oak Hills     ");
-    EXPECT_FLOAT_EQ(game_lines[0].par, 72);
-    EXPECT_FLOAT_EQ(game_lines[0].rating, 70.5f);
+    EXPECT_EQ(text_of(open_book.lines[0].place), "Oak Hills     ");
+    EXPECT_FLOAT_EQ(open_book.lines[0].par, 72);
+    EXPECT_FLOAT_EQ(open_book.lines[0].rating, 70.5f);
     EXPECT_EQ(text_of(carry.place), "Oak Hills     ");
     EXPECT_FLOAT_EQ(carry.par, 72);
     EXPECT_FLOAT_EQ(carry.rating, 70.5f);
@@ -508,8 +508,8 @@ TEST_F(SheetTest, EscInThePickerChangesNothingButStillAsksToSave) {
     add_course();
     term.keys({kEnter, kEnter, kAltS, kEsc, kEsc, 'N'});
     ASSERT_TRUE(open_player(0));
-    EXPECT_EQ(text_of(game_lines[0].place), std::string(14, ' '));
-    EXPECT_FLOAT_EQ(game_lines[0].par, 0);
+    EXPECT_EQ(text_of(open_book.lines[0].place), std::string(14, ' '));
+    EXPECT_FLOAT_EQ(open_book.lines[0].par, 0);
     EXPECT_TRUE(asks_to_save(term.snapshots.back()));
 }
 
@@ -519,17 +519,17 @@ TEST_F(SheetTest, CardOfTheLinesCourseOpensFromTheDateColumn) {
     term.keys({kUp, kAltS, kEsc, kDown, kEnter, kEnter, kEnter, kEsc});
     ASSERT_TRUE(sheet(0));
     EXPECT_EQ(snapshot_row(at_key(2), 2).substr(0, 20), "  Oak Hills      72 ");
-    EXPECT_EQ(loaded_record, 0);
+    EXPECT_EQ(open_course.number, 0);
     // The card's par is offered on the next empty line; nothing asks to be saved.
     EXPECT_FLOAT_EQ(carry.par, 72);
-    EXPECT_FLOAT_EQ(game_lines[1].par, 72);
+    EXPECT_FLOAT_EQ(open_book.lines[1].par, 72);
     EXPECT_TRUE(term.script_empty());
 }
 
 TEST_F(SheetTest, RatingChoiceNeedsALoadedCourse) {
     add_course();
     book(1);
-    set_text(game_lines[1].place, "Nowhere");
+    set_text(open_book.lines[1].place, "Nowhere");
     // On a course outside the directory nothing opens; on Oak Hills the chooser
     // does.
     term.keys({kEnter, kEnter, kEnter, kEnter, kAltS, kEsc});
@@ -538,12 +538,12 @@ TEST_F(SheetTest, RatingChoiceNeedsALoadedCourse) {
     EXPECT_EQ(snapshot_row(at_key(5), 1).substr(0, 4), "JOHN");
 
     restart();
-    set_text(game_lines[1].place, "Oak Hills");
-    game_lines[1].rating = 0;
+    set_text(open_book.lines[1].place, "Oak Hills");
+    open_book.lines[1].rating = 0;
     term.keys({kEnter, kEnter, kEnter, kEnter, kAltS, kRight, kEnter, kEsc, 'N'});
     ASSERT_TRUE(sheet(0));
     EXPECT_EQ(snapshot_row(at_key(5), 1).substr(39, 23), "<\xC4\xC4\xC4 Select Course Rate");
-    EXPECT_FLOAT_EQ(game_lines[1].rating, 68.0f);
+    EXPECT_FLOAT_EQ(open_book.lines[1].rating, 68.0f);
     EXPECT_FLOAT_EQ(carry.rating, 68.0f);
     EXPECT_EQ(snapshot_row(at_key(7), 1).substr(0, 4),
               "JOHN");  // the menu bar is back
@@ -576,5 +576,5 @@ TEST_F(SheetTest, ABookThatCannotBeSavedKeepsTheSheetOpen) {
     EXPECT_EQ(snapshot_row(after, 1).substr(0, 4), "JOHN");
     EXPECT_EQ(snapshot_row(after, 6).substr(2, 3), "5/5");
     EXPECT_GE(term.error_tones(), 1);
-    EXPECT_EQ(std::string(game_lines[2].date, 3), "5/5");
+    EXPECT_EQ(std::string(open_book.lines[2].date, 3), "5/5");
 }

@@ -158,12 +158,12 @@ class SkinsTest : public ConsoleTest {
     void SetUp() override {
         ConsoleTest::SetUp();
         for (int& flag : skins_marked) flag = 0;
-        for (auto& name : player_names) set_text(name, "");
-        for (GameLine& g : game_lines) blank_game_line(g);
-        for (auto& name : course_names) set_text(name, "");
-        for (auto& n : course_numbers) n = 0;
-        memset(&loaded_course, 0, sizeof loaded_course);
-        loaded_record = kNoCourse;
+        for (auto& name : player_directory.names) set_text(name, "");
+        for (GameLine& g : open_book.lines) blank_game_line(g);
+        for (auto& name : course_directory.names) set_text(name, "");
+        for (auto& n : course_directory.numbers) n = 0;
+        memset(&open_course.record, 0, sizeof open_course.record);
+        open_course.number = kNoCourse;
         picker = PickerState{};
     }
     // Course record 0, named in directory slot 0, so Enter in the picker loads it.
@@ -171,12 +171,12 @@ class SkinsTest : public ConsoleTest {
         std::string file(120 * sizeof(CourseRecord), '\0');
         memcpy(file.data(), &c, sizeof c);
         write_whole("places.rnd", file);
-        memcpy(course_names[0], c.name, 15);
-        course_numbers[0] = 0;
+        memcpy(course_directory.names[0], c.name, 15);
+        course_directory.numbers[0] = 0;
     }
     // A player in slot with a score file whose last scored line has the given running handicap.
     void put_player(int slot, const char* name, float running_handicap) {
-        set_text(player_names[slot], name);
+        set_text(player_directory.names[slot], name);
         GameLine lines[kGameLines];
         for (GameLine& g : lines) blank_game_line(g);
         for (int i = 0; i < 3; ++i) {
@@ -211,7 +211,7 @@ TEST_F(SkinsTest, SheetPrintsMarkedPlayersInSlotOrder) {
         course_box(true) + player_box("ANN     ", kHc18) + player_box("JOHN    ", kHc12) +
         empty_box() + "\x12\x0C";
     EXPECT_EQ(term.printer, expected);
-    EXPECT_EQ(game_lines[2].running_handicap, 12.4f)
+    EXPECT_EQ(open_book.lines[2].running_handicap, 12.4f)
         << "the last marked player's lines stay in the table";
 }
 
@@ -225,7 +225,7 @@ TEST_F(SkinsTest, NoPlayerMarkedManualAndEscAsTheAnyKey) {
 
 TEST_F(SkinsTest, EscInThePickerPrintsTheCourseHeldWithoutRanks) {
     put_course(course("Oak Hills", 72, true));
-    loaded_course = course("Pine Ridge", 70, false);
+    open_course.record = course("Pine Ridge", 70, false);
     put_player(4, "KEN", 5.0f);
     term.keys({kDown, kDown, kDown, kDown, kSpace, kEnter, kEsc, 'a', kEsc});
     EXPECT_TRUE(run_script(skins_screen));
@@ -259,35 +259,35 @@ TEST_F(SkinsTest, StrokesFollowTheHandicap) {
         {"no ranks, 5.0", 5.0f, false, all(1)},
         {"no ranks, 20.0", 20.0f, false, all(2)},
     };
-    set_text(player_names[9], "JOHN");
+    set_text(player_directory.names[9], "JOHN");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         term.printer.clear();
-        loaded_course = course("Oak Hills", 72, c.ranked);
-        for (GameLine& g : game_lines) blank_game_line(g);
-        game_lines[0].running_handicap = 30;
-        game_lines[1].running_handicap = c.running_handicap;
-        game_lines[3].running_handicap = 30;  // after the first free line: not the latest game
+        open_course.record = course("Oak Hills", 72, c.ranked);
+        for (GameLine& g : open_book.lines) blank_game_line(g);
+        open_book.lines[0].running_handicap = 30;
+        open_book.lines[1].running_handicap = c.running_handicap;
+        open_book.lines[3].running_handicap = 30;  // after the first free line: not the latest game
         print_skins_player_line(9);
         EXPECT_EQ(term.printer, strokes_row("JOHN     ", c.strokes));
     }
 }
 
 TEST_F(SkinsTest, HandicapLineAtTheEdgesOfTheBook) {
-    set_text(player_names[0], "ANN");
-    loaded_course = course("Oak Hills", 72, true);
+    set_text(player_directory.names[0], "ANN");
+    open_course.record = course("Oak Hills", 72, true);
     print_skins_player_line(0);  // no game yet: given strokes as a scratch player
     EXPECT_EQ(term.printer, strokes_row("ANN      ", kRank1));
     term.printer.clear();
-    for (GameLine& g : game_lines) g.running_handicap = 5;
-    game_lines[119].running_handicap = 18;  // a full book takes its last line
+    for (GameLine& g : open_book.lines) g.running_handicap = 5;
+    open_book.lines[119].running_handicap = 18;  // a full book takes its last line
     print_skins_player_line(0);
     EXPECT_EQ(term.printer, strokes_row("ANN      ", kHc18));
 }
 
 TEST_F(SkinsTest, MarkingKeysAndTheFivePlayerLimit) {
     const char* names[] = {"ANN", "BOB", "CY", "DI", "ED", "FAY", "GUS"};
-    for (int i = 0; i < 7; ++i) set_text(player_names[i], names[i]);
+    for (int i = 0; i < 7; ++i) set_text(player_directory.names[i], names[i]);
     term.key(kSpace);
     for (int i = 0; i < 5; ++i) term.keys({kDown, kSpace});  // slots 1..4, then 5 refused
     term.keys({kUp, kUp, kSpace});                           // unmark 3
@@ -305,7 +305,7 @@ TEST_F(SkinsTest, MarkingKeysAndTheFivePlayerLimit) {
 }
 
 TEST_F(SkinsTest, MarksAreClearedOnEntryAndKeptAfterLeaving) {
-    set_text(player_names[0], "ANN");
+    set_text(player_directory.names[0], "ANN");
     term.keys({kSpace, kEsc});
     EXPECT_TRUE(run_script(skins_screen));
     EXPECT_EQ(skins_marked[0], 1);
@@ -339,9 +339,9 @@ TEST_F(SkinsTest, CursorMovesAndWraps) {
 }
 
 TEST_F(SkinsTest, SelectionScreenCells) {
-    set_text(player_names[0], "ANN");
-    set_text(player_names[19], "TOM");
-    set_text(player_names[21], "VIC");
+    set_text(player_directory.names[0], "ANN");
+    set_text(player_directory.names[19], "TOM");
+    set_text(player_directory.names[21], "VIC");
     term.keys({kRight, kDown, kSpace, kUp});
     run_script(skins_screen);
     EXPECT_EQ(screen_row(1),

@@ -249,17 +249,18 @@ TEST_F(UnusableFilesTest, CourseFileIsReportedAndNeverWrittenThrough) {
 
         start_over();
         load_player_names();
-        loaded_record = 0;
+        open_course.number = 0;
         FileResult loaded = load_course_record();
         EXPECT_EQ(loaded.ok(), kind.readable);
         // A read-only course file still gives its courses: Oak's par, not 0.
-        int par = loaded_course.total_par;  // a packed field: copied out before the check binds it
+        int par =
+            open_course.record.total_par;  // a packed field: copied out before the check binds it
         EXPECT_EQ(par, kind.readable ? 72 : 0);
         if (!kind.readable) {
             EXPECT_EQ(std::string(file_problem(loaded.error)), kind.read);
         }
 
-        loaded_course.total_par = 99;
+        open_course.record.total_par = 99;
         term.keys({'x', 'x'});
         EXPECT_TRUE(run_script([] { EXPECT_FALSE(save_course()); }));
         auto rows = bottom_rows();

@@ -93,28 +93,29 @@ float tenths(double v) {
 bool write_course(int i) {
     const DemoCourse& d = kCourseList[i];
     // Read first, as the card does: a record is only written over once it has been read.
-    loaded_record = i;
+    open_course.number = i;
     load_course_record();
-    blank_course(loaded_course);
-    put_text(loaded_course.name, sizeof loaded_course.name, d.name);
+    blank_course(open_course.record);
+    put_text(open_course.record.name, sizeof open_course.record.name, d.name);
     double longer = 0;  // yards over the usual for the pars
     for (int h = 1; h <= kHoles; ++h) {
-        loaded_course.par[h] = static_cast<int16_t>(d.pars[h - 1] - '0');
-        loaded_course.total_par =
-            static_cast<int16_t>(loaded_course.total_par + loaded_course.par[h]);
-        loaded_course.yards[h] = hole_yards(loaded_course.par[h], d.slope);
-        longer += loaded_course.yards[h] - usual_yards(loaded_course.par[h]);
+        open_course.record.par[h] = static_cast<int16_t>(d.pars[h - 1] - '0');
+        open_course.record.total_par =
+            static_cast<int16_t>(open_course.record.total_par + open_course.record.par[h]);
+        open_course.record.yards[h] = hole_yards(open_course.record.par[h], d.slope);
+        longer += open_course.record.yards[h] - usual_yards(open_course.record.par[h]);
     }
-    rank_holes(loaded_course, i % 2 == 0);
+    rank_holes(open_course.record, i % 2 == 0);
     // The men's rating follows the length; the back tees play longer and the women's rating
     // is a stroke or two above par.
-    const double mens = loaded_course.total_par - 1.2 + longer / 220.0 + between(-5, 5) / 10.0;
-    loaded_course.ratings[0] = tenths(mens + 1.9);
-    loaded_course.ratings[1] = tenths(mens);
-    loaded_course.ratings[2] = tenths(loaded_course.total_par + 1.0 + between(0, 15) / 10.0);
-    put_text(course_names[i], sizeof course_names[i], d.name);
-    course_numbers[i] = i;
-    loaded_record = i;
+    const double mens = open_course.record.total_par - 1.2 + longer / 220.0 + between(-5, 5) / 10.0;
+    open_course.record.ratings[0] = tenths(mens + 1.9);
+    open_course.record.ratings[1] = tenths(mens);
+    open_course.record.ratings[2] =
+        tenths(open_course.record.total_par + 1.0 + between(0, 15) / 10.0);
+    put_text(course_directory.names[i], sizeof course_directory.names[i], d.name);
+    course_directory.numbers[i] = i;
+    open_course.number = i;
     return save_course_record().ok();
 }
 
@@ -167,24 +168,25 @@ int16_t hole_strokes(int par, int rank, double form) {
 
 // One game on the course in the given slot, scored as the score sheet scores it.
 void play_game(int n, int course, int day, const DemoPlayer& p, bool last) {
-    current_line = insert_line = n;
-    GameLine& g = game_lines[n];
+    open_book.current_line = open_book.insert_line = n;
+    GameLine& g = open_book.lines[n];
     blank_game_line(g);
     char date[24];
     const int month = season_date(day, date, sizeof date);
     put_text(g.date, sizeof g.date, date);
     put_text(g.weather, sizeof g.weather, weather(month));
-    loaded_record = course_numbers[course];
+    open_course.number = course_directory.numbers[course];
     load_course_record();
-    put_text(g.place, sizeof g.place, loaded_course.name);
-    g.par = loaded_course.total_par;
-    g.rating = loaded_course.ratings[p.womens_rating ? 2 : 1];
+    put_text(g.place, sizeof g.place, open_course.record.name);
+    g.par = open_course.record.total_par;
+    g.rating = open_course.record.ratings[p.womens_rating ? 2 : 1];
     // Now and then only the front nine, after work; never the latest game, whose card the
     // pictures show.
     g.holes_played = !last && chance(0.06) ? 9 : 18;
     const double form = p.over_per_hole * between(80, 120) / 100.0;
     for (int h = 1; h <= g.holes_played; ++h) {
-        g.hole[h] = hole_strokes(loaded_course.par[h], loaded_course.handicap_rank[h], form);
+        g.hole[h] =
+            hole_strokes(open_course.record.par[h], open_course.record.handicap_rank[h], form);
         g.strokes += g.hole[h];
     }
     bool do_math = true;
@@ -193,7 +195,7 @@ void play_game(int n, int course, int day, const DemoPlayer& p, bool last) {
 
 bool write_player(int player_slot) {
     const DemoPlayer& p = kPlayers[player_slot];
-    for (GameLine& g : game_lines) blank_game_line(g);
+    for (GameLine& g : open_book.lines) blank_game_line(g);
     int day = p.first_day;
     for (int n = 0; n < p.games; ++n) {
         // Half the games at the player's home course, the others anywhere.
@@ -206,7 +208,7 @@ bool write_player(int player_slot) {
 
 bool write_book() {
     blank_names();
-    loaded_record = kCourses;
+    open_course.number = kCourses;
     load_course_record();  // makes places.rnd of blank records
     for (int i = 0; i < kDemoCourses; ++i) {
         if (!write_course(i)) return false;
@@ -215,7 +217,7 @@ bool write_book() {
     if (!save_course_names().ok()) return false;
     for (int player_slot = 0; player_slot < static_cast<int>(sizeof kPlayers / sizeof kPlayers[0]);
          ++player_slot) {
-        put_text(player_names[player_slot], sizeof player_names[player_slot],
+        put_text(player_directory.names[player_slot], sizeof player_directory.names[player_slot],
                  kPlayers[player_slot].name);
         if (!write_player(player_slot)) return false;
     }

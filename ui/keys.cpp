@@ -7,10 +7,14 @@
 #include "platform/key_parser.h"
 #include "ui/screen_kit.h"
 
-int last_key = kNoKey;
-IdleTimer idle_timer;
-
 namespace {
+
+// The key reader's state, written only in this file.
+struct KeyState {
+    int last = kNoKey;  // the pending key code, or kNoKey
+    IdleTimer idle;     // the idle timer of next_key
+};
+KeyState key_state;
 
 constexpr int kSaverMinutes = 5;
 constexpr int kSaverPhaseMs = 500;
@@ -34,14 +38,35 @@ int ms_to_next_minute() {
 
 }  // namespace
 
+int last_key() {
+    return key_state.last;
+}
+
+void forget_key() {
+    key_state.last = kNoKey;
+}
+
+void pass_key_on(int code) {
+    key_state.last = code;
+}
+
+const IdleTimer& idle_timer() {
+    return key_state.idle;
+}
+
+void reset_key_reader() {
+    key_state = KeyState{};
+}
+
 int next_key() {
     for (;;) {
-        idle_timer.start_minute = clock_minute();
+        key_state.idle.start_minute = clock_minute();
         while (!kbhit()) {
-            idle_timer.last_minute = clock_minute();
-            if ((idle_timer.last_minute - idle_timer.start_minute + 60) % 60 == kSaverMinutes) {
+            key_state.idle.last_minute = clock_minute();
+            if ((key_state.idle.last_minute - key_state.idle.start_minute + 60) % 60 ==
+                kSaverMinutes) {
                 screen_saver();
-                idle_timer.start_minute = clock_minute();
+                key_state.idle.start_minute = clock_minute();
                 continue;
             }
             wait_key(ms_to_next_minute());
@@ -49,8 +74,8 @@ int next_key() {
         int c = getch();
         if (c == 0) c = getch() + 255;
         if (!is_break_key(c)) {
-            last_key = c;
-            return last_key;
+            key_state.last = c;
+            return key_state.last;
         }
         report_on_row_25_until(kHowToLeave, is_break_key);
     }
@@ -198,7 +223,7 @@ EditEnd edit_field(int type, char* field) {
     gotoxy(x, y);
     while (!edit.done) {
         set_cursor(edit.insert ? 2 : 1);
-        edit.act(last_key);
+        edit.act(key_state.last);
         // An abandoned field is drawn once more without its first cell, which keeps what it
         // showed: the caller puts the old value back there.
         draw_field(x, y, edit.insert ? kFieldInsert : kFieldOverwrite, field,

@@ -3,8 +3,13 @@
 #include "platform/key_codes.h"
 
 // The last key code read: a character, or 255 + scan code (platform/key_codes.h). kNoKey means
-// that no key is pending.
-extern int last_key;
+// that no key is pending. Only the key reader writes it: next_key, and the two calls below.
+int last_key();
+// No key is pending: the next screen waits for a key of its own.
+void forget_key();
+// Hands code on as the pending key, as if it had been read: a screen that has ended on a key
+// (or answers for the user, e.g. Enter after a choice) leaves it for its caller's loop.
+void pass_key_on(int code);
 
 // True for a typed character outside ASCII: a code page 437 byte 128..255 or kOtherCharacter.
 // No field holds one (stored texts are ASCII) and no screen takes one for a command.
@@ -15,12 +20,14 @@ struct IdleTimer {
     int start_minute = 0;
     int last_minute = 0;
 };
-extern IdleTimer idle_timer;
+const IdleTimer& idle_timer();
+// No key pending and the idle timer at its start (tests).
+void reset_key_reader();
 
 // Field editor types.
 enum FieldType : int { kFieldText = 0, kFieldDigits = 2, kFieldNumber = 3, kFieldName = 5 };
 
-// Waits for one key, running the screen saver after five idle minutes; stores it in last_key.
+// Waits for one key, running the screen saver after five idle minutes; stores it as last_key().
 // Ctrl-C and Ctrl-\ are no keys: row 25 says how to leave until the next key, which is taken.
 int next_key();
 void screen_saver();
@@ -29,5 +36,5 @@ void screen_saver();
 // field's old value.
 enum class EditEnd { kAccepted, kAbandoned };
 // Edits field in place at the cursor; see the field types above. The editor first acts on
-// the code already in last_key.
+// the code already in last_key().
 [[nodiscard]] EditEnd edit_field(int type, char* field);

@@ -115,7 +115,7 @@ void error_tone();
 void warning_tone();
 // Waits for Y or N in either case and returns true for Y; other keys sound the error tone.
 [[nodiscard]] bool ask_yes_no();
-// The key code an answer of ask_yes_no leaves in last_key for the screens that read it there.
+// The key code an answer of ask_yes_no leaves in last_key() for the screens that read it there.
 inline int answer_key(bool yes) {
     return yes ? 'Y' : 'N';
 }

@@ -16,12 +16,9 @@
 void reset_program_state() {
     con_reset();
     build_colour_map();
-    last_key = kNoKey;
-    idle_timer = IdleTimer{};
-    for (GameLine& g : game_lines) blank_game_line(g);
-    current_line = insert_line = 0;
-    loaded_course = CourseRecord{};
-    loaded_record = kCourses;
+    reset_key_reader();
+    open_book.reset();
+    open_course.reset();
     carry = CarryForward{};
     picker = PickerState{};
     for (int& mark : skins_marked) mark = 0;

@@ -151,8 +151,7 @@ void ConsoleTest::SetUp() {
     std::filesystem::current_path(dir);
     install_device(&term);
     con_reset();
-    last_key = kNoKey;
-    idle_timer = IdleTimer{};
+    reset_key_reader();
     term.set_time(10, 0);
     build_colour_map();
     wait_limits = WaitLimits{};
