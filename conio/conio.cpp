@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/device.h"
+#include "terminal/device.h"
 
 namespace {
 

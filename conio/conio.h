@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/screen.h"
+#include "terminal/screen.h"
 
 // Text mode reported by gettextinfo: 3 is 80-column colour text, 7 monochrome text.
 inline constexpr int kModeColour = 3;

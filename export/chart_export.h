@@ -1,12 +1,12 @@
 // The handicap charts of the export: a player's book as a chart job, and every job of an
-// export drawn in one run of the PDF helper (varlo-pdf --chart, platform/chart_job.h) into
+// export drawn in one run of the PDF helper (varlo-pdf --chart, helper/chart_job.h) into
 // two documents each, which the caller writes.
 #pragma once
 #include <string>
 #include <vector>
 
-#include "platform/chart_job.h"
-#include "platform/pdf_helper.h"
+#include "helper/chart_job.h"
+#include "helper/pdf_helper.h"
 #include "records/game.h"
 
 // The chart job of a player's book (player: the name in UTF-8): every game line in use

@@ -7,7 +7,7 @@
 
 #include "export/csv_export.h"
 #include "export/watch.h"
-#include "platform/files.h"
+#include "storage/files.h"
 
 // The project's version, from CMake's project(); set on this file's compile line.
 #ifndef VARLO_VERSION

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/shown_text.h"
+#include "text/shown_text.h"
 
 struct ExportOptions {
     const char* out_dir = "export";

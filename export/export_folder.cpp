@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/files.h"
+#include "storage/files.h"
 
 ExportFolder::~ExportFolder() {
     folder_close(fd_);

@@ -13,7 +13,7 @@
 
 #include "export/csv_export.h"
 #include "export/name_order.h"
-#include "platform/shown_text.h"
+#include "text/shown_text.h"
 
 std::string page_number(const char* format, double v) {
     char text[64];  // room for any float in %.0f (FLT_MAX has 39 digits)

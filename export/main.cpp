@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "export/command.h"
-#include "platform/pdf_helper.h"
+#include "helper/pdf_helper.h"
 
 int main(int argc, char** argv) {
     // A hang-up or an interrupt while a chart is drawn ends its helper too.

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/shown_text.h"
+#include "text/shown_text.h"
 
 void OwnedFiles::load(ExportFolder& folder, const std::string& shown_dir, FILE* report) {
     before_.clear();

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/folder_watch.h"
-#include "platform/shown_text.h"
+#include "storage/files.h"
+#include "helper/folder_watch.h"
+#include "text/shown_text.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "import/csv_read.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);

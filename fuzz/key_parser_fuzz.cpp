@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/key_parser.h"
+#include "terminal/key_parser.h"
 
 namespace {
 

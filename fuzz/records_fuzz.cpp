@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "conio/conio.h"
-#include "platform/files.h"
+#include "storage/files.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"

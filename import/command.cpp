@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "import/import_book.h"
-#include "platform/files.h"
+#include "storage/files.h"
 #include "records/stored_date.h"
 
 // The project's version, from CMake's project(); set on this file's compile line.

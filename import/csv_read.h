@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/shown_text.h"
+#include "text/shown_text.h"
 
 // The rows of a CSV file, each with the line of the file it starts on (1 for the header).
 struct CsvRows {

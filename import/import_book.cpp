@@ -12,10 +12,10 @@
 #include <string>
 
 #include "import/date_forms.h"
-#include "platform/cp437.h"
-#include "platform/files.h"
-#include "platform/folder_lock.h"
-#include "platform/shown_text.h"
+#include "text/cp437.h"
+#include "storage/files.h"
+#include "storage/folder_lock.h"
+#include "text/shown_text.h"
 #include "records/course.h"
 #include "records/field_rules.h"
 #include "records/game.h"

@@ -21,7 +21,7 @@ struct ImportOptions {
 // One CSV file, open for reading.
 struct ImportFile {
     std::string path;  // as named on the command line, for messages
-    int fd = -1;       // from input_open (platform/files.h), read in pieces
+    int fd = -1;       // from input_open (storage/files.h), read in pieces
     long long size = 0;
 };
 

@@ -6,7 +6,7 @@
 
 #include "conio/conio.h"
 #include "menu/rescue.h"
-#include "platform/folder_lock.h"
+#include "storage/folder_lock.h"
 #include "records/game.h"
 #include "records/players.h"
 #include "reports/skins.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "menu/menu.h"
-#include "platform/rescue.h"
+#include "storage/rescue.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"

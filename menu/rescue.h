@@ -1,4 +1,4 @@
-// What a hang-up keeps: the program's rescue of changed files (platform/rescue.h), and the
+// What a hang-up keeps: the program's rescue of changed files (storage/rescue.h), and the
 // word at the next start about the rescue files it left.
 #pragma once
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/chart_job.h"
+#include "helper/chart_job.h"
 
 inline constexpr double kChartWidth = 792, kChartHeight = 612;  // points, letter landscape
 // The phone's form: 360 units wide, so a phone 360 px wide shows a unit as about a pixel.

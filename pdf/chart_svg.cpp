@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "platform/shown_text.h"
+#include "text/shown_text.h"
 
 namespace {
 

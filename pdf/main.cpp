@@ -1,6 +1,6 @@
 // varlo-pdf: draws one print job as a PDF file of the data folder, for the program, or the
 // players' handicap charts, each as a PDF and an SVG document, for varlo-export. The arguments,
-// input, answer and exit status are those of platform/pdf_helper.h and platform/chart_job.h.
+// input, answer and exit status are those of helper/pdf_helper.h and helper/chart_job.h.
 #include <signal.h>
 #include <unistd.h>
 
@@ -17,10 +17,10 @@
 #include "pdf/chart_svg.h"
 #include "pdf/monospace_font.h"
 #include "pdf/printer_pdf.h"
-#include "platform/chart_job.h"
-#include "platform/files.h"
-#include "platform/pdf_helper.h"
-#include "platform/pdf_name.h"
+#include "helper/chart_job.h"
+#include "storage/files.h"
+#include "helper/pdf_helper.h"
+#include "helper/pdf_name.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "pdf/monospace_font.h"
-#include "platform/cp437.h"
-#include "platform/files.h"
-#include "platform/pdf_name.h"
+#include "text/cp437.h"
+#include "storage/files.h"
+#include "helper/pdf_name.h"
 
 namespace {
 

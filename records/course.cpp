@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/files.h"
-#include "platform/folder_lock.h"
+#include "storage/files.h"
+#include "storage/folder_lock.h"
 
 LoadedCourse open_course;
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/files.h"
+#include "storage/files.h"
 #include "records/course_directory.h"
 
 // No course: the record number when none is loaded, and the picker's answer after Esc. Every

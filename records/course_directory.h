@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/files.h"
+#include "storage/files.h"
 
 // Courses in the directory, and records in the course records' file.
 inline constexpr int kCourses = 120;

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/files.h"
+#include "storage/files.h"
 #include "records/score_file.h"
 
 inline constexpr int kGameLines = 120;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/files.h"
+#include "storage/files.h"
 #include "records/course_directory.h"
 
 PlayerDirectory player_directory;

@@ -3,7 +3,7 @@
 #pragma once
 #include <string_view>
 
-#include "platform/files.h"
+#include "storage/files.h"
 
 inline constexpr int kPlayers = 40;
 // The names' file.

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstddef>
 
-#include "platform/files.h"
+#include "storage/files.h"
 
 // What a score file's name ends in.
 inline constexpr const char* kScoreFileExtension = kSeqExtension;

@@ -1,6 +1,6 @@
 // The escape-sequence writer: exact bytes where the shortest form matters, and a small model
 // terminal that plays the bytes back to check that they draw the frame asked for.
-#include "platform/ansi_writer.h"
+#include "terminal/ansi_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 #include "tests/support/model_terminal.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Code page 437 as UTF-8 and as its ASCII stand-ins.
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/files.h"
+#include "storage/files.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"

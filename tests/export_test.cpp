@@ -19,9 +19,9 @@
 
 #include "export/command.h"
 #include "export/csv_export.h"
-#include "platform/bounded_wait.h"
-#include "platform/files.h"
-#include "platform/folder_lock.h"
+#include "storage/bounded_wait.h"
+#include "storage/files.h"
+#include "storage/folder_lock.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "tests/support/data_files.h"

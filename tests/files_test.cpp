@@ -1,6 +1,6 @@
 // The file layer: names found regardless of letter case, refused names, whole-file reads, and
 // saves that either replace the file whole or leave the old one as it was.
-#include "platform/files.h"
+#include "storage/files.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -14,7 +14,7 @@
 #include <set>
 #include <string>
 
-#include "platform/folder_lock.h"
+#include "storage/folder_lock.h"
 #include "tests/support/data_files.h"
 #include "tests/support/scripted_terminal.h"
 

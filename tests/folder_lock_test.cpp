@@ -4,7 +4,7 @@
 // every way the lock file can be unusable gives its own words and no write; the files the
 // program makes follow the folder's permissions; and a read-only copy that takes the folder
 // over once its holder has left replaces no file that changed after it read it.
-#include "platform/folder_lock.h"
+#include "storage/folder_lock.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -24,8 +24,8 @@
 #include <map>
 #include <string>
 
-#include "platform/bounded_wait.h"
-#include "platform/files.h"
+#include "storage/bounded_wait.h"
+#include "storage/files.h"
 #include "tests/support/data_files.h"
 #include "tests/support/other_copy.h"
 #include "tests/support/scripted_terminal.h"

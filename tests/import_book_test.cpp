@@ -16,7 +16,7 @@
 
 #include "export/csv_export.h"
 #include "import/command.h"
-#include "platform/folder_lock.h"
+#include "storage/folder_lock.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"

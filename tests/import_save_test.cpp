@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "import/command.h"
-#include "platform/files.h"
+#include "storage/files.h"
 #include "tests/support/data_files.h"
 #include "tests/support/memory_stream.h"
 #include "tests/support/scripted_terminal.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/pdf_helper.h"
+#include "helper/pdf_helper.h"
 #include "tests/support/shell.h"
 
 namespace fs = std::filesystem;

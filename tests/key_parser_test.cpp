@@ -1,5 +1,5 @@
 // The key parser: terminal byte strings against the PC key codes they stand for.
-#include "platform/key_parser.h"
+#include "terminal/key_parser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The PDF helper: the job's file names both sides make, varlo-pdf's arguments, answer and exit
 // status, and the program's side (finding the helper, starting it with nothing of the
 // program's, telling a job that was drawn from every way it can go wrong, each run bounded).
-#include "platform/pdf_helper.h"
+#include "helper/pdf_helper.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,9 +18,9 @@
 #include <sstream>
 #include <string>
 
-#include "platform/bounded_wait.h"
-#include "platform/folder_lock.h"
-#include "platform/pdf_name.h"
+#include "storage/bounded_wait.h"
+#include "storage/folder_lock.h"
+#include "helper/pdf_name.h"
 #include "tests/support/fake_helper.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/shell.h"

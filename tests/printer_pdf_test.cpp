@@ -19,7 +19,7 @@
 #include <string>
 
 #include "pdf/monospace_font.h"
-#include "platform/pdf_helper.h"
+#include "helper/pdf_helper.h"
 #include "tests/support/fake_helper.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/shell.h"

@@ -17,7 +17,7 @@
 #include "courses/card.h"
 #include "courses/picker.h"
 #include "menu/menu.h"
-#include "platform/folder_lock.h"
+#include "storage/folder_lock.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"

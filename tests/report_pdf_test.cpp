@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/bounded_wait.h"
-#include "platform/pdf_helper.h"
+#include "storage/bounded_wait.h"
+#include "helper/pdf_helper.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "menu/menu.h"
-#include "platform/rescue.h"
+#include "storage/rescue.h"
 #include "records/players.h"
 #include "tests/support/program_state.h"
 #include "tests/support/scripted_terminal.h"

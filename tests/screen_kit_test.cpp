@@ -3,7 +3,7 @@
 #include "ui/screen_kit.h"
 
 #include "conio/conio.h"
-#include "platform/bounded_wait.h"
+#include "storage/bounded_wait.h"
 #include "tests/support/scripted_terminal.h"
 #include "ui/keys.h"
 

@@ -11,7 +11,7 @@
 
 #include "conio/conio.h"
 #include "courses/picker.h"
-#include "platform/key_parser.h"
+#include "terminal/key_parser.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"

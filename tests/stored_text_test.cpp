@@ -10,7 +10,7 @@
 #include "conio/conio.h"
 #include "courses/picker.h"
 #include "menu/menu.h"
-#include "platform/ansi_writer.h"
+#include "terminal/ansi_writer.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"

@@ -1,6 +1,6 @@
 // What terminfo and the locale say of the terminal, for entries of the system's terminfo
 // database and locales that every system has.
-#include "platform/term_caps.h"
+#include "terminal/term_caps.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

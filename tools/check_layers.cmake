@@ -1,22 +1,27 @@
 # Reads every quoted #include of the sources and fails when one runs against the layer order:
 # a folder may include its own headers and those of the folders it is allowed below. Fails too
-# when a product's .cpp outside platform/ calls the file system itself (open, rename, unlink,
+# when a product's .cpp outside storage/ calls the file system itself (open, rename, unlink,
 # pwrite, fsync, link, mkdir and their *at forms): the file layer is the one place that
-# opens, replaces and syncs files.
+# opens, replaces and syncs files. helper/ alone besides reads /proc, where it finds the
+# helper's descendants.
 # Run by ctest as: cmake -DSOURCE_DIR=<root> -P tools/check_layers.cmake
-set(allowed_platform "")
-set(allowed_pdf platform)
-set(allowed_conio platform)
-set(allowed_ui conio platform)
-set(allowed_records platform)
-set(allowed_courses ui conio records platform)
-set(allowed_reports courses ui conio records platform)
-set(allowed_scoresheet reports courses ui conio records platform)
-set(allowed_menu scoresheet reports courses ui conio records platform)
-set(allowed_export records platform)
-set(allowed_import records platform)
+set(allowed_terminal helper storage text)
+set(allowed_helper storage)
+set(allowed_storage "")
+set(allowed_text "")
+set(allowed_pdf helper storage text)
+set(allowed_conio terminal helper storage text)
+set(allowed_ui conio terminal helper storage text)
+set(allowed_records storage)
+set(allowed_courses ui conio records terminal helper storage text)
+set(allowed_reports courses ui conio records terminal helper storage text)
+set(allowed_scoresheet reports courses ui conio records terminal helper storage text)
+set(allowed_menu scoresheet reports courses ui conio records terminal helper storage text)
+set(allowed_export records helper storage text)
+set(allowed_import records storage text)
 # The test kit, the tests, the fuzz targets and the benchmarks sit on top of everything.
-set(products platform pdf conio ui records courses reports scoresheet menu export import)
+set(products text storage helper terminal pdf conio ui records courses reports scoresheet menu
+    export import)
 set(allowed_tests ${products} tests)
 set(allowed_fuzz ${products} tests)
 set(allowed_bench ${products} tests bench)
@@ -30,7 +35,7 @@ set(calls "")
 foreach(folder ${products} tests fuzz bench)
   file(GLOB_RECURSE sources ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h)
   foreach(source ${sources})
-    if(NOT folder MATCHES "^(platform|tests|fuzz|bench)$" AND source MATCHES "\\.cpp$")
+    if(NOT folder MATCHES "^(storage|helper|tests|fuzz|bench)$" AND source MATCHES "\\.cpp$")
       file(STRINGS ${source} called REGEX "${fs_call}")
       foreach(line ${called})
         file(RELATIVE_PATH shown ${SOURCE_DIR} ${source})
@@ -66,9 +71,9 @@ if(wrong)
 endif()
 if(calls)
   list(JOIN calls "\n" lines)
-  string(APPEND text "File system calls outside platform/ (call the file layer):\n${lines}\n")
+  string(APPEND text "File system calls outside storage/ (call the file layer):\n${lines}\n")
 endif()
 if(text)
   message(FATAL_ERROR "${text}")
 endif()
-message(STATUS "Every include follows the layer order, and only platform/ calls the file system")
+message(STATUS "Every include follows the layer order, and only storage/ calls the file system")

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "conio/conio.h"
-#include "platform/folder_lock.h"
+#include "storage/folder_lock.h"
 #include "ui/screen_kit.h"
 
 namespace {

@@ -6,8 +6,8 @@
 // it is not overwritten: the user is asked to open it again.
 #pragma once
 
-#include "platform/files.h"
-#include "platform/screen.h"
+#include "storage/files.h"
+#include "terminal/screen.h"
 
 // The mark of a read-only copy: these characters in the last cells of row 1, which no screen
 // uses (every screen's text on row 1 ends by column 78).

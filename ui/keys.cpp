@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "conio/conio.h"
-#include "platform/key_parser.h"
+#include "terminal/key_parser.h"
 #include "ui/screen_kit.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The one key reader with its idle screen saver, and the one-line field editor.
 #pragma once
-#include "platform/key_codes.h"
+#include "terminal/key_codes.h"
 
-// The last key code read: a character, or 255 + scan code (platform/key_codes.h). kNoKey means
+// The last key code read: a character, or 255 + scan code (terminal/key_codes.h). kNoKey means
 // that no key is pending. Only the key reader writes it: next_key, and the two calls below.
 int last_key();
 // No key is pending: the next screen waits for a key of its own.

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "platform/files.h"
-#include "platform/screen.h"
+#include "storage/files.h"
+#include "terminal/screen.h"
 
-// The screen's geometry: kScreenWidth columns by kScreenHeight rows (platform/screen.h), the
+// The screen's geometry: kScreenWidth columns by kScreenHeight rows (terminal/screen.h), the
 // command bar on the first row and the reports on the last.
 inline constexpr int kLastColumn = kScreenWidth;
 inline constexpr int kLastRow = kScreenHeight;
@@ -128,7 +128,7 @@ void report_save_error(const char* file_name);
 // could not be read, or what the system said (permission denied, it is a link).
 void report_save_error(const FileResult& result);
 // Tells the user that a print job's PDF, file_name (the name the job would have had), was not
-// drawn and why (last_job_pdf of platform/pdf_helper.h): " NAME: REASON; printer.prn has the
+// drawn and why (last_job_pdf of helper/pdf_helper.h): " NAME: REASON; printer.prn has the
 // job ", shorter when the name is long. A job that did not reach "printer.prn" is a save of
 // that file that failed.
 void report_pdf_error(const char* file_name);
@@ -148,7 +148,7 @@ void report_on_row_25(const char* text);
 // The same, but a key for which stays(key) is true leaves the text up, with the tone again:
 // only another key takes it away (and is taken with it).
 void report_on_row_25_until(const char* text, bool (*stays)(int key));
-// Makes every bounded wait below the screens (platform/bounded_wait.h) ask this screen: after
+// Makes every bounded wait below the screens (storage/bounded_wait.h) ask this screen: after
 // a quiet half second row 25 says " Waiting for WHAT - Esc gives up ", keys are read
 // meanwhile and Esc gives up; when the wait ends row 25 is put back as it was.
 void install_screen_waiter();

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/pdf_helper.h"
+#include "helper/pdf_helper.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/shell.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 void ModelTerminal::play(const std::string& bytes) {
     size_t i = 0;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ansi_writer.h"
-#include "platform/screen.h"
+#include "terminal/ansi_writer.h"
+#include "terminal/screen.h"
 
 struct ModelTerminal {
     struct ModelCell {

@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/folder_lock.h"
+#include "storage/folder_lock.h"
 
 bool OtherCopy::hold() {
     fd_ = open(kLockFileName, O_RDWR | O_CREAT | O_CLOEXEC, 0666);

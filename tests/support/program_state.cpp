@@ -3,8 +3,8 @@
 
 #include "conio/conio.h"
 #include "courses/picker.h"
-#include "platform/files.h"
-#include "platform/rescue.h"
+#include "storage/files.h"
+#include "storage/rescue.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"

@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "conio/conio.h"
-#include "platform/bounded_wait.h"
-#include "platform/rescue.h"
+#include "storage/bounded_wait.h"
+#include "storage/rescue.h"
 #include "ui/keys.h"
 #include "ui/screen_kit.h"
 

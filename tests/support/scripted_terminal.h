@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/device.h"
-#include "platform/screen.h"
+#include "terminal/device.h"
+#include "terminal/screen.h"
 
 struct ScriptEnded {};
 
@@ -24,7 +24,7 @@ struct Tone {
 
 class ScriptedTerminal : public Device {
   public:
-    // Script. Key codes are those of console/keys.h: characters, or 255 + scan code.
+    // Script. Key codes are those of terminal/key_codes.h: characters, or 255 + scan code.
     ScriptedTerminal& key(int code);
     ScriptedTerminal& keys(std::initializer_list<int> codes);
     ScriptedTerminal& type(const std::string& text);  // one key per character

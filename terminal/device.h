@@ -1,10 +1,11 @@
 // The device behind the console: a real terminal, or the scripted terminal of the tests.
-// The console operations call only this; nothing above console/ sees a device.
+// The console operations (conio/) call only this; above conio/ only main sees a device,
+// the terminal it opens and hands to the console.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/screen.h"
+#include "terminal/screen.h"
 
 class Device {
   public:
@@ -26,7 +27,7 @@ class Device {
     // Bytes sent to the printer.
     virtual void print(const char* bytes, size_t n) = 0;
     // A print job has ended; bytes are all it sent. The program keeps every job as a PDF
-    // file of its own as well, drawn by its helper program (platform/pdf_helper.h); false
+    // file of its own as well, drawn by its helper program (helper/pdf_helper.h); false
     // when that could not be written, and why in last_job_pdf. The file's name goes into
     // written.
     virtual bool finish_job(const char* job, const char* bytes, size_t n, bool condensed,

@@ -61,7 +61,7 @@ class FolderWrite {
     FolderWrite(const FolderWrite&) = delete;
     FolderWrite& operator=(const FolderWrite&) = delete;
     bool ok() const { return error_ == 0; }
-    // 0, or why the lock was not had: kLockGaveUp or kLockTimedOut (platform/files.h).
+    // 0, or why the lock was not had: kLockGaveUp or kLockTimedOut (storage/files.h).
     int error() const { return error_; }
 
   private:

@@ -4,7 +4,7 @@
 // The kernel drops them when the descriptor closes, also when the process is killed. Every
 // wait for a lock is a row of non-blocking tries under a BoundedWait, never a lock call that
 // blocks: anyone who may read the lock file can hold byte 1 for as long as they like.
-#include "platform/folder_lock.h"
+#include "storage/folder_lock.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -18,8 +18,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/bounded_wait.h"
-#include "platform/files.h"
+#include "storage/bounded_wait.h"
+#include "storage/files.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The PDF file names of print jobs: the job's safe stem, the local date and time, the copy.
-#include "platform/pdf_name.h"
+#include "helper/pdf_name.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // The watch of the data folder: one inotify descriptor on the folder and a pipe the signal
 // handler writes, both polled in steps of at most kStepMs.
-#include "platform/folder_watch.h"
+#include "helper/folder_watch.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,8 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/files.h"
-#include "platform/pdf_helper.h"
+#include "storage/files.h"
+#include "helper/pdf_helper.h"
 
 namespace {
 

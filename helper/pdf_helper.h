@@ -22,7 +22,7 @@
 //   exit 2  the arguments are wrong: no line, a usage message on standard error.
 //
 // "varlo-pdf --help" alone prints the usage and exits 0; "varlo-pdf --chart" draws a handicap
-// chart for varlo-export, as platform/chart_job.h says. The program reads nothing from the
+// chart for varlo-export, as helper/chart_job.h says. The program reads nothing from the
 // helper's standard error: it goes to /dev/null, never to the terminal.
 //
 // Each run is bounded: it has wait_limits.helper_ms (5 s; a real job takes under 0.2 s),
@@ -38,7 +38,7 @@ inline constexpr int kPdfHelperFailed = 1;  // exit status: the PDF could not be
 inline constexpr int kPdfHelperUsage = 2;   // exit status: wrong arguments
 
 // A print job's answer is one short line: a longer one is no answer, and its helper is
-// stopped there (a chart's answer has its own cap, platform/chart_job.h).
+// stopped there (a chart's answer has its own cap, helper/chart_job.h).
 inline constexpr size_t kMaxJobAnswer = 256;
 
 // Why a drawing of the helper was not had; kNone when it was (or, for a lookup, when the

@@ -1,5 +1,5 @@
 // The rescue hook run on a hang-up, and the rescue files an earlier run left.
-#include "platform/rescue.h"
+#include "storage/rescue.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/bounded_wait.h"
-#include "platform/files.h"
+#include "storage/bounded_wait.h"
+#include "storage/files.h"
 
 RescueHook rescue_hook;
 

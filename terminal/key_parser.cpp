@@ -2,9 +2,9 @@
 // first, xterm's modifyOtherKeys, the kitty keyboard protocol), the command prefix, and
 // characters outside ASCII (UTF-8, or Latin-1 bytes) decoded onto the PC key codes the screens
 // use. A character is never a command.
-#include "platform/key_parser.h"
+#include "terminal/key_parser.h"
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 

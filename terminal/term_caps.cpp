@@ -1,7 +1,7 @@
 // terminfo, asked for the colour count, the alternate screen and the cursor's addressing, and
 // the locale's character set. <term.h> defines many macros, so it is included here and
 // nowhere else.
-#include "platform/term_caps.h"
+#include "terminal/term_caps.h"
 
 #include <langinfo.h>
 #include <term.h>

@@ -1,10 +1,10 @@
 // The real terminal: raw mode, the alternate screen, our own escape-sequence writer and key
-// parser. Only console/ knows that a terminal exists.
+// parser. Only main (menu/main.cpp), which opens it, knows that a terminal exists.
 #pragma once
 
 #include <string>
 
-#include "platform/device.h"
+#include "terminal/device.h"
 
 // Why open_terminal gave no terminal.
 enum class TerminalMiss {

@@ -1,5 +1,5 @@
 // The bounded wait: a monotonic clock, the limit, and the waiter asked at every step.
-#include "platform/bounded_wait.h"
+#include "storage/bounded_wait.h"
 
 #include <time.h>
 

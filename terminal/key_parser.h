@@ -1,9 +1,9 @@
 // The key parser: bytes from the terminal, one at a time, become the key codes of
-// platform/key_codes.h. Pure: time comes in as the quiet period since the last byte.
+// terminal/key_codes.h. Pure: time comes in as the quiet period since the last byte.
 #pragma once
 #include <cstdint>
 
-#include "platform/key_codes.h"
+#include "terminal/key_codes.h"
 
 // A half-read sequence with no further byte for this long is given up: a lone Esc is the
 // Esc key, a lone ESC O is Alt-O, anything else is dropped.

@@ -1,10 +1,10 @@
 // The escape-sequence writer: changed cells only, the shortest cursor move, one combined SGR,
 // code page 437 out as UTF-8 or plain ASCII.
-#include "platform/ansi_writer.h"
+#include "terminal/ansi_writer.h"
 
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 

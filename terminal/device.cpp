@@ -1,8 +1,8 @@
 // The device the console talks to. Until one is installed a silent device stands in, so a
 // console call before start-up (or after a test) does nothing harmful.
-#include "platform/device.h"
+#include "terminal/device.h"
 
-#include "platform/pdf_helper.h"
+#include "helper/pdf_helper.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/screen.h"
+#include "terminal/screen.h"
 
 enum ColourMode : uint8_t { kColourNone = 0, kColour8 = 8, kColour16 = 16 };
 

@@ -1,7 +1,7 @@
 // The program's side of the PDF helper: finding varlo-pdf, starting it on a print job with
 // nothing of the program's but two pipes, feeding it the job and reading its answer within a
 // time limit and a cap, and killing its whole process group when either passes.
-#include "platform/pdf_helper.h"
+#include "helper/pdf_helper.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,9 +22,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/bounded_wait.h"
-#include "platform/files.h"
-#include "platform/pdf_name.h"
+#include "storage/bounded_wait.h"
+#include "storage/files.h"
+#include "helper/pdf_name.h"
 
 #ifndef VARLO_LIBEXEC_DIR
 #define VARLO_LIBEXEC_DIR "/usr/local/libexec/varlo"

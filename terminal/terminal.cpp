@@ -1,7 +1,7 @@
 // The real terminal behind the console: raw mode and the alternate screen, frames through the
 // escape-sequence writer, keys through the key parser, waits that sleep in poll, and the
 // signals that end, stop or resize the program with the terminal put back each time.
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,13 +15,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/ansi_writer.h"
-#include "platform/files.h"
-#include "platform/key_parser.h"
-#include "platform/pdf_helper.h"
-#include "platform/rescue.h"
-#include "platform/shown_text.h"
-#include "platform/term_caps.h"
+#include "terminal/ansi_writer.h"
+#include "storage/files.h"
+#include "terminal/key_parser.h"
+#include "helper/pdf_helper.h"
+#include "storage/rescue.h"
+#include "text/shown_text.h"
+#include "terminal/term_caps.h"
 
 namespace {
 
@@ -195,7 +195,7 @@ void leave() {
 }
 
 [[noreturn]] void end_on_signal(int sig) {
-    // A hang-up or a request to end keeps what was typed (platform/rescue.h), before anything
+    // A hang-up or a request to end keeps what was typed (storage/rescue.h), before anything
     // else: whoever ends the program may kill it soon after. A second signal meanwhile ends
     // the program at once, in its handler.
     if (sig == SIGHUP || sig == SIGTERM) run_rescue_hook();

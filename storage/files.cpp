@@ -1,6 +1,6 @@
 // The file layer: names found regardless of letter case in the current directory, reads of a
 // whole file into a table, and whole-file saves through a temporary file and a rename.
-#include "platform/files.h"
+#include "storage/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/folder_lock.h"
+#include "storage/folder_lock.h"
 
 namespace {
 

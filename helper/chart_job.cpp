@@ -1,5 +1,5 @@
 // The chart job's input and answer, written and read.
-#include "platform/chart_job.h"
+#include "helper/chart_job.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,10 +1,10 @@
 // Stored texts and outside bytes made safe to write: code page 437 in UTF-8, and escapes.
-#include "platform/shown_text.h"
+#include "text/shown_text.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 std::string stored_text(const char* text, size_t size) {
     size_t n = strnlen(text, size);
