@@ -400,25 +400,25 @@ void export_players(Exporter& ex) {
         return;
     std::string roster = kRosterHeader;
     memcpy(player_directory.names, data.names, sizeof data.names);
-    for (int mark = 0; mark < kPlayers; ++mark) {
-        player_directory.names[mark][8] = '\0';
-        if (player_directory.names[mark][0] == ' ') continue;
+    for (int player_slot = 0; player_slot < kPlayers; ++player_slot) {
+        player_directory.names[player_slot][8] = '\0';
+        if (player_directory.names[player_slot][0] == ' ') continue;
         char file[kMaxFileName];
-        if (!score_file_on_disk(mark, file, sizeof file)) {
-            ex.problem(std::string(player_name(mark)),
+        if (!score_file_on_disk(player_slot, file, sizeof file)) {
+            ex.problem(std::string(player_name(player_slot)),
                        "player name cannot name a score file, skipped");
             continue;
         }
         memset(data.lines, 0, sizeof data.lines);
         // The name is taken even when the book is skipped, so every player keeps the same
         // file names from one run to the next.
-        std::string stem = csv_stem(file), player(player_name(mark));
+        std::string stem = csv_stem(file), player(player_name(player_slot));
         int number = ex.file_number(stem, player);
         Exporter::Read read = ex.read_exact(file, data.lines, sizeof data.lines, NameMatch::kExact);
         bool skipped = read == Exporter::Read::kSkipped;
-        add_number(roster, mark + 1);
+        add_number(roster, player_slot + 1);
         next(roster),
-            add_text(roster, player_directory.names[mark], sizeof player_directory.names[mark]);
+            add_text(roster, player_directory.names[player_slot], sizeof player_directory.names[player_slot]);
         next(roster), add_number(roster, skipped ? 0 : games_in_use(data.lines));
         roster += "\r\n";
         if (skipped) continue;

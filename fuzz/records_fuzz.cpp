@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "conio/conio.h"
-#include "storage/files.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"
 #include "records/scoring.h"
+#include "storage/files.h"
 #include "tests/support/data_files.h"
 #include "tests/support/scripted_terminal.h"
 #include "ui/keys.h"

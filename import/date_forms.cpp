@@ -89,7 +89,7 @@ bool read_date_form(std::string_view text, std::string_view shown, const DateOpt
     Scan s{text};
     int a = s.number(1, 4), b = -1, year = -1;
     size_t a_digits = s.at, year_digits = 0;
-    char mark = s.done() ? '\0' : s.text[s.at];
+    char separator = s.done() ? '\0' : s.text[s.at];
     enum { kNone, kIso, kSlash, kDotted } form = kNone;
     CalendarDay d;
     bool timed = false;
@@ -102,18 +102,18 @@ bool read_date_form(std::string_view text, std::string_view shown, const DateOpt
             size_t end = s.at;
             if (date_end(s, 'T', false, true)) form = kIso, timed = end != text.size();
         }
-    } else if (a >= 0 && a_digits <= 2 && (mark == '/' || mark == '.')) {
-        s.take(mark);
+    } else if (a >= 0 && a_digits <= 2 && (separator == '/' || separator == '.')) {
+        s.take(separator);
         b = s.number(1, 2);
-        if (b >= 0 && s.take(mark)) {
+        if (b >= 0 && s.take(separator)) {
             year = s.number(2, 4, &year_digits);
             size_t end = s.at;
-            if (year >= 0 && year_digits != 3 && date_end(s, ' ', mark == '/', false)) {
-                form = mark == '/' ? kSlash : kDotted;
+            if (year >= 0 && year_digits != 3 && date_end(s, ' ', separator == '/', false)) {
+                form = separator == '/' ? kSlash : kDotted;
                 timed = end != text.size();
             }
         }
-        bool day_first = mark == '.' || options.day_first;
+        bool day_first = separator == '.' || options.day_first;
         d.month = day_first ? b : a;
         d.day = day_first ? a : b;
         d.year = year_digits == 2 ? full_year(year, options.next_year) : year;

@@ -12,16 +12,16 @@
 #include <string>
 
 #include "import/date_forms.h"
-#include "text/cp437.h"
-#include "storage/files.h"
-#include "storage/folder_lock.h"
-#include "text/shown_text.h"
 #include "records/course.h"
 #include "records/field_rules.h"
 #include "records/game.h"
 #include "records/players.h"
 #include "records/scoring.h"
 #include "records/stored_date.h"
+#include "storage/files.h"
+#include "storage/folder_lock.h"
+#include "text/cp437.h"
+#include "text/shown_text.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ constexpr size_t kShownChars = 60;
 struct ImportState {
     CourseRecord records[kCourses];        // "places.rnd" as read, with the imported courses
     GameLine books[kPlayers][kGameLines];  // each player's book, once loaded
-    bool loaded[kPlayers];                 // books[mark] holds the player's book
-    bool changed[kPlayers];                // games were added to books[mark]
+    bool loaded[kPlayers];                 // books[player_slot] holds the player's book
+    bool changed[kPlayers];                // games were added to books[player_slot]
     int added[kPlayers];                   // games added per player
     int skipped[kPlayers];                 // games already in the book, per player
     bool records_changed, directory_changed, names_changed;
@@ -59,7 +59,7 @@ struct Source {
     FILE* err;
     FILE* out;
     const ImportOptions& options;
-    bool decimal_comma = false;  // the file is separated by ";": a comma is the decimal mark
+    bool decimal_comma = false;  // the file is separated by ";": a comma is the decimal player_slot
 };
 
 // A text from a file or the book (UTF-8) as a message shows it: at most kShownChars
@@ -207,10 +207,10 @@ std::string player_of_file(const std::string& path) {
     }
     if (number == 1 && find_player(stem) >= 0) return stem;
     int k = 0;
-    for (int mark = 0; mark < kPlayers; ++mark) {
+    for (int player_slot = 0; player_slot < kPlayers; ++player_slot) {
         char file[kMaxFileName];
-        if (!score_file_name(mark, file, sizeof file)) continue;
-        std::string name(player_name(mark));
+        if (!score_file_name(player_slot, file, sizeof file)) continue;
+        std::string name(player_name(player_slot));
         if (strcasecmp(csv_stem(name).c_str(), stem.c_str()) != 0 || ++k != number) continue;
         std::string utf8;
         for (char b : name) {
@@ -223,9 +223,9 @@ std::string player_of_file(const std::string& path) {
 }
 
 // A named player's slot: the one holding the name, else a new one (the first free slot).
-int player_slot(const std::string& name, std::string* why) {
-    int mark = find_player(name);
-    if (mark >= 0) return mark;
+int slot_for_player(const std::string& name, std::string* why) {
+    int player_slot = find_player(name);
+    if (player_slot >= 0) return player_slot;
     for (int i = 0; i < kPlayers; ++i) {
         if (player_directory.names[i][0] != ' ') continue;
         padded(player_directory.names[i], 8, name);
@@ -243,7 +243,7 @@ bool blank_row(const std::vector<std::string>& row) {
 }
 
 // A number cell read as if typed into the field; in a file separated by ";" a comma is the
-// decimal mark. False with the reason.
+// decimal player_slot. False with the reason.
 bool number_cell(const Source& s, const std::string& text, const NumberField& f, float* out,
                  std::string* why) {
     std::string typed = text;
@@ -332,17 +332,17 @@ struct PlayerGames {
 std::vector<PlayerGames> player_games(kPlayers);
 
 // The player's book as loaded, its games in use keyed for the dedupe.
-bool book_of(int mark, std::string* why) {
-    if (state.loaded[mark]) return true;
-    FileResult r = load_file(mark);
+bool book_of(int player_slot, std::string* why) {
+    if (state.loaded[player_slot]) return true;
+    FileResult r = load_file(player_slot);
     if (!r.ok()) {
         *why = "score file " + shown(stored_text(r.file, sizeof r.file)) + ": " +
                file_problem(r.error);
         return false;
     }
-    memcpy(state.books[mark], open_book.lines, sizeof open_book.lines);
-    state.loaded[mark] = true;
-    PlayerGames& p = player_games[mark];
+    memcpy(state.books[player_slot], open_book.lines, sizeof open_book.lines);
+    state.loaded[player_slot] = true;
+    PlayerGames& p = player_games[player_slot];
     p = PlayerGames{};
     // The book's lines run to its last line in use (a line scored to a handicap of exactly 0
     // before it stays where it is); lines after it that hold anything (a line typed but not
@@ -350,11 +350,11 @@ bool book_of(int mark, std::string* why) {
     GameLine blank;
     blank_game_line(blank);
     for (int i = 0; i < kGameLines; ++i)
-        if (state.books[mark][i].running_handicap != 0) p.in_use = i + 1;
+        if (state.books[player_slot][i].running_handicap != 0) p.in_use = i + 1;
     for (int i = p.in_use; i < kGameLines; ++i)
-        if (memcmp(&state.books[mark][i], &blank, sizeof blank) != 0)
-            p.trailing.push_back(state.books[mark][i]);
-    for (const GameLine& l : state.books[mark])
+        if (memcmp(&state.books[player_slot][i], &blank, sizeof blank) != 0)
+            p.trailing.push_back(state.books[player_slot][i]);
+    for (const GameLine& l : state.books[player_slot])
         if (l.running_handicap != 0) p.book.push_back(game_key(l, state.next_year));
     return true;
 }
@@ -476,10 +476,10 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
                       "is never scored",
                false;
 
-    int mark = player_slot(name, why);
-    if (mark < 0 || !book_of(mark, why)) return false;
+    int player_slot = slot_for_player(name, why);
+    if (player_slot < 0 || !book_of(player_slot, why)) return false;
     warn_if_unlikely(s, line, g);
-    PlayerGames& p = player_games[mark];
+    PlayerGames& p = player_games[player_slot];
     GameKey key = game_key(g, state.next_year);
     // Counting, not a set: the k-th copy of a game in the files is in the book already when
     // the book holds more than k of it.
@@ -490,7 +490,7 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
     for (const GameKey& k : p.book) in_book += same_game(k, key);
     if (in_files < in_book) {
         p.seen.push_back(key);
-        ++state.skipped[mark];
+        ++state.skipped[player_slot];
         return true;
     }
     if (p.full || p.in_use + int(p.trailing.size() + p.added.size()) >= kGameLines) {
@@ -502,8 +502,8 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
     p.added.push_back(g);
     p.added_lines.push_back(line);
     p.added_files.push_back(&s.file);
-    ++state.added[mark];
-    state.changed[mark] = true;
+    ++state.added[player_slot];
+    state.changed[player_slot] = true;
     return true;
 }
 
@@ -524,10 +524,10 @@ void load_course_of(const GameLine& g) {
 // keeping its own order, the book's game first on a tie) or, with --append, after them;
 // every line from the first one added on is scored again in order, as the sheet scores a
 // line typed there.
-void merge_games(int mark, bool append) {
-    PlayerGames& p = player_games[mark];
+void merge_games(int player_slot, bool append) {
+    PlayerGames& p = player_games[player_slot];
     if (p.added.empty()) return;
-    GameLine* book = state.books[mark];
+    GameLine* book = state.books[player_slot];
     std::vector<GameLine> merged;
     std::vector<int> from_file;  // for each merged line, the index in added, or -1
     size_t i = 0, j = 0;
@@ -708,7 +708,7 @@ void import_roster(const Source& s, int line, const std::vector<std::string>& ro
     if (find_player(name) >= 0) return;
     int slot = 0;
     if (slot_text.empty()) {
-        if (player_slot(name, &why) < 0) problem(s, line, why);
+        if (slot_for_player(name, &why) < 0) problem(s, line, why);
         return;
     }
     if (!read_int(slot_text, &slot) || slot < 1 || slot > kPlayers) {
@@ -868,18 +868,18 @@ bool write_book(FILE* err) {
             NewFile{kCourseRecordsFile,
                     std::string(reinterpret_cast<const char*>(state.records), sizeof state.records),
                     NameMatch::kAnyCase});
-    for (int mark = 0; mark < kPlayers; ++mark) {
-        if (!state.changed[mark]) continue;
+    for (int player_slot = 0; player_slot < kPlayers; ++player_slot) {
+        if (!state.changed[player_slot]) continue;
         char name[kMaxFileName];
-        if (!score_file_on_disk(mark, name, sizeof name)) {
+        if (!score_file_on_disk(player_slot, name, sizeof name)) {
             fprintf(err, "varlo-import: %s: cannot name a score file, nothing written\n",
-                    shown(stored_text(player_directory.names[mark], 8)).c_str());
+                    shown(stored_text(player_directory.names[player_slot], 8)).c_str());
             return false;
         }
-        files.push_back(NewFile{
-            name,
-            std::string(reinterpret_cast<const char*>(state.books[mark]), sizeof state.books[mark]),
-            NameMatch::kExact});
+        files.push_back(NewFile{name,
+                                std::string(reinterpret_cast<const char*>(state.books[player_slot]),
+                                            sizeof state.books[player_slot]),
+                                NameMatch::kExact});
     }
     if (state.directory_changed) {
         CourseDirectoryImage image = course_directory_image();
@@ -941,12 +941,13 @@ void report(const ImportOptions& options, const std::vector<Parsed>& parsed,
                 state.courses_kept - kToldProblems);
     const char* added = options.dry_run ? "would be added" : "added";
     int games = 0, skipped = 0;
-    for (int mark = 0; mark < kPlayers; ++mark) {
-        if (state.added[mark] == 0 && state.skipped[mark] == 0) continue;
+    for (int player_slot = 0; player_slot < kPlayers; ++player_slot) {
+        if (state.added[player_slot] == 0 && state.skipped[player_slot] == 0) continue;
         fprintf(out, "%s: %s %s, %d skipped as already in the book\n",
-                shown(stored_text(player_directory.names[mark], 8)).c_str(),
-                counted(state.added[mark], "game").c_str(), added, state.skipped[mark]);
-        games += state.added[mark], skipped += state.skipped[mark];
+                shown(stored_text(player_directory.names[player_slot], 8)).c_str(),
+                counted(state.added[player_slot], "game").c_str(), added,
+                state.skipped[player_slot]);
+        games += state.added[player_slot], skipped += state.skipped[player_slot];
     }
     fprintf(out, "total: %s %s, %d skipped; %s %s, %d replaced, %d left as they were\n",
             counted(games, "game").c_str(), added, skipped,
@@ -1004,7 +1005,8 @@ int import_book(const ImportOptions& options, const std::vector<ImportFile>& fil
         for (const Parsed& p : parsed)
             if (p.file != nullptr && p.kind == kind)
                 import_rows(p, options, err, out, keep_numbers, kept);
-    for (int mark = 0; mark < kPlayers; ++mark) merge_games(mark, options.append);
+    for (int player_slot = 0; player_slot < kPlayers; ++player_slot)
+        merge_games(player_slot, options.append);
     if (state.warnings > kToldProblems)
         fprintf(err, "... and %d more warnings\n", state.warnings - kToldProblems);
     int status = 0;

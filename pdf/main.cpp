@@ -12,15 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "helper/chart_job.h"
+#include "helper/pdf_helper.h"
+#include "helper/pdf_name.h"
 #include "pdf/chart_layout.h"
 #include "pdf/chart_pdf.h"
 #include "pdf/chart_svg.h"
 #include "pdf/monospace_font.h"
 #include "pdf/printer_pdf.h"
-#include "helper/chart_job.h"
 #include "storage/files.h"
-#include "helper/pdf_helper.h"
-#include "helper/pdf_name.h"
 
 namespace {
 

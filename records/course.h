@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "storage/files.h"
 #include "records/course_directory.h"
+#include "storage/files.h"
 
 // No course: the record number when none is loaded, and the picker's answer after Esc. Every
 // slot and record number is below it.

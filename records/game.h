@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "storage/files.h"
 #include "records/score_file.h"
+#include "storage/files.h"
 
 inline constexpr int kGameLines = 120;
 inline constexpr int kHoles = 18;

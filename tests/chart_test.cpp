@@ -20,11 +20,11 @@
 
 #include "export/chart_export.h"
 #include "export/command.h"
-#include "pdf/chart_layout.h"
-#include "storage/bounded_wait.h"
 #include "helper/chart_job.h"
 #include "helper/pdf_helper.h"
+#include "pdf/chart_layout.h"
 #include "records/game.h"
+#include "storage/bounded_wait.h"
 #include "tests/support/data_files.h"
 #include "tests/support/export_run.h"
 #include "tests/support/fake_helper.h"

@@ -15,10 +15,10 @@
 #include <string>
 #include <thread>
 
-#include "storage/files.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"
+#include "storage/files.h"
 #include "tests/support/data_files.h"
 
 namespace fs = std::filesystem;

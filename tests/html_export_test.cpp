@@ -19,17 +19,17 @@
 #include "export/html_pages.h"
 #include "export/manifest.h"
 #include "export/name_order.h"
-#include "storage/bounded_wait.h"
 #include "helper/pdf_helper.h"
-#include "text/shown_text.h"
 #include "records/course.h"
 #include "records/game.h"
+#include "storage/bounded_wait.h"
 #include "tests/support/data_files.h"
 #include "tests/support/export_run.h"
 #include "tests/support/fake_helper.h"
 #include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/shell.h"
+#include "text/shown_text.h"
 
 namespace fs = std::filesystem;
 

@@ -16,11 +16,11 @@
 
 #include "export/csv_export.h"
 #include "import/command.h"
-#include "storage/folder_lock.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"
 #include "records/scoring.h"
+#include "storage/folder_lock.h"
 #include "tests/support/data_files.h"
 #include "tests/support/memory_stream.h"
 #include "tests/support/other_copy.h"

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "storage/bounded_wait.h"
 #include "helper/pdf_helper.h"
 #include "records/course.h"
 #include "records/game.h"
@@ -19,6 +18,7 @@
 #include "reports/printout.h"
 #include "reports/skins.h"
 #include "scoresheet/sheet.h"
+#include "storage/bounded_wait.h"
 #include "tests/support/fake_helper.h"
 #include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"
