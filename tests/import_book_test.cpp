@@ -22,6 +22,7 @@
 #include "records/scoring.h"
 #include "storage/folder_lock.h"
 #include "tests/support/data_files.h"
+#include "tests/support/import_run.h"
 #include "tests/support/memory_stream.h"
 #include "tests/support/other_copy.h"
 #include "tests/support/scripted_terminal.h"
@@ -30,21 +31,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Ran {
-    int status;
-    std::string out, err;
-};
-
-Ran import(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    std::string program = "varlo-import";
-    argv.push_back(program.data());
-    for (std::string& a : args) argv.push_back(a.data());
-    MemoryStream out, err;
-    int status = import_command(int(argv.size()), argv.data(), out.f, err.f);
-    return Ran{status, out.close(), err.close()};
-}
 
 // The data files of the folder (the lock file, which any run makes, left out).
 std::map<std::string, std::string> data_files() {
@@ -121,7 +107,7 @@ TEST_F(ImportTest, AnExportedFolderComesBackByteForByte) {
     // The export's files, as out/* names them: its hidden list of them is none.
     for (const auto& e : fs::directory_iterator("out"))
         if (e.path().filename().string()[0] != '.') args.push_back(e.path().string());
-    Ran ran = import(args);
+    Imported ran = import_with(args);
     ASSERT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(ran.err, "");
     EXPECT_NE(ran.out.find("JOHN: 60 games added, 0 skipped as already in the book\n"),
@@ -137,7 +123,7 @@ TEST_F(ImportTest, AnExportedFolderComesBackByteForByte) {
     for (const auto& f : before) EXPECT_TRUE(after[f.first] == f.second) << f.first << " differs";
 
     // The same files again add nothing and change nothing.
-    Ran again = import(args);
+    Imported again = import_with(args);
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_NE(again.out.find("JOHN: 0 games added, 60 skipped as already in the book\n"),
               std::string::npos)
@@ -221,7 +207,7 @@ TEST_F(ImportTest, BadRowsAreToldByLineAndNothingIsWritten) {
     };
     for (const Case& c : cases) {
         write_whole("g.csv", header + good + c.row + "\r\n");
-        Ran ran = import({"g.csv"});
+        Imported ran = import_with({"g.csv"});
         EXPECT_EQ(ran.status, 1) << c.row;
         EXPECT_EQ(ran.err,
                   "g.csv:3: " + c.message + "\nvarlo-import: 1 problem, nothing written\n");
@@ -237,7 +223,7 @@ TEST_F(ImportTest, UnlikelyValuesAreImportedWithAWarning) {
                 "Player,Date,Course,Strokes,Holes,Rating\r\n"
                 "JOHN,6/8/93,COURSE 02,999,18,\r\n"
                 "JOHN,6/9/93,COURSE 02,85,18,200\r\n");
-    Ran ran = import({"g.csv"});
+    Imported ran = import_with({"g.csv"});
     ASSERT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(ran.err,
               "g.csv:2: warning: strokes 999 over 18 holes are more than 10 a hole; imported as "
@@ -270,7 +256,7 @@ TEST_F(ImportTest, BadCourseAndRosterRowsAreToldLikeGames) {
     };
     for (const Case& c : cases) {
         write_whole("c.csv", c.text);
-        Ran ran = import({"c.csv"});
+        Imported ran = import_with({"c.csv"});
         EXPECT_EQ(ran.status, 1) << c.text;
         EXPECT_EQ(ran.err, c.message + "\nvarlo-import: 1 problem, nothing written\n");
         EXPECT_TRUE(data_files() == before) << c.text;
@@ -281,13 +267,13 @@ TEST_F(ImportTest, HeadersOfOtherProgramsAndMaps) {
     ASSERT_TRUE(seed_book("."));
     std::map<std::string, std::string> before = data_files();
     write_whole("g.csv", "Player,Date,Course,Strokes,Gross\r\nJOHN,6/6/93,COURSE 01,85,85\r\n");
-    Ran ambiguous = import({"g.csv"});
+    Imported ambiguous = import_with({"g.csv"});
     EXPECT_EQ(ambiguous.status, 1);
     EXPECT_EQ(ambiguous.err,
               "g.csv:1: columns \"Strokes\" and \"Gross\" both give the strokes (settle it with "
               "--map COLUMN=strokes or --map 5=none)\nvarlo-import: 1 problem, nothing written\n");
     EXPECT_TRUE(data_files() == before);
-    EXPECT_EQ(import({"--map", "Gross=none", "g.csv"}).status, 0);
+    EXPECT_EQ(import_with({"--map", "Gross=none", "g.csv"}).status, 0);
 
     // A header the table does not know, read through --map, ";" separated behind a BOM, an
     // ISO date and an accented name.
@@ -296,12 +282,12 @@ TEST_F(ImportTest, HeadersOfOtherProgramsAndMaps) {
                 "Spieler;Datum;Platz;Schl\xC3\xA4ge\r\n"
                 "Jos\xC3\xA9;2025-06-01;course 02;80\r\n"
                 "Jos\xC3\xA9;6/2/25;COURSE 03   ;81\r\n");
-    Ran unknown = import({"s.csv"});
+    Imported unknown = import_with({"s.csv"});
     EXPECT_EQ(unknown.status, 1);
     EXPECT_EQ(unknown.err,
               "s.csv:1: the header names no games, courses or players\nvarlo-import: 1 problem, "
               "nothing written\n");
-    Ran mapped = import({"--map", "Spieler=player", "--map", "Datum=date", "--map", "Platz=course",
+    Imported mapped = import_with({"--map", "Spieler=player", "--map", "Datum=date", "--map", "Platz=course",
                          "--map", "Schläge=strokes", "s.csv"});
     ASSERT_EQ(mapped.status, 0) << mapped.err;
     std::string names = read_whole("pl_names.seq");
@@ -325,7 +311,7 @@ TEST_F(ImportTest, HeadersOfOtherProgramsAndMaps) {
     write_whole("i.csv",
                 "Player,Date,ISO date,Course,Strokes\r\nBOB,,2025-07-04,COURSE 01,79\r\n"
                 "BOB,,  7/5/2025,COURSE 01,78\r\n");
-    ASSERT_EQ(import({"i.csv"}).status, 0);
+    ASSERT_EQ(import_with({"i.csv"}).status, 0);
     std::string bob = read_whole("BOB.seq");
     EXPECT_EQ(std::string(line_of(bob, 0).date, 13), padded("07/04/2025", 12));
     EXPECT_EQ(std::string(line_of(bob, 1).date, 13), padded("  7/5/2025", 12));
@@ -340,7 +326,7 @@ TEST_F(ImportTest, StrokesComeFromTheHolesAndAnUnknownCourseTakesTheRowsPar) {
         row += h <= 9 ? ",5" : ",";
     }
     write_whole("p.csv", header + "\n" + row + "\n");
-    Ran ran = import({"p.csv"});
+    Imported ran = import_with({"p.csv"});
     ASSERT_EQ(ran.status, 0) << ran.err;
     std::string holes;
     for (int h = 1; h <= 18; ++h)
@@ -373,7 +359,7 @@ TEST_F(ImportTest, TheBookFillsAt120Games) {
     std::string text = "Date,Course,Strokes\r\n";
     for (int i = 0; i < 60; ++i) text += rows[i];
     write_whole("JOHN-games.csv", text + rows[60]);
-    Ran full = import({"JOHN-games.csv"});
+    Imported full = import_with({"JOHN-games.csv"});
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.err,
               "JOHN-games.csv:62: the book of JOHN would pass 120 games\nvarlo-import: 1 "
@@ -381,7 +367,7 @@ TEST_F(ImportTest, TheBookFillsAt120Games) {
     EXPECT_TRUE(data_files() == before);
 
     write_whole("JOHN-games.csv", text);
-    Ran fits = import({"JOHN-games.csv"});
+    Imported fits = import_with({"JOHN-games.csv"});
     ASSERT_EQ(fits.status, 0) << fits.err;
     std::string book = read_whole("JOHN.seq");
     EXPECT_NE(line_of(book, 119).running_handicap, 0);
@@ -393,7 +379,7 @@ TEST_F(ImportTest, NoFreePlayerSlotIsABadRow) {
     for (int i = 0; i < kPlayers; ++i) names += padded("P" + std::to_string(i), 8);
     write_whole("pl_names.seq", names);
     write_whole("g.csv", "Player,Date,Course,Strokes,Par,Rating\nNEWBIE,1/2/2025,Oak,80,72,0\n");
-    Ran ran = import({"g.csv"});
+    Imported ran = import_with({"g.csv"});
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.err,
               "g.csv:2: no free slot for player NEWBIE\nvarlo-import: 1 problem, nothing "
@@ -407,12 +393,12 @@ TEST_F(ImportTest, ARunningCopyKeepsTheImportOut) {
     write_whole("g.csv", "Player,Date,Course,Strokes\nMARY,1/2/2025,COURSE 01,80\n");
     OtherCopy varlo;
     ASSERT_TRUE(varlo.hold());
-    Ran held = import({"g.csv"});
+    Imported held = import_with({"g.csv"});
     EXPECT_EQ(held.status, 1);
     EXPECT_NE(held.err.find("close VARLO first"), std::string::npos) << held.err;
     EXPECT_TRUE(data_files() == before);
     varlo.leave();
-    EXPECT_EQ(import({"g.csv"}).status, 0);
+    EXPECT_EQ(import_with({"g.csv"}).status, 0);
 }
 
 TEST_F(ImportTest, CoursesAreAddedKeptOrReplacedAndADryRunWritesNothing) {
@@ -422,7 +408,7 @@ TEST_F(ImportTest, CoursesAreAddedKeptOrReplacedAndADryRunWritesNothing) {
                 "Slot,Course,Record,Par,Pro rating,Men's rating,Women's rating,Par 1\r\n"
                 "1,course 01,0,71,70,69.5,72,5\r\n"
                 "7,New Links,90,70,,68,,4\r\n");
-    Ran dry = import({"--dry-run", "courses.csv"});
+    Imported dry = import_with({"--dry-run", "courses.csv"});
     ASSERT_EQ(dry.status, 0) << dry.err;
     EXPECT_EQ(dry.out,
               "courses.csv: columns read: \"Slot\" as slot, \"Course\" as course, \"Record\" as "
@@ -433,7 +419,7 @@ TEST_F(ImportTest, CoursesAreAddedKeptOrReplacedAndADryRunWritesNothing) {
               "left as they were\ndry run: nothing written\n");
     EXPECT_TRUE(data_files() == before);
 
-    ASSERT_EQ(import({"--replace", "courses.csv"}).status, 0);
+    ASSERT_EQ(import_with({"--replace", "courses.csv"}).status, 0);
     std::string dir = read_whole("co_names.seq"), places = read_whole("places.rnd");
     // The folder had courses, so the new one takes the first free slot and its record.
     EXPECT_EQ(dir.substr(60 * 15, 15), padded("New Links", 14));
@@ -460,7 +446,7 @@ TEST_F(ImportTest, CommandLine) {
         "Usage: varlo-import [--data DIR] [--dry-run] [--replace] [--append]\n"
         "                    [--day-first] [--encoding NAME] [--map COLUMN=FIELD]...\n"
         "                    FILE.csv...\n";
-    Ran help = import({"--help"});
+    Imported help = import_with({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind(usage, 0), 0u);
     EXPECT_NE(help.out.find("--map COLUMN=FIELD"), std::string::npos);
@@ -480,12 +466,12 @@ TEST_F(ImportTest, CommandLine) {
          "varlo-import: --encoding takes utf-8, cp1252 or latin1, not 'ebcdic'\n"},
     };
     for (const Case& c : wrong) {
-        Ran ran = import(c.args);
+        Imported ran = import_with(c.args);
         EXPECT_EQ(ran.status, 2);
         EXPECT_EQ(ran.err, c.err + "Try 'varlo-import --help'.\n");
         EXPECT_EQ(ran.out, "");
     }
-    Ran missing = import({"nowhere.csv"});
+    Imported missing = import_with({"nowhere.csv"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err,
               "varlo-import: 'nowhere.csv': No such file or directory, nothing written\n");
@@ -509,7 +495,7 @@ std::vector<std::string> book_dates(const std::string& book) {
 }
 
 // The added and skipped counts of one player's report line.
-std::string counts_of(const Ran& ran, const std::string& player) {
+std::string counts_of(const Imported& ran, const std::string& player) {
     size_t at = ran.out.find(player + ": ");
     if (at == std::string::npos) return "";
     return ran.out.substr(at, ran.out.find('\n', at) - at);
@@ -526,14 +512,14 @@ TEST_F(ImportTest, TheSameGameIsTheSameDayCountedNotASet) {
     std::string same = "ANN,7/2/2025,COURSE 01,45,9,,,,,,,,,";
     write_whole("g.csv",
                 header + "\r\n" + first + "\r\n" + second + "\r\n" + same + "\r\n" + same + "\r\n");
-    Ran ran = import({"g.csv"});
+    Imported ran = import_with({"g.csv"});
     ASSERT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(counts_of(ran, "ANN"), "ANN: 4 games added, 0 skipped as already in the book");
-    Ran again = import({"g.csv"});
+    Imported again = import_with({"g.csv"});
     EXPECT_EQ(counts_of(again, "ANN"), "ANN: 0 games added, 4 skipped as already in the book");
     // A third copy of the same round in the file is one more than the book holds.
     write_whole("g.csv", header + "\r\n" + same + "\r\n" + same + "\r\n" + same + "\r\n");
-    Ran third = import({"g.csv"});
+    Imported third = import_with({"g.csv"});
     EXPECT_EQ(counts_of(third, "ANN"), "ANN: 1 game added, 2 skipped as already in the book");
     EXPECT_EQ(book_dates(read_whole("ANN.seq")).size(), 5u);
 }
@@ -583,7 +569,7 @@ TEST_F(ImportTest, AReSavedExportAddsNothing) {
         write_whole("JOHN-games.csv", text);
         std::vector<std::string> args = r.options;
         args.push_back("JOHN-games.csv");
-        Ran ran = import(args);
+        Imported ran = import_with(args);
         ASSERT_EQ(ran.status, 0) << r.form << ran.err;
         EXPECT_EQ(counts_of(ran, "JOHN"), "JOHN: 0 games added, 60 skipped as already in the book")
             << r.form;
@@ -596,13 +582,13 @@ TEST_F(ImportTest, GamesGoIntoTheBookByDateAndTheLinesAfterAreScoredAgain) {
     write_whole("b.csv",
                 "Player,Date,Course,Strokes\r\nBOB,3/1/2026,COURSE 01,80\r\n"
                 "BOB,5/1/2026,COURSE 02,90\r\nBOB,6/1/2026,COURSE 01,84\r\n");
-    ASSERT_EQ(import({"b.csv"}).status, 0);
+    ASSERT_EQ(import_with({"b.csv"}).status, 0);
     // Last season's rounds, and one on a day the book has: after the book's game.
     write_whole("f.csv",
                 "Player,Date,Course,Strokes\r\nBOB,2025-09-01,COURSE 03,88\r\n"
                 "BOB,2025-10-01,COURSE 03,86\r\nBOB,05/01/2026,COURSE 04,99\r\n"
                 "BOB,7/1/2026,COURSE 04,79\r\n");
-    ASSERT_EQ(import({"f.csv"}).status, 0);
+    ASSERT_EQ(import_with({"f.csv"}).status, 0);
     std::string book = read_whole("BOB.seq");
     EXPECT_EQ(book_dates(book),
               (std::vector<std::string>{"09/01/2025", "10/01/2025", "3/1/2026", "5/1/2026",
@@ -623,7 +609,7 @@ TEST_F(ImportTest, GamesGoIntoTheBookByDateAndTheLinesAfterAreScoredAgain) {
 
     // --append keeps the lines after the book's.
     write_whole("a.csv", "Player,Date,Course,Strokes\r\nBOB,1/1/2020,COURSE 05,91\r\n");
-    ASSERT_EQ(import({"--append", "a.csv"}).status, 0);
+    ASSERT_EQ(import_with({"--append", "a.csv"}).status, 0);
     EXPECT_EQ(book_dates(read_whole("BOB.seq")).back(), "1/1/2020");
 }
 
@@ -709,7 +695,7 @@ TEST_F(ImportTest, FilesOfSpreadsheetsWatchesAndAppsGiveTheirGames) {
         std::vector<std::string> args = c.options;
         args.push_back("courses.csv");
         args.push_back(c.file);
-        Ran ran = import(args);
+        Imported ran = import_with(args);
         ASSERT_EQ(ran.status, 0) << ran.err;
         EXPECT_NE(ran.out.find(c.out), std::string::npos) << ran.out;
         GameLine g = line_of(read_whole(c.player + ".seq"), 0);
@@ -726,25 +712,25 @@ TEST_F(ImportTest, FilesOfSpreadsheetsWatchesAndAppsGiveTheirGames) {
 TEST_F(ImportTest, TheEncodingIsToldAndNamesShowAsTheLocaleWrites) {
     write_whole("w.csv",
                 "Player,Date,Course,Strokes,Par,Rating\r\nJ\xD6RG,6/2/2024,Oak,84,72,\r\n");
-    Ran refused = import({"w.csv"});
+    Imported refused = import_with({"w.csv"});
     EXPECT_EQ(refused.err,
               "w.csv:2: not UTF-8 text (--encoding cp1252 reads a Windows file, --encoding latin1 "
               "an ISO 8859-1 one)\nvarlo-import: 1 problem, nothing written\n");
     write_whole("u.csv",
                 "Player,Date,Course,Strokes,Par,Rating\r\nJ\xC3\x96RG,6/2/2024,Oak,84,72,\r\n");
-    Ran plain = import({"u.csv"});
+    Imported plain = import_with({"u.csv"});
     EXPECT_EQ(plain.err,
               "u.csv:2: unknown course Oak without a rating (a Rating column gives it, 0 for "
               "none)\nvarlo-import: 1 problem, nothing written\n");
     write_whole("u.csv",
                 "Player,Date,Course,Strokes,Par,Rating\r\nJ\xC3\x96RGEN_LONG,6/2/2024,"
                 "Oak,84,72,0\r\n");
-    Ran c_locale = import({"u.csv"});
+    Imported c_locale = import_with({"u.csv"});
     EXPECT_EQ(c_locale.err,
               "u.csv:2: player J\\xc3\\x96RGEN_LONG is longer than 8 characters\nvarlo-import: 1 "
               "problem, nothing written\n");
     setenv("LC_ALL", "C.UTF-8", 1);
-    Ran utf8 = import({"u.csv"});
+    Imported utf8 = import_with({"u.csv"});
     EXPECT_EQ(utf8.err,
               "u.csv:2: player J\xC3\x96RGEN_LONG is longer than 8 characters\nvarlo-import: 1 "
               "problem, nothing written\n");
@@ -753,7 +739,7 @@ TEST_F(ImportTest, TheEncodingIsToldAndNamesShowAsTheLocaleWrites) {
                 "Player,Date,Course,Strokes,Par,Rating\r\nAB\xE2\x80\xAE"
                 "CDEFGH,6/2/2024,"
                 "Oak,84,72,0\r\n");
-    EXPECT_EQ(import({"u.csv"}).err,
+    EXPECT_EQ(import_with({"u.csv"}).err,
               "u.csv:2: player AB\\xe2\\x80\\xaeCDEFGH: character U+202E has no code page 437 "
               "byte\nvarlo-import: 1 problem, nothing written\n");
 }
@@ -781,7 +767,7 @@ TEST_F(ImportTest, FilesThatCannotBeReadAreToldAsSuch) {
         {"big.csv", "varlo-import: 'big.csv': larger than 64 MiB, nothing written\n"},
     };
     for (const Case& c : cases) {
-        Ran ran = import({c.file});
+        Imported ran = import_with({c.file});
         EXPECT_EQ(ran.status, 1) << c.file;
         EXPECT_EQ(ran.err, c.message);
         EXPECT_FALSE(fs::exists(".varlo.lock")) << c.file;
@@ -794,7 +780,7 @@ TEST_F(ImportTest, ABadFileGivesBoundedOutput) {
     text += "JOHN,6/6/93,\"" + std::string(1 << 20, 'x') + "\",85\r\n";
     for (int i = 0; i < 20000; ++i) text += "JOHN,6/6/93,Oak,eighty\r\n";
     write_whole("bad.csv", text);
-    Ran ran = import({"bad.csv"});
+    Imported ran = import_with({"bad.csv"});
     EXPECT_EQ(ran.status, 1);
     std::vector<std::string> lines;
     for (size_t at = 0; at < ran.err.size();) {
@@ -827,7 +813,7 @@ TEST_F(ImportTest, AnotherImportHoldingTheFolderIsToldAsOne) {
     ASSERT_EQ(read(ready[0], &ok, 1), 1);
     EXPECT_EQ(ok, 'y');
     write_whole("g.csv", "Player,Date,Course,Strokes\nMARY,1/2/2025,COURSE 01,80\n");
-    Ran held = import({"g.csv"});
+    Imported held = import_with({"g.csv"});
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     close(ready[0]);
@@ -893,7 +879,7 @@ TEST_F(ImportTest, FormulaLikeTextsAreWrittenAsTextAndComeBackExactly) {
     // The export's files, as out/* names them: its hidden list of them is none.
     for (const auto& e : fs::directory_iterator("out"))
         if (e.path().filename().string()[0] != '.') args.push_back(e.path().string());
-    Ran ran = import(args);
+    Imported ran = import_with(args);
     ASSERT_EQ(ran.status, 0) << ran.err;
     std::map<std::string, std::string> after = data_files();
     ASSERT_EQ(after.size(), before.size());
@@ -919,7 +905,7 @@ TEST_F(ImportTest, NoLineOfTheBookIsWrittenOver) {
     write_whole("g.csv",
                 "Player,Date,Course,Strokes\r\nJOHN,1/1/2020,COURSE 01,80\r\n"
                 "JOHN,12/1/2025,COURSE 02,81\r\n");
-    Ran ran = import({"g.csv"});
+    Imported ran = import_with({"g.csv"});
     ASSERT_EQ(ran.status, 0) << ran.err;
     std::string after = read_whole("JOHN.seq");
     std::vector<std::string> dates;

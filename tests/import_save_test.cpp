@@ -13,28 +13,13 @@
 #include "import/command.h"
 #include "storage/files.h"
 #include "tests/support/data_files.h"
-#include "tests/support/memory_stream.h"
+#include "tests/support/import_run.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/seed_book.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Ran {
-    int status;
-    std::string out, err;
-};
-
-Ran import(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    std::string program = "varlo-import";
-    argv.push_back(program.data());
-    for (std::string& a : args) argv.push_back(a.data());
-    MemoryStream out, err;
-    int status = import_command(int(argv.size()), argv.data(), out.f, err.f);
-    return Ran{status, out.close(), err.close()};
-}
 
 // Every file of the folder but the lock file and the CSV files.
 std::map<std::string, std::string> data_files() {
@@ -75,7 +60,7 @@ class ImportSaveTest : public ConsoleTest {
 TEST_F(ImportSaveTest, AFileThatMayNotBeReplacedStopsTheSaveBeforeAnyFileChanges) {
     ASSERT_EQ(chmod("MARY.seq", 0444), 0);
     std::map<std::string, std::string> before = data_files();
-    Ran ran = import({"g.csv"});
+    Imported ran = import_with({"g.csv"});
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.err, "varlo-import: MARY.seq: permission denied, nothing written\n");
     EXPECT_TRUE(data_files() == before);  // JOHN's book too; and no temporary is left
@@ -85,7 +70,7 @@ TEST_F(ImportSaveTest, ARenameThatFailsIsToldWithWhatWasSavedAndWhatNot) {
     std::map<std::string, std::string> before = data_files();
     failing_target = "PETE.seq";
     commit_rename = rename_failing_for;
-    Ran ran = import({"g.csv"});
+    Imported ran = import_with({"g.csv"});
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.err, "varlo-import: PETE.seq: " + std::string(file_problem(EIO)) +
                            "; saved: JOHN.seq and MARY.seq; not saved: PETE.seq, ZOE.seq and "

@@ -1,0 +1,16 @@
+// varlo-import's command line run inside the test, its two streams kept in memory.
+#include "tests/support/import_run.h"
+
+#include "import/command.h"
+#include "tests/support/memory_stream.h"
+
+Imported import_with(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    std::string program = "varlo-import";
+    argv.push_back(program.data());
+    for (std::string& a : args) argv.push_back(a.data());
+    MemoryStream out, err;
+    int status = import_command(static_cast<int>(argv.size()), argv.data(), out.f, err.f);
+    std::string out_text = out.close();
+    return {status, out_text, err.close()};
+}
