@@ -161,7 +161,7 @@ void on_card_key(bool& save) {
 bool save_course() {
     FileResult saved = save_course_and_names();
     if (saved.ok()) return true;
-    if (!saved.opened && saved.error > 0 && strcmp(saved.file, "places.rnd") == 0)
+    if (!saved.opened && saved.error > 0 && strcmp(saved.file, kCourseRecordsFile) == 0)
         cprintf("Can't print");
     report_save_error(saved);
     return false;

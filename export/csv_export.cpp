@@ -14,7 +14,7 @@
 #include "export/chart_export.h"
 #include "export/export_folder.h"
 #include "export/html_pages.h"
-#include "export/owned_files.h"
+#include "export/owned_list.h"
 #include "storage/bounded_wait.h"
 #include "text/cp437.h"
 #include "storage/files.h"

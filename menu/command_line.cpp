@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "storage/files.h"
+
 // The project's version, from CMake's project(); set on this file's compile line.
 #ifndef VARLO_VERSION
 #error "VARLO_VERSION is not defined: build with CMake"
@@ -84,8 +86,8 @@ int start_command_line(int argc, char* const* argv, FILE* out, FILE* err) {
     }
     // Every file of the program (data files, the folder's lock, printer.prn, the PDFs) is
     // named relative to the current directory, so entering the data directory is all it takes.
-    if (line.directory != nullptr && chdir(line.directory) != 0) {
-        int error = errno;
+    int error = line.directory != nullptr ? enter_folder(line.directory) : 0;
+    if (error != 0) {
         fputs("varlo: cannot use the directory '", err);
         put_shown(line.directory, err);
         fprintf(err, "': %s\n", strerror(error));

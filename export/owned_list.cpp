@@ -1,5 +1,5 @@
 // The export's own files in its folder, from one run to the next.
-#include "export/owned_files.h"
+#include "export/owned_list.h"
 
 #include <algorithm>
 #include <cerrno>
