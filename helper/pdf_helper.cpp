@@ -126,14 +126,8 @@ Children own_children() {
     const long self = static_cast<long>(getpid());
     while (const dirent* e = readdir(proc)) {
         if (e->d_name[0] < '1' || e->d_name[0] > '9' || found.count == 64) continue;
-        char path[64], stat_line[512];
-        snprintf(path, sizeof path, "/proc/%.20s/stat", e->d_name);
-        int fd = open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        ssize_t n = read(fd, stat_line, sizeof stat_line - 1);
-        close(fd);
-        if (n <= 0) continue;
-        stat_line[n] = '\0';
+        char stat_line[512];
+        if (read_process_file(atol(e->d_name), "stat", stat_line, sizeof stat_line) <= 0) continue;
         // "pid (name) state ppid ...": the name may hold anything, so read from its last ')'.
         const char* after = strrchr(stat_line, ')');
         char state = 0;

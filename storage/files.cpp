@@ -317,6 +317,19 @@ bool stale_temporary(const char* name, long long changed_s) {
     return writer_gone(pid, changed_s);
 }
 
+long read_process_file(long pid, const char* what, char* text, size_t size) {
+    if (size == 0) return -1;
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%ld/%.20s", pid, what);
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    ssize_t n = read(fd, text, size - 1);
+    close(fd);
+    if (n < 0) return -1;
+    text[n] = '\0';
+    return static_cast<long>(n);
+}
+
 bool process_gone_since(long pid, long long since_s) {
     return writer_gone(pid, since_s);
 }

@@ -150,6 +150,9 @@ bool stale_temporary(const char* name, long long changed_s);
 // True when the process pid of this machine is gone for sure, or is not one that ran at
 // since_s (seconds since the epoch): it started after, so the number was used again.
 bool process_gone_since(long pid, long long since_s);
+// Reads what the system says of process pid under /proc/PID/ (such as "stat" or "comm") into
+// text, at most size - 1 bytes and a zero byte: the count, or -1 when there is none to read.
+long read_process_file(long pid, const char* what, char* text, size_t size);
 // Removes the temporary files that a process killed in the middle of a save left behind
 // (stale_temporary) from folder (kDataFolder or a folder's descriptor). Called once at
 // start-up by the data folder's holder, and by the export when it opens its folder.

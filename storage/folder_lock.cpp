@@ -430,14 +430,8 @@ bool folder_holder_runs(const char* program) {
     host_name(here, sizeof here);
     long pid = strtol(pid_text, nullptr, 10);
     if (strcmp(here, host) != 0 || pid <= 0) return false;
-    char path[40], comm[64] = "";
-    snprintf(path, sizeof path, "/proc/%ld/comm", pid);
-    int comm_fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (comm_fd < 0) return false;
-    ssize_t got = read(comm_fd, comm, sizeof comm - 1);
-    close(comm_fd);
-    if (got <= 0) return false;
-    comm[got] = '\0';
+    char comm[64] = "";
+    if (read_process_file(pid, "comm", comm, sizeof comm) <= 0) return false;
     if (char* end = strchr(comm, '\n')) *end = '\0';
     // comm holds at most 15 characters of the name.
     return strncmp(comm, program, 15) == 0;

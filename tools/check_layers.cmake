@@ -2,8 +2,7 @@
 # a folder may include its own headers and those of the folders it is allowed below. Fails too
 # when a product's .cpp outside storage/ calls the file system itself (open, rename, unlink,
 # pwrite, fsync, link, mkdir and their *at forms): the file layer is the one place that
-# opens, replaces and syncs files. helper/ alone besides reads /proc, where it finds the
-# helper's descendants.
+# opens, replaces and syncs files.
 # Run by ctest as: cmake -DSOURCE_DIR=<root> -P tools/check_layers.cmake
 set(allowed_terminal helper storage text)
 set(allowed_helper storage)
@@ -35,7 +34,7 @@ set(calls "")
 foreach(folder ${products} tests fuzz bench)
   file(GLOB_RECURSE sources ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h)
   foreach(source ${sources})
-    if(NOT folder MATCHES "^(storage|helper|tests|fuzz|bench)$" AND source MATCHES "\\.cpp$")
+    if(NOT folder MATCHES "^(storage|tests|fuzz|bench)$" AND source MATCHES "\\.cpp$")
       file(STRINGS ${source} called REGEX "${fs_call}")
       foreach(line ${called})
         file(RELATIVE_PATH shown ${SOURCE_DIR} ${source})
