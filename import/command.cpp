@@ -155,6 +155,16 @@ int import_command(int argc, char** argv, FILE* out, FILE* err) {
             close_all(files);
             return 1;
         }
+        // A file named twice (or by two names) is read once: its games are in it once.
+        const ImportFile* earlier = nullptr;
+        for (const ImportFile& e : files)
+            if (same_input(e.fd, f.fd)) earlier = &e;
+        if (earlier != nullptr) {
+            fprintf(err, "varlo-import: '%s' is '%s' again: read once\n", shown_bytes(p).c_str(),
+                    shown_bytes(earlier->path.c_str()).c_str());
+            input_close(f.fd);
+            continue;
+        }
         files.push_back(f);
     }
     if (int error = data != nullptr ? enter_folder(data) : 0) {

@@ -951,6 +951,12 @@ long input_read(int fd, long long offset, void* buffer, size_t size) {
     }
 }
 
+bool same_input(int a, int b) {
+    struct stat sa, sb;
+    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
 void input_close(int fd) {
     if (fd >= 0) close(fd);
 }

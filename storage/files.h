@@ -243,6 +243,9 @@ int input_open(const char* path, long long* size, int* error);
 // Reads up to size bytes from offset: the count, 0 at the end, -1 on an error.
 long input_read(int fd, long long offset, void* buffer, size_t size);
 void input_close(int fd);
+// True when the two open descriptors are the one file (the same device and inode), however
+// each was named.
+bool same_input(int a, int b);
 
 // ---- A save of many files, all or nothing ----
 // Everything that can fail is done for every file first (the checks file_save makes, each

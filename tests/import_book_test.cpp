@@ -522,6 +522,15 @@ TEST_F(ImportTest, TheSameGameIsTheSameDayCountedNotASet) {
     Imported third = import_with({"g.csv"});
     EXPECT_EQ(counts_of(third, "ANN"), "ANN: 1 game added, 2 skipped as already in the book");
     EXPECT_EQ(book_dates(read_whole("ANN.seq")).size(), 5u);
+    // One file named twice, or by a second name, is read once: nothing is counted twice.
+    write_whole("h.csv", header + "\r\n" + "ANN,7/3/2025,COURSE 01,45,9,,,,,,,,,\r\n");
+    Imported twice = import_with({"h.csv", "./h.csv", "h.csv"});
+    ASSERT_EQ(twice.status, 0) << twice.err;
+    EXPECT_EQ(twice.err,
+              "varlo-import: './h.csv' is 'h.csv' again: read once\n"
+              "varlo-import: 'h.csv' is 'h.csv' again: read once\n");
+    EXPECT_EQ(counts_of(twice, "ANN"), "ANN: 1 game added, 0 skipped as already in the book");
+    EXPECT_EQ(book_dates(read_whole("ANN.seq")).size(), 6u);
 }
 
 TEST_F(ImportTest, AReSavedExportAddsNothing) {
