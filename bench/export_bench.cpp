@@ -25,6 +25,7 @@
 #include "records/score_file.h"
 #include "tests/support/bench_book.h"
 #include "tests/support/data_files.h"
+#include "tests/support/shell.h"
 
 extern char** environ;
 
@@ -63,20 +64,6 @@ std::vector<double> time_export(const std::string& program, const fs::path& data
 unsigned long long board_inode(const fs::path& board) {
     struct stat st;
     return stat((board / "index.html").c_str(), &st) == 0 ? st.st_ino : 0;
-}
-
-// CPU time of a process in clock ticks, user and system, from /proc.
-long cpu_ticks(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    size_t close = text.rfind(')');
-    if (close == std::string::npos) return -1;
-    std::istringstream fields(text.substr(close + 2));
-    std::string skip;
-    for (int i = 3; i < 14; ++i) fields >> skip;
-    long user = 0, system = 0;
-    fields >> user >> system;
-    return user + system;
 }
 
 // varlo-export --watch --html on the folder: from a save (a score file replaced whole, as

@@ -28,20 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The CPU time a process has used, in clock ticks (user and system), from /proc.
-long cpu_ticks(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    size_t close = text.rfind(')');
-    if (close == std::string::npos) return -1;
-    std::istringstream fields(text.substr(close + 2));
-    std::string skip;
-    for (int i = 3; i < 14; ++i) fields >> skip;  // state .. cmajflt: fields 3 to 13
-    long user = 0, system = 0;
-    fields >> user >> system;
-    return user + system;
-}
-
 class WatchEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {

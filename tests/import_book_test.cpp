@@ -32,14 +32,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The data files of the folder (the lock file, which any run makes, left out).
-std::map<std::string, std::string> data_files() {
-    std::map<std::string, std::string> files = directory_files(".");
-    files.erase(".varlo.lock");
-    for (auto it = files.begin(); it != files.end();)
-        it = it->first.ends_with(".csv") || fs::is_directory(it->first) ? files.erase(it)
-                                                                        : std::next(it);
-    return files;
+
+// The book exported into out/, as a user would before importing it again.
+void export_into_out() {
+    MemoryStream report;
+    ExportOptions options;
+    options.out_dir = "out";
+    options.out_dir_given = true;
+    ASSERT_EQ(export_book(options, report.f), 0) << report.close();
+    report.close();
 }
 
 std::string padded(const std::string& text, size_t width) {
@@ -89,19 +90,14 @@ class ImportTest : public ConsoleTest {
 
 TEST_F(ImportTest, AnExportedFolderComesBackByteForByte) {
     seed_typed_book();
-    std::map<std::string, std::string> before = data_files();
+    std::map<std::string, std::string> before = book_files();
     ASSERT_EQ(before.size(), 6u);  // the names, three books, the directory and the records
-    MemoryStream report;
-    ExportOptions options;
-    options.out_dir = "out";
-    options.out_dir_given = true;
-    ASSERT_EQ(export_book(options, report.f), 0) << report.close();
-    report.close();
+    ASSERT_NO_FATAL_FAILURE(export_into_out());
     // The roster the export wrote brings every player back to his slot.
     EXPECT_EQ(read_whole("out/players.csv"),
               "Slot,Player,Games in use\r\n1,JOHN,60\r\n2,Ann Lee,60\r\n3,Jos\xC3\xA9,60\r\n");
     for (const auto& f : before) fs::remove(f.first);
-    ASSERT_TRUE(data_files().empty());
+    ASSERT_TRUE(book_files().empty());
 
     std::vector<std::string> args{"--data", "."};
     // The export's files, as out/* names them: its hidden list of them is none.
@@ -118,7 +114,7 @@ TEST_F(ImportTest, AnExportedFolderComesBackByteForByte) {
                            "left as they were\n"),
               std::string::npos)
         << ran.out;
-    std::map<std::string, std::string> after = data_files();
+    std::map<std::string, std::string> after = book_files();
     ASSERT_EQ(after.size(), before.size());
     for (const auto& f : before) EXPECT_TRUE(after[f.first] == f.second) << f.first << " differs";
 
@@ -130,7 +126,7 @@ TEST_F(ImportTest, AnExportedFolderComesBackByteForByte) {
         << again.out;
     EXPECT_NE(again.out.find("COURSE 01 is already in the directory, left as it is"),
               std::string::npos);
-    EXPECT_TRUE(data_files() == before);
+    EXPECT_TRUE(book_files() == before);
 }
 
 // Next year by the clock, as the test computes it.
@@ -145,7 +141,7 @@ int next_year() {
 // what the field takes.
 TEST_F(ImportTest, BadRowsAreToldByLineAndNothingIsWritten) {
     ASSERT_TRUE(seed_book("."));
-    std::map<std::string, std::string> before = data_files();
+    std::map<std::string, std::string> before = book_files();
     const std::string header = "Player,Date,Course,Strokes,Par,Rating,Holes,Hole 1,Hole 2\r\n";
     const std::string good = "JOHN,6/6/93,course 01,85,,,,,\r\n";
     const std::string next = std::to_string(next_year());
@@ -212,7 +208,7 @@ TEST_F(ImportTest, BadRowsAreToldByLineAndNothingIsWritten) {
         EXPECT_EQ(ran.err,
                   "g.csv:3: " + c.message + "\nvarlo-import: 1 problem, nothing written\n");
         EXPECT_EQ(ran.out, "");
-        EXPECT_TRUE(data_files() == before) << c.row;
+        EXPECT_TRUE(book_files() == before) << c.row;
     }
 }
 
@@ -234,7 +230,7 @@ TEST_F(ImportTest, UnlikelyValuesAreImportedWithAWarning) {
 
 TEST_F(ImportTest, BadCourseAndRosterRowsAreToldLikeGames) {
     ASSERT_TRUE(seed_book("."));  // 60 courses, and JOHN, MARY, PETE in slots 1 to 3
-    std::map<std::string, std::string> before = data_files();
+    std::map<std::string, std::string> before = book_files();
     struct Case {
         std::string text, message;
     } cases[] = {
@@ -259,20 +255,20 @@ TEST_F(ImportTest, BadCourseAndRosterRowsAreToldLikeGames) {
         Imported ran = import_with({"c.csv"});
         EXPECT_EQ(ran.status, 1) << c.text;
         EXPECT_EQ(ran.err, c.message + "\nvarlo-import: 1 problem, nothing written\n");
-        EXPECT_TRUE(data_files() == before) << c.text;
+        EXPECT_TRUE(book_files() == before) << c.text;
     }
 }
 
 TEST_F(ImportTest, HeadersOfOtherProgramsAndMaps) {
     ASSERT_TRUE(seed_book("."));
-    std::map<std::string, std::string> before = data_files();
+    std::map<std::string, std::string> before = book_files();
     write_whole("g.csv", "Player,Date,Course,Strokes,Gross\r\nJOHN,6/6/93,COURSE 01,85,85\r\n");
     Imported ambiguous = import_with({"g.csv"});
     EXPECT_EQ(ambiguous.status, 1);
     EXPECT_EQ(ambiguous.err,
               "g.csv:1: columns \"Strokes\" and \"Gross\" both give the strokes (settle it with "
               "--map COLUMN=strokes or --map 5=none)\nvarlo-import: 1 problem, nothing written\n");
-    EXPECT_TRUE(data_files() == before);
+    EXPECT_TRUE(book_files() == before);
     EXPECT_EQ(import_with({"--map", "Gross=none", "g.csv"}).status, 0);
 
     // A header the table does not know, read through --map, ";" separated behind a BOM, an
@@ -351,7 +347,7 @@ TEST_F(ImportTest, StrokesComeFromTheHolesAndAnUnknownCourseTakesTheRowsPar) {
 
 TEST_F(ImportTest, TheBookFillsAt120Games) {
     ASSERT_TRUE(seed_book("."));  // JOHN has 60 games
-    std::map<std::string, std::string> before = data_files();
+    std::map<std::string, std::string> before = book_files();
     std::string rows[61];
     for (int i = 0; i < 61; ++i)
         rows[i] = std::to_string(i % 12 + 1) + "/" + std::to_string(i % 28 + 1) + "/2026,COURSE 0" +
@@ -364,7 +360,7 @@ TEST_F(ImportTest, TheBookFillsAt120Games) {
     EXPECT_EQ(full.err,
               "JOHN-games.csv:62: the book of JOHN would pass 120 games\nvarlo-import: 1 "
               "problem, nothing written\n");
-    EXPECT_TRUE(data_files() == before);
+    EXPECT_TRUE(book_files() == before);
 
     write_whole("JOHN-games.csv", text);
     Imported fits = import_with({"JOHN-games.csv"});
@@ -389,21 +385,21 @@ TEST_F(ImportTest, NoFreePlayerSlotIsABadRow) {
 
 TEST_F(ImportTest, ARunningCopyKeepsTheImportOut) {
     ASSERT_TRUE(seed_book("."));
-    std::map<std::string, std::string> before = data_files();
+    std::map<std::string, std::string> before = book_files();
     write_whole("g.csv", "Player,Date,Course,Strokes\nMARY,1/2/2025,COURSE 01,80\n");
     OtherCopy varlo;
     ASSERT_TRUE(varlo.hold());
     Imported held = import_with({"g.csv"});
     EXPECT_EQ(held.status, 1);
     EXPECT_NE(held.err.find("close VARLO first"), std::string::npos) << held.err;
-    EXPECT_TRUE(data_files() == before);
+    EXPECT_TRUE(book_files() == before);
     varlo.leave();
     EXPECT_EQ(import_with({"g.csv"}).status, 0);
 }
 
 TEST_F(ImportTest, CoursesAreAddedKeptOrReplacedAndADryRunWritesNothing) {
     ASSERT_TRUE(seed_book("."));
-    std::map<std::string, std::string> before = data_files();
+    std::map<std::string, std::string> before = book_files();
     write_whole("courses.csv",
                 "Slot,Course,Record,Par,Pro rating,Men's rating,Women's rating,Par 1\r\n"
                 "1,course 01,0,71,70,69.5,72,5\r\n"
@@ -417,7 +413,7 @@ TEST_F(ImportTest, CoursesAreAddedKeptOrReplacedAndADryRunWritesNothing) {
               "courses.csv:2: COURSE 01 is already in the directory, left as it is\n"
               "total: 0 games would be added, 0 skipped; 1 course would be added, 0 replaced, 1 "
               "left as they were\ndry run: nothing written\n");
-    EXPECT_TRUE(data_files() == before);
+    EXPECT_TRUE(book_files() == before);
 
     ASSERT_EQ(import_with({"--replace", "courses.csv"}).status, 0);
     std::string dir = read_whole("co_names.seq"), places = read_whole("places.rnd");
@@ -535,13 +531,8 @@ TEST_F(ImportTest, TheSameGameIsTheSameDayCountedNotASet) {
 
 TEST_F(ImportTest, AReSavedExportAddsNothing) {
     seed_typed_book();
-    MemoryStream report;
-    ExportOptions options;
-    options.out_dir = "out";
-    options.out_dir_given = true;
-    ASSERT_EQ(export_book(options, report.f), 0) << report.close();
-    report.close();
-    std::map<std::string, std::string> before = data_files();
+    ASSERT_NO_FATAL_FAILURE(export_into_out());
+    std::map<std::string, std::string> before = book_files();
     // A US spreadsheet writes the dates without their leading zeros, or with a two-digit
     // year; ISO dates and day-first European dates name the same days.
     std::string csv = read_whole("out/JOHN-games.csv");
@@ -582,7 +573,7 @@ TEST_F(ImportTest, AReSavedExportAddsNothing) {
         ASSERT_EQ(ran.status, 0) << r.form << ran.err;
         EXPECT_EQ(counts_of(ran, "JOHN"), "JOHN: 0 games added, 60 skipped as already in the book")
             << r.form;
-        EXPECT_TRUE(data_files() == before) << r.form;
+        EXPECT_TRUE(book_files() == before) << r.form;
     }
 }
 
@@ -866,14 +857,9 @@ TEST_F(ImportTest, FormulaLikeTextsAreWrittenAsTextAndComeBackExactly) {
     for (const char* name : {"=1+1.seq", "+ANNA.seq", "@x.seq", "'Q.seq"})
         write_whole(name, std::string(reinterpret_cast<const char*>(open_book.lines),
                                       sizeof open_book.lines));
-    std::map<std::string, std::string> before = data_files();
+    std::map<std::string, std::string> before = book_files();
 
-    MemoryStream report;
-    ExportOptions options;
-    options.out_dir = "out";
-    options.out_dir_given = true;
-    ASSERT_EQ(export_book(options, report.f), 0) << report.close();
-    report.close();
+    ASSERT_NO_FATAL_FAILURE(export_into_out());
     EXPECT_EQ(read_whole("out/players.csv"),
               "Slot,Player,Games in use\r\n1,'=1+1,60\r\n2,'+ANNA,60\r\n3,'@x,60\r\n4,''Q,60\r\n");
     std::string games;
@@ -890,7 +876,7 @@ TEST_F(ImportTest, FormulaLikeTextsAreWrittenAsTextAndComeBackExactly) {
         if (e.path().filename().string()[0] != '.') args.push_back(e.path().string());
     Imported ran = import_with(args);
     ASSERT_EQ(ran.status, 0) << ran.err;
-    std::map<std::string, std::string> after = data_files();
+    std::map<std::string, std::string> after = book_files();
     ASSERT_EQ(after.size(), before.size());
     for (const auto& f : before) EXPECT_TRUE(after[f.first] == f.second) << f.first << " differs";
 }

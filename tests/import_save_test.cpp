@@ -21,15 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every file of the folder but the lock file and the CSV files.
-std::map<std::string, std::string> data_files() {
-    std::map<std::string, std::string> files = directory_files(".");
-    files.erase(".varlo.lock");
-    for (auto it = files.begin(); it != files.end();)
-        it = it->first.ends_with(".csv") ? files.erase(it) : std::next(it);
-    return files;
-}
-
 // A rename that fails for one target, as a full or failing disk would.
 const char* failing_target = nullptr;
 int rename_failing_for(const char* from, const char* to) {
@@ -59,15 +50,15 @@ class ImportSaveTest : public ConsoleTest {
 
 TEST_F(ImportSaveTest, AFileThatMayNotBeReplacedStopsTheSaveBeforeAnyFileChanges) {
     ASSERT_EQ(chmod("MARY.seq", 0444), 0);
-    std::map<std::string, std::string> before = data_files();
+    std::map<std::string, std::string> before = book_files();
     Imported ran = import_with({"g.csv"});
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.err, "varlo-import: MARY.seq: permission denied, nothing written\n");
-    EXPECT_TRUE(data_files() == before);  // JOHN's book too; and no temporary is left
+    EXPECT_TRUE(book_files() == before);  // JOHN's book too; and no temporary is left
 }
 
 TEST_F(ImportSaveTest, ARenameThatFailsIsToldWithWhatWasSavedAndWhatNot) {
-    std::map<std::string, std::string> before = data_files();
+    std::map<std::string, std::string> before = book_files();
     failing_target = "PETE.seq";
     commit_rename = rename_failing_for;
     Imported ran = import_with({"g.csv"});
@@ -75,7 +66,7 @@ TEST_F(ImportSaveTest, ARenameThatFailsIsToldWithWhatWasSavedAndWhatNot) {
     EXPECT_EQ(ran.err, "varlo-import: PETE.seq: " + std::string(file_problem(EIO)) +
                            "; saved: JOHN.seq and MARY.seq; not saved: PETE.seq, ZOE.seq and "
                            "pl_names.seq\n");
-    std::map<std::string, std::string> after = data_files();
+    std::map<std::string, std::string> after = book_files();
     EXPECT_FALSE(after["JOHN.seq"] == before["JOHN.seq"]);
     EXPECT_FALSE(after["MARY.seq"] == before["MARY.seq"]);
     EXPECT_EQ(after.count("PETE.seq"), 0u);

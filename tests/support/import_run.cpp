@@ -1,7 +1,10 @@
 // varlo-import's command line run inside the test, its two streams kept in memory.
 #include "tests/support/import_run.h"
 
+#include <filesystem>
+
 #include "import/command.h"
+#include "tests/support/data_files.h"
 #include "tests/support/memory_stream.h"
 
 Imported import_with(std::vector<std::string> args) {
@@ -13,4 +16,14 @@ Imported import_with(std::vector<std::string> args) {
     int status = import_command(static_cast<int>(argv.size()), argv.data(), out.f, err.f);
     std::string out_text = out.close();
     return {status, out_text, err.close()};
+}
+
+std::map<std::string, std::string> book_files() {
+    std::map<std::string, std::string> files = directory_files(".");
+    files.erase(".varlo.lock");
+    for (auto it = files.begin(); it != files.end();)
+        it = it->first.ends_with(".csv") || std::filesystem::is_directory(it->first)
+                 ? files.erase(it)
+                 : std::next(it);
+    return files;
 }

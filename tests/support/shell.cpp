@@ -1,7 +1,10 @@
-// Shell commands run by the tests through popen.
+// Shell commands run by the tests through popen, and what /proc says of a process they started.
 #include "tests/support/shell.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 std::string run_command(const std::string& command, int* status) {
     std::string out;
@@ -30,4 +33,18 @@ ShellRun run_shell(const std::string& command) {
 
 bool has_tool(const char* tool) {
     return !run_command(std::string("command -v ") + tool).empty();
+}
+
+long cpu_ticks(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // "pid (name) state ..." : the name may hold anything, so the fields count from its ')'.
+    size_t close = text.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string skip;
+    for (int i = 3; i < 14; ++i) fields >> skip;  // state .. cmajflt: fields 3 to 13
+    long user = 0, system = 0;
+    fields >> user >> system;
+    return user + system;
 }

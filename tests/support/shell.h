@@ -1,5 +1,8 @@
-// Shell commands for the tests: run one and keep what it printed, quote a word for it.
+// Shell commands for the tests: run one and keep what it printed, quote a word for it; and a
+// process's CPU time.
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 
 // Runs the command with sh and returns its standard output; its exit status (as pclose gives
@@ -16,3 +19,6 @@ struct ShellRun {
 ShellRun run_shell(const std::string& command);
 // True when the command is found on the PATH.
 bool has_tool(const char* tool);
+// The CPU time process pid has used, in clock ticks (user and system), from /proc; -1 when
+// it cannot be read.
+long cpu_ticks(pid_t pid);
