@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "records/book_state.h"
 #include "records/course_directory.h"
 #include "records/players.h"
 #include "records/score_file.h"

@@ -89,17 +89,17 @@ void count_hole(ParView& v, int yards, int strokes) {
     cprintf("%3d", v.grid[gr][gc]);
 }
 
-// Walks the whole directory, loading each course record in turn over open_course.record.
+// Walks the whole directory, loading each course record in turn as the loaded course.
 void count_all_courses(ParView& v) {
-    for (int i = 0; i < kCourses && course_directory.names[i][0] != ' '; ++i) {
-        open_course.number = course_directory.numbers[i];
+    for (int i = 0; i < kCourses && courses().names[i][0] != ' '; ++i) {
+        choose_course_record(courses().numbers[i]);
         load_course_record();
-        for (int j = 0; j < kGameLines && open_book.lines[j].place[0] != ' '; ++j) {
-            const GameLine& g = open_book.lines[j];
-            if (strncmp(g.place, open_course.record.name, sizeof g.place) != 0) continue;
+        for (int j = 0; j < kGameLines && book().lines[j].place[0] != ' '; ++j) {
+            const GameLine& g = book().lines[j];
+            if (strncmp(g.place, loaded_course().record.name, sizeof g.place) != 0) continue;
             for (int h = 1; h <= kHoles; ++h)
-                if (open_course.record.par[h] == v.hole_par)
-                    count_hole(v, open_course.record.yards[h], g.hole[h]);
+                if (loaded_course().record.par[h] == v.hole_par)
+                    count_hole(v, loaded_course().record.yards[h], g.hole[h]);
         }
     }
 }
@@ -165,8 +165,8 @@ void show_view(int hole_par) {
 }  // namespace
 
 void par_averages() {
-    const int32_t held_record = open_course.number;
-    const CourseRecord held = open_course.record;
+    const int32_t held_record = loaded_course().number;
+    const CourseRecord held = loaded_course().record;
     wipe_screen();
     draw_title();
     int hole_par = 3;
@@ -181,7 +181,6 @@ void par_averages() {
             default: error_tone(); break;
         }
     }
-    open_course.number = held_record;
-    open_course.record = held;
+    put_loaded_course(held_record, held);
     wipe_screen();
 }

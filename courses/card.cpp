@@ -33,12 +33,14 @@ bool editable(CardRow row) {
 }
 
 void store_value(CardRow row, int h, int16_t value) {
+    CourseRecord edited = loaded_course().record;
     switch (row) {
-        case CardRow::kYards: open_course.record.yards[h] = value; break;
-        case CardRow::kHandicapRank: open_course.record.handicap_rank[h] = value; break;
-        case CardRow::kPar: open_course.record.par[h] = value; break;
-        default: break;
+        case CardRow::kYards: edited.yards[h] = value; break;
+        case CardRow::kHandicapRank: edited.handicap_rank[h] = value; break;
+        case CardRow::kPar: edited.par[h] = value; break;
+        default: return;
     }
+    change_course_record(edited);
 }
 
 // Leading blanks skipped, reading stops at the first non-digit; blanks give 0.
@@ -91,9 +93,11 @@ bool type_value(CardRow row, const HoleCursor& c) {
 }
 
 void set_total_par() {
+    CourseRecord edited = loaded_course().record;
     int sum = 0;
-    for (int h = 1; h <= kHoles; ++h) sum += open_course.record.par[h];
-    open_course.record.total_par = static_cast<int16_t>(sum);
+    for (int h = 1; h <= kHoles; ++h) sum += edited.par[h];
+    edited.total_par = static_cast<int16_t>(sum);
+    change_course_record(edited);
 }
 
 void clear_for_editor(CardRow row) {
@@ -183,7 +187,7 @@ void course_card() {
         const bool yes = ask_yes_no();
         pass_key_on(answer_key(yes));
         // Edits the user chose not to save are no change to rescue.
-        if (!yes) course_changes.record = false;
+        if (!yes) note_course_record_changed(false);
         if (!yes) return;
         if (save_course()) return;
         // The course could not be saved: the card stays open with its edits rather than
@@ -192,7 +196,7 @@ void course_card() {
 }
 
 void edit_card_row(CardRow row) {
-    course_changes.record = true;
+    note_course_record_changed(true);
     clear_for_editor(row);
     set_cursor(1);
     HoleCursor c;
@@ -232,7 +236,7 @@ void draw_card_value(CardRow row, int hole) {
 
 void edit_ratings() {
     char string[5] = "    ";
-    course_changes.record = true;
+    note_course_record_changed(true);
     wipe_screen();
     draw_command_bar(kKeepRow, {{kCentred, " Esc or Enter HC number "}});
     write_at(30, 5, kText, "Pro HC :");
@@ -244,7 +248,9 @@ void edit_ratings() {
         forget_key();
         strcpy(string, "    ");
         if (edit_field(kFieldNumber, string) == EditEnd::kAbandoned) return;
-        open_course.record.ratings[i] = strtof(string, nullptr);
+        CourseRecord edited = loaded_course().record;
+        edited.ratings[i] = strtof(string, nullptr);
+        change_course_record(edited);
         if (i < 2) write_at(39, y, kValue, string);
     }
 }

@@ -53,7 +53,7 @@ void value_row(CardRow row, const char* label) {
 }
 
 void strokes_sums() {
-    const GameLine& g = open_book.lines[open_book.current_line];
+    const GameLine& g = book().lines[book().current_line];
     int front = 0, back = 0;
     for (int h = 1; h <= 9; ++h) front += g.hole[h];
     for (int h = 10; h <= kHoles; ++h) back += g.hole[h];
@@ -67,8 +67,8 @@ void strokes_sums() {
 
 // Hole h is in score type r when it was played in exactly par - 3 + r strokes.
 bool marked(int r, int h) {
-    const int s = open_book.lines[open_book.current_line].hole[h];
-    return s != 0 && s == open_course.record.par[h] - 3 + r;
+    const int s = book().lines[book().current_line].hole[h];
+    return s != 0 && s == loaded_course().record.par[h] - 3 + r;
 }
 
 void grid_cell(bool star, bool par_row) {
@@ -105,10 +105,10 @@ int cell_column(int h) {
 // The course record is packed, so its fields are read by value.
 int cell_value(CardRow row, int h) {
     switch (row) {
-        case CardRow::kYards: return open_course.record.yards[h];
-        case CardRow::kHandicapRank: return open_course.record.handicap_rank[h];
-        case CardRow::kPar: return open_course.record.par[h];
-        case CardRow::kStrokes: return open_book.lines[open_book.current_line].hole[h];
+        case CardRow::kYards: return loaded_course().record.yards[h];
+        case CardRow::kHandicapRank: return loaded_course().record.handicap_rank[h];
+        case CardRow::kPar: return loaded_course().record.par[h];
+        case CardRow::kStrokes: return book().lines[book().current_line].hole[h];
         case CardRow::kHoleNumbers: break;
     }
     return h;
@@ -137,7 +137,7 @@ void draw_card_grid() {
 }
 
 void draw_card_top() {
-    const CourseRecord& c = open_course.record;
+    const CourseRecord& c = loaded_course().record;
     wipe_screen();
     menu_bar();
     gotoxy(1, 2);

@@ -30,7 +30,7 @@ struct Tally {
 // A blank course name belongs to no course, so the unused lines of the book (and a course
 // record whose name was never saved) never count as games played here.
 bool played_here(const GameLine& g) {
-    return g.place[0] != ' ' && strncmp(g.place, open_course.record.name, sizeof g.place) == 0;
+    return g.place[0] != ' ' && strncmp(g.place, loaded_course().record.name, sizeof g.place) == 0;
 }
 
 // A nine takes part in the highs and lows only when all nine holes were entered.
@@ -72,8 +72,8 @@ void count_and_draw_grid(const GameLine& g, Tally& t) {
     for (int r = 0; r < kClasses; ++r) {
         for (int h = 1; h <= kHoles; ++h) {
             int s = g.hole[h];
-            if (s != 0 && (s + test == open_course.record.par[h] ||
-                           (r == 7 && s + test > open_course.record.par[h])))
+            if (s != 0 && (s + test == loaded_course().record.par[h] ||
+                           (r == 7 && s + test > loaded_course().record.par[h])))
                 ++t.count[r][h];
             draw_cell(t.count[r][h], r == kParClass);
             if (h == 9) {
@@ -148,7 +148,7 @@ void course_history() {
     set_cursor(0);
     draw_card_top();
     Tally t;
-    for (const GameLine& g : open_book.lines) {
+    for (const GameLine& g : book().lines) {
         if (!played_here(g)) continue;
         ++t.games;
         game_figures(g, t);

@@ -29,7 +29,7 @@ struct PickerRun {
 
 // Slot numbers past the directory count as blank, so the paging rules need no bounds.
 bool blank_slot(int i) {
-    return i >= kCourses || course_directory.names[i][0] == ' ';
+    return i >= kCourses || courses().names[i][0] == ' ';
 }
 
 void redraw() {
@@ -39,7 +39,7 @@ void redraw() {
 
 void choose() {
     if (blank_slot(picker.slot)) return;
-    open_course.number = course_directory.numbers[picker.slot];
+    choose_course_record(courses().numbers[picker.slot]);
     FileResult loaded = load_course_record();
     if (!loaded.ok()) report_read_error(loaded);
 }
@@ -137,23 +137,25 @@ constexpr GuardedFile kGuardedDirectory{kCourseDirectoryFile, read_directory_aga
 // its slot number; an existing one keeps its record under the new name.
 void edit_name(PickerRun& run) {
     const int m = picker.slot;
-    char input[sizeof course_directory.names[0]];
+    char input[sizeof courses().names[0]];
     gotoxy(kListColumn, m - picker.start + kFirstRow);
     forget_key();
-    memcpy(input, course_directory.names[m], sizeof input);
+    memcpy(input, courses().names[m], sizeof input);
     const EditEnd end = edit_field(kFieldText, input);
     // A name the directory may not hold (one that begins with a blank) changes nothing.
     std::string_view typed(input, strnlen(input, sizeof input));
     while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
     if (end == EditEnd::kAbandoned || !course_name_refusal(typed).empty()) return redraw();
     forget_key();
-    if (blank_slot(m)) course_directory.numbers[m] = m;
-    open_course.number = course_directory.numbers[m];
-    memcpy(course_directory.names[m], input, sizeof input);
-    course_changes.directory = true;
+    const int32_t record = blank_slot(m) ? m : courses().numbers[m];
+    set_course_entry(m, input, record);
+    choose_course_record(record);
+    note_course_directory_changed(true);
     FileResult loaded = load_course_record();
     if (!loaded.ok()) report_read_error(loaded);
-    memcpy(open_course.record.name, course_directory.names[m], sizeof open_course.record.name);
+    CourseRecord named = loaded_course().record;
+    memcpy(named.name, courses().names[m], sizeof named.name);
+    change_course_record(named);
     run.save = true;
     course_card();
     rewrite_screen();
@@ -182,7 +184,7 @@ void act(PickerRun& run) {
             if (!may_change(kGuardedDirectory)) break;
             wipe_screen();
             sort_course_names();
-            course_changes.directory = true;
+            note_course_directory_changed(true);
             draw_picker_header();
             redraw();
             break;
@@ -216,7 +218,7 @@ int pick_course() {
             FileResult saved = save_course_names();
             if (!saved.ok()) report_save_error(saved);
         } else {
-            course_changes.directory = false;  // declined: no change to rescue
+            note_course_directory_changed(false);  // declined: no change to rescue
         }
     }
     wipe_screen();
@@ -237,7 +239,7 @@ void draw_course_list(int top, int end) {
 // A name that ends early is drawn padded to its 14 cells, so no part of the name shown
 // there before stays behind when the list scrolls.
 void draw_course_slot(int top, int slot, bool highlighted) {
-    char name[sizeof course_directory.names[0]];
-    snprintf(name, sizeof name, "%-14.14s", course_directory.names[slot]);
+    char name[sizeof courses().names[0]];
+    snprintf(name, sizeof name, "%-14.14s", courses().names[slot]);
     write_at(kListColumn, slot - top + kFirstRow, highlighted ? kHighlight : kText, name);
 }

@@ -399,10 +399,10 @@ void export_players(Exporter& ex) {
     if (ex.read_exact(kPlayerNamesFile, data.names, sizeof data.names) != Exporter::Read::kWhole)
         return;
     std::string roster = kRosterHeader;
-    memcpy(player_directory.names, data.names, sizeof data.names);
     for (int player_slot = 0; player_slot < kPlayers; ++player_slot) {
-        player_directory.names[player_slot][8] = '\0';
-        if (player_directory.names[player_slot][0] == ' ') continue;
+        data.names[player_slot][8] = '\0';
+        set_player_name(player_slot, data.names[player_slot]);
+        if (players().names[player_slot][0] == ' ') continue;
         char file[kMaxFileName];
         if (!score_file_on_disk(player_slot, file, sizeof file)) {
             ex.problem(std::string(player_name(player_slot)),
@@ -418,7 +418,7 @@ void export_players(Exporter& ex) {
         bool skipped = read == Exporter::Read::kSkipped;
         add_number(roster, player_slot + 1);
         next(roster),
-            add_text(roster, player_directory.names[player_slot], sizeof player_directory.names[player_slot]);
+            add_text(roster, players().names[player_slot], sizeof players().names[player_slot]);
         next(roster), add_number(roster, skipped ? 0 : games_in_use(data.lines));
         roster += "\r\n";
         if (skipped) continue;

@@ -12,6 +12,7 @@
 #include "conio/conio.h"
 #include "courses/picker.h"
 #include "menu/menu.h"
+#include "records/book_state.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"

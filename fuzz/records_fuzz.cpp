@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "conio/conio.h"
+#include "records/book_state.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"

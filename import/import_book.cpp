@@ -149,14 +149,14 @@ bool same_name(const char* stored, size_t size, const std::string& name) {
 int find_course(const std::string& name) {
     int found = -1;
     for (int i = 0; i < kCourses; ++i)
-        if (course_directory.names[i][0] != ' ' && same_name(course_directory.names[i], 15, name))
+        if (courses().names[i][0] != ' ' && same_name(courses().names[i], 15, name))
             found = i;
     return found;
 }
 
 int find_player(const std::string& name) {
     for (int i = 0; i < kPlayers; ++i)
-        if (player_directory.names[i][0] != ' ' && player_name(i) == name) return i;
+        if (players().names[i][0] != ' ' && player_name(i) == name) return i;
     return -1;
 }
 
@@ -227,8 +227,10 @@ int slot_for_player(const std::string& name, std::string* why) {
     int player_slot = find_player(name);
     if (player_slot >= 0) return player_slot;
     for (int i = 0; i < kPlayers; ++i) {
-        if (player_directory.names[i][0] != ' ') continue;
-        padded(player_directory.names[i], 8, name);
+        if (players().names[i][0] != ' ') continue;
+        char stored[9];
+        padded(stored, 8, name);
+        set_player_name(i, stored);
         state.names_changed = true;
         return i;
     }
@@ -340,7 +342,7 @@ bool book_of(int player_slot, std::string* why) {
                file_problem(r.error);
         return false;
     }
-    memcpy(state.books[player_slot], open_book.lines, sizeof open_book.lines);
+    memcpy(state.books[player_slot], book().lines, sizeof book().lines);
     state.loaded[player_slot] = true;
     PlayerGames& p = player_games[player_slot];
     p = PlayerGames{};
@@ -412,9 +414,9 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
     blank_course(record);
     int slot = find_course(course);
     if (slot >= 0) {
-        memcpy(g.place, course_directory.names[slot], sizeof g.place);
-        if (course_directory.numbers[slot] >= 0 && course_directory.numbers[slot] < kCourses)
-            record = state.records[course_directory.numbers[slot]];
+        memcpy(g.place, courses().names[slot], sizeof g.place);
+        if (courses().numbers[slot] >= 0 && courses().numbers[slot] < kCourses)
+            record = state.records[courses().numbers[slot]];
         g.par = record.total_par;
         g.rating = record.ratings[1];
     } else {
@@ -510,14 +512,18 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
 // The course record a line is scored with: the directory's entry of its place (the last
 // one, as the sheet's look-up takes), else a blank record of that name.
 void load_course_of(const GameLine& g) {
-    blank_course(open_course.record);
-    open_course.number = kCourses;
+    int32_t number = kNoCourse;
     for (int i = 0; i < kCourses; ++i)
-        if (strncmp(course_directory.names[i], g.place, sizeof course_directory.names[i]) == 0 &&
-            course_directory.numbers[i] >= 0 && course_directory.numbers[i] < kCourses)
-            open_course.number = course_directory.numbers[i];
-    if (open_course.number < kCourses) open_course.record = state.records[open_course.number];
-    memcpy(open_course.record.name, g.place, sizeof open_course.record.name);
+        if (strncmp(courses().names[i], g.place, sizeof courses().names[i]) == 0 &&
+            courses().numbers[i] >= 0 && courses().numbers[i] < kCourses)
+            number = courses().numbers[i];
+    CourseRecord record;
+    if (number < kCourses)
+        record = state.records[number];
+    else
+        blank_course(record);
+    memcpy(record.name, g.place, sizeof record.name);
+    put_loaded_course(number, record);
 }
 
 // Puts the added games into the player's book: merged with the book's lines by date (each
@@ -527,7 +533,7 @@ void load_course_of(const GameLine& g) {
 void merge_games(int player_slot, bool append) {
     PlayerGames& p = player_games[player_slot];
     if (p.added.empty()) return;
-    GameLine* book = state.books[player_slot];
+    const GameLine (&stored)[kGameLines] = state.books[player_slot];
     std::vector<GameLine> merged;
     std::vector<int> from_file;  // for each merged line, the index in added, or -1
     size_t i = 0, j = 0;
@@ -536,11 +542,11 @@ void merge_games(int player_slot, bool append) {
         bool take_book = j == p.added.size();
         if (!take_book && i < n) {
             long file_day = day_of(p.added[j], state.next_year);
-            long book_day = day_of(book[i], state.next_year);
+            long book_day = day_of(stored[i], state.next_year);
             take_book = append || file_day < 0 || book_day < 0 || book_day <= file_day;
         }
         if (take_book) {
-            merged.push_back(book[i++]);
+            merged.push_back(stored[i++]);
             from_file.push_back(-1);
         } else {
             merged.push_back(p.added[j]);
@@ -549,26 +555,30 @@ void merge_games(int player_slot, bool append) {
     }
     size_t first = 0;
     while (from_file[first] < 0) ++first;
-    memcpy(open_book.lines, book, sizeof open_book.lines);
-    for (size_t k = first; k < merged.size(); ++k) open_book.lines[k] = merged[k];
+    // The lines are scored in the open book, as the sheet scores them.
+    put_game_lines(stored);
+    for (size_t k = first; k < merged.size(); ++k) put_game_line(int(k), merged[k]);
     for (size_t k = 0; k < p.trailing.size(); ++k)
-        open_book.lines[merged.size() + k] = p.trailing[k];
+        put_game_line(int(merged.size() + k), p.trailing[k]);
+    GameLine blank;
+    blank_game_line(blank);
     for (size_t k = merged.size() + p.trailing.size(); k < size_t(kGameLines); ++k)
-        blank_game_line(open_book.lines[k]);
+        put_game_line(int(k), blank);
     for (size_t k = first; k < merged.size(); ++k) {
         // A book's line that is not in use (scored to 0) stays as it is.
         if (from_file[k] < 0 && merged[k].running_handicap == 0) continue;
-        open_book.current_line = open_book.insert_line = int(k);
-        load_course_of(open_book.lines[k]);
+        set_current_line(int(k));
+        set_insertion_line(int(k));
+        load_course_of(book().lines[k]);
         bool do_math = true;
         score_line(do_math);
-        if (!do_math && open_book.lines[k].running_handicap != 0) continue;
-        open_book.lines[k] = merged[k];
+        if (!do_math && book().lines[k].running_handicap != 0) continue;
+        put_game_line(int(k), merged[k]);
         if (from_file[k] >= 0)
             problem_at(*p.added_files[size_t(from_file[k])], p.added_lines[size_t(from_file[k])],
                        "the game cannot be scored");
     }
-    memcpy(book, open_book.lines, sizeof open_book.lines);
+    memcpy(state.books[player_slot], book().lines, sizeof book().lines);
 }
 
 // A file of games can be read: it names the player, the date and the course.
@@ -627,7 +637,7 @@ bool course_record(const Source& s, const std::vector<std::string>& row, const C
 
 bool record_used(int record) {
     for (int i = 0; i < kCourses; ++i)
-        if (course_directory.names[i][0] != ' ' && course_directory.numbers[i] == record)
+        if (courses().names[i][0] != ' ' && courses().numbers[i] == record)
             return true;
     return false;
 }
@@ -647,14 +657,14 @@ void import_course(const Source& s, int line, const std::vector<std::string>& ro
         if (!s.options.replace) {
             if (state.courses_kept++ < kToldProblems)
                 kept.push_back(shown(s.file.path) + ":" + std::to_string(line) + ": " +
-                               shown(stored_text(course_directory.names[slot], 15)) +
+                               shown(stored_text(courses().names[slot], 15)) +
                                " is already in the directory, left as it is");
             return;
         }
-        memcpy(rec.name, course_directory.names[slot], sizeof rec.name);
-        if (course_directory.numbers[slot] < 0 || course_directory.numbers[slot] >= kCourses)
+        memcpy(rec.name, courses().names[slot], sizeof rec.name);
+        if (courses().numbers[slot] < 0 || courses().numbers[slot] >= kCourses)
             return problem(s, line, "the directory's record number of the course is damaged");
-        state.records[course_directory.numbers[slot]] = rec;
+        state.records[courses().numbers[slot]] = rec;
         state.records_changed = true;
         ++state.courses_replaced;
         return;
@@ -667,22 +677,23 @@ void import_course(const Source& s, int line, const std::vector<std::string>& ro
         if (!read_int(record_text, &record) || record < 0 || record >= kCourses)
             return problem(s, line, "record " + shown(record_text) + " is not 0 to 119");
         --slot;
-        if (course_directory.names[slot][0] != ' ')
+        if (courses().names[slot][0] != ' ')
             return problem(s, line, "slot " + slot_text + " is given twice");
         if (record_used(record))
             return problem(s, line, "record " + record_text + " is given twice");
     } else {
         slot = -1;
         for (int i = 0; i < kCourses && slot < 0; ++i)
-            if (course_directory.names[i][0] == ' ') slot = i;
+            if (courses().names[i][0] == ' ') slot = i;
         if (slot < 0) return problem(s, line, "no free slot in the course directory");
         // A new course's record is its slot's number, as the picker gives it, unless that
         // record is another course's.
         for (int k = slot; record < 0 && k < slot + kCourses; ++k)
             if (!record_used(k % kCourses)) record = k % kCourses;
     }
-    padded(course_directory.names[slot], 14, name);
-    course_directory.numbers[slot] = record;
+    char stored[15];
+    padded(stored, 14, name);
+    set_course_entry(slot, stored, record);
     padded(rec.name, 14, name);
     state.records[record] = rec;
     state.records_changed = state.directory_changed = true;
@@ -715,13 +726,15 @@ void import_roster(const Source& s, int line, const std::vector<std::string>& ro
         problem(s, line, "slot " + shown(slot_text) + " is not 1 to 40");
         return;
     }
-    if (player_directory.names[slot - 1][0] != ' ') {
+    if (players().names[slot - 1][0] != ' ') {
         problem(s, line,
                 "slot " + slot_text + " holds " +
-                    shown(stored_text(player_directory.names[slot - 1], 8)));
+                    shown(stored_text(players().names[slot - 1], 8)));
         return;
     }
-    padded(player_directory.names[slot - 1], 8, name);
+    char stored[9];
+    padded(stored, 8, name);
+    set_player_name(slot - 1, stored);
     state.names_changed = true;
 }
 
@@ -833,7 +846,7 @@ void import_rows(const Parsed& p, const ImportOptions& options, FILE* err, FILE*
 }
 
 bool no_courses() {
-    for (const auto& name : course_directory.names)
+    for (const auto& name : courses().names)
         if (name[0] != ' ') return false;
     return true;
 }
@@ -873,7 +886,7 @@ bool write_book(FILE* err) {
         char name[kMaxFileName];
         if (!score_file_on_disk(player_slot, name, sizeof name)) {
             fprintf(err, "varlo-import: %s: cannot name a score file, nothing written\n",
-                    shown(stored_text(player_directory.names[player_slot], 8)).c_str());
+                    shown(stored_text(players().names[player_slot], 8)).c_str());
             return false;
         }
         files.push_back(NewFile{name,
@@ -890,7 +903,7 @@ bool write_book(FILE* err) {
     if (state.names_changed)
         files.push_back(
             NewFile{kPlayerNamesFile,
-                    std::string(&player_directory.names[0][0], sizeof player_directory.names),
+                    std::string(&players().names[0][0], sizeof players().names),
                     NameMatch::kAnyCase});
     std::vector<StagedFile> staged(files.size());
     for (size_t i = 0; i < files.size(); ++i) {
@@ -944,7 +957,7 @@ void report(const ImportOptions& options, const std::vector<Parsed>& parsed,
     for (int player_slot = 0; player_slot < kPlayers; ++player_slot) {
         if (state.added[player_slot] == 0 && state.skipped[player_slot] == 0) continue;
         fprintf(out, "%s: %s %s, %d skipped as already in the book\n",
-                shown(stored_text(player_directory.names[player_slot], 8)).c_str(),
+                shown(stored_text(players().names[player_slot], 8)).c_str(),
                 counted(state.added[player_slot], "game").c_str(), added,
                 state.skipped[player_slot]);
         games += state.added[player_slot], skipped += state.skipped[player_slot];

@@ -53,7 +53,7 @@ void ask_to_save_names(MenuState& m) {
 }
 
 void open_player(MenuState& m) {
-    if (player_directory.names[m.player_slot][0] == ' ') return;
+    if (players().names[m.player_slot][0] == ' ') return;
     char file_name[kNameWidth + 8];
     if (!score_file_name(m.player_slot, file_name, sizeof file_name)) return error_tone();
     ask_to_save_names(m);
@@ -79,10 +79,10 @@ FileResult read_names_again() {
 constexpr GuardedFile kGuardedNames{kPlayerNamesFile, read_names_again};
 
 void edit_name(MenuState& m) {
-    padded(m.buffer, player_directory.names[m.player_slot]);
+    padded(m.buffer, players().names[m.player_slot]);
     forget_key();
     if (edit_field(kFieldName, m.buffer) == EditEnd::kAbandoned) return;
-    memcpy(player_directory.names[m.player_slot], m.buffer, sizeof m.buffer);
+    set_player_name(m.player_slot, m.buffer);
     m.changed = true;
 }
 
@@ -141,7 +141,7 @@ void draw_player_names(int player_slot) {
     set_cursor(0);
     char name[kNameWidth + 1];
     for (int i = 0; i < kPlayers; ++i) {
-        padded(name, player_directory.names[i]);
+        padded(name, players().names[i]);
         write_at(i < kColumn ? 10 : 50, 3 + i % kColumn, i == player_slot ? kHighlight : kText,
                  name);
     }

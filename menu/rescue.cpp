@@ -17,8 +17,8 @@ void rescue_changes() {
     // read-only copy, whose saves the file layer refuses, writes none.
     if (changed_book() >= 0) save_file_beside(changed_book());
     if (player_names_changed()) save_player_names_beside();
-    if (course_changes.record) save_course_record_beside();
-    if (course_changes.directory) save_course_names_beside();
+    if (unsaved_course_changes().record) save_course_record_beside();
+    if (unsaved_course_changes().directory) save_course_names_beside();
 }
 
 void report_rescue_files() {

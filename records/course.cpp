@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "records/book_state.h"
 #include "storage/files.h"
 #include "storage/folder_lock.h"
 
@@ -15,6 +16,41 @@ void LoadedCourse::reset() {
     *this = LoadedCourse{};
 }
 CourseChanges course_changes;
+
+const LoadedCourse& loaded_course() {
+    return open_course;
+}
+
+void choose_course_record(int32_t number) {
+    open_course.number = number;
+}
+
+void choose_course_named(const char* place) {
+    for (int i = 0; i < kCourses; ++i)
+        if (strncmp(course_directory.names[i], place, sizeof course_directory.names[i]) == 0)
+            open_course.number = course_directory.numbers[i];
+}
+
+void put_loaded_course(int32_t number, const CourseRecord& record) {
+    open_course.number = number;
+    open_course.record = record;
+}
+
+void change_course_record(const CourseRecord& record) {
+    open_course.record = record;
+}
+
+const CourseChanges& unsaved_course_changes() {
+    return course_changes;
+}
+
+void note_course_record_changed(bool changed) {
+    course_changes.record = changed;
+}
+
+void note_course_directory_changed(bool changed) {
+    course_changes.directory = changed;
+}
 
 namespace {
 

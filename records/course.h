@@ -35,34 +35,49 @@ static_assert(offsetof(CourseRecord, ratings) == 21 && offsetof(CourseRecord, ya
 static_assert(offsetof(CourseRecord, handicap_rank) == 109 &&
               offsetof(CourseRecord, score_types) == 147);
 
-// The loaded course: read and written in "places.rnd" by records/course; see "Who writes what"
-// in docs/ARCHITECTURE.md.
+// The loaded course: read and written in "places.rnd" by records/course, which alone changes
+// it; see "Who writes what" in docs/ARCHITECTURE.md.
 struct LoadedCourse {
     CourseRecord record{};       // the loaded course record
     int32_t number = kNoCourse;  // its record number; kNoCourse (or more) means none is loaded
     // No course loaded, the blank record (tests).
     void reset();
 };
-extern LoadedCourse open_course;
+// The loaded course as every screen reads it.
+const LoadedCourse& loaded_course();
+// The record number the next load_course_record reads (kNoCourse: none), the record unchanged.
+void choose_course_record(int32_t number);
+// Chooses the record of the directory's entry named `place` (15 bytes compared; the last equal
+// entry wins), the record unchanged; no entry of that name chooses nothing.
+void choose_course_named(const char* place);
+// The loaded course becomes record `record` of number `number`, as if read (the averages
+// screen puts back the course it held, the import the one it scores a game with).
+void put_loaded_course(int32_t number, const CourseRecord& record);
+// The loaded record becomes `record`, its number unchanged (the card's edits, the picker's new
+// name).
+void change_course_record(const CourseRecord& record);
 
-// What of the course data in memory is not in the files yet: set by the screens that change
+// What of the course data in memory is not in the files yet: noted by the screens that change
 // it, cleared by the save that writes it (and the record also by the next load).
 struct CourseChanges {
-    bool record = false;     // open_course.record holds edits that are not in "places.rnd"
-    bool directory = false;  // course_directory.names / course_directory.numbers hold changes that
-                             // are not in "co_names.seq"
+    bool record = false;     // the loaded record holds edits that are not in "places.rnd"
+    bool directory = false;  // the course directory holds changes that are not in "co_names.seq"
 };
-extern CourseChanges course_changes;
+// What a hang-up's rescue must write.
+const CourseChanges& unsaved_course_changes();
+// The screens note (true) or drop (false, a change declined) what they changed.
+void note_course_record_changed(bool changed);
+void note_course_directory_changed(bool changed);
 
 void blank_course(CourseRecord& c);
-// Reads record open_course.number of "places.rnd" into open_course.record (nothing when none is
+// Reads the loaded course's record (by its number) from "places.rnd" (nothing when none is
 // loaded), creating a missing file with 120 blank records. A file that is there but cannot be used
-// is returned for the caller to report, and open_course.record is then the blank record.
+// is returned for the caller to report, and the loaded record is then the blank record.
 FileResult load_course_record();
-// Writes open_course.record over record open_course.number in place (nothing when none is loaded).
+// Writes the loaded record over its place in "places.rnd" (nothing when none is loaded).
 // The result's opened is false when the file would not open for writing.
 FileResult save_course_record();
-// The course card's save: writes open_course.record over record open_course.number and then the
+// The course card's save: writes the loaded record over its place in "places.rnd" and then the
 // directory whole, as one change under one write lock. Both or neither: nothing is written when the
 // record's file will not open for writing, and when the directory cannot be saved the record is put
 // back as it was. The result names the file that failed (opened false when places.rnd would not
@@ -70,11 +85,11 @@ FileResult save_course_record();
 FileResult save_course_and_names();
 // Every write of a record in place first checks that the record on disk is what this copy
 // last read or wrote there (a record never read counts as changed): if not, nothing is
-// written and the result is kChangedSinceRead. True when record open_course.number is so now.
+// written and the result is kChangedSinceRead. True when the loaded record is so now.
 bool course_record_unchanged();
 // Forgets what every record held when it was read (tests between runs).
 void forget_course_stamps();
 // For a hang-up's rescue, a new file beside the original (file_save_beside, never over a
-// file): "places.rnd" with open_course.record in record open_course.number as "places.rnd.save".
+// file): "places.rnd" with the loaded record in its place, as "places.rnd.save".
 // The result names the file written.
 FileResult save_course_record_beside();

@@ -3,9 +3,20 @@
 
 #include <cstring>
 
+#include "records/book_state.h"
 #include "records/course.h"
 
 CourseDirectory course_directory;
+
+const CourseDirectory& courses() {
+    return course_directory;
+}
+
+void set_course_entry(int slot, const char (&name)[15], int32_t number) {
+    if (slot < 0 || slot >= kCourses) return;
+    memcpy(course_directory.names[slot], name, sizeof name);
+    course_directory.numbers[slot] = number;
+}
 
 CourseDirectoryImage course_directory_image() {
     CourseDirectoryImage image;

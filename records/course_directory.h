@@ -12,15 +12,19 @@ inline constexpr int kCourses = 120;
 // The directory's file.
 inline constexpr const char kCourseDirectoryFile[] = "co_names.seq";
 
-// The course directory in memory, the image of "co_names.seq": read, saved and blanked by
-// records/course_directory.
+// The course directory in memory, the image of "co_names.seq": read, saved, blanked and
+// changed by records/course_directory alone.
 struct CourseDirectory {
     char names[kCourses][15];   // names, 14 characters + NUL; blank when the first is a space
     int32_t numbers[kCourses];  // the record number in "places.rnd" of each name
     // Every name blank, every number 0 (start-up and tests).
     void reset();
 };
-extern CourseDirectory course_directory;
+// The directory as every screen reads it.
+const CourseDirectory& courses();
+// Slot `slot` becomes the course `name` (14 characters blank-padded and a NUL) of record
+// `number`; a slot out of the table changes nothing.
+void set_course_entry(int slot, const char (&name)[15], int32_t number);
 
 #pragma pack(push, 1)
 // "co_names.seq" byte for byte.

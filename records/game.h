@@ -40,8 +40,9 @@ static_assert(offsetof(GameLine, against_handicap) == 72 &&
               offsetof(GameLine, running_handicap) == 76 && offsetof(GameLine, score_types) == 80);
 static_assert(offsetof(GameLine, hole) == 84);
 
-// The open book: the open player's game lines and the score sheet's cursor over them. Loaded,
-// saved and blanked by records/ (game, score_file); see "Who writes what" in docs/ARCHITECTURE.md.
+// The open book: the open player's game lines and the score sheet's cursor over them. Kept by
+// records/ (game, score_file, scoring), which alone changes it; see "Who writes what" in
+// docs/ARCHITECTURE.md.
 struct OpenBook {
     GameLine lines[kGameLines];  // the open player's game lines, oldest first
     int current_line = 0;        // the score sheet's current game line
@@ -49,7 +50,21 @@ struct OpenBook {
     // Every line blank, both lines 0 (start-up and tests).
     void reset();
 };
-extern OpenBook open_book;
+// The open book as every screen reads it.
+const OpenBook& book();
+
+// The changes the screens and the import ask of the open book. A line or a line number out of
+// the table changes nothing.
+// Game line `line` becomes g.
+void put_game_line(int line, const GameLine& g);
+// The whole table becomes lines (the import's merged book).
+void put_game_lines(const GameLine (&lines)[kGameLines]);
+// The score sheet's current line.
+void set_current_line(int line);
+// The insertion line (never above 119).
+void set_insertion_line(int line);
+// A full book makes room: every line moves up one, the oldest goes and the last is blank.
+void drop_oldest_game_line();
 
 // The blank game line: blank texts, every number 0.
 void blank_game_line(GameLine& g);

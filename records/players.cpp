@@ -1,13 +1,23 @@
-// The player name table player_directory.names and its file "pl_names.seq"; start-up also blanks
+// The player directory and its file "pl_names.seq"; start-up also blanks
 // and loads the course directory here, from "co_names.seq".
 #include "records/players.h"
 
 #include <cstring>
 
-#include "storage/files.h"
+#include "records/book_state.h"
 #include "records/course_directory.h"
+#include "storage/files.h"
 
 PlayerDirectory player_directory;
+
+const PlayerDirectory& players() {
+    return player_directory;
+}
+
+void set_player_name(int slot, const char (&name)[9]) {
+    if (slot < 0 || slot >= kPlayers) return;
+    memcpy(player_directory.names[slot], name, sizeof name);
+}
 
 void PlayerDirectory::reset() {
     for (auto& name : names) {

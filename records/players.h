@@ -9,13 +9,18 @@ inline constexpr int kPlayers = 40;
 // The names' file.
 inline constexpr const char kPlayerNamesFile[] = "pl_names.seq";
 
-// The player directory, the image of "pl_names.seq": read, saved and blanked by records/players.
+// The player directory, the image of "pl_names.seq": read, saved, blanked and changed by
+// records/players alone.
 struct PlayerDirectory {
     char names[kPlayers][9];  // 40 names of 8 characters and a zero byte; a blank entry is 8 blanks
     // Every name blank (start-up and tests).
     void reset();
 };
-extern PlayerDirectory player_directory;
+// The directory as every screen reads it.
+const PlayerDirectory& players();
+// Slot `slot` becomes the player `name` (8 characters blank-padded and a NUL); a slot out of
+// the table changes nothing.
+void set_player_name(int slot, const char (&name)[9]);
 
 // Start-up: blanks the name and course tables.
 void blank_names();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "records/book_state.h"
 #include "records/course_directory.h"
 #include "records/game.h"
 #include "records/players.h"

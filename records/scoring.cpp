@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "records/book_state.h"
 #include "records/course.h"
 #include "records/game.h"
 
@@ -12,10 +13,7 @@ namespace {
 // Last directory entry named like the line's place wins; the record is loaded either way.
 void check_course(const GameLine& g) {
     if (strncmp(open_course.record.name, g.place, sizeof g.place) == 0) return;
-    for (int i = 0; i < kCourses; ++i) {
-        if (strncmp(course_directory.names[i], g.place, sizeof g.place) == 0)
-            open_course.number = course_directory.numbers[i];
-    }
+    choose_course_named(g.place);
     load_course_record();
 }
 

@@ -2,7 +2,7 @@
 // the insertion line.
 #pragma once
 
-// Scores open_book.lines[open_book.current_line] when do_math is set and the line is complete;
+// Scores the open book's current line when do_math is set and the line is complete;
 // clears do_math when it scores. Looks the line's course up first so the hole pars are the
 // course's.
 void score_line(bool& do_math);

@@ -32,7 +32,7 @@ void print_heading() {
 // The line before the first one without a course name; 119 when every line names one.
 int last_printed_line() {
     for (int i = 0; i < kGameLines; ++i)
-        if (open_book.lines[i].place[0] == ' ') return i - 1;
+        if (book().lines[i].place[0] == ' ') return i - 1;
     return kGameLines - 1;
 }
 
@@ -63,16 +63,16 @@ int ask_count() {
 
 void print_lines(const char* name, int first, int last) {
     float best = 0, worst = 0;
-    if (last >= 0) best = worst = open_book.lines[last].handicap_percent;
+    if (last >= 0) best = worst = book().lines[last].handicap_percent;
     for (int i = first; i <= last; ++i) {
-        if (open_book.lines[i].handicap_percent < best) best = open_book.lines[i].handicap_percent;
-        if (open_book.lines[i].handicap_percent > worst)
-            worst = open_book.lines[i].handicap_percent;
+        if (book().lines[i].handicap_percent < best) best = book().lines[i].handicap_percent;
+        if (book().lines[i].handicap_percent > worst)
+            worst = book().lines[i].handicap_percent;
     }
     int pageline = 0;
     for (int i = first; i <= last; ++i) {
         if (i == last - kStarOffset) put("      *\n");
-        print_game_line(open_book.lines[i], best, worst);
+        print_game_line(book().lines[i], best, worst);
         if (++pageline == kLinesPerPage) {
             pageline = 0;
             put("\x0C");
@@ -134,13 +134,13 @@ bool ask_print_mode() {
 }
 
 void do_printout(int player_slot) {
-    if (open_book.lines[0].date[0] == ' ') return;
+    if (book().lines[0].date[0] == ' ') return;
     int count = ask_count();
     if (count == 0) return;
     bool manual = ask_print_mode();
     int last = last_printed_line();
     int first = last - count + 1 < 0 ? 0 : last - count + 1;
-    const char* name = player_directory.names[player_slot];
+    const char* name = players().names[player_slot];
     begin_print_job(name, "history", manual);
     if (!manual) put("\x1B\x0F");
     prn_printf("        %.8s\n", name);

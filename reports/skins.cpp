@@ -111,12 +111,12 @@ void course_box() {
     const char* const hole_sums[4] = {" F9T ", " B9T ", " F9T ", " Total"};
     grid_row("    Hole ", cell, hole_sums);
     for (int h = 1; h <= kHoles; ++h)
-        snprintf(cell[h], sizeof cell[h], " %2d ", open_course.record.handicap_rank[h]);
+        snprintf(cell[h], sizeof cell[h], " %2d ", loaded_course().record.handicap_rank[h]);
     grid_row("    H.C. ", cell, kBlankSums);
     int front = 0, back = 0;
     for (int h = 1; h <= kHoles; ++h) {
-        snprintf(cell[h], sizeof cell[h], " %2d ", open_course.record.par[h]);
-        (h <= kFrontNine ? front : back) += open_course.record.par[h];
+        snprintf(cell[h], sizeof cell[h], " %2d ", loaded_course().record.par[h]);
+        (h <= kFrontNine ? front : back) += loaded_course().record.par[h];
     }
     char sums[4][16];
     snprintf(sums[0], sizeof sums[0], "  %2d ", front);
@@ -166,7 +166,7 @@ void empty_box() {
 int truncated_handicap() {
     int last = first_free_line();
     if (last == 0) return 0;
-    float handicap = open_book.lines[last - 1].running_handicap;
+    float handicap = book().lines[last - 1].running_handicap;
     // A damaged score file may hold any bit pattern; keep the conversion defined.
     if (std::isnan(handicap)) return 0;
     if (handicap > 1e6f) return 1000000;
@@ -176,7 +176,7 @@ int truncated_handicap() {
 
 void print_stroke(int hole, int minus, int cap, int& sum) {
     sum += minus;
-    if (open_course.record.handicap_rank[hole] > cap) {
+    if (loaded_course().record.handicap_rank[hole] > cap) {
         prn_printf("%d ", minus);
     } else {
         prn_printf("%d ", minus + 1);
@@ -187,14 +187,14 @@ void print_stroke(int hole, int minus, int cap, int& sum) {
 // A copy of a stored name in exactly 8 characters whatever the file held: one that ends
 // early is padded with blanks, so its bar keeps its width.
 void name_text(int slot, char (&text)[9]) {
-    size_t n = strnlen(player_directory.names[slot], 8);
-    memcpy(text, player_directory.names[slot], n);
+    size_t n = strnlen(players().names[slot], 8);
+    memcpy(text, players().names[slot], n);
     memset(text + n, ' ', 8 - n);
     text[8] = '\0';
 }
 
 void on_space(SkinsSelection& s) {
-    if (player_directory.names[s.player_slot][0] == ' ') {
+    if (players().names[s.player_slot][0] == ' ') {
         error_tone();
     } else if (skins_marked[s.player_slot]) {
         skins_marked[s.player_slot] = 0;
@@ -272,7 +272,7 @@ void draw_skins_players(int player_slot) {
 void print_skins_card(bool manual) {
     begin_print_job(nullptr, "skins", manual);
     if (!manual) put("\x1B\x0F");
-    prn_printf("    %.14s %d\n", open_course.record.name, open_course.record.total_par);
+    prn_printf("    %.14s %d\n", loaded_course().record.name, loaded_course().record.total_par);
     course_box();
     for (int j = 0; j < kPlayers; ++j) {
         if (skins_marked[j] != 1) continue;

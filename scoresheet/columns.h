@@ -41,10 +41,14 @@ enum class SheetColumn {
 // A field editor's type for a column the cursor never stands on.
 inline constexpr int kNotTyped = -1;
 
+// A text field of a game line, read in a line of the open book or written in a copy of one.
+struct LineText {
+    const char* (*read)(const GameLine&);
+    char* (*write)(GameLine&);
+};
 template <auto Field>
-char* text_field(GameLine& g) {
-    return g.*Field;
-}
+inline constexpr LineText kLineText = {[](const GameLine& g) -> const char* { return g.*Field; },
+                                       [](GameLine& g) -> char* { return g.*Field; }};
 
 struct SheetColumnSpec {
     SheetColumn column;
@@ -53,7 +57,7 @@ struct SheetColumnSpec {
     int width;                 // cells of the value: a text's length, a number's least width
     const char* format;        // the value as a row draws it, with the blank behind it
     int divider;               // screen column of the divider after it; 0 when none follows
-    char* (*text)(GameLine&);  // the text field it shows, or null
+    const LineText* text;      // the text field it shows, or null
     float GameLine::*number;   // the number it shows, or null
     // Editing, for the columns the cursor visits.
     int field_type;             // the field editor's type, kNotTyped for the others
@@ -65,15 +69,15 @@ struct SheetColumnSpec {
 // clang-format off
 inline constexpr SheetColumnSpec kSheetColumns[] = {
     // column                      page                 x  width format      divider text                            number                            type          cursor    kept                offered above
-    {SheetColumn::kDate,           SheetPage::kEntered,  3, 12, "%-12.12s ", 16, text_field<&GameLine::date>,    nullptr,                       kFieldText,   "%.12s",  nullptr,            0},
-    {SheetColumn::kWeather,        SheetPage::kEntered, 18, 15, "%-15.15s ", 34, text_field<&GameLine::weather>, nullptr,                       kFieldText,   "%.15s",  nullptr,            0},
-    {SheetColumn::kPlace,          SheetPage::kEntered, 36, 14, "%-14.14s ",  0, text_field<&GameLine::place>,   nullptr,                       kFieldText,   "%.14s",  nullptr,            0},
+    {SheetColumn::kDate,           SheetPage::kEntered,  3, 12, "%-12.12s ", 16, &kLineText<&GameLine::date>,    nullptr,                       kFieldText,   "%.12s",  nullptr,            0},
+    {SheetColumn::kWeather,        SheetPage::kEntered, 18, 15, "%-15.15s ", 34, &kLineText<&GameLine::weather>, nullptr,                       kFieldText,   "%.15s",  nullptr,            0},
+    {SheetColumn::kPlace,          SheetPage::kEntered, 36, 14, "%-14.14s ",  0, &kLineText<&GameLine::place>,   nullptr,                       kFieldText,   "%.14s",  nullptr,            0},
     {SheetColumn::kPar,            SheetPage::kEntered, 51,  2, "%2.0f ",    54, nullptr, &GameLine::par,                                       kFieldDigits, "%2.0f",  &kSheetPar,         50},
     {SheetColumn::kRating,         SheetPage::kEntered, 56,  4, "%4.1f ",    61, nullptr, &GameLine::rating,                                    kFieldNumber, "%4.1f ", &kSheetRating,      50},
     {SheetColumn::kPlayed,         SheetPage::kEntered, 63,  2, "%2.0f ",    66, nullptr, &GameLine::holes_played,                              kFieldDigits, "%2.0f ", &kSheetHolesPlayed, 0},
     {SheetColumn::kStrokes,        SheetPage::kEntered, 68,  3, "%3.0f ",    72, nullptr, &GameLine::strokes,                                   kFieldDigits, "%3.0f ", &kSheetStrokes,     0},
     {SheetColumn::kHandicap,       SheetPage::kEntered, 74,  2, "%2.0f ",    77, nullptr, &GameLine::running_handicap,                          kNotTyped,    nullptr,  nullptr,            0},
-    {SheetColumn::kDerivedPlace,   SheetPage::kDerived,  3, 14, "%-14.14s ",  0, text_field<&GameLine::place>,   nullptr,                       kNotTyped,    nullptr,  nullptr,            0},
+    {SheetColumn::kDerivedPlace,   SheetPage::kDerived,  3, 14, "%-14.14s ",  0, &kLineText<&GameLine::place>,   nullptr,                       kNotTyped,    nullptr,  nullptr,            0},
     {SheetColumn::kDerivedPar,     SheetPage::kDerived, 18,  2, "%2.0f ",    21, nullptr, &GameLine::par,                                       kNotTyped,    nullptr,  nullptr,            0},
     {SheetColumn::kOverPar,        SheetPage::kDerived, 23,  4, "%4.0f ",    28, nullptr, &GameLine::over_par,                                  kNotTyped,    nullptr,  nullptr,            0},
     {SheetColumn::kDerivedPlayed,  SheetPage::kDerived, 30,  2, "%2.0f ",    33, nullptr, &GameLine::holes_played,                              kNotTyped,    nullptr,  nullptr,            0},

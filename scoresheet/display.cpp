@@ -45,10 +45,10 @@ __attribute__((format(printf, 3, 4))) void put(int x, int y, const char* format,
 
 // Writes a column's value of game line g at the column in format: the column's row format, or
 // its cursor cell's.
-void put_value(const SheetColumnSpec& c, const char* format, int y, GameLine& g) {
+void put_value(const SheetColumnSpec& c, const char* format, int y, const GameLine& g) {
     char text[96];
     if (c.text)
-        snprintf(text, sizeof text, format, c.text(g));
+        snprintf(text, sizeof text, format, c.text->read(g));
     else
         snprintf(text, sizeof text, format, static_cast<double>(g.*c.number));
     put_text(c.x, y, text);
@@ -77,7 +77,8 @@ void blank_row(int y, int colour) {
 }
 
 // The values of game line g on row y, each followed by its divider, then the page's end.
-void values(const SheetPageSpec& p, GameLine& g, int y, int value_colour, int divider_colour) {
+void values(const SheetPageSpec& p, const GameLine& g, int y, int value_colour,
+            int divider_colour) {
     for (const SheetColumnSpec& c : kSheetColumns) {
         if (c.page != p.page) continue;
         set_colour(value_colour);
@@ -95,7 +96,7 @@ void border(const SheetPageSpec& p, int i, int y) {
     set_colour(p.frame_colour);
     put_text(p.border_x, y, p.border);
     set_colour(p.marker_colour);
-    put_text(p.marker_x, y, i == open_book.insert_line - 10 ? "*" : " ");
+    put_text(p.marker_x, y, i == book().insert_line - 10 ? "*" : " ");
 }
 
 }  // namespace
@@ -105,7 +106,7 @@ void draw_sheet_bar(int player_slot) {
     draw_command_bar(kCommandBarGap, {});
     // Always 8 cells of the name's colour, also for a damaged name that ends early.
     char name[9];
-    snprintf(name, sizeof name, "%-8.8s", player_directory.names[player_slot]);
+    snprintf(name, sizeof name, "%-8.8s", players().names[player_slot]);
     write_at(1, 1, kSheetPlayerName, name);
     draw_command_bar(
         kKeepRow,
@@ -132,21 +133,21 @@ int draw_page(SheetPage page, int first_line) {
             continue;
         }
         border(p, i, y);
-        bool current = p.shows_current_line && i == open_book.current_line;
-        values(p, open_book.lines[i], y, current ? p.current_colour : p.line_colour,
+        bool current = p.shows_current_line && i == book().current_line;
+        values(p, book().lines[i], y, current ? p.current_colour : p.line_colour,
                p.frame_colour);
         if (p.trailer) {
             set_colour(p.frame_colour);
             put_text(p.trailer_x, y, p.trailer);
         }
     }
-    return kFirstRow + open_book.current_line - first_line;
+    return kFirstRow + book().current_line - first_line;
 }
 
 void redraw_line(SheetPage page, int screen_row, int line, bool highlighted, SheetColumn cursor) {
     if (line < 0 || line >= kGameLines) return;
     const SheetPageSpec& p = page_spec(page);
-    GameLine& g = open_book.lines[line];
+    const GameLine& g = book().lines[line];
     values(p, g, screen_row, highlighted ? p.current_colour : p.line_colour,
            highlighted ? p.current_divider_colour : p.frame_colour);
     const SheetColumnSpec& c = column_spec(cursor);

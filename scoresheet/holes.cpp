@@ -50,7 +50,7 @@ bool enter_holes(int* entered) {
 
 void enter_hole_strokes() {
     int entered[21] = {};
-    GameLine& g = open_book.lines[open_book.current_line];
+    GameLine g = book().lines[book().current_line];
     wipe_screen();
     draw_command_bar(kKeepRow, {{kCentred, "Esc - or Enter 0-9,A,B,C...", kNotice}});
     set_colour(kText);
@@ -68,6 +68,7 @@ void enter_hole_strokes() {
     }
     for (int h = 1; h <= kHoles; ++h) g.hole[h] = static_cast<int16_t>(entered[h]);
     g.strokes = static_cast<float>(entered[19] + entered[20]);
+    put_game_line(book().current_line, g);
     wipe_screen();
 }
 
@@ -80,7 +81,7 @@ int pick_rating() {
         gotoxy(9, 1);
         for (int i = 0; i < 3; ++i) {
             set_colour(i == pick ? kHighlight : kText);
-            cprintf("  %4.1f  ", open_course.record.ratings[i]);
+            cprintf("  %4.1f  ", loaded_course().record.ratings[i]);
         }
         switch (next_key()) {
             case kEsc:

@@ -74,7 +74,7 @@ void redraw(Sheet& s) {
 
 // Redraws the current line, plain or highlighted, with the cell under the cursor.
 void redraw_current(const Sheet& s, bool highlighted) {
-    redraw_line(s.page, s.cursor_row, open_book.current_line, highlighted, s.column);
+    redraw_line(s.page, s.cursor_row, book().current_line, highlighted, s.column);
 }
 
 void refuse() {
@@ -112,26 +112,27 @@ float* carried_number(SheetColumn column) {
 
 // Offers the value last entered in this run for the column, when the line's field is empty.
 void carry_forward(const Sheet& s) {
-    GameLine& g = open_book.lines[open_book.current_line];
+    GameLine g = book().lines[book().current_line];
     const SheetColumnSpec& c = column_spec(s.column);
     if (c.text) {
         const char* memory = carried_text(s.column);
-        if (memory && blank(c.text(g)) && !blank(memory))
-            copy_text(c.text(g), memory, static_cast<size_t>(c.width + 1));
-        return;
+        if (!memory || !blank(c.text->read(g)) || blank(memory)) return;
+        copy_text(c.text->write(g), memory, static_cast<size_t>(c.width + 1));
+        return put_game_line(book().current_line, g);
     }
     float& value = g.*c.number;
     if (value != 0) return;
     const float* memory = carried_number(s.column);
     if (memory && *memory > c.offered_above) value = *memory;
     if (s.column == SheetColumn::kPlayed) value = kFullRound;
+    put_game_line(book().current_line, g);
 }
 
 // The field editor's buffer for the column: a copy of a text field, or blanks as wide as the
 // number.
 void prepare_buffer(const SheetColumnSpec& c, char* field_text) {
     if (c.text) {
-        copy_text(field_text, c.text(open_book.lines[open_book.current_line]),
+        copy_text(field_text, c.text->read(book().lines[book().current_line]),
                   static_cast<size_t>(c.width + 1));
         return;
     }
@@ -143,7 +144,9 @@ void prepare_buffer(const SheetColumnSpec& c, char* field_text) {
 void store_text(const SheetColumnSpec& c, const char* field_text) {
     size_t size = static_cast<size_t>(c.width + 1);
     if (char* memory = carried_text(c.column)) copy_text(memory, field_text, size);
-    copy_text(c.text(open_book.lines[open_book.current_line]), field_text, size);
+    GameLine g = book().lines[book().current_line];
+    copy_text(c.text->write(g), field_text, size);
+    put_game_line(book().current_line, g);
 }
 
 // A typed number is kept only inside its column's range; a kept one makes the line due for
@@ -151,7 +154,9 @@ void store_text(const SheetColumnSpec& c, const char* field_text) {
 void store_number(Sheet& s, const SheetColumnSpec& c, const char* field_text) {
     float typed_value = static_cast<float>(atof(field_text));
     if (!field_keeps(*c.kept, typed_value)) return;
-    open_book.lines[open_book.current_line].*c.number = typed_value;
+    GameLine g = book().lines[book().current_line];
+    g.*c.number = typed_value;
+    put_game_line(book().current_line, g);
     if (float* memory = carried_number(c.column)) *memory = typed_value;
     s.do_math = true;
 }
@@ -175,34 +180,30 @@ void type_into_column(Sheet& s) {
     pass_key_on(last_key() == kEsc ? kNoKey : kEnter);
 }
 
-// The directory entry named like the line's place sets open_course.number; the last equal one wins.
-void look_up_place(const char* place) {
-    for (int i = 0; i < kCourses; ++i)
-        if (strncmp(course_directory.names[i], place, sizeof course_directory.names[i]) == 0)
-            open_course.number = course_directory.numbers[i];
-}
-
 void choose_course(Sheet& s) {
     s.save = true;
     int chosen = pick_course();
-    if (chosen >= kNoCourse || open_course.number >= kNoCourse) return;
-    GameLine& g = open_book.lines[open_book.current_line];
+    if (chosen >= kNoCourse || loaded_course().number >= kNoCourse) return;
+    GameLine g = book().lines[book().current_line];
     s.do_math = true;
-    copy_text(carry.place, course_directory.names[chosen], sizeof carry.place);
+    copy_text(carry.place, courses().names[chosen], sizeof carry.place);
     copy_text(g.place, carry.place, sizeof g.place);
-    g.par = carry.par = open_course.record.total_par;
-    g.rating = carry.rating = open_course.record.ratings[1];
+    g.par = carry.par = loaded_course().record.total_par;
+    g.rating = carry.rating = loaded_course().record.ratings[1];
+    put_game_line(book().current_line, g);
 }
 
 void choose_rating(Sheet& s) {
-    look_up_place(open_book.lines[open_book.current_line].place);
+    choose_course_named(book().lines[book().current_line].place);
     load_course_record();
-    if (open_course.number >= kNoCourse) return;
+    if (loaded_course().number >= kNoCourse) return;
     s.do_math = true;
     int pick = pick_rating();
     if (pick >= kNoRating) return;
-    carry.rating = open_course.record.ratings[pick];
-    open_book.lines[open_book.current_line].rating = carry.rating;
+    carry.rating = loaded_course().record.ratings[pick];
+    GameLine g = book().lines[book().current_line];
+    g.rating = carry.rating;
+    put_game_line(book().current_line, g);
     s.save = true;
 }
 
@@ -211,10 +212,10 @@ void selection(Sheet& s) {
     switch (s.column) {
         case SheetColumn::kDate:
         case SheetColumn::kWeather:
-            look_up_place(open_book.lines[open_book.current_line].place);
+            choose_course_named(book().lines[book().current_line].place);
             load_course_record();
             s.do_math = true;
-            carry.par = open_course.record.total_par;
+            carry.par = loaded_course().record.total_par;
             course_card();
             break;
         case SheetColumn::kPlace:
@@ -237,20 +238,19 @@ void selection(Sheet& s) {
 
 // Alt-D on line 0: every line moves up one place and the freed last slot is emptied.
 void delete_oldest(Sheet& s) {
-    memmove(&open_book.lines[0], &open_book.lines[1], sizeof(GameLine) * kLastLine);
-    blank_game_line(open_book.lines[kLastLine]);
+    drop_oldest_game_line();
     s.page = SheetPage::kEntered;
     s.save = true;
-    open_book.insert_line = at_most(first_free_line(), kLastLine);
+    set_insertion_line(at_most(first_free_line(), kLastLine));
     s.cursor_row = draw_page(s.page, s.top);
 }
 
 void move_up(Sheet& s) {
-    if (open_book.current_line == 0) return refuse();
+    if (book().current_line == 0) return refuse();
     redraw_current(s, false);
-    --open_book.current_line;
+    set_current_line(book().current_line - 1);
     --s.cursor_row;
-    if (open_book.current_line < s.top) {
+    if (book().current_line < s.top) {
         --s.top;
         redraw(s);
     }
@@ -258,12 +258,12 @@ void move_up(Sheet& s) {
 }
 
 void move_down(Sheet& s) {
-    if (open_book.current_line >= open_book.insert_line || open_book.current_line >= kLastLine)
+    if (book().current_line >= book().insert_line || book().current_line >= kLastLine)
         return refuse();
     redraw_current(s, false);
-    ++open_book.current_line;
+    set_current_line(book().current_line + 1);
     ++s.cursor_row;
-    if (open_book.current_line > s.top + kPage - 1) {
+    if (book().current_line > s.top + kPage - 1) {
         ++s.top;
         redraw(s);
     }
@@ -285,23 +285,24 @@ void act(Sheet& s) {
         case kBackspace: s.column = previous_column(s.column); break;
         case kEsc: s.quit = true; break;
         case kHome:
-            open_book.current_line = s.top = 0;
+            set_current_line(0);
+            s.top = 0;
             redraw(s);
             break;
         case kEnd:
-            open_book.current_line = open_book.insert_line;
-            s.top = at_least_0(open_book.insert_line - (kPage - 1));
+            set_current_line(book().insert_line);
+            s.top = at_least_0(book().insert_line - (kPage - 1));
             redraw(s);
             break;
         case kPgUp:
             if (s.top == 0) return refuse();
-            open_book.current_line = at_least_0(open_book.current_line - kPage);
+            set_current_line(at_least_0(book().current_line - kPage));
             s.top = at_least_0(s.top - kPage);
             redraw(s);
             break;
         case kPgDn:
-            open_book.current_line = at_most(open_book.current_line + kPage, open_book.insert_line);
-            s.top = at_most(s.top + kPage, open_book.insert_line);
+            set_current_line(at_most(book().current_line + kPage, book().insert_line));
+            s.top = at_most(s.top + kPage, book().insert_line);
             redraw(s);
             break;
         case kUp: move_up(s); break;
@@ -318,7 +319,7 @@ void act(Sheet& s) {
             report_print_failure();  // over the sheet drawn again; its key acts on nothing
             break;
         case kAltD:
-            if (open_book.current_line != 0) return refuse();
+            if (book().current_line != 0) return refuse();
             if (book_may_change(s)) delete_oldest(s);
             break;
         default: break;
@@ -371,8 +372,9 @@ void score_sheet(int player_slot) {
     s.open = true;
     s.player_slot = player_slot;
     wipe_screen();
-    open_book.current_line = open_book.insert_line = at_most(first_free_line(), kLastLine);
-    s.top = at_least_0(open_book.current_line - (kPage - 1));
+    set_current_line(at_most(first_free_line(), kLastLine));
+    set_insertion_line(book().current_line);
+    s.top = at_least_0(book().current_line - (kPage - 1));
     draw_sheet_bar(player_slot);
     redraw(s);
     for (;;) {

@@ -13,6 +13,7 @@
 
 #include "conio/conio.h"
 #include "courses/card.h"
+#include "records/book_state.h"
 #include "records/course.h"
 #include "tests/support/data_files.h"
 #include "tests/support/fields.h"

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "records/book_state.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "conio/conio.h"
+#include "records/book_state.h"
 #include "records/game.h"
 #include "records/players.h"
 #include "tests/support/fields.h"

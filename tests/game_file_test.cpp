@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "records/book_state.h"
 #include "records/game.h"
 #include "records/players.h"
 #include "tests/support/data_files.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "conio/conio.h"
+#include "records/book_state.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "tests/support/scripted_terminal.h"

@@ -16,6 +16,7 @@
 
 #include "export/csv_export.h"
 #include "import/command.h"
+#include "records/book_state.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"

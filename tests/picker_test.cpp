@@ -7,6 +7,7 @@
 #include <string>
 
 #include "conio/conio.h"
+#include "records/book_state.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "tests/support/fields.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "records/book_state.h"
 #include "records/course.h"
 #include "tests/support/fields.h"
 #include "tests/support/scripted_terminal.h"

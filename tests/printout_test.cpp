@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "records/book_state.h"
 #include "records/game.h"
 #include "records/players.h"
 #include "tests/support/fields.h"

@@ -17,6 +17,7 @@
 #include "courses/card.h"
 #include "courses/picker.h"
 #include "menu/menu.h"
+#include "records/book_state.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "helper/pdf_helper.h"
+#include "records/book_state.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"

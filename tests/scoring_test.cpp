@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "records/book_state.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "tests/support/fields.h"

@@ -11,6 +11,7 @@
 
 #include "conio/conio.h"
 #include "courses/picker.h"
+#include "records/book_state.h"
 #include "terminal/key_parser.h"
 #include "records/course.h"
 #include "records/game.h"

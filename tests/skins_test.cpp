@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "courses/picker.h"
+#include "records/book_state.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"

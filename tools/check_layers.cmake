@@ -2,7 +2,10 @@
 # a folder may include its own headers and those of the folders it is allowed below. Fails too
 # when a product's .cpp outside storage/ calls the file system itself (open, rename, unlink,
 # pwrite, fsync, link, mkdir and their *at forms): the file layer is the one place that
-# opens, replaces and syncs files.
+# opens, replaces and syncs files. And fails when a folder other than records/ (or the test kit,
+# the tests, the fuzz targets and the benchmarks) includes records/book_state.h, the open book
+# and the directories as objects that can be changed: records/ alone changes them, and every
+# other folder asks it to by name.
 # Run by ctest as: cmake -DSOURCE_DIR=<root> -P tools/check_layers.cmake
 set(allowed_terminal helper storage text)
 set(allowed_helper storage)
@@ -51,6 +54,12 @@ foreach(folder ${products} tests fuzz bench)
         continue()
       endif()
       string(REGEX REPLACE "/.*" "" target "${header}")
+      if(header STREQUAL "records/book_state.h"
+         AND NOT folder MATCHES "^(records|tests|fuzz|bench)$")
+        file(RELATIVE_PATH shown ${SOURCE_DIR} ${source})
+        list(APPEND wrong "${shown} includes ${header}: only records/ changes the book it holds")
+        continue()
+      endif()
       if(target STREQUAL folder)
         continue()
       endif()

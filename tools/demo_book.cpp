@@ -14,6 +14,7 @@
 
 #include "records/course.h"
 #include "records/game.h"
+#include "records/book_state.h"
 #include "records/players.h"
 #include "records/scoring.h"
 #include "records/stored_date.h"

@@ -3,6 +3,7 @@
 
 #include "conio/conio.h"
 #include "courses/picker.h"
+#include "records/book_state.h"
 #include "storage/files.h"
 #include "storage/rescue.h"
 #include "records/course.h"
