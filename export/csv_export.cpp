@@ -520,11 +520,11 @@ void report_wait_finished(void*) {
 // Installs the exporter's waiter for one export and puts back the one before.
 class ReportWaits {
   public:
-    explicit ReportWaits(FILE* report) : before_(waiter) {
+    explicit ReportWaits(FILE* report) {
         reported_wait = ReportedWait{report, false};
-        waiter = Waiter{report_keeps_waiting, report_wait_finished, nullptr};
+        before_ = install_waiter(Waiter{report_keeps_waiting, report_wait_finished, nullptr});
     }
-    ~ReportWaits() { waiter = before_; }
+    ~ReportWaits() { install_waiter(before_); }
     ReportWaits(const ReportWaits&) = delete;
     ReportWaits& operator=(const ReportWaits&) = delete;
 

@@ -511,8 +511,10 @@ void kill_helper_on_signals() {
     for (int sig : signals) sigaction(sig, &end, nullptr);
 }
 
-HelperMiss draw_job_pdf(const char* job, const char* bytes, size_t n, bool condensed,
-                        int64_t now_ms, char* written, size_t size) {
+namespace {
+
+HelperMiss draw_pdf(const char* job, const char* bytes, size_t n, bool condensed, int64_t now_ms,
+                    char* written, size_t size) {
     char stem[96];
     pdf_job_stem(job, now_ms, stem, sizeof stem);
     next_copy(stem, written, size);
@@ -538,4 +540,12 @@ HelperMiss draw_job_pdf(const char* job, const char* bytes, size_t n, bool conde
         return HelperMiss::kNoPdf;
     snprintf(written, size, "%s", answer);
     return HelperMiss::kNone;
+}
+
+}  // namespace
+
+HelperMiss draw_job_pdf(const char* job, const char* bytes, size_t n, bool condensed,
+                        int64_t now_ms, char* written, size_t size) {
+    last_job_pdf.miss = draw_pdf(job, bytes, n, condensed, now_ms, written, size);
+    return last_job_pdf.miss;
 }

@@ -112,12 +112,13 @@ void kill_helper_on_signals();
 // kNone when it did; written gets the PDF's name. Otherwise why not, and written gets the
 // name the job would get now: the first of "<stem>.pdf", "<stem>-2.pdf" ... that is not there
 // (never an earlier job's PDF). The PDF counts as drawn only when the helper exited 0 with a
-// line naming a copy of the job that is a regular file beginning with "%PDF-".
+// line naming a copy of the job that is a regular file beginning with "%PDF-". The answer is
+// kept in last_job_pdf too.
 HelperMiss draw_job_pdf(const char* job, const char* bytes, size_t n, bool condensed,
                         int64_t now_ms, char* written, size_t size);
 
-// Why the last print job's PDF was not drawn, as Device::finish_job left it: that call says
-// only whether, and the job's report on row 25 says why.
+// Why the last print job's PDF was not drawn, as draw_job_pdf left it (written there alone):
+// Device::finish_job says only whether, and the job's report on row 25 says why.
 struct LastJobPdf {
     HelperMiss miss = HelperMiss::kNone;  // kNone when it was drawn (or none was asked for)
 };

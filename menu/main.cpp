@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     }
     install_device(terminal);
     install_screen_waiter();
-    rescue_hook.rescue = rescue_changes;
+    install_rescue(rescue_changes);
     // The first copy in a folder holds it; a later one reads the books and saves nothing.
     if (claim_folder() != FolderAccess::kReadOnly) remove_stale_temporaries();
     show_folder_mark();

@@ -6,6 +6,12 @@
 WaitLimits wait_limits;
 Waiter waiter;
 
+Waiter install_waiter(const Waiter& w) {
+    Waiter before = waiter;
+    waiter = w;
+    return before;
+}
+
 int64_t wait_clock_ms() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);

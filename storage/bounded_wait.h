@@ -27,6 +27,8 @@ struct Waiter {
     void* context = nullptr;
 };
 extern Waiter waiter;
+// Makes w the waiter asked from now on and returns the one before (to be put back).
+Waiter install_waiter(const Waiter& w);
 
 enum class WaitEnd {
     kDone,      // what was waited for came

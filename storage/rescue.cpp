@@ -13,13 +13,16 @@
 
 RescueHook rescue_hook;
 
+void install_rescue(void (*rescue)()) {
+    rescue_hook.rescue = rescue;
+}
+
 void run_rescue_hook() {
     if (rescue_hook.ran || rescue_hook.rescue == nullptr) return;
     rescue_hook.ran = true;
-    Waiter screen = waiter;
-    waiter = Waiter{};
+    Waiter screen = install_waiter(Waiter{});
     rescue_hook.rescue();
-    waiter = screen;
+    install_waiter(screen);
 }
 
 bool is_rescue_file(const char* name) {

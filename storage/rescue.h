@@ -13,6 +13,9 @@ struct RescueHook {
 };
 extern RescueHook rescue_hook;
 
+// Registers the program's rescue (start-up).
+void install_rescue(void (*rescue)());
+
 // Runs the registered rescue once, outside any signal handler. Meanwhile no waiter is asked
 // (nothing is drawn and no key is read from a terminal that may be gone); the rescue files
 // wait for no lock, so whatever a reader holds the program ends at once.

@@ -29,8 +29,7 @@ Device* current = &silent;
 
 bool Device::finish_job(const char* job, const char* bytes, size_t n, bool condensed, char* written,
                         size_t size) {
-    last_job_pdf.miss = draw_job_pdf(job, bytes, n, condensed, now_ms(), written, size);
-    return last_job_pdf.miss == HelperMiss::kNone;
+    return draw_job_pdf(job, bytes, n, condensed, now_ms(), written, size) == HelperMiss::kNone;
 }
 
 Device& device() {

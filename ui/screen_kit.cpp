@@ -297,5 +297,5 @@ void report_folder_news() {
 
 void install_screen_waiter() {
     screen_wait = ScreenWait{};
-    waiter = Waiter{screen_keeps_waiting, screen_wait_finished, nullptr};
+    install_waiter(Waiter{screen_keeps_waiting, screen_wait_finished, nullptr});
 }
