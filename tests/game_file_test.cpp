@@ -1,5 +1,6 @@
 // The player's score file: its name, its image checked byte for byte against a file built
-// here, blank books, short files, the end of the book, and saves that fail.
+// here, blank books, short files, the end of the book, and saves that fail; and the changes
+// the screens ask of the open book and the directories, which touch nothing outside them.
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -229,4 +230,54 @@ TEST_F(GameFileTest, FailedSaveIsReturnedAndKeepsTheOldFile) {
     EXPECT_STREQ(saved.file, "MARY.seq");
     EXPECT_EQ(term.error_tones(), 0);  // the records report nothing themselves
     EXPECT_EQ(directory_names("."), (std::set<std::string>{"JOHN.seq", "MARY.seq"}));
+}
+
+// A change asked for outside a table (a line, slot or record number out of range) leaves the
+// open book, the loaded course and both directories as they were, byte for byte; the last of
+// each table takes its change.
+TEST_F(GameFileTest, ChangesAskedOutsideTheTablesChangeNothing) {
+    auto image = [] {
+        return std::string(reinterpret_cast<const char*>(&open_book), sizeof open_book) +
+               std::string(reinterpret_cast<const char*>(&course_directory),
+                           sizeof course_directory) +
+               std::string(reinterpret_cast<const char*>(&player_directory),
+                           sizeof player_directory);
+    };
+    course_directory.reset();
+    open_book.current_line = open_book.insert_line = 5;
+    GameLine g;
+    blank_game_line(g);
+    set_text(g.place, "Oak");
+    const char course[15] = "Links         ";
+    const char player[9] = "ANNA    ";
+    const std::string before = image();
+    for (int out : {-1, kGameLines}) {
+        put_game_line(out, g);
+        set_current_line(out);
+        set_insertion_line(out);
+    }
+    for (int out : {-1, kCourses}) set_course_entry(out, course, 7);
+    for (int out : {-1, kPlayers}) set_player_name(out, player);
+    EXPECT_EQ(image(), before);
+
+    put_game_line(kGameLines - 1, g);
+    set_current_line(kGameLines - 1);
+    set_course_entry(kCourses - 1, course, 7);
+    set_player_name(kPlayers - 1, player);
+    EXPECT_STREQ(book().lines[kGameLines - 1].place, g.place);
+    EXPECT_EQ(book().current_line, kGameLines - 1);
+    EXPECT_STREQ(courses().names[kCourses - 1], course);
+    EXPECT_EQ(courses().numbers[kCourses - 1], 7);
+    EXPECT_STREQ(players().names[kPlayers - 1], player);
+}
+
+// Alt-D's change: every line moves up one, the oldest goes and the last line is blank.
+TEST_F(GameFileTest, DroppingTheOldestLineMovesEveryLineUp) {
+    for (int i = 0; i < kGameLines; ++i) open_book.lines[i].strokes = float(i + 1);
+    drop_oldest_game_line();
+    for (int i = 0; i + 1 < kGameLines; ++i) EXPECT_EQ(book().lines[i].strokes, float(i + 2));
+    GameLine blank;
+    blank_game_line(blank);
+    EXPECT_EQ(line_bytes(kGameLines - 1),
+              std::string(reinterpret_cast<const char*>(&blank), kLine));
 }
