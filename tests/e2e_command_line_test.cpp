@@ -127,9 +127,8 @@ Ran run_on_terminal(std::vector<std::string> args, const char* term = "xterm") {
 class CommandLineEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
-        const char* bin = getenv("VARLO_BIN");
-        if (!bin || !*bin) GTEST_SKIP() << "VARLO_BIN is not set";
-        varlo_ = fs::absolute(bin).string();
+        if (std::string why = end_to_end_missing(false); !why.empty()) GTEST_SKIP() << why;
+        varlo_ = program_under_test();
         export_ = (fs::path(varlo_).parent_path() / "varlo-export").string();
         import_ = (fs::path(varlo_).parent_path() / "varlo-import").string();
         ASSERT_TRUE(fs::exists(export_)) << export_;
@@ -242,7 +241,7 @@ TEST_F(CommandLineEndToEnd, TerminalThatCannotMoveItsCursorIsRefused) {
 // varlo ../book started in another directory: the folder's lock and the saved names are in
 // the book's directory, and the directory it was started in gets nothing.
 TEST_F(CommandLineEndToEnd, NamedDirectoryKeepsTheFiles) {
-    if (run_command("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    if (!has_tool("tmux")) GTEST_SKIP() << "tmux is not installed";
     TmuxServer server;
     ASSERT_TRUE(server.open("varlo-e2e-cli"));
     const std::string start = server.dir() + "/start", book = server.dir() + "/book";

@@ -16,6 +16,7 @@
 
 #include "tests/support/bench_book.h"
 #include "tests/support/data_files.h"
+#include "tests/support/shell.h"
 
 extern char** environ;
 
@@ -45,9 +46,8 @@ int temporaries(const fs::path& dir) {
 }
 
 TEST(ImportEndToEnd, TheNextImportRemovesWhatAKilledOneLeft) {
-    const char* bin = getenv("VARLO_BIN");
-    if (!bin || !*bin) GTEST_SKIP() << "VARLO_BIN is not set";
-    std::string program = (fs::absolute(bin).parent_path() / "varlo-import").string();
+    if (std::string why = end_to_end_missing(false); !why.empty()) GTEST_SKIP() << why;
+    std::string program = (fs::path(program_under_test()).parent_path() / "varlo-import").string();
     fs::path scratch = make_scratch_dir(false);
     fs::path data = scratch / "data";
     std::vector<std::string> csv = write_csv_book(scratch.string());

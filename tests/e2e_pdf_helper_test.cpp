@@ -30,14 +30,12 @@ std::string read_text(const fs::path& path) {
 class HangingHelperE2E : public ::testing::Test {
   protected:
     void SetUp() override {
-        const char* path = getenv("VARLO_BIN");
-        if (run_command("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-        if (!path || access(path, X_OK) != 0) GTEST_SKIP() << "VARLO_BIN names no program";
+        if (std::string why = end_to_end_missing(); !why.empty()) GTEST_SKIP() << why;
         ASSERT_TRUE(server.open("varlo-helper"));
         dir = server.dir();
         fs::create_directories(dir / "bin");
         fs::create_directories(dir / "book");
-        fs::copy_file(fs::absolute(path), dir / "bin/varlo");
+        fs::copy_file(program_under_test(), dir / "bin/varlo");
         // It takes the job, then sleeps, with a child of its own on its output.
         write_fake_helper((dir / "bin/varlo-pdf").string(), (dir / "group.txt").string(),
                           "sleep 600 & cat >/dev/null; sleep 600");

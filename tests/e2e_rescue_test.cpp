@@ -33,10 +33,8 @@ constexpr size_t kWeather = 13;  // offset of the weather in a game line
 class RescueEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (run_command("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-        const char* bin = getenv("VARLO_BIN");
-        if (!bin || !*bin) GTEST_SKIP() << "VARLO_BIN is not set";
-        bin_ = fs::absolute(bin).string();
+        if (std::string why = end_to_end_missing(); !why.empty()) GTEST_SKIP() << why;
+        bin_ = program_under_test();
         ASSERT_TRUE(server_.open("varlo-rescue"));
     }
     void TearDown() override { server_.close(); }

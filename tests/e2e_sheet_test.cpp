@@ -30,10 +30,8 @@ T at(const std::string &bytes, size_t offset) {
 class SheetEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (run_command("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-        const char *bin = getenv("VARLO_BIN");
-        if (!bin || !*bin) GTEST_SKIP() << "VARLO_BIN is not set";
-        bin_ = std::filesystem::absolute(bin).string();
+        if (std::string why = end_to_end_missing(); !why.empty()) GTEST_SKIP() << why;
+        bin_ = program_under_test();
         ASSERT_TRUE(server_.open("varlo-sheet"));
         dir_ = server_.dir();
         ASSERT_TRUE(server_.new_session(

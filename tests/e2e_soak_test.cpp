@@ -147,9 +147,8 @@ class SoakE2E : public ::testing::Test {
     unsigned seed = 20251222u;
 
     void SetUp() override {
-        const char* bin = getenv("VARLO_BIN");
-        if (run_command("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-        if (!bin || access(bin, X_OK) != 0) GTEST_SKIP() << "VARLO_BIN names no program";
+        if (std::string why = end_to_end_missing(); !why.empty()) GTEST_SKIP() << why;
+        const std::string bin = program_under_test();
         if (const char* text = getenv("VARLO_SOAK_SEED")) seed = strtoul(text, nullptr, 10);
         ASSERT_TRUE(server.open("varlo-soak"));
         root = server.dir();
@@ -158,7 +157,7 @@ class SoakE2E : public ::testing::Test {
                       KeyStream(seed + i)};
             fs::create_directories(s.dir);
             seed_files(s.dir);
-            std::string command = "LANG=C.UTF-8 " + quote(fs::absolute(bin).string()) +
+            std::string command = "LANG=C.UTF-8 " + quote(bin) +
                                   "; echo $? > ../" + s.name + ".status; sleep 600";
             server.new_session(s.name, s.dir.string(), command);
             s.tty = server.pane(s.name, "#{pane_tty}");

@@ -71,10 +71,8 @@ class TerminalE2E : public ::testing::Test {
     std::string bin;
 
     void SetUp() override {
-        const char* path = getenv("VARLO_BIN");
-        if (run_command("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-        if (!path || access(path, X_OK) != 0) GTEST_SKIP() << "VARLO_BIN names no program";
-        bin = fs::absolute(path).string();
+        if (std::string why = end_to_end_missing(); !why.empty()) GTEST_SKIP() << why;
+        bin = program_under_test();
         ASSERT_TRUE(server.open("varlo-term"));
         dir = server.dir();
     }

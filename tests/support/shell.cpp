@@ -1,7 +1,11 @@
 // Shell commands run by the tests through popen, and what /proc says of a process they started.
 #include "tests/support/shell.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -33,6 +37,18 @@ ShellRun run_shell(const std::string& command) {
 
 bool has_tool(const char* tool) {
     return !run_command(std::string("command -v ") + tool).empty();
+}
+
+std::string program_under_test() {
+    const char* bin = getenv("VARLO_BIN");
+    if (bin == nullptr || access(bin, X_OK) != 0) return "";
+    return std::filesystem::absolute(bin).string();
+}
+
+std::string end_to_end_missing(bool needs_tmux) {
+    if (needs_tmux && !has_tool("tmux")) return "tmux is not installed";
+    if (program_under_test().empty()) return "VARLO_BIN names no program";
+    return "";
 }
 
 long cpu_ticks(pid_t pid) {

@@ -1,5 +1,5 @@
-// Shell commands for the tests: run one and keep what it printed, quote a word for it; and a
-// process's CPU time.
+// Shell commands for the tests: run one and keep what it printed, quote a word for it; a
+// process's CPU time; and the program the end-to-end tests drive.
 #pragma once
 #include <sys/types.h>
 
@@ -19,6 +19,12 @@ struct ShellRun {
 ShellRun run_shell(const std::string& command);
 // True when the command is found on the PATH.
 bool has_tool(const char* tool);
+// The program under test: VARLO_BIN as an absolute path; empty when it names no program.
+std::string program_under_test();
+// Why an end-to-end test cannot run here: tmux is not installed (when it needs tmux) or
+// VARLO_BIN names no program; empty when it can.
+std::string end_to_end_missing(bool needs_tmux = true);
+
 // The CPU time process pid has used, in clock ticks (user and system), from /proc; -1 when
 // it cannot be read.
 long cpu_ticks(pid_t pid);
