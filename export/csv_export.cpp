@@ -399,9 +399,12 @@ void export_players(Exporter& ex) {
     if (ex.read_exact(kPlayerNamesFile, data.names, sizeof data.names) != Exporter::Read::kWhole)
         return;
     std::string roster = kRosterHeader;
+    // Every name first: a player's score file is told apart from a twin's by the names of all.
     for (int player_slot = 0; player_slot < kPlayers; ++player_slot) {
         data.names[player_slot][8] = '\0';
         set_player_name(player_slot, data.names[player_slot]);
+    }
+    for (int player_slot = 0; player_slot < kPlayers; ++player_slot) {
         if (players().names[player_slot][0] == ' ') continue;
         char file[kMaxFileName];
         if (!score_file_on_disk(player_slot, file, sizeof file)) {

@@ -449,6 +449,23 @@ TEST_F(ExportTest, TheRosterListsEveryNamedSlotWithItsGamesInUse) {
     EXPECT_EQ(roster[3], (std::vector<std::string>{"4", "O,Neil", "0"}));
 }
 
+// Two players whose names differ only in case: the book on disk is the one spelt like the
+// later slot's name, and the earlier player, who has none, does not take it.
+TEST_F(ExportTest, ABookSpeltLikeALaterTwinIsTheTwinsAlone) {
+    seed();
+    write_whole("pl_names.seq", names_file({"ANN", "ann"}));
+    GameLine book[120];
+    for (GameLine& g : book) blank_game_line(g);
+    set_text(book[0].date, "7/7/93");
+    book[0].running_handicap = 18;
+    write_whole("ann.seq", std::string(reinterpret_cast<char*>(book), sizeof book));
+    Ran ran = run_command_line({"out"});
+    Rows roster = parse_csv(read_whole("out/players.csv"));
+    ASSERT_EQ(roster.size(), 3u) << ran.report;
+    EXPECT_EQ(roster[1], (std::vector<std::string>{"1", "ANN", "0"}));
+    EXPECT_EQ(roster[2], (std::vector<std::string>{"2", "ann", "1"}));
+}
+
 TEST_F(ExportTest, DataFilesAreNeverChanged) {
     seed();
     std::string before = read_whole("JOHN.SEQ") + read_whole("places.rnd") +
