@@ -56,7 +56,7 @@ std::string image(const T& table) {
 }
 
 // A book of games at the three courses, hole by hole on every other line.
-std::string book(int games, float base) {
+std::string book_image(int games, float base) {
     const char* places[] = {"Oak", "Pine Hills", "Pine"};
     for (GameLine& g : open_book.lines) blank_game_line(g);
     for (int i = 0; i < games; ++i) {
@@ -102,8 +102,8 @@ void build_seeds() {
     }
     seeds.co_names = image(course_directory.names) + image(course_directory.numbers);
     seeds.places = image(records);
-    seeds.john = book(30, 85);
-    seeds.ann = book(kGameLines, 95);
+    seeds.john = book_image(30, 85);
+    seeds.ann = book_image(kGameLines, 95);
 }
 
 // The keys the screens act on; other bytes become printable characters, an unknown

@@ -86,9 +86,18 @@ void refuse() {
 bool book_may_change(const Sheet& s) {
     char name[kMaxFileName];
     bool on_disk = score_file_on_disk(s.player_slot, name, sizeof name);
-    return may_change({on_disk ? name : nullptr, nullptr, [](const char* book) {
-                           return file_unchanged_since_read(book, NameMatch::kExact);
+    return may_change({on_disk ? name : nullptr, nullptr, [](const char* file) {
+                           return file_unchanged_since_read(file, NameMatch::kExact);
                        }});
+}
+
+// The current line as a copy to change, and the changed copy handed back to the book.
+GameLine current_game() {
+    return book().lines[book().current_line];
+}
+
+void keep_current_game(const GameLine& g) {
+    put_game_line(book().current_line, g);
 }
 
 // The carry-forward memory of a column: the last text or number entered in it in this run, or
@@ -112,20 +121,20 @@ float* carried_number(SheetColumn column) {
 
 // Offers the value last entered in this run for the column, when the line's field is empty.
 void carry_forward(const Sheet& s) {
-    GameLine g = book().lines[book().current_line];
+    GameLine g = current_game();
     const SheetColumnSpec& c = column_spec(s.column);
     if (c.text) {
         const char* memory = carried_text(s.column);
         if (!memory || !blank(c.text->read(g)) || blank(memory)) return;
         copy_text(c.text->write(g), memory, static_cast<size_t>(c.width + 1));
-        return put_game_line(book().current_line, g);
+        return keep_current_game(g);
     }
     float& value = g.*c.number;
     if (value != 0) return;
     const float* memory = carried_number(s.column);
     if (memory && *memory > c.offered_above) value = *memory;
     if (s.column == SheetColumn::kPlayed) value = kFullRound;
-    put_game_line(book().current_line, g);
+    keep_current_game(g);
 }
 
 // The field editor's buffer for the column: a copy of a text field, or blanks as wide as the
@@ -144,9 +153,9 @@ void prepare_buffer(const SheetColumnSpec& c, char* field_text) {
 void store_text(const SheetColumnSpec& c, const char* field_text) {
     size_t size = static_cast<size_t>(c.width + 1);
     if (char* memory = carried_text(c.column)) copy_text(memory, field_text, size);
-    GameLine g = book().lines[book().current_line];
+    GameLine g = current_game();
     copy_text(c.text->write(g), field_text, size);
-    put_game_line(book().current_line, g);
+    keep_current_game(g);
 }
 
 // A typed number is kept only inside its column's range; a kept one makes the line due for
@@ -154,9 +163,9 @@ void store_text(const SheetColumnSpec& c, const char* field_text) {
 void store_number(Sheet& s, const SheetColumnSpec& c, const char* field_text) {
     float typed_value = static_cast<float>(atof(field_text));
     if (!field_keeps(*c.kept, typed_value)) return;
-    GameLine g = book().lines[book().current_line];
+    GameLine g = current_game();
     g.*c.number = typed_value;
-    put_game_line(book().current_line, g);
+    keep_current_game(g);
     if (float* memory = carried_number(c.column)) *memory = typed_value;
     s.do_math = true;
 }
@@ -184,13 +193,13 @@ void choose_course(Sheet& s) {
     s.save = true;
     int chosen = pick_course();
     if (chosen >= kNoCourse || loaded_course().number >= kNoCourse) return;
-    GameLine g = book().lines[book().current_line];
+    GameLine g = current_game();
     s.do_math = true;
     copy_text(carry.place, courses().names[chosen], sizeof carry.place);
     copy_text(g.place, carry.place, sizeof g.place);
     g.par = carry.par = loaded_course().record.total_par;
     g.rating = carry.rating = loaded_course().record.ratings[1];
-    put_game_line(book().current_line, g);
+    keep_current_game(g);
 }
 
 void choose_rating(Sheet& s) {
@@ -201,9 +210,9 @@ void choose_rating(Sheet& s) {
     int pick = pick_rating();
     if (pick >= kNoRating) return;
     carry.rating = loaded_course().record.ratings[pick];
-    GameLine g = book().lines[book().current_line];
+    GameLine g = current_game();
     g.rating = carry.rating;
-    put_game_line(book().current_line, g);
+    keep_current_game(g);
     s.save = true;
 }
 
