@@ -1,9 +1,7 @@
 // The real varlo-import killed with SIGKILL at any moment of its run: the temporaries a
 // killed run leaves are removed by the next import, and the data files are always whole.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,25 +16,9 @@
 #include "tests/support/data_files.h"
 #include "tests/support/shell.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
-
-pid_t start(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
 
 int temporaries(const fs::path& dir) {
     int n = 0;
@@ -60,7 +42,7 @@ TEST(ImportEndToEnd, TheNextImportRemovesWhatAKilledOneLeft) {
         // A fresh folder each time, but for what killed runs left behind.
         for (const auto& e : fs::directory_iterator(data))
             if (!e.path().filename().string().ends_with(".tmp")) fs::remove(e.path());
-        pid_t pid = start(args);
+        pid_t pid = start_program(args, true);
         ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(rand() % 60000));
         kill(pid, SIGKILL);
@@ -68,7 +50,7 @@ TEST(ImportEndToEnd, TheNextImportRemovesWhatAKilledOneLeft) {
         left = temporaries(data);
     }
     RecordProperty("temporaries_left_before_the_last_run", left);
-    pid_t pid = start(args);
+    pid_t pid = start_program(args, true);
     ASSERT_GT(pid, 0);
     int status = 0;
     waitpid(pid, &status, 0);

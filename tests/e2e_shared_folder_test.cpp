@@ -87,6 +87,18 @@ class SharedFolderEndToEnd : public ::testing::Test {
         key(copy, "Enter");
         key(copy, "M-a");
     }
+    // From the player menu: opens the first player's book on its first free line, types the
+    // date there and saves the book.
+    void date_a_game_and_save(const std::string& copy, const std::string& date) {
+        key(copy, "Enter");
+        ASSERT_TRUE(shows(copy, "Selection")) << screen(copy);
+        type(copy, date);
+        key(copy, "Enter");
+        key(copy, "Escape");
+        ASSERT_TRUE(shows(copy, "Save this File")) << screen(copy);
+        key(copy, "y");
+        ASSERT_TRUE(shows(copy, "Player names:")) << screen(copy);
+    }
     std::string names() { return read_whole(book_ + "/pl_names.seq"); }
     // The read-only copy's mark: "RO" in the last two cells of row 1.
     bool marked(const std::string& copy) const {
@@ -200,14 +212,7 @@ TEST_F(SharedFolderEndToEnd, OneBookOpenTwiceKeepsTheHoldersGame) {
     // Opened again, the book is b's to change: a's weather stays.
     key("b", "Escape");
     ASSERT_TRUE(shows("b", "Player names:")) << screen("b");
-    key("b", "Enter");
-    ASSERT_TRUE(shows("b", "Selection")) << screen("b");
-    type("b", "09/09/09");
-    key("b", "Enter");
-    key("b", "Escape");
-    ASSERT_TRUE(shows("b", "Save this File")) << screen("b");
-    key("b", "y");
-    ASSERT_TRUE(shows("b", "Player names:")) << screen("b");
+    ASSERT_NO_FATAL_FAILURE(date_a_game_and_save("b", "09/09/09"));
     const std::string both = read_whole(book_ + "/JOHN.seq");
     EXPECT_EQ(both.substr(weather, 5), "Windy");
     EXPECT_EQ(both.substr(kSeedGames * 124, 8), "09/09/09");
@@ -350,14 +355,7 @@ TEST_F(SharedFolderEndToEnd, ARemovedLockFileLosesNoSavedGame) {
 
     start("b");
     EXPECT_FALSE(marked("b")) << screen("b");
-    key("b", "Enter");
-    ASSERT_TRUE(shows("b", "Selection")) << screen("b");
-    type("b", "01/02/2026");
-    key("b", "Enter");
-    key("b", "Escape");
-    ASSERT_TRUE(shows("b", "Save this File")) << screen("b");
-    key("b", "y");
-    ASSERT_TRUE(shows("b", "Player names:")) << screen("b");
+    ASSERT_NO_FATAL_FAILURE(date_a_game_and_save("b", "01/02/2026"));
     const std::string saved = read_whole(book_ + "/JOHN.seq");
     ASSERT_EQ(saved.substr(kSeedGames * 124, 10), "01/02/2026");
 

@@ -1,14 +1,14 @@
 // The CSV files of a full book, written as varlo-import reads them, and a timed run.
 #include "tests/support/bench_book.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+
+#include "tests/support/shell.h"
 
 namespace {
 
@@ -69,18 +69,11 @@ std::vector<std::string> write_csv_book(const std::string& dir_name) {
 }
 
 double timed_run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     auto start = std::chrono::steady_clock::now();
-    pid_t pid;
+    pid_t pid = start_program(args, false);
     int status = -1;
-    bool ok = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
-              waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    bool ok = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+              WEXITSTATUS(status) == 0;
     auto end = std::chrono::steady_clock::now();
-    posix_spawn_file_actions_destroy(&actions);
     return ok ? std::chrono::duration<double, std::milli>(end - start).count() : -1;
 }

@@ -1,6 +1,8 @@
 // Shell commands run by the tests through popen, and what /proc says of a process they started.
 #include "tests/support/shell.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+
+extern char** environ;
 
 std::string run_command(const std::string& command, int* status) {
     std::string out;
@@ -37,6 +41,20 @@ ShellRun run_shell(const std::string& command) {
 
 bool has_tool(const char* tool) {
     return !run_command(std::string("command -v ") + tool).empty();
+}
+
+pid_t start_program(const std::vector<std::string>& args, bool quiet_errors) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (quiet_errors) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
 }
 
 std::string program_under_test() {

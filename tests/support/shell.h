@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 // Runs the command with sh and returns its standard output; its exit status (as pclose gives
 // it, -1 when it could not start) goes to *status when asked.
@@ -19,6 +20,10 @@ struct ShellRun {
 ShellRun run_shell(const std::string& command);
 // True when the command is found on the PATH.
 bool has_tool(const char* tool);
+// Starts args[0] with args, its standard output to /dev/null, and its standard error too when
+// quiet_errors; its pid, -1 when it could not be started.
+pid_t start_program(const std::vector<std::string>& args, bool quiet_errors);
+
 // The program under test: VARLO_BIN as an absolute path; empty when it names no program.
 std::string program_under_test();
 // Why an end-to-end test cannot run here: tmux is not installed (when it needs tmux) or
