@@ -476,8 +476,11 @@ void remember_written(const char* actual, const struct stat& st, const void* dat
     stamp->sum = add_to_sum(kSumStart, data, size);
 }
 
+// True when the file under actual holds the bytes this copy last read or wrote. A touch, or
+// the same bytes copied over it (a backup or sync tool does both), changes its time but not
+// its bytes: that is no change, and the stamp takes the new time.
 bool unchanged(const char* actual) {
-    const ReadStamp* then = find_stamp(actual);
+    ReadStamp* then = find_stamp(actual);
     if (then == nullptr || then->in_place) return true;
     ReadStamp now;
     int fd = open(actual, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -489,9 +492,9 @@ bool unchanged(const char* actual) {
     }
     bool read = stamp_open_file(fd, &now);
     close(fd);
-    return read && then->present && now.size == then->size &&
-           now.mtime.tv_sec == then->mtime.tv_sec && now.mtime.tv_nsec == then->mtime.tv_nsec &&
-           now.sum == then->sum;
+    if (!read || !then->present || now.size != then->size || now.sum != then->sum) return false;
+    then->mtime = now.mtime;
+    return true;
 }
 
 }  // namespace
