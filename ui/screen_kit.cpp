@@ -198,7 +198,7 @@ void show_notice_on_row_25(const char* text) {
     window(before.winleft, before.wintop, before.winright, before.winbottom);
     gotoxy(before.curx, before.cury);
     textattr(before.attribute);
-    warning_tone();
+    error_tone();
 }
 
 void end_row_25_notice() {

@@ -148,7 +148,7 @@ void report_on_row_25(const char* text);
 // The same, but a key for which stays(key) is true leaves the text up, with the tone again:
 // only another key takes it away (and is taken with it).
 void report_on_row_25_until(const char* text, bool (*stays)(int key));
-// Shows text on row 25 in the message colour with the warning tone, waiting for no key: a
+// Shows text on row 25 in the message colour with the error tone, waiting for no key: a
 // notice of a check the program made by itself. The key that led to it does what it was typed
 // for; the notice stays until the next key read (next_key), which takes it away and does what
 // it was typed for too. A screen that drew over row 25 meanwhile keeps its row.
