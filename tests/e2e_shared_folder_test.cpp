@@ -390,3 +390,57 @@ TEST_F(SharedFolderEndToEnd, AReplacedLockFileStillKeepsASecondCopyOut) {
     rename_and_save("a", 3, "SUE");
     EXPECT_TRUE(eventually([&] { return names().substr(27, 3) == "SUE"; })) << screen("a");
 }
+
+// The holder's lock file removed while JOHN's sheet is open: the notice at the first key of a
+// date waits for no key, so every key typed stays in the field and the date is stored as typed.
+TEST_F(SharedFolderEndToEnd, TypingAcrossARemovedLockFileKeepsEveryKey) {
+    start("a");
+    key("a", "Enter");
+    ASSERT_TRUE(shows("a", "Selection")) << screen("a");
+    fs::remove(book_ + "/.varlo.lock");
+    type("a", "1");
+    ASSERT_TRUE(shows("a", ".varlo.lock was removed: this copy holds the folder again"))
+        << screen("a");
+    EXPECT_EQ(screen("a").find("press a key"), std::string::npos) << screen("a");
+    type("a", "1/11/2024");
+    key("a", "Enter");
+    EXPECT_TRUE(eventually([&] { return screen("a").find("again") == std::string::npos; }))
+        << screen("a");
+    key("a", "Escape");
+    ASSERT_TRUE(shows("a", "Save this File")) << screen("a");
+    key("a", "y");
+    ASSERT_TRUE(shows("a", "Player names:")) << screen("a");
+    EXPECT_EQ(read_whole(book_ + "/JOHN.seq").substr(kSeedGames * 124, 12), "11/11/2024  ");
+}
+
+// A backup or sync tool touches a book, or copies the same bytes over it, while it is open:
+// the bytes are what the copy read, so the save goes on. The dated line is no game yet, so
+// the sheet opens on it again each time.
+TEST_F(SharedFolderEndToEnd, ATouchOrTheSameBytesCopiedOverABookRefuseNoSave) {
+    const std::string john = book_ + "/JOHN.seq";
+    struct Case {
+        const char* what;
+        std::string command;
+        const char* date;
+    } cases[] = {
+        {"touch", "touch -d '+1 hour' " + quote(john), "02/01/2026"},
+        {"the same bytes copied over it",
+         "cp " + quote(john) + " " + quote(john + ".x") + " && mv " + quote(john + ".x") + " " +
+             quote(john),
+         "02/02/2026"},
+    };
+    start("a");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        key("a", "Enter");
+        ASSERT_TRUE(shows("a", "Selection")) << screen("a");
+        ASSERT_EQ(run_shell(c.command).status, 0);
+        type("a", c.date);
+        key("a", "Enter");
+        key("a", "Escape");
+        ASSERT_TRUE(shows("a", "Save this File")) << screen("a");
+        key("a", "y");
+        ASSERT_TRUE(shows("a", "Player names:")) << screen("a");
+        EXPECT_EQ(read_whole(john).substr(kSeedGames * 124, 10), c.date);
+    }
+}
