@@ -444,3 +444,41 @@ TEST_F(SharedFolderEndToEnd, ATouchOrTheSameBytesCopiedOverABookRefuseNoSave) {
         EXPECT_EQ(read_whole(john).substr(kSeedGames * 124, 10), c.date);
     }
 }
+
+// Locks not honoured (a network file system, a second host): two copies hold the folder at
+// once, and each changes the card of another course. A card's save writes only what changed,
+// so the directory neither rewrites stays as the other read it, and both cards are saved.
+TEST_F(SharedFolderEndToEnd, TwoHoldersWithoutLocksSaveTwoCoursesCards) {
+    if (run_shell("unshare --uts true").status != 0) GTEST_SKIP() << "no second host here";
+    const std::string no_locks = "env LD_PRELOAD=" + quote(VARLO_NO_LOCKS) + " ";
+    start("a", no_locks);
+    // The rest of start's command line, the program's name, becomes a comment.
+    start("b", "unshare --uts sh -c " +
+                   quote("hostname second-host && exec " + no_locks + quote(bin_)) + " #");
+    EXPECT_FALSE(marked("b")) << screen("b");
+    // a the card of the last game's course (COURSE 60, record 59), b of the one before.
+    for (const auto& [copy, ups] : {std::pair{"a", 1}, std::pair{"b", 2}}) {
+        key(copy, "Enter");
+        ASSERT_TRUE(shows(copy, "Selection")) << screen(copy);
+        for (int i = 0; i < ups; ++i) key(copy, "Up");
+        key(copy, "M-s");
+        ASSERT_TRUE(shows(copy, "Handi Cap")) << screen(copy);
+        key(copy, "M-y");
+        type(copy, "400");
+        key(copy, "Enter");
+        key(copy, "Escape");
+    }
+    for (const char* copy : {"a", "b"}) {
+        key(copy, "Escape");
+        ASSERT_TRUE(shows(copy, "Save this File")) << screen(copy);
+        key(copy, "y");
+        ASSERT_TRUE(shows(copy, "Selection")) << screen(copy);
+        EXPECT_EQ(screen(copy).find("changed since"), std::string::npos) << screen(copy);
+    }
+    const std::string places = read_whole(book_ + "/places.rnd");
+    for (int record : {59, 58}) {
+        SCOPED_TRACE(record);
+        const size_t hole_1 = size_t(record) * 489 + 33 + 2;
+        EXPECT_EQ(places.substr(hole_1, 2), std::string("\x90\x01", 2));  // 400 yards
+    }
+}
