@@ -33,7 +33,8 @@ struct FolderLock {
     int writes = 0;                               // FolderWrite objects holding byte 1
     char refusal[96] = "";                        // why this copy may not write; "" when it may
     char news[128] = "";  // what the lock's self-check found, for row 25 once; "" for nothing
-    bool held_once = false;  // this copy held the folder (or used it unlocked) at some time
+    bool held_once = true;  // this copy held the folder (or used it unlocked) at some time;
+                            // as access, true before claim_folder
 };
 FolderLock folder_lock;
 
