@@ -6,11 +6,11 @@
 
 #include "conio/conio.h"
 #include "menu/rescue.h"
-#include "storage/folder_lock.h"
 #include "records/game.h"
 #include "records/players.h"
 #include "reports/skins.h"
 #include "scoresheet/sheet.h"
+#include "storage/folder_lock.h"
 #include "ui/folder_guard.h"
 #include "ui/keys.h"
 #include "ui/screen_kit.h"
@@ -18,7 +18,21 @@
 namespace {
 
 constexpr int kNameWidth = 8;
-constexpr int kColumn = 20;  // slots per column
+// Where the menu stands: the heading, and the slots in two columns of 20 under it.
+constexpr int kHeadingRow = 2;
+constexpr int kColumn = 20;   // slots per column
+constexpr int kFirstRow = 3;  // the row of each column's first slot
+constexpr int kLeftColumn = 10;
+constexpr int kRightColumn = 50;
+constexpr int kSaveNamesColumn = 23;  // " Save Names File Y/N : " on the row above the last
+constexpr int kSaveNamesRow = 24;
+
+int slot_column(int slot) {
+    return slot < kColumn ? kLeftColumn : kRightColumn;
+}
+int slot_row(int slot) {
+    return kFirstRow + slot % kColumn;
+}
 
 struct MenuState {
     int player_slot = 0;
@@ -39,7 +53,7 @@ void padded(char* out, const char* entry) {
 
 void ask_to_save_names(MenuState& m) {
     if (m.changed) {
-        write_at(23, 24, kSaveBox, " Save Names File Y/N : ");
+        write_at(kSaveNamesColumn, kSaveNamesRow, kSaveBox, " Save Names File Y/N : ");
         set_cursor(1);
         const bool yes = ask_yes_no();
         set_cursor(0);
@@ -134,7 +148,7 @@ void draw_menu_header() {
                                       {45, "s~K~ins"},
                                       {53, "e~X~it"},
                                       {60, "~Enter~"}});
-    write_at(1, 2, kListHeading, "Player names:");
+    write_at(1, kHeadingRow, kListHeading, "Player names:");
 }
 
 void draw_player_names(int player_slot) {
@@ -142,10 +156,9 @@ void draw_player_names(int player_slot) {
     char name[kNameWidth + 1];
     for (int i = 0; i < kPlayers; ++i) {
         padded(name, players().names[i]);
-        write_at(i < kColumn ? 10 : 50, 3 + i % kColumn, i == player_slot ? kHighlight : kText,
-                 name);
+        write_at(slot_column(i), slot_row(i), i == player_slot ? kHighlight : kText, name);
     }
-    gotoxy(player_slot < kColumn ? 10 : 50, 3 + player_slot % kColumn);
+    gotoxy(slot_column(player_slot), slot_row(player_slot));
 }
 
 bool player_names_changed() {
