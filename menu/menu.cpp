@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kNameWidth = 8;
 // Where the menu stands: the heading, and the slots in two columns of 20 under it.
 constexpr int kHeadingRow = 2;
 constexpr int kColumn = 20;   // slots per column
@@ -37,19 +36,10 @@ int slot_row(int slot) {
 struct MenuState {
     int player_slot = 0;
     bool changed = false;
-    char buffer[kNameWidth + 1];
+    char buffer[kPlayerNameLength + 1];
 };
 // The menu of this run, at namespace scope so that a hang-up's rescue sees changed names.
 MenuState menu_state;
-
-// The entry as exactly 8 characters: a damaged name that ends early is shown and edited
-// padded with blanks, so the field keeps its width.
-void padded(char* out, const char* entry) {
-    size_t n = strnlen(entry, kNameWidth);
-    memcpy(out, entry, n);
-    memset(out + n, ' ', kNameWidth - n);
-    out[kNameWidth] = '\0';
-}
 
 void ask_to_save_names(MenuState& m) {
     if (m.changed) {
@@ -68,7 +58,7 @@ void ask_to_save_names(MenuState& m) {
 
 void open_player(MenuState& m) {
     if (players().names[m.player_slot][0] == ' ') return;
-    char file_name[kNameWidth + 8];
+    char file_name[kPlayerNameLength + 8];
     if (!score_file_name(m.player_slot, file_name, sizeof file_name)) return error_tone();
     ask_to_save_names(m);
     // A book that is there but cannot be read is not opened: nothing typed into it could
@@ -93,7 +83,7 @@ FileResult read_names_again() {
 constexpr GuardedFile kGuardedNames{kPlayerNamesFile, read_names_again};
 
 void edit_name(MenuState& m) {
-    padded(m.buffer, players().names[m.player_slot]);
+    padded_player_name(m.player_slot, m.buffer);
     forget_key();
     if (edit_field(kFieldName, m.buffer) == EditEnd::kAbandoned) return;
     set_player_name(m.player_slot, m.buffer);
@@ -153,9 +143,9 @@ void draw_menu_header() {
 
 void draw_player_names(int player_slot) {
     set_cursor(0);
-    char name[kNameWidth + 1];
+    char name[kPlayerNameLength + 1];
     for (int i = 0; i < kPlayers; ++i) {
-        padded(name, players().names[i]);
+        padded_player_name(i, name);
         write_at(slot_column(i), slot_row(i), i == player_slot ? kHighlight : kText, name);
     }
     gotoxy(slot_column(player_slot), slot_row(player_slot));
@@ -168,8 +158,8 @@ bool player_names_changed() {
 void player_menu(const FileResult& names_read) {
     MenuState& m = menu_state;
     m = MenuState{};
-    memset(m.buffer, ' ', kNameWidth);
-    m.buffer[kNameWidth] = '\0';
+    memset(m.buffer, ' ', kPlayerNameLength);
+    m.buffer[kPlayerNameLength] = '\0';
     wipe_screen();
     pass_key_on(kEnter);
     draw_menu_header();

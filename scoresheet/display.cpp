@@ -123,8 +123,8 @@ void draw_sheet_bar(int player_slot) {
     // The bar's row, the player's name at its start, then the labels.
     draw_command_bar(kCommandBarGap, {});
     // Always 8 cells of the name's colour, also for a damaged name that ends early.
-    char name[9];
-    snprintf(name, sizeof name, "%-8.8s", players().names[player_slot]);
+    char name[kPlayerNameLength + 1];
+    padded_player_name(player_slot, name);
     write_at(1, 1, kSheetPlayerName, name);
     draw_command_bar(
         kKeepRow,
