@@ -93,7 +93,9 @@ enum Field : int {
     kHolePar = kHoleYards + 18,  // par of hole 1 ..
     kHoleRank = kHolePar + 18,   // handicap rank of hole 1 ..
     kGamesInUse = kHoleRank + 18,
-    kIgnored,  // a column --map tells to leave unread
+    kHoleNumber,  // the hole of a row in a file of one row per hole
+    kLine,        // the export's line number: the book's own order
+    kIgnored,     // a column --map tells to leave unread
     kFieldCount
 };
 
@@ -111,8 +113,13 @@ bool parse_map(std::string_view text, ColumnMap& out, std::string* why);
 // The name of a field as --map takes it: "player", "date", "hole7", "mensrating", "none".
 std::string field_name(Field f);
 
-// The kind of file a header row names.
+// The kind of file a header row names: games when it gives a date and strokes (or a hole's
+// strokes), whatever else it holds; else a course directory or a roster.
 FileKind file_kind(const std::vector<std::string>& header, const std::vector<ColumnMap>& maps);
+// Why a header of kind kUnknown is no file to import: the shape it resembles and the column
+// that would settle it.
+std::string shape_refusal(const std::vector<std::string>& header,
+                          const std::vector<ColumnMap>& maps);
 
 // Which column gives each field (-1 for none).
 struct Columns {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "import/date_forms.h"
 #include "records/course.h"
@@ -238,6 +239,11 @@ int slot_for_player(const std::string& name, std::string* why) {
     return -1;
 }
 
+// A hole's strokes as written: "-" is a hole not played, as an empty cell and 0 are.
+std::string hole_strokes_text(const std::string& text) {
+    return text == "-" ? std::string() : text;
+}
+
 bool blank_row(const std::vector<std::string>& row) {
     for (const std::string& c : row)
         if (!trimmed(c).empty()) return false;
@@ -444,7 +450,7 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
         return false;
     int hole_sum = 0, filled = 0;
     for (int h = 1; h <= kHoles; ++h) {
-        std::string text = cell(row, c, kHoleStrokes + h - 1);
+        std::string text = hole_strokes_text(cell(row, c, kHoleStrokes + h - 1));
         float v = 0;
         std::string what = "strokes on hole " + std::to_string(h);
         NumberField f = kEntryHoleStrokes;
@@ -782,7 +788,7 @@ bool parse(const ImportFile& f, const ImportOptions& options, FILE* err, Parsed&
     }
     p.kind = file_kind(p.header, options.maps);
     if (p.kind == FileKind::kUnknown)
-        return problem(s, 1, "the header names no games, courses or players"), false;
+        return problem(s, 1, shape_refusal(p.header, options.maps)), false;
     if (!match_header(p.kind, p.header, options.maps, p.columns, &why))
         return problem(s, 1, why), false;
     return true;
@@ -813,7 +819,110 @@ std::vector<std::string> column_lines(const Parsed& p) {
     return lines;
 }
 
-// Reads every row of the file after its header, each checked and applied in turn.
+// The rows of one round in a file of one row per hole, put together.
+struct Round {
+    std::vector<std::string> first;  // the round's first row
+    int line = 0;                    // and its line
+    int16_t strokes[kHoles + 1] = {};
+    int16_t par[kHoles + 1] = {};
+    int hole_line[kHoles + 1] = {};  // the line that gave the hole; 0 for none
+};
+
+// Rounds told apart by player, day and course.
+struct Rounds {
+    std::vector<Round> rounds;
+    std::unordered_map<std::string, size_t> index;
+    bool too_many = false;
+};
+
+// The round a row of one hole belongs to: its player, day and course as one text.
+std::string round_key(const Source& s, const std::vector<std::string>& row, const Columns& c,
+                      std::string* why) {
+    std::string date = cell(row, c, cell(row, c, kDate).empty() ? kIsoDate : kDate);
+    ReadDate read;
+    if (!date.empty() && !read_date_form(date, shown(date), s.options.dates, &read, why))
+        return "";
+    std::string day = date.empty() ? "" : std::to_string(day_number(read.day));
+    std::string player = as_text(cell(row, c, kPlayer)), course = as_text(cell(row, c, kCourse));
+    for (std::string* t : {&player, &course})
+        for (char& ch : *t)
+            if (ch >= 'a' && ch <= 'z') ch = char(ch - 32);
+    return player + '\n' + day + '\n' + course;
+}
+
+// Adds a row of one hole to its round; false with the reason when it cannot be.
+bool add_hole_row(const Source& s, int line, const std::vector<std::string>& row,
+                  const Columns& c, Rounds& r, std::string* why) {
+    std::string key = round_key(s, row, c, why);
+    if (key.empty()) return false;
+    std::string hole_text = cell(row, c, kHoleNumber);
+    int hole = 0;
+    if (hole_text.empty()) return *why = "no hole number", false;
+    if (!read_int(hole_text, &hole) || hole < 1 || hole > kHoles)
+        return *why = "hole " + shown(hole_text) + " is not 1 to 18", false;
+    auto found = r.index.find(key);
+    if (found == r.index.end()) {
+        // No more rounds than the books could take are kept, however long the file.
+        if (r.rounds.size() >= size_t(kPlayers) * kGameLines) {
+            if (r.too_many) return true;
+            r.too_many = true;
+            return *why = "more rounds than 40 books of 120 games hold", false;
+        }
+        found = r.index.emplace(key, r.rounds.size()).first;
+        r.rounds.emplace_back();
+        r.rounds.back().first = row;
+        r.rounds.back().line = line;
+    }
+    Round& round = r.rounds[found->second];
+    if (round.hole_line[hole] != 0)
+        return *why = "hole " + std::to_string(hole) + " of the round of line " +
+                      std::to_string(round.line) + " again (line " +
+                      std::to_string(round.hole_line[hole]) + " gave it)",
+               false;
+    round.hole_line[hole] = line;
+    std::string strokes = hole_strokes_text(cell(row, c, kStrokes)), par = cell(row, c, kPar);
+    std::string what = "strokes on hole " + std::to_string(hole);
+    NumberField f = kEntryHoleStrokes;
+    f.name = what.c_str();
+    float v = 0;
+    if (!strokes.empty() && !number_cell(s, strokes, f, &v, why)) return false;
+    round.strokes[hole] = int16_t(v);
+    v = 0;
+    if (!par.empty() && !number_cell(s, par, kCardHolePar, &v, why)) return false;
+    round.par[hole] = int16_t(v);
+    return true;
+}
+
+// A round as the row of a game: the first row's texts, the holes' strokes, and the par of
+// the course when every one of the 18 holes gave its own.
+void import_round(const Source& s, const Round& round, const Columns& c,
+                  const std::string& file_player) {
+    enum { kPlayerCell, kDateCell, kIsoCell, kCourseCell, kRatingCell, kWeatherCell, kParCell,
+           kFirstHole };
+    std::vector<std::string> row(kFirstHole + kHoles);
+    Columns g;
+    for (int& k : g.of) k = -1;
+    const std::pair<int, Field> from[] = {{kPlayerCell, kPlayer}, {kDateCell, kDate},
+                                          {kIsoCell, kIsoDate},   {kCourseCell, kCourse},
+                                          {kRatingCell, kRating}, {kWeatherCell, kWeather}};
+    for (const auto& [at, field] : from) {
+        if (c.of[field] < 0) continue;
+        g.of[field] = at;
+        if (size_t(c.of[field]) < round.first.size()) row[at] = round.first[size_t(c.of[field])];
+    }
+    int par = 0;
+    for (int h = 1; h <= kHoles; ++h) {
+        g.of[kHoleStrokes + h - 1] = kFirstHole + h - 1;
+        if (round.strokes[h] != 0) row[kFirstHole + h - 1] = std::to_string(round.strokes[h]);
+        par = par >= 0 && round.par[h] > 0 ? par + round.par[h] : -1;
+    }
+    if (par > 0) g.of[kPar] = kParCell, row[kParCell] = std::to_string(par);
+    std::string why;
+    if (!import_game(s, round.line, row, g, file_player, &why)) problem(s, round.line, why);
+}
+
+// Reads every row of the file after its header, each checked and applied in turn; the rows
+// of a file of one row per hole are put together into rounds first.
 void import_rows(const Parsed& p, const ImportOptions& options, FILE* err, FILE* out,
                  bool keep_numbers, std::vector<std::string>& kept) {
     FileSource source{p.file};
@@ -829,6 +938,8 @@ void import_rows(const Parsed& p, const ImportOptions& options, FILE* err, FILE*
     } else if (p.kind == FileKind::kRoster && p.columns.of[kPlayer] < 0) {
         return problem(s, 1, "no player column");
     }
+    bool by_hole = p.kind == FileKind::kGames && p.columns.of[kHoleNumber] >= 0;
+    Rounds rounds;
     while (reader.next(row, &line)) {
         if (blank_row(row)) continue;
         std::string why;
@@ -838,11 +949,14 @@ void import_rows(const Parsed& p, const ImportOptions& options, FILE* err, FILE*
                 break;
             case FileKind::kRoster: import_roster(s, line, row, p.columns); break;
             default:
-                if (!import_game(s, line, row, p.columns, file_player, &why)) problem(s, line, why);
+                if (by_hole ? !add_hole_row(s, line, row, p.columns, rounds, &why)
+                            : !import_game(s, line, row, p.columns, file_player, &why))
+                    problem(s, line, why);
                 break;
         }
     }
     if (!reader.error().empty()) problem(s, reader.error_line(), reader_problem(reader, options));
+    for (const Round& r : rounds.rounds) import_round(s, r, p.columns, file_player);
 }
 
 bool no_courses() {

@@ -282,8 +282,8 @@ TEST_F(ImportTest, HeadersOfOtherProgramsAndMaps) {
     Imported unknown = import_with({"s.csv"});
     EXPECT_EQ(unknown.status, 1);
     EXPECT_EQ(unknown.err,
-              "s.csv:1: the header names no games, courses or players\nvarlo-import: 1 problem, "
-              "nothing written\n");
+              "s.csv:1: the header names no games, courses or players (--map COLUMN=FIELD names a "
+              "column)\nvarlo-import: 1 problem, nothing written\n");
     Imported mapped = import_with({"--map", "Spieler=player", "--map", "Datum=date", "--map", "Platz=course",
                          "--map", "Schläge=strokes", "s.csv"});
     ASSERT_EQ(mapped.status, 0) << mapped.err;
@@ -458,7 +458,7 @@ TEST_F(ImportTest, CommandLine) {
         {{"--map", "foo=bar", "g.csv"},
          "varlo-import: --map: 'bar' is no field (player, date, isodate, course, strokes, "
          "holes, par, rating, weather, hole1..hole18, slot, record, prorating, mensrating, "
-         "womensrating, yards1..yards18, par1..par18, hc1..hc18, gamesinuse, none)\n"},
+         "womensrating, yards1..yards18, par1..par18, hc1..hc18, gamesinuse, holenumber, line, none)\n"},
         {{"--encoding", "ebcdic", "g.csv"},
          "varlo-import: --encoding takes utf-8, cp1252 or latin1, not 'ebcdic'\n"},
     };
