@@ -373,6 +373,10 @@ void warn_if_unlikely(const Source& s, int line, const GameLine& g) {
         warning(s, line,
                 "strokes " + number_text(g.strokes) + " over " + number_text(g.holes_played) +
                     " holes are more than 10 a hole; imported as they are");
+    if (g.strokes < 2.5f * g.holes_played)
+        warning(s, line,
+                "strokes " + number_text(g.strokes) + " over " + number_text(g.holes_played) +
+                    " holes are fewer than 2.5 a hole; imported as they are");
     if (g.rating > 50 && (g.rating > g.par + 15 || g.rating < g.par - 15))
         warning(s, line,
                 "rating " + number_text(g.rating) + " is more than 15 from the par " +
@@ -444,10 +448,7 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
         return *why = "unknown course " + shown(course_text) +
                       " without a rating (a Rating column gives it, 0 for none)",
                false;
-    g.holes_played = 18;
     std::string holes = cell(row, c, kHolesPlayed);
-    if (!holes.empty() && !number_cell(s, holes, kSheetHolesPlayed, &g.holes_played, why))
-        return false;
     int hole_sum = 0, filled = 0;
     for (int h = 1; h <= kHoles; ++h) {
         std::string text = hole_strokes_text(cell(row, c, kHoleStrokes + h - 1));
@@ -460,6 +461,11 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
         hole_sum += int(v);
         filled += v != 0;
     }
+    // Without a count of holes played, the holes with strokes are the holes played: the
+    // front nine alone, or the back nine alone, is a round of 9.
+    g.holes_played = filled > 0 ? float(filled) : 18;
+    if (!holes.empty() && !number_cell(s, holes, kSheetHolesPlayed, &g.holes_played, why))
+        return false;
     std::string strokes = cell(row, c, kStrokes);
     if (!strokes.empty()) {
         if (!number_cell(s, strokes, kSheetStrokes, &g.strokes, why)) return false;
@@ -471,6 +477,7 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
         if (!field_value(kSheetStrokes, std::to_string(hole_sum), std::to_string(hole_sum),
                          &g.strokes, why))
             return *why = "the holes' " + *why, false;
+        strokes = std::to_string(hole_sum);
     } else {
         return *why = "no strokes", false;
     }
@@ -482,6 +489,10 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
         return *why = "strokes " + strokes +
                       ": a game of 3 strokes or fewer "
                       "is never scored",
+               false;
+    if (g.strokes < g.holes_played)
+        return *why = "strokes " + strokes + " over " + number_text(g.holes_played) +
+                      " holes: every hole played takes a stroke",
                false;
 
     int player_slot = slot_for_player(name, why);

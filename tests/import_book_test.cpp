@@ -671,7 +671,7 @@ TEST_F(ImportTest, FilesOfSpreadsheetsWatchesAndAppsGiveTheirGames) {
          "06/01/2024",
          40,
          70.5f,
-         18,
+         9,  // the holes with strokes: a watch writes no count of holes played
          8,
          "KAI-games.csv: columns not read: \"Hole 1 - Putts\""},
         {"an app's export",

@@ -83,6 +83,57 @@ TEST_F(ImportFolderTest, EachShapeOfFileGivesItsGames) {
     }
 }
 
+// Every hole played takes a stroke; without a count of holes played the holes with strokes
+// are the holes played; empty, 0 and "-" are a hole not played.
+TEST_F(ImportFolderTest, GolfsOwnLimits) {
+    const std::string header = "Date,Course,Strokes" + holes("Hole ") + "\r\n";
+    const std::string no_strokes = "Date,Course" + holes("H") + "\r\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<Game> games;  // none: refused with err
+        std::string err;
+    } cases[] = {
+        {"the front nine alone is a round of 9", header + "6/1/2024,COURSE 01,45" +
+             strokes(1, 9, 5) + "\r\n", {{"6/1/2024", 9, 45, 5, 0}}, ""},
+        {"the back nine alone is a round of 9 on its own nine, its strokes their sum",
+         no_strokes + "6/1/2024,COURSE 01" + strokes(10, 18, 6) + "\r\n",
+         {{"6/1/2024", 9, 54, 0, 6}}, ""},
+        {"'-' and 0 are holes not played",
+         no_strokes + "6/1/2024,COURSE 01,-,0" + strokes(3, 18, 5).substr(2) + "\r\n",
+         {{"6/1/2024", 16, 80, 0, 5}}, ""},
+        {"one row per hole, the last two not played",
+         "Date,Course,Hole #,Strokes\r\n" + [] {
+                 std::string t;
+                 for (int h = 1; h <= 18; ++h)
+                     t += "6/1/2024,COURSE 01," + std::to_string(h) + "," +
+                          (h == 17 ? "-" : h == 18 ? "0" : "5") + "\r\n";
+                 return t;
+             }(),
+         {{"6/1/2024", 16, 80, 5, 0}}, ""},
+        {"fewer strokes than holes played", header + "6/1/2024,COURSE 01,10" +
+             strokes(0, 0, 0) + "\r\n", {},
+         "KAI-games.csv:2: strokes 10 over 18 holes: every hole played takes a stroke\n"
+         "varlo-import: 1 problem, nothing written\n"},
+        {"under 2.5 a hole is imported with a warning",
+         "Date,Course,Strokes,Holes\r\n6/1/2024,COURSE 01,20,9\r\n",
+         {{"6/1/2024", 9, 20, 0, 0}},
+         "KAI-games.csv:2: warning: strokes 20 over 9 holes are fewer than 2.5 a hole; imported "
+         "as they are\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(seed_book("."));
+        write_whole("KAI-games.csv", c.text);
+        Imported ran = import_with({"KAI-games.csv"});
+        EXPECT_EQ(ran.status, c.games.empty() ? 1 : 0);
+        EXPECT_EQ(ran.err, c.err);
+        expect_games("KAI", c.games);
+        remove("KAI.seq");
+        remove("pl_names.seq");
+    }
+}
+
 TEST_F(ImportFolderTest, AShapeNotUnderstoodIsRefusedAtLineOneWithTheColumnThatSettlesIt) {
     const std::string gps = "Date,Course,Hole,Par,Strokes\r\n";
     struct Case {
