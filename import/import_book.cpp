@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -326,18 +327,36 @@ long day_of(const GameLine& g, int next_year) {
                                                                                     : -1;
 }
 
-// The book of a player as the import found it, and the games the files add to it.
+// A game of the file being read, waiting for the file's end.
+struct Pending {
+    GameLine game;
+    GameKey key;
+    int line;    // the file's line, for messages
+    long order;  // its place in the file's order: the day, or the export's line number
+};
+
+// Where a game added came from, for messages.
+struct Origin {
+    const ImportFile* file;
+    int line;
+};
+
+// The book of a player as the import found it, and the games the files add to it, one file
+// after another.
 struct PlayerGames {
     int in_use = 0;                  // lines of the book up to its last line in use
     std::vector<GameLine> trailing;  // the lines after it that are not blank
-    std::vector<GameKey> book;       // the book's games in use
-    std::vector<GameKey> seen;       // the games of the files skipped as the book's so far
-    std::vector<GameLine> added;     // the games to add, in the files' order
-    std::vector<int> added_lines;    // the file line of each, for messages
-    std::vector<const ImportFile*> added_files;
-    bool full = false;  // a game did not fit; later ones are not kept
+    std::vector<GameKey> book;       // the book's games in use, and those the files added
+    std::vector<GameLine> lines;     // the book's lines in use and the games added, merged
+    std::vector<int> origin;         // per line of lines: -1 the book's, else into added
+    std::vector<Origin> added;       // the games added, in the order they were added
+    std::vector<Pending> pending;    // the games of the file being read, in its order
+    int out_of_order = -1;           // the book's first line dated before the one above it
+    bool full = false;               // a game did not fit; later ones are not kept
 };
 std::vector<PlayerGames> player_games(kPlayers);
+// The report's notes on the books: a line out of date order, once a book.
+std::vector<std::string> book_notes;
 
 // The player's book as loaded, its games in use keyed for the dedupe.
 bool book_of(int player_slot, std::string* why) {
@@ -362,8 +381,40 @@ bool book_of(int player_slot, std::string* why) {
     for (int i = p.in_use; i < kGameLines; ++i)
         if (memcmp(&state.books[player_slot][i], &blank, sizeof blank) != 0)
             p.trailing.push_back(state.books[player_slot][i]);
-    for (const GameLine& l : state.books[player_slot])
-        if (l.running_handicap != 0) p.book.push_back(game_key(l, state.next_year));
+    long last_day = -1;
+    for (int i = 0; i < p.in_use; ++i) {
+        const GameLine& l = state.books[player_slot][i];
+        p.lines.push_back(l);
+        p.origin.push_back(-1);
+        if (l.running_handicap == 0) continue;
+        p.book.push_back(game_key(l, state.next_year));
+        long day = day_of(l, state.next_year);
+        if (day >= 0 && day < last_day && p.out_of_order < 0) p.out_of_order = i;
+        if (day >= 0) last_day = day;
+    }
+    return true;
+}
+
+// Free lines of the player's book for the games of the file being read.
+size_t room_for(const PlayerGames& p) {
+    return size_t(kGameLines) - p.lines.size() - p.trailing.size();
+}
+
+std::string passes_120(int player_slot) {
+    return "the book of " + shown(stored_text(players().names[player_slot], 8)) +
+           " would pass 120 games";
+}
+
+// Keeps a game of the file being read until its end. However long the file, no more are
+// kept than could be the book's games again and still fit.
+bool pend_game(int player_slot, const GameLine& g, int line, long order, std::string* why) {
+    PlayerGames& p = player_games[player_slot];
+    if (p.full) return true;  // told once
+    if (p.pending.size() >= p.book.size() + room_for(p)) {
+        p.full = true;
+        return *why = passes_120(player_slot), false;
+    }
+    p.pending.push_back(Pending{g, game_key(g, state.next_year), line, order});
     return true;
 }
 
@@ -498,32 +549,16 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
     int player_slot = slot_for_player(name, why);
     if (player_slot < 0 || !book_of(player_slot, why)) return false;
     warn_if_unlikely(s, line, g);
-    PlayerGames& p = player_games[player_slot];
-    GameKey key = game_key(g, state.next_year);
-    // Counting, not a set: the k-th copy of a game in the files is in the book already when
-    // the book holds more than k of it.
-    // Only the copies skipped so far need keeping: a copy after the book's count is added,
-    // so no more than the book's games are ever kept, however long the file.
-    size_t in_files = 0, in_book = 0;
-    for (const GameKey& k : p.seen) in_files += same_game(k, key);
-    for (const GameKey& k : p.book) in_book += same_game(k, key);
-    if (in_files < in_book) {
-        p.seen.push_back(key);
-        ++state.skipped[player_slot];
-        return true;
+    // A file of the export's shape keeps the book's order, by its line numbers.
+    long order = day_number(read.day);
+    if (c.of[kLine] >= 0) {
+        std::string number = cell(row, c, kLine);
+        int n = 0;
+        if (!read_int(number, &n) || n < 1 || n > kGameLines)
+            return *why = "line " + shown(number) + " is no line of a book (1 to 120)", false;
+        order = n;
     }
-    if (p.full || p.in_use + int(p.trailing.size() + p.added.size()) >= kGameLines) {
-        p.full = true;
-        return *why = "the book of " + shown(stored_text(name.data(), name.size())) +
-                      " would pass 120 games",
-               false;
-    }
-    p.added.push_back(g);
-    p.added_lines.push_back(line);
-    p.added_files.push_back(&s.file);
-    ++state.added[player_slot];
-    state.changed[player_slot] = true;
-    return true;
+    return pend_game(player_slot, g, line, order, why);
 }
 
 // The course record a line is scored with: the directory's entry of its place (the last
@@ -543,35 +578,88 @@ void load_course_of(const GameLine& g) {
     put_loaded_course(number, record);
 }
 
-// Puts the added games into the player's book: merged with the book's lines by date (each
-// keeping its own order, the book's game first on a tie) or, with --append, after them;
-// every line from the first one added on is scored again in order, as the sheet scores a
-// line typed there.
-void merge_games(int player_slot, bool append) {
-    PlayerGames& p = player_games[player_slot];
-    if (p.added.empty()) return;
-    const GameLine (&stored)[kGameLines] = state.books[player_slot];
-    std::vector<GameLine> merged;
-    std::vector<int> from_file;  // for each merged line, the index in added, or -1
+// Merges a file's games, in order, with the player's lines by day (each keeping its own
+// order, the book's line first on a tie) or, with --append, after them.
+void merge_file(PlayerGames& p, const std::vector<Pending>& games, const ImportFile& file,
+                bool append) {
+    std::vector<GameLine> lines;
+    std::vector<int> origin;
     size_t i = 0, j = 0;
-    size_t n = size_t(p.in_use);
-    while (i < n || j < p.added.size()) {
-        bool take_book = j == p.added.size();
-        if (!take_book && i < n) {
-            long file_day = day_of(p.added[j], state.next_year);
-            long book_day = day_of(stored[i], state.next_year);
+    while (i < p.lines.size() || j < games.size()) {
+        bool take_book = j == games.size();
+        if (!take_book && i < p.lines.size()) {
+            long file_day = day_of(games[j].game, state.next_year);
+            long book_day = day_of(p.lines[i], state.next_year);
             take_book = append || file_day < 0 || book_day < 0 || book_day <= file_day;
         }
         if (take_book) {
-            merged.push_back(stored[i++]);
-            from_file.push_back(-1);
+            lines.push_back(p.lines[i]);
+            origin.push_back(p.origin[i++]);
         } else {
-            merged.push_back(p.added[j]);
-            from_file.push_back(int(j++));
+            lines.push_back(games[j].game);
+            origin.push_back(int(p.added.size()));
+            p.added.push_back(Origin{&file, games[j++].line});
         }
     }
+    p.lines = std::move(lines);
+    p.origin = std::move(origin);
+}
+
+// At the end of a file, its games for each player: those the book (with the files before)
+// holds as often skipped, the rest sorted by day (or by the export's line numbers, which
+// keep the book's order) and merged into the book, as if each file were imported alone.
+void settle_file(const Source& s) {
+    for (int player_slot = 0; player_slot < kPlayers; ++player_slot) {
+        PlayerGames& p = player_games[player_slot];
+        if (p.pending.empty()) continue;
+        std::vector<Pending> games;
+        std::vector<GameKey> seen;  // the copies of this file skipped so far
+        for (const Pending& g : p.pending) {
+            // Counting, not a set: the k-th copy of a game in the file is in the book already
+            // when the book holds more than k of it.
+            size_t in_file = 0, in_book = 0;
+            for (const GameKey& k : seen) in_file += same_game(k, g.key);
+            for (const GameKey& k : p.book) in_book += same_game(k, g.key);
+            if (in_file < in_book) {
+                seen.push_back(g.key);
+                ++state.skipped[player_slot];
+            } else {
+                games.push_back(g);
+            }
+        }
+        p.pending.clear();
+        if (games.size() > room_for(p)) {
+            problem(s, games[room_for(p)].line, passes_120(player_slot));
+            p.full = true;
+            continue;
+        }
+        std::stable_sort(games.begin(), games.end(),
+                         [](const Pending& a, const Pending& b) { return a.order < b.order; });
+        if (!games.empty() && p.out_of_order >= 0 && !s.options.append) {
+            char file[kMaxFileName];
+            if (!score_file_on_disk(player_slot, file, sizeof file)) file[0] = '\0';
+            book_notes.push_back(shown(stored_text(file, sizeof file)) + ":" +
+                                 std::to_string(p.out_of_order + 1) +
+                                 ": dated before the line above it; the book's order is kept, "
+                                 "the games go in by day around it");
+            p.out_of_order = -1;
+        }
+        merge_file(p, games, s.file, s.options.append);
+        for (const Pending& g : games) p.book.push_back(g.key);
+        state.added[player_slot] += int(games.size());
+        state.changed[player_slot] |= !games.empty();
+    }
+}
+
+// Puts the merged lines into the player's book, every line from the first one added on
+// scored again in order, as the sheet scores a line typed there.
+void merge_games(int player_slot) {
+    PlayerGames& p = player_games[player_slot];
+    if (!state.changed[player_slot]) return;
+    const GameLine (&stored)[kGameLines] = state.books[player_slot];
+    const std::vector<GameLine>& merged = p.lines;
     size_t first = 0;
-    while (from_file[first] < 0) ++first;
+    while (p.origin[first] < 0) ++first;
     // The lines are scored in the open book, as the sheet scores them.
     put_game_lines(stored);
     for (size_t k = first; k < merged.size(); ++k) put_game_line(int(k), merged[k]);
@@ -583,7 +671,7 @@ void merge_games(int player_slot, bool append) {
         put_game_line(int(k), blank);
     for (size_t k = first; k < merged.size(); ++k) {
         // A book's line that is not in use (scored to 0) stays as it is.
-        if (from_file[k] < 0 && merged[k].running_handicap == 0) continue;
+        if (p.origin[k] < 0 && merged[k].running_handicap == 0) continue;
         set_current_line(int(k));
         set_insertion_line(int(k));
         load_course_of(book().lines[k]);
@@ -591,8 +679,8 @@ void merge_games(int player_slot, bool append) {
         score_line(do_math);
         if (!do_math && book().lines[k].running_handicap != 0) continue;
         put_game_line(int(k), merged[k]);
-        if (from_file[k] >= 0)
-            problem_at(*p.added_files[size_t(from_file[k])], p.added_lines[size_t(from_file[k])],
+        if (p.origin[k] >= 0)
+            problem_at(*p.added[size_t(p.origin[k])].file, p.added[size_t(p.origin[k])].line,
                        "the game cannot be scored");
     }
     memcpy(state.books[player_slot], book().lines, sizeof book().lines);
@@ -968,6 +1056,7 @@ void import_rows(const Parsed& p, const ImportOptions& options, FILE* err, FILE*
     }
     if (!reader.error().empty()) problem(s, reader.error_line(), reader_problem(reader, options));
     for (const Round& r : rounds.rounds) import_round(s, r, p.columns, file_player);
+    settle_file(s);
 }
 
 bool no_courses() {
@@ -1074,6 +1163,7 @@ void report(const ImportOptions& options, const std::vector<Parsed>& parsed,
             if (p.file != nullptr)
                 for (const std::string& l : column_lines(p)) fprintf(out, "%s\n", l.c_str());
     for (const std::string& k : kept) fprintf(out, "%s\n", k.c_str());
+    for (const std::string& n : book_notes) fprintf(out, "%s\n", n.c_str());
     if (state.courses_kept > kToldProblems)
         fprintf(out, "... and %d more courses left as they were\n",
                 state.courses_kept - kToldProblems);
@@ -1103,6 +1193,7 @@ int import_book(const ImportOptions& options, const std::vector<ImportFile>& fil
     state.next_year = options.dates.next_year;
     state.utf8_output = options.utf8_output;
     player_games.assign(kPlayers, PlayerGames{});
+    book_notes.clear();
     forget_read_files();
     forget_unread_files();
     if (claim_folder() == FolderAccess::kReadOnly) {
@@ -1144,7 +1235,7 @@ int import_book(const ImportOptions& options, const std::vector<ImportFile>& fil
             if (p.file != nullptr && p.kind == kind)
                 import_rows(p, options, err, out, keep_numbers, kept);
     for (int player_slot = 0; player_slot < kPlayers; ++player_slot)
-        merge_games(player_slot, options.append);
+        merge_games(player_slot);
     if (state.warnings > kToldProblems)
         fprintf(err, "... and %d more warnings\n", state.warnings - kToldProblems);
     int status = 0;

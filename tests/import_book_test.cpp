@@ -368,7 +368,8 @@ TEST_F(ImportTest, TheBookFillsAt120Games) {
     ASSERT_EQ(fits.status, 0) << fits.err;
     std::string book = read_whole("JOHN.seq");
     EXPECT_NE(line_of(book, 119).running_handicap, 0);
-    EXPECT_EQ(std::string(line_of(book, 119).date, 13), padded("12/4/2026", 12));
+    // The file's games go in by day: its latest is the book's last.
+    EXPECT_EQ(std::string(line_of(book, 119).date, 13), padded("12/24/2026", 12));
 }
 
 TEST_F(ImportTest, NoFreePlayerSlotIsABadRow) {
