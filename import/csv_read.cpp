@@ -289,25 +289,35 @@ bool CsvReader::next(std::vector<std::string>& cells, int* line) {
         started_ = true;
         if (!decide_separator()) return false;
     }
-    size_t count = 0;
+    size_t count = 0, bytes = 0;
     bool quoted = false, any = false;
+    cut_ = -1;
+    row_text_ = false;
     std::string* cell = nullptr;
     auto new_cell = [&] {
-        if (count < kMaxCells) {
-            if (cells.size() <= count) cells.emplace_back();
+        bool kept = keep_.empty() || (count < keep_.size() && keep_[count]);
+        cell = nullptr;
+        if (kept) {
+            if (cells.size() <= count) cells.resize(count + 1);
             cell = &cells[count];
-            cell->clear();
-        } else {
-            cell = nullptr;
+            bytes += kCellCost;
+        } else if (count < cells.size()) {
+            cells[count].clear();
         }
+        if (cell != nullptr) cell->clear();
         ++count;
     };
     auto add = [&](char c) {
+        if (c != ' ' && c != '\t') row_text_ = true;
+        if (cell == nullptr) return;
         // A long cell keeps its start, and a character cut there is finished.
-        if (cell != nullptr &&
-            (cell->size() < kMaxCell ||
-             ((static_cast<unsigned char>(c) >> 6) == 2 && cell->size() < kMaxCell + 3)))
+        if (cell->size() < kMaxCell ||
+            ((static_cast<unsigned char>(c) >> 6) == 2 && cell->size() < kMaxCell + 3)) {
             *cell += c;
+            ++bytes;
+        } else if (cut_ < 0) {
+            cut_ = int(count - 1);
+        }
     };
     int row_line = line_;
     for (;;) {
@@ -335,6 +345,12 @@ bool CsvReader::next(std::vector<std::string>& cells, int* line) {
         if (c == '"') {
             quoted = true;
         } else if (c == separator_) {
+            if (keep_.empty() && bytes > kMaxRowBytes) {
+                error_ = "a row longer than 256 KiB: more cells than any file of games, courses "
+                         "or players has",
+                error_line_ = row_line;
+                return false;
+            }
             new_cell();
         } else if (c == '\r' || c == '\n') {
             if (c == '\r') {
@@ -357,7 +373,7 @@ bool CsvReader::next(std::vector<std::string>& cells, int* line) {
         return false;
     }
     if (!any) return false;
-    cells.resize(count < kMaxCells ? count : kMaxCells);
+    cells.resize(keep_.empty() || count < keep_.size() ? count : keep_.size());
     *line = row_line;
     return true;
 }

@@ -245,12 +245,6 @@ std::string hole_strokes_text(const std::string& text) {
     return text == "-" ? std::string() : text;
 }
 
-bool blank_row(const std::vector<std::string>& row) {
-    for (const std::string& c : row)
-        if (!trimmed(c).empty()) return false;
-    return true;
-}
-
 // A number cell read as if typed into the field; in a file separated by ";" a comma is the
 // decimal player_slot. False with the reason.
 bool number_cell(const Source& s, const std::string& text, const NumberField& f, float* out,
@@ -1038,10 +1032,21 @@ void import_rows(const Parsed& p, const ImportOptions& options, FILE* err, FILE*
         return problem(s, 1, "no player column");
     }
     bool by_hole = p.kind == FileKind::kGames && p.columns.of[kHoleNumber] >= 0;
+    // Only the columns read are kept, so no row is too wide to read.
+    std::vector<bool> keep(p.header.size());
+    for (int column : p.columns.of)
+        if (column >= 0) keep[size_t(column)] = true;
+    reader.keep_columns(keep);
     Rounds rounds;
     while (reader.next(row, &line)) {
-        if (blank_row(row)) continue;
+        if (!reader.row_has_text()) continue;
         std::string why;
+        if (reader.cut_cell() >= 0) {
+            problem(s, line,
+                    "the " + shown(p.header[size_t(reader.cut_cell())]) +
+                        " cell is longer than 256 bytes, more than any field holds");
+            continue;
+        }
         switch (p.kind) {
             case FileKind::kCourses:
                 import_course(s, line, row, p.columns, keep_numbers, kept);

@@ -792,7 +792,7 @@ TEST_F(ImportTest, ABadFileGivesBoundedOutput) {
     }
     ASSERT_EQ(lines.size(), 52u);
     EXPECT_EQ(lines[0],
-              "bad.csv:2: course " + std::string(60, 'x') + "... is longer than 14 characters");
+              "bad.csv:2: the Course cell is longer than 256 bytes, more than any field holds");
     EXPECT_EQ(lines[1], "bad.csv:3: unknown course Oak without a par");
     EXPECT_EQ(lines[50], "... and 19951 more problems");
     EXPECT_EQ(lines[51], "varlo-import: 20001 problems, nothing written");

@@ -83,6 +83,35 @@ TEST_F(ImportFolderTest, EachShapeOfFileGivesItsGames) {
     }
 }
 
+// However wide a row, every cell of a column read is read, and the columns not read are
+// counted truly; a cell too long to keep is told, never cut in silence.
+TEST_F(ImportFolderTest, NoColumnIsLostHoweverWideTheRow) {
+    ASSERT_TRUE(seed_book("."));
+    // A watch's export: 33 columns a hole, the strokes first, then 6 more: 600 in all.
+    std::string header = "Date,Course,Strokes", row = "6/1/2024,COURSE 01,73";
+    for (int h = 1; h <= 18; ++h) {
+        header += ",Hole " + std::to_string(h) + " - Strokes";
+        row += h == 18 ? ",5" : ",4";
+        for (int k = 1; k <= 32; ++k) {
+            header += ",Hole " + std::to_string(h) + " - Sensor " + std::to_string(k);
+            row += ",0.5";
+        }
+    }
+    for (int k = 1; k <= 3; ++k) header += ",Note " + std::to_string(k), row += ",x";
+    write_whole("KAI-games.csv", header + "\r\n" + row + "\r\n");
+    Imported ran = import_with({"KAI-games.csv"});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    expect_games("KAI", {{"6/1/2024", 18, 73, 4, 5}});
+    EXPECT_NE(ran.out.find("and 529 more\n"), std::string::npos) << ran.out.substr(0, 300);
+
+    write_whole("KAI-games.csv", "Date,Course,Strokes\r\n6/2/2024,COURSE 01" +
+                                     std::string(300, ' ') + "X,80\r\n");
+    Imported cut = import_with({"KAI-games.csv"});
+    EXPECT_EQ(cut.err,
+              "KAI-games.csv:2: the Course cell is longer than 256 bytes, more than any field "
+              "holds\nvarlo-import: 1 problem, nothing written\n");
+}
+
 // Every hole played takes a stroke; without a count of holes played the holes with strokes
 // are the holes played; empty, 0 and "-" are a hole not played.
 TEST_F(ImportFolderTest, GolfsOwnLimits) {
