@@ -204,6 +204,19 @@ FileResult load_course_record() {
     return file_result(kPlacesFile, 0);
 }
 
+FileResult read_course_record(int32_t number, CourseRecord& out) {
+    blank_course(out);
+    if (!in_range(number)) return file_result(kPlacesFile, 0);
+    int error = 0;
+    int fd = file_open(kPlacesFile, O_RDONLY, &error);
+    if (fd < 0 && error == ENOENT) return file_result(kPlacesFile, 0);
+    if (fd < 0) return file_result(kPlacesFile, error, false);
+    file_read_at(fd, static_cast<long long>(number) * static_cast<long long>(sizeof out), &out,
+                 sizeof out);
+    file_close(fd);
+    return file_result(kPlacesFile, 0);
+}
+
 FileResult save_course_record() {
     if (!in_range(open_course.number)) return file_result(kPlacesFile, 0);
     FolderWrite writing;

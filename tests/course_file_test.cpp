@@ -124,6 +124,42 @@ TEST_F(CourseFileTest, LoadReadsOneRecordAndNothingOutOfRange) {
     EXPECT_EQ(read_whole("places.rnd"), places);
 }
 
+// A record read without loading it: the loaded course stays as it is, no file is made, and
+// what the file does not hold (no file, a number out of range, the end of a short file) reads
+// as the blank record; a file that is there but cannot be read says so.
+TEST_F(CourseFileTest, ReadingARecordLeavesTheLoadedCourseAlone) {
+    open_course.number = 7;
+    memset(&open_course.record, 0xAB, sizeof open_course.record);
+    const std::string held = bytes_of(open_course.record);
+    CourseRecord c;
+    EXPECT_TRUE(read_course_record(4, c).ok());
+    EXPECT_EQ(bytes_of(c), blank_record());
+    EXPECT_FALSE(std::filesystem::exists("places.rnd"));
+
+    std::string places = places_fixture();
+    write_whole("places.rnd", places);
+    EXPECT_TRUE(read_course_record(4, c).ok());
+    EXPECT_EQ(bytes_of(c), oak_ridge());
+    for (int32_t out_of_range : {120, -1}) {
+        EXPECT_TRUE(read_course_record(out_of_range, c).ok());
+        EXPECT_EQ(bytes_of(c), blank_record()) << out_of_range;
+    }
+    places.resize(4 * kRecord + 100);
+    write_whole("places.rnd", places);
+    EXPECT_TRUE(read_course_record(4, c).ok());
+    EXPECT_EQ(bytes_of(c), oak_ridge().substr(0, 100) + blank_record().substr(100));
+
+    std::filesystem::remove("places.rnd");
+    mkdir("places.rnd", 0755);
+    FileResult read = read_course_record(4, c);
+    EXPECT_FALSE(read.ok());
+    EXPECT_STREQ(read.file, "places.rnd");
+    EXPECT_EQ(bytes_of(c), blank_record());
+
+    EXPECT_EQ(open_course.number, 7);
+    EXPECT_EQ(bytes_of(open_course.record), held);
+}
+
 TEST_F(CourseFileTest, ShortReadKeepsTheBytesThatWereNotRead) {
     std::string places = places_fixture();
     places.resize(119 * kRecord + 100);

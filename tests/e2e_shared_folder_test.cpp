@@ -66,6 +66,12 @@ class SharedFolderEndToEnd : public ::testing::Test {
         key(copy, "Space");
         ASSERT_TRUE(server_.shows(copy, "Player names:", 5000)) << screen(copy);
     }
+    // Alt-X at the copy's player menu, and its process gone: the folder is free again.
+    void leave(const std::string& copy) {
+        const pid_t program = server_.program(copy);
+        key(copy, "M-x");
+        ASSERT_TRUE(process_ended(program)) << copy << " did not end\n" << screen(copy);
+    }
     std::string screen(const std::string& copy) const { return server_.screen(copy); }
     bool shows(const std::string& copy, const std::string& text) {
         return server_.shows(copy, text, 5000);
@@ -147,9 +153,9 @@ TEST_F(SharedFolderEndToEnd, SecondCopyKeepsItsHandsOffTheNamesUntilTheFirstHasL
 
     // The holder killed outright: b takes the folder at its next key in the menu, and the
     // names a saved are read again, at b's key, before b may change them.
-    std::string pid = server_.pane("a", "#{pane_pid}");
-    ASSERT_EQ(kill(std::stoi(pid), SIGKILL), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const pid_t a = server_.program("a");
+    ASSERT_EQ(kill(a, SIGKILL), 0);
+    ASSERT_TRUE(process_ended(a));
     key("b", "Down");
     ASSERT_TRUE(eventually([&] { return !marked("b"); })) << screen("b");
     key("b", "M-e");
@@ -165,7 +171,7 @@ TEST_F(SharedFolderEndToEnd, SecondCopyKeepsItsHandsOffTheNamesUntilTheFirstHasL
     EXPECT_NE(names().find("ALAN"), std::string::npos);
 
     // b leaves; the next copy holds the folder.
-    key("b", "M-x");
+    ASSERT_NO_FATAL_FAILURE(leave("b"));
     start("c");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(screen("c").find("Read-only"), std::string::npos) << screen("c");
@@ -202,8 +208,7 @@ TEST_F(SharedFolderEndToEnd, OneBookOpenTwiceKeepsTheHoldersGame) {
     ASSERT_TRUE(shows("b", kReadOnly)) << screen("b");
     key("b", "x");
     // a leaves; b takes the folder, but its copy of the book is older than the file.
-    key("a", "M-x");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_NO_FATAL_FAILURE(leave("a"));
     type("b", "0");
     ASSERT_TRUE(shows("b", "JOHN.seq changed since it was read: open it again")) << screen("b");
     key("b", "x");
@@ -325,10 +330,9 @@ TEST_F(SharedFolderEndToEnd, TwoUsersShareAGroupWritableFolder) {
     ASSERT_NE(names().find("ALAN"), std::string::npos) << screen("a");
     EXPECT_EQ(mode_and_group("pl_names.seq"), "664 65534");
 
-    key("a", "M-x");
+    ASSERT_NO_FATAL_FAILURE(leave("a"));
     key("b", "x");
-    key("b", "M-x");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_NO_FATAL_FAILURE(leave("b"));
     start("c", as_nobody);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(screen("c").find("Read-only"), std::string::npos) << screen("c");

@@ -66,12 +66,14 @@ inline constexpr int kSheetHeading = 9;         // the column headings on row 2:
 inline constexpr int kSheetLine = 15;           // a game line of screen 1
 inline constexpr int kSheetCurrentLine = 14;    // the current game line of screen 1
 inline constexpr int kSheet1Frame = 10;         // screen 1's frame and dividers: green
+inline constexpr int kSheet1CurrentFrame = 10;  // the current line's dividers on screen 1
 inline constexpr int kSheet1HandicapMark = 4;   // screen 1's "*": red
 inline constexpr int kSheet2Frame = 4;          // screen 2's frame and dividers: red
 inline constexpr int kSheet2Line = 12;          // a game line of screen 2: light red
 inline constexpr int kSheet2CurrentFrame = 12;  // the current line's dividers on screen 2
 inline constexpr int kSheet2CurrentLine = 15;   // the current game line of screen 2
 inline constexpr int kSheet2HandicapMark = 15;  // screen 2's "*"
+inline constexpr int kSheetCursorCell = 113;    // the cell under the editing cursor on screen 1
 // The skins sheet.
 inline constexpr int kSkinsChosen = 15;  // the arrow before a chosen player
 // The title screen.
