@@ -221,3 +221,23 @@ TEST_F(RescueEndToEnd, ACopyThatLostTheFolderStillRescuesItsTypedGame) {
         if (!c.link) server_.tmux("kill-session -t second");
     }
 }
+
+// A hang-up in the middle of a field: the date being typed, with no Enter yet, is in the
+// rescue as typed; the screen is not touched.
+TEST_F(RescueEndToEnd, AHangUpInTheMiddleOfAFieldRescuesItAsTyped) {
+    seed("half-typed");
+    start("typing");
+    key("typing", "Space");
+    ASSERT_TRUE(server_.shows("typing", "Player names:", 5000)) << server_.screen("typing");
+    key("typing", "Enter");
+    ASSERT_TRUE(server_.shows("typing", "Selection", 5000)) << server_.screen("typing");
+    key("typing", "-l 1/11/20");
+    ASSERT_TRUE(server_.shows("typing", "1/11/20", 5000)) << server_.screen("typing");
+    ASSERT_EQ(kill(pid_, SIGHUP), 0);
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(left_beside(), std::vector<std::string>{"JOHN.seq.save"});
+    const std::string rescued = read_whole(book_ + "/JOHN.seq.save");
+    EXPECT_EQ(rescued.substr(60 * kLine, 12), "1/11/20     ");
+    EXPECT_EQ(rescued.substr(0, 60 * kLine), seeded_.substr(0, 60 * kLine));
+    EXPECT_EQ(read_whole(book_ + "/JOHN.seq"), seeded_);
+}
