@@ -183,15 +183,6 @@ void print_stroke(int hole, int minus, int cap, bool given, int& sum) {
     sum += strokes;
 }
 
-// A copy of a stored name in exactly 8 characters whatever the file held: one that ends
-// early is padded with blanks, so its bar keeps its width.
-void name_text(int slot, char (&text)[9]) {
-    size_t n = strnlen(players().names[slot], 8);
-    memcpy(text, players().names[slot], n);
-    memset(text + n, ' ', 8 - n);
-    text[8] = '\0';
-}
-
 void on_space(SkinsSelection& s) {
     if (players().names[s.player_slot][0] == ' ') {
         error_tone();
@@ -260,16 +251,16 @@ void draw_skins_players(int player_slot) {
     for (int r = 0; r < half; ++r) {
         char name[9];
         write_at(7, r + 3, kSkinsChosen, skins_marked[r] ? "\xC4\xC4>" : "   ");
-        name_text(r, name);
+        padded_player_name(r, name);
         write_at(10, r + 3, r == player_slot ? kHighlight : kText, name);
         write_at(47, r + 3, kSkinsChosen, skins_marked[r + half] ? "\xC4\xC4>" : "   ");
-        name_text(r + half, name);
+        padded_player_name(r + half, name);
         write_at(50, r + 3, r + half == player_slot ? kHighlight : kText, name);
     }
 }
 
 void print_skins_card(bool manual) {
-    begin_print_job(nullptr, "skins", manual);
+    begin_print_job({}, "skins", manual);
     if (!manual) put("\x1B\x0F");
     prn_printf("    %.14s %d\n", loaded_course().record.name, loaded_course().record.total_par);
     course_box();
@@ -290,7 +281,7 @@ void print_skins_card(bool manual) {
 
 void print_skins_player_line(int slot) {
     char label[9];
-    name_text(slot, label);
+    padded_player_name(slot, label);
     prn_printf("%s \xBA -", label);
     int cap = 0;
     bool given = truncated_handicap(&cap);
