@@ -61,7 +61,7 @@ struct Source {
     FILE* err;
     FILE* out;
     const ImportOptions& options;
-    bool decimal_comma = false;  // the file is separated by ";": a comma is the decimal player_slot
+    bool decimal_comma = false;  // the file is separated by ";" or TAB: a comma is a decimal point
 };
 
 // A text from a file or the book (UTF-8) as a message shows it: at most kShownChars
@@ -125,10 +125,27 @@ void padded(char* out, size_t width, const std::string& text) {
     out[width] = '\0';
 }
 
+// The blanks a cell's value is trimmed of: spaces, TABs and the no-break spaces a
+// spreadsheet leaves (U+00A0, U+202F).
+constexpr std::string_view kBlanks[] = {" ", "\t", "\xC2\xA0", "\xE2\x80\xAF"};
+
+std::string_view without_trailing_blanks(std::string_view text) {
+    for (bool more = true; more;) {
+        more = false;
+        for (std::string_view b : kBlanks)
+            if (text.ends_with(b)) text.remove_suffix(b.size()), more = true;
+    }
+    return text;
+}
+
 std::string trimmed(std::string_view text) {
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return "";
-    return std::string(text.substr(first, text.find_last_not_of(' ') + 1 - first));
+    text = without_trailing_blanks(text);
+    for (bool more = true; more;) {
+        more = false;
+        for (std::string_view b : kBlanks)
+            if (text.starts_with(b)) text.remove_prefix(b.size()), more = true;
+    }
+    return std::string(text);
 }
 
 // Two stored names the same regardless of letter case and padding blanks.
@@ -180,9 +197,7 @@ std::string as_text(std::string text) {
 std::string text_cell(const std::vector<std::string>& row, const Columns& c, int field) {
     int i = c.of[field];
     if (i < 0 || size_t(i) >= row.size()) return "";
-    std::string text = as_text(row[size_t(i)]);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
+    return std::string(without_trailing_blanks(as_text(row[size_t(i)])));
 }
 
 bool read_int(const std::string& text, int* out) {
@@ -245,14 +260,22 @@ std::string hole_strokes_text(const std::string& text) {
     return text == "-" ? std::string() : text;
 }
 
-// A number cell read as if typed into the field; in a file separated by ";" a comma is the
-// decimal player_slot. False with the reason.
+// A number cell read as if typed into the field; in a file separated by ";" or TAB a comma is
+// the decimal point. False with the reason.
 bool number_cell(const Source& s, const std::string& text, const NumberField& f, float* out,
                  std::string* why) {
     std::string typed = text;
     if (s.decimal_comma)
         for (char& c : typed)
             if (c == ',') c = '.';
+    // "80.00" and "18.0" are the numbers a spreadsheet shows as 80 and 18: the zeros after
+    // the point say nothing, and the field is asked the number as it would be typed.
+    size_t point = typed.find('.');
+    if (point != std::string::npos &&
+        typed.find_first_not_of("0123456789", point + 1) == std::string::npos) {
+        while (typed.size() > point + 1 && typed.back() == '0') typed.pop_back();
+        if (typed.size() == point + 1 && point > 0) typed.pop_back();
+    }
     return field_value(f, typed, shown(text), out, why);
 }
 
@@ -281,8 +304,15 @@ struct GameKey {
     int16_t hole[kHoles + 1];
 };
 
+// A stored text (code page 437 bytes) without the blanks around it.
+std::string stored_trimmed(std::string_view text) {
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return "";
+    return std::string(text.substr(first, text.find_last_not_of(' ') + 1 - first));
+}
+
 std::string upper_trimmed(const char* text, size_t size) {
-    std::string t = trimmed(std::string_view(text, strnlen(text, size)));
+    std::string t = stored_trimmed(std::string_view(text, strnlen(text, size)));
     for (char& c : t)
         if (c >= 'a' && c <= 'z') c = char(c - 32);
     return t;
@@ -293,7 +323,7 @@ GameKey game_key(const GameLine& g, int next_year) {
     CalendarDay d;
     bool dated = read_stored_date(std::string_view(g.date, sizeof g.date), &d, next_year);
     k.day = dated ? day_number(d) : -1;
-    if (!dated) k.date = trimmed(std::string_view(g.date, strnlen(g.date, sizeof g.date)));
+    if (!dated) k.date = stored_trimmed(std::string_view(g.date, strnlen(g.date, sizeof g.date)));
     k.course = upper_trimmed(g.place, sizeof g.place);
     k.strokes = g.strokes, k.holes_played = g.holes_played;
     k.has_holes = false;
@@ -826,9 +856,13 @@ void import_roster(const Source& s, int line, const std::vector<std::string>& ro
         return;
     }
     if (players().names[slot - 1][0] != ' ') {
-        problem(s, line,
-                "slot " + slot_text + " holds " +
-                    shown(stored_text(players().names[slot - 1], 8)));
+        // A roster of another book: its player takes the first free slot, as a course does.
+        std::string holder = shown(stored_text(players().names[slot - 1], 8));
+        int free_slot = slot_for_player(name, &why);
+        if (free_slot < 0) return problem(s, line, why);
+        warning(s, line,
+                "slot " + slot_text + " holds " + holder + ": " + shown(text) + " takes slot " +
+                    std::to_string(free_slot + 1));
         return;
     }
     char stored[9];
@@ -1014,6 +1048,25 @@ void import_round(const Source& s, const Round& round, const Columns& c,
     if (!import_game(s, round.line, row, g, file_player, &why)) problem(s, round.line, why);
 }
 
+// Why a row is none of the file's games, courses or players, for a row a spreadsheet puts
+// among them: the header again (a sheet pasted under another) or a row of totals; null for a
+// row to read.
+const char* row_not_a_game(const Parsed& p, const std::vector<std::string>& row) {
+    bool header = true;
+    for (int column : p.columns.of)
+        if (column >= 0)
+            header &= size_t(column) < row.size() &&
+                      header_key(row[size_t(column)]) == header_key(p.header[size_t(column)]);
+    if (header) return "the header again, skipped";
+    for (int column : {0, p.columns.of[kDate]}) {
+        if (column < 0 || size_t(column) >= row.size()) continue;
+        std::string key = header_key(row[size_t(column)]);
+        for (const char* word : {"total", "totals", "sum", "average", "averages", "avg", "mean"})
+            if (key == word) return "a row of totals or averages, skipped";
+    }
+    return nullptr;
+}
+
 // Reads every row of the file after its header, each checked and applied in turn; the rows
 // of a file of one row per hole are put together into rounds first.
 void import_rows(const Parsed& p, const ImportOptions& options, FILE* err, FILE* out,
@@ -1023,7 +1076,7 @@ void import_rows(const Parsed& p, const ImportOptions& options, FILE* err, FILE*
     std::vector<std::string> row;
     int line = 0;
     if (!reader.next(row, &line)) return;  // the header, read before
-    Source s{*p.file, err, out, options, reader.separator() == ';'};
+    Source s{*p.file, err, out, options, reader.separator() != ','};
     std::string file_player;
     if (p.kind == FileKind::kGames) {
         file_player = player_of_file(p.file->path);
@@ -1036,11 +1089,16 @@ void import_rows(const Parsed& p, const ImportOptions& options, FILE* err, FILE*
     std::vector<bool> keep(p.header.size());
     for (int column : p.columns.of)
         if (column >= 0) keep[size_t(column)] = true;
+    if (!keep.empty()) keep[0] = true;  // where a Total row says so
     reader.keep_columns(keep);
     Rounds rounds;
     while (reader.next(row, &line)) {
         if (!reader.row_has_text()) continue;
         std::string why;
+        if (const char* what = row_not_a_game(p, row)) {
+            warning(s, line, what);
+            continue;
+        }
         if (reader.cut_cell() >= 0) {
             problem(s, line,
                     "the " + shown(p.header[size_t(reader.cut_cell())]) +
