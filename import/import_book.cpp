@@ -15,7 +15,7 @@
 
 #include "import/date_forms.h"
 #include "records/course.h"
-#include "records/field_rules.h"
+#include "records/field_messages.h"
 #include "records/game.h"
 #include "records/players.h"
 #include "records/scoring.h"
@@ -287,7 +287,7 @@ bool text_field(const std::string& utf8, size_t width, const char* what, std::st
         *why = std::string(what) + " " + shown(utf8) + ": " + reason;
         return false;
     }
-    reason = text_refusal(out, width);
+    reason = text_refusal_words(out, width);
     if (!reason.empty()) return *why = std::string(what) + " " + shown(utf8) + " " + reason, false;
     return true;
 }
@@ -471,7 +471,7 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
         return false;
     }
     if (!to_cp437(player, name, why)) return *why = "player " + shown(player) + ": " + *why, false;
-    std::string refusal = player_name_refusal(name);
+    std::string refusal = player_name_refusal_words(name);
     if (!refusal.empty()) return *why = "player " + shown(player) + " " + refusal, false;
 
     int date_field = cell(row, c, kDate).empty() ? kIsoDate : kDate;
@@ -486,7 +486,7 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
     if (course_text.empty()) return *why = "the Course cell is empty", false;
     if (!to_cp437(course_text, course, why))
         return *why = "course " + shown(course_text) + ": " + *why, false;
-    refusal = course_name_refusal(course);
+    refusal = course_name_refusal_words(course);
     if (!refusal.empty()) return *why = "course " + shown(course_text) + " " + refusal, false;
     std::string weather;
     if (!text_field(text_cell(row, c, kWeather), 15, "weather", weather, why)) return false;
@@ -776,7 +776,7 @@ void import_course(const Source& s, int line, const std::vector<std::string>& ro
     std::string text = as_text(cell(row, c, kCourse)), name, why;
     if (text.empty()) return problem(s, line, "the Course cell is empty");
     if (!to_cp437(text, name, &why)) return problem(s, line, "course " + shown(text) + ": " + why);
-    std::string refusal = course_name_refusal(name);
+    std::string refusal = course_name_refusal_words(name);
     if (!refusal.empty()) return problem(s, line, "course " + shown(text) + " " + refusal);
     CourseRecord rec;
     blank_course(rec);
@@ -840,7 +840,7 @@ void import_roster(const Source& s, int line, const std::vector<std::string>& ro
         problem(s, line, "player " + shown(text) + ": " + why);
         return;
     }
-    std::string refusal = player_name_refusal(name);
+    std::string refusal = player_name_refusal_words(name);
     if (!refusal.empty()) {
         problem(s, line, "player " + shown(text) + " " + refusal);
         return;
