@@ -448,7 +448,7 @@ void warn_if_unlikely(const Source& s, int line, const GameLine& g) {
         warning(s, line,
                 "strokes " + number_text(g.strokes) + " over " + number_text(g.holes_played) +
                     " holes are more than 10 a hole; imported as they are");
-    if (g.strokes < 2.5f * g.holes_played)
+    if (g.strokes >= g.holes_played && g.strokes < 2.5f * g.holes_played)
         warning(s, line,
                 "strokes " + number_text(g.strokes) + " over " + number_text(g.holes_played) +
                     " holes are fewer than 2.5 a hole; imported as they are");
@@ -458,46 +458,65 @@ void warn_if_unlikely(const Source& s, int line, const GameLine& g) {
                     number_text(g.par) + "; imported as it is");
 }
 
-// One game row, checked as the sheet checks what is typed and against itself; the game is
-// kept for its player's book unless the book or the files already hold it as often.
-bool import_game(const Source& s, int line, const std::vector<std::string>& row, const Columns& c,
-                 const std::string& file_player, std::string* why) {
-    std::string player = as_text(cell(row, c, kPlayer)), name;
+// A contradiction within a row: refused, or, in a file of the export's own shape (a book
+// the sheet stored so), imported as the book held it with a warning.
+bool contradiction(const Source& s, int line, const Columns& c, const std::string& what,
+                   std::string* why) {
+    if (c.of[kLine] < 0) return *why = what, false;
+    warning(s, line, what + "; imported as the book held it");
+    return true;
+}
+
+// The player of a row as stored bytes: its cell, else the file's; false with the reason.
+bool game_player(const std::vector<std::string>& row, const Columns& c,
+                 const std::string& file_player, std::string& name, std::string* why) {
+    std::string player = as_text(cell(row, c, kPlayer));
     if (player.empty() && c.of[kPlayer] >= 0 && file_player.empty())
         return *why = "the Player cell is empty", false;
     if (player.empty()) player = file_player;
-    if (player.empty()) {
-        *why = "no player (no player column, and the file is not named NAME-games.csv)";
-        return false;
-    }
+    if (player.empty())
+        return *why = "no player (no player column, and the file is not named NAME-games.csv)",
+               false;
     if (!to_cp437(player, name, why)) return *why = "player " + shown(player) + ": " + *why, false;
     std::string refusal = player_name_refusal_words(name);
     if (!refusal.empty()) return *why = "player " + shown(player) + " " + refusal, false;
+    return true;
+}
 
+// The date of a row as stored, and its day in *day (-1 for a date that reads as none).
+bool game_date(const Source& s, const std::vector<std::string>& row, const Columns& c,
+               std::string& date, long* day, std::string* why) {
+    // The export's own row whose ISO date is empty holds a date the book had as no day:
+    // it goes back as written.
+    if (c.of[kLine] >= 0 && c.of[kIsoDate] >= 0 && cell(row, c, kIsoDate).empty()) {
+        *day = -1;
+        return text_field(text_cell(row, c, kDate), 12, "date", date, why);
+    }
     int date_field = cell(row, c, kDate).empty() ? kIsoDate : kDate;
-    std::string date_text = cell(row, c, date_field), date;
+    std::string date_text = cell(row, c, date_field);
     if (date_text.empty()) return *why = "the Date cell is empty", false;
     ReadDate read;
     if (!read_date_form(date_text, shown(date_text), s.options.dates, &read, why)) return false;
     // A date of the sheet's own form is stored as written, with the blanks typed before it.
     std::string written = text_cell(row, c, date_field);
     date = read.sheet_form && written.size() <= 12 ? written : book_date_text(read.day);
+    *day = day_number(read.day);
+    return true;
+}
+
+// The course of a row, with the par and rating of its card unless the row gives them.
+bool game_place(const Source& s, const std::vector<std::string>& row, const Columns& c,
+                GameLine& g, std::string* why) {
     std::string course_text = as_text(cell(row, c, kCourse)), course;
-    if (course_text.empty()) return *why = "the Course cell is empty", false;
+    // The sheet may store a game with no place: the export's own rows bring one back.
+    if (course_text.empty() && c.of[kLine] < 0) return *why = "the Course cell is empty", false;
     if (!to_cp437(course_text, course, why))
         return *why = "course " + shown(course_text) + ": " + *why, false;
-    refusal = course_name_refusal_words(course);
+    std::string refusal = course_text.empty() ? "" : course_name_refusal_words(course);
     if (!refusal.empty()) return *why = "course " + shown(course_text) + " " + refusal, false;
-    std::string weather;
-    if (!text_field(text_cell(row, c, kWeather), 15, "weather", weather, why)) return false;
-
-    GameLine g;
-    blank_game_line(g);
-    padded(g.date, 12, date);
-    padded(g.weather, 15, weather);
     CourseRecord record;
     blank_course(record);
-    int slot = find_course(course);
+    int slot = course_text.empty() ? -1 : find_course(course);
     if (slot >= 0) {
         memcpy(g.place, courses().names[slot], sizeof g.place);
         if (courses().numbers[slot] >= 0 && courses().numbers[slot] < kCourses)
@@ -523,8 +542,13 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
         return *why = "unknown course " + shown(course_text) +
                       " without a rating (a Rating column gives it, 0 for none)",
                false;
-    std::string holes = cell(row, c, kHolesPlayed);
-    int hole_sum = 0, filled = 0;
+    return true;
+}
+
+// The strokes of each hole; the holes with strokes in *filled and their sum in *sum.
+bool game_holes(const Source& s, const std::vector<std::string>& row, const Columns& c,
+                GameLine& g, int* filled, int* sum, std::string* why) {
+    *filled = *sum = 0;
     for (int h = 1; h <= kHoles; ++h) {
         std::string text = hole_strokes_text(cell(row, c, kHoleStrokes + h - 1));
         float v = 0;
@@ -533,48 +557,77 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
         f.name = what.c_str();
         if (!text.empty() && !number_cell(s, text, f, &v, why)) return false;
         g.hole[h] = int16_t(v);
-        hole_sum += int(v);
-        filled += v != 0;
+        *sum += int(v);
+        *filled += v != 0;
     }
+    return true;
+}
+
+// The holes, the holes played and the strokes, checked against each other and against
+// golf's limits.
+bool game_strokes(const Source& s, int line, const std::vector<std::string>& row,
+                  const Columns& c, GameLine& g, std::string* why) {
+    int hole_sum = 0, filled = 0;
+    if (!game_holes(s, row, c, g, &filled, &hole_sum, why)) return false;
     // Without a count of holes played, the holes with strokes are the holes played: the
     // front nine alone, or the back nine alone, is a round of 9.
     g.holes_played = filled > 0 ? float(filled) : 18;
+    std::string holes = cell(row, c, kHolesPlayed), strokes = cell(row, c, kStrokes);
     if (!holes.empty() && !number_cell(s, holes, kSheetHolesPlayed, &g.holes_played, why))
         return false;
-    std::string strokes = cell(row, c, kStrokes);
     if (!strokes.empty()) {
         if (!number_cell(s, strokes, kSheetStrokes, &g.strokes, why)) return false;
-        if (filled > 0 && float(hole_sum) != g.strokes)
-            return *why = "the holes' strokes add up to " + std::to_string(hole_sum) +
-                          ", not to the strokes " + strokes,
-                   false;
+        if (filled > 0 && float(hole_sum) != g.strokes &&
+            !contradiction(s, line, c,
+                           "the holes' strokes add up to " + std::to_string(hole_sum) +
+                               ", not to the strokes " + strokes,
+                           why))
+            return false;
     } else if (hole_sum > 0) {
-        if (!field_value(kSheetStrokes, std::to_string(hole_sum), std::to_string(hole_sum),
-                         &g.strokes, why))
-            return *why = "the holes' " + *why, false;
         strokes = std::to_string(hole_sum);
+        if (!field_value(kSheetStrokes, strokes, strokes, &g.strokes, why))
+            return *why = "the holes' " + *why, false;
     } else {
         return *why = "no strokes", false;
     }
-    if (float(filled) > g.holes_played)
-        return *why = "strokes on " + std::to_string(filled) + " holes, but holes played is " +
-                      number_text(g.holes_played),
-               false;
+    if (float(filled) > g.holes_played &&
+        !contradiction(s, line, c,
+                       "strokes on " + std::to_string(filled) + " holes, but holes played is " +
+                           number_text(g.holes_played),
+                       why))
+        return false;
     if (!(g.strokes > 3))
-        return *why = "strokes " + strokes +
-                      ": a game of 3 strokes or fewer "
-                      "is never scored",
+        return *why = "strokes " + strokes + ": a game of 3 strokes or fewer is never scored",
                false;
-    if (g.strokes < g.holes_played)
-        return *why = "strokes " + strokes + " over " + number_text(g.holes_played) +
-                      " holes: every hole played takes a stroke",
-               false;
+    if (g.strokes < g.holes_played &&
+        !contradiction(s, line, c,
+                       "strokes " + strokes + " over " + number_text(g.holes_played) +
+                           " holes: every hole played takes a stroke",
+                       why))
+        return false;
+    return true;
+}
+
+// One game row, checked as the sheet checks what is typed and against itself; the game is
+// kept for its player's book until the file's end.
+bool import_game(const Source& s, int line, const std::vector<std::string>& row, const Columns& c,
+                 const std::string& file_player, std::string* why) {
+    std::string name, date, weather;
+    long day = -1;
+    if (!game_player(row, c, file_player, name, why) || !game_date(s, row, c, date, &day, why))
+        return false;
+    if (!text_field(text_cell(row, c, kWeather), 15, "weather", weather, why)) return false;
+    GameLine g;
+    blank_game_line(g);
+    padded(g.date, 12, date);
+    padded(g.weather, 15, weather);
+    if (!game_place(s, row, c, g, why) || !game_strokes(s, line, row, c, g, why)) return false;
 
     int player_slot = slot_for_player(name, why);
     if (player_slot < 0 || !book_of(player_slot, why)) return false;
     warn_if_unlikely(s, line, g);
     // A file of the export's shape keeps the book's order, by its line numbers.
-    long order = day_number(read.day);
+    long order = day;
     if (c.of[kLine] >= 0) {
         std::string number = cell(row, c, kLine);
         int n = 0;
