@@ -791,8 +791,10 @@ FileResult file_save_beside(const char* name, const void* data, size_t size, Nam
                             const void* missing_image) {
     char actual[kMaxFileName];
     if (!find_name(name, match, actual, sizeof actual)) return file_result(name, EINVAL, false);
-    // A read-only copy writes no rescue file either: the folder is its holder's.
-    if (!folder_writable()) return file_result(actual, kFolderHeld, false);
+    // A rescue replaces nothing, so a copy that lost the folder (its lock file removed or
+    // replaced, another copy holding it now) still keeps what it typed. A copy read-only from
+    // its start typed nothing: it writes none.
+    if (!folder_ever_held()) return file_result(actual, kFolderHeld, false);
     // Only a real change is rescued: a rescue file the same as its file would only mislead.
     if (holds_already(actual, data, size, missing_image)) return file_result(actual, 0, false);
     // A rescue file is a new file, no part of the book, never one a reader could see half of:

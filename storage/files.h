@@ -187,8 +187,10 @@ void forget_read_files();
 // what a hang-up would otherwise lose, written at once without the folder's write lock (it is
 // no part of the book, and no reader may hold up the end). Nothing is written when the file
 // already holds exactly these bytes, or is missing and they are missing_image (what a missing
-// file reads as): the result is then ok with opened false. Refused like a save while another
-// copy holds the folder. The result names the file written (or the one it was for).
+// file reads as): the result is then ok with opened false. Written whoever holds the folder
+// now, since it replaces nothing: refused (kFolderHeld) only to a copy that never held it in
+// this run (folder_ever_held), which typed nothing. The result names the file written (or
+// the one it was for).
 FileResult file_save_beside(const char* name, const void* data, size_t size,
                             NameMatch match = NameMatch::kAnyCase,
                             const void* missing_image = nullptr);
