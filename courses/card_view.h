@@ -11,6 +11,9 @@ void draw_card_grid();
 enum class CardRow { kHoleNumbers, kYards, kHandicapRank, kPar, kStrokes };
 // The screen row of a card row's cells.
 int card_row_y(CardRow row);
+// The row under the game's box, which holds the strokes' sums: the per-hole editor clears the
+// screen from here down.
+inline constexpr int kCardSumsRow = 11;
 // Column of the first character of hole h's cell.
 int cell_column(int h);
 // The value shown in hole h's cell of a card row.

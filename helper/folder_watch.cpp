@@ -6,14 +6,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "storage/files.h"
 #include "helper/pdf_helper.h"
+#include "storage/files.h"
+#include "storage/system_files.h"
 
 namespace {
 
@@ -138,6 +138,5 @@ bool watch_pause(int timeout_ms) {
 }
 
 bool folder_there(const char* path) {
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+    return is_folder(path);
 }

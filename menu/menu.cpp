@@ -6,40 +6,44 @@
 
 #include "conio/conio.h"
 #include "menu/rescue.h"
-#include "storage/folder_lock.h"
 #include "records/game.h"
 #include "records/players.h"
 #include "reports/skins.h"
 #include "scoresheet/sheet.h"
+#include "storage/folder_lock.h"
 #include "ui/folder_guard.h"
 #include "ui/keys.h"
 #include "ui/screen_kit.h"
 
 namespace {
 
-constexpr int kNameWidth = 8;
-constexpr int kColumn = 20;  // slots per column
+// Where the menu stands: the heading, and the slots in two columns of 20 under it.
+constexpr int kHeadingRow = 2;
+constexpr int kColumn = 20;   // slots per column
+constexpr int kFirstRow = 3;  // the row of each column's first slot
+constexpr int kLeftColumn = 10;
+constexpr int kRightColumn = 50;
+constexpr int kSaveNamesColumn = 23;  // " Save Names File Y/N : " on the row above the last
+constexpr int kSaveNamesRow = 24;
+
+int slot_column(int slot) {
+    return slot < kColumn ? kLeftColumn : kRightColumn;
+}
+int slot_row(int slot) {
+    return kFirstRow + slot % kColumn;
+}
 
 struct MenuState {
     int player_slot = 0;
     bool changed = false;
-    char buffer[kNameWidth + 1];
+    char buffer[kPlayerNameLength + 1];
 };
 // The menu of this run, at namespace scope so that a hang-up's rescue sees changed names.
 MenuState menu_state;
 
-// The entry as exactly 8 characters: a damaged name that ends early is shown and edited
-// padded with blanks, so the field keeps its width.
-void padded(char* out, const char* entry) {
-    size_t n = strnlen(entry, kNameWidth);
-    memcpy(out, entry, n);
-    memset(out + n, ' ', kNameWidth - n);
-    out[kNameWidth] = '\0';
-}
-
 void ask_to_save_names(MenuState& m) {
     if (m.changed) {
-        write_at(23, 24, kSaveBox, " Save Names File Y/N : ");
+        write_at(kSaveNamesColumn, kSaveNamesRow, kSaveBox, " Save Names File Y/N : ");
         set_cursor(1);
         const bool yes = ask_yes_no();
         set_cursor(0);
@@ -54,7 +58,7 @@ void ask_to_save_names(MenuState& m) {
 
 void open_player(MenuState& m) {
     if (players().names[m.player_slot][0] == ' ') return;
-    char file_name[kNameWidth + 8];
+    char file_name[kPlayerNameLength + 8];
     if (!score_file_name(m.player_slot, file_name, sizeof file_name)) return error_tone();
     ask_to_save_names(m);
     // A book that is there but cannot be read is not opened: nothing typed into it could
@@ -79,7 +83,7 @@ FileResult read_names_again() {
 constexpr GuardedFile kGuardedNames{kPlayerNamesFile, read_names_again};
 
 void edit_name(MenuState& m) {
-    padded(m.buffer, players().names[m.player_slot]);
+    padded_player_name(m.player_slot, m.buffer);
     forget_key();
     if (edit_field(kFieldName, m.buffer) == EditEnd::kAbandoned) return;
     set_player_name(m.player_slot, m.buffer);
@@ -134,18 +138,17 @@ void draw_menu_header() {
                                       {45, "s~K~ins"},
                                       {53, "e~X~it"},
                                       {60, "~Enter~"}});
-    write_at(1, 2, kListHeading, "Player names:");
+    write_at(1, kHeadingRow, kListHeading, "Player names:");
 }
 
 void draw_player_names(int player_slot) {
     set_cursor(0);
-    char name[kNameWidth + 1];
+    char name[kPlayerNameLength + 1];
     for (int i = 0; i < kPlayers; ++i) {
-        padded(name, players().names[i]);
-        write_at(i < kColumn ? 10 : 50, 3 + i % kColumn, i == player_slot ? kHighlight : kText,
-                 name);
+        padded_player_name(i, name);
+        write_at(slot_column(i), slot_row(i), i == player_slot ? kHighlight : kText, name);
     }
-    gotoxy(player_slot < kColumn ? 10 : 50, 3 + player_slot % kColumn);
+    gotoxy(slot_column(player_slot), slot_row(player_slot));
 }
 
 bool player_names_changed() {
@@ -155,8 +158,8 @@ bool player_names_changed() {
 void player_menu(const FileResult& names_read) {
     MenuState& m = menu_state;
     m = MenuState{};
-    memset(m.buffer, ' ', kNameWidth);
-    m.buffer[kNameWidth] = '\0';
+    memset(m.buffer, ' ', kPlayerNameLength);
+    m.buffer[kPlayerNameLength] = '\0';
     wipe_screen();
     pass_key_on(kEnter);
     draw_menu_header();

@@ -394,3 +394,95 @@ TEST_F(SharedFolderEndToEnd, AReplacedLockFileStillKeepsASecondCopyOut) {
     rename_and_save("a", 3, "SUE");
     EXPECT_TRUE(eventually([&] { return names().substr(27, 3) == "SUE"; })) << screen("a");
 }
+
+// The holder's lock file removed while JOHN's sheet is open: the notice at the first key of a
+// date waits for no key, so every key typed stays in the field and the date is stored as typed.
+TEST_F(SharedFolderEndToEnd, TypingAcrossARemovedLockFileKeepsEveryKey) {
+    start("a");
+    key("a", "Enter");
+    ASSERT_TRUE(shows("a", "Selection")) << screen("a");
+    fs::remove(book_ + "/.varlo.lock");
+    type("a", "1");
+    ASSERT_TRUE(shows("a", ".varlo.lock was removed: this copy holds the folder again"))
+        << screen("a");
+    EXPECT_EQ(screen("a").find("press a key"), std::string::npos) << screen("a");
+    type("a", "1/11/2024");
+    key("a", "Enter");
+    EXPECT_TRUE(eventually([&] { return screen("a").find("again") == std::string::npos; }))
+        << screen("a");
+    key("a", "Escape");
+    ASSERT_TRUE(shows("a", "Save this File")) << screen("a");
+    key("a", "y");
+    ASSERT_TRUE(shows("a", "Player names:")) << screen("a");
+    EXPECT_EQ(read_whole(book_ + "/JOHN.seq").substr(kSeedGames * 124, 12), "11/11/2024  ");
+}
+
+// A backup or sync tool touches a book, or copies the same bytes over it, while it is open:
+// the bytes are what the copy read, so the save goes on. The dated line is no game yet, so
+// the sheet opens on it again each time.
+TEST_F(SharedFolderEndToEnd, ATouchOrTheSameBytesCopiedOverABookRefuseNoSave) {
+    const std::string john = book_ + "/JOHN.seq";
+    struct Case {
+        const char* what;
+        std::string command;
+        const char* date;
+    } cases[] = {
+        {"touch", "touch -d '+1 hour' " + quote(john), "02/01/2026"},
+        {"the same bytes copied over it",
+         "cp " + quote(john) + " " + quote(john + ".x") + " && mv " + quote(john + ".x") + " " +
+             quote(john),
+         "02/02/2026"},
+    };
+    start("a");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        key("a", "Enter");
+        ASSERT_TRUE(shows("a", "Selection")) << screen("a");
+        ASSERT_EQ(run_shell(c.command).status, 0);
+        type("a", c.date);
+        key("a", "Enter");
+        key("a", "Escape");
+        ASSERT_TRUE(shows("a", "Save this File")) << screen("a");
+        key("a", "y");
+        ASSERT_TRUE(shows("a", "Player names:")) << screen("a");
+        EXPECT_EQ(read_whole(john).substr(kSeedGames * 124, 10), c.date);
+    }
+}
+
+// Locks not honoured (a network file system, a second host): two copies hold the folder at
+// once, and each changes the card of another course. A card's save writes only what changed,
+// so the directory neither rewrites stays as the other read it, and both cards are saved.
+TEST_F(SharedFolderEndToEnd, TwoHoldersWithoutLocksSaveTwoCoursesCards) {
+    if (run_shell("unshare --uts true").status != 0) GTEST_SKIP() << "no second host here";
+    const std::string no_locks = "env LD_PRELOAD=" + quote(VARLO_NO_LOCKS) + " ";
+    start("a", no_locks);
+    // The rest of start's command line, the program's name, becomes a comment.
+    start("b", "unshare --uts sh -c " +
+                   quote("hostname second-host && exec " + no_locks + quote(bin_)) + " #");
+    EXPECT_FALSE(marked("b")) << screen("b");
+    // a the card of the last game's course (COURSE 60, record 59), b of the one before.
+    for (const auto& [copy, ups] : {std::pair{"a", 1}, std::pair{"b", 2}}) {
+        key(copy, "Enter");
+        ASSERT_TRUE(shows(copy, "Selection")) << screen(copy);
+        for (int i = 0; i < ups; ++i) key(copy, "Up");
+        key(copy, "M-s");
+        ASSERT_TRUE(shows(copy, "Handi Cap")) << screen(copy);
+        key(copy, "M-y");
+        type(copy, "400");
+        key(copy, "Enter");
+        key(copy, "Escape");
+    }
+    for (const char* copy : {"a", "b"}) {
+        key(copy, "Escape");
+        ASSERT_TRUE(shows(copy, "Save this File")) << screen(copy);
+        key(copy, "y");
+        ASSERT_TRUE(shows(copy, "Selection")) << screen(copy);
+        EXPECT_EQ(screen(copy).find("changed since"), std::string::npos) << screen(copy);
+    }
+    const std::string places = read_whole(book_ + "/places.rnd");
+    for (int record : {59, 58}) {
+        SCOPED_TRACE(record);
+        const size_t hole_1 = size_t(record) * 489 + 33 + 2;
+        EXPECT_EQ(places.substr(hole_1, 2), std::string("\x90\x01", 2));  // 400 yards
+    }
+}
