@@ -956,6 +956,22 @@ bool name_taken(const char* name) {
     return resolve_name(name, actual, sizeof actual) && exists(actual);
 }
 
+bool name_ending_taken(const char* ending, const char* const* except) {
+    DIR* dir = opendir(".");
+    if (dir == nullptr) return false;
+    size_t tail = strlen(ending);
+    bool found = false;
+    while (const dirent* entry = readdir(dir)) {
+        size_t n = strlen(entry->d_name);
+        if (found || n <= tail || strcasecmp(entry->d_name + n - tail, ending) != 0) continue;
+        found = true;
+        for (const char* const* e = except; *e != nullptr; ++e)
+            found &= strcasecmp(entry->d_name, *e) != 0;
+    }
+    closedir(dir);
+    return found;
+}
+
 // ---- Files named by the user for reading ----
 
 int input_open(const char* path, long long* size, int* error) {

@@ -236,6 +236,9 @@ bool current_folder(char* path, size_t size);
 // True when anything at all stands under name in the current directory (found regardless of
 // letter case): a file, a link even to nothing, a folder.
 bool name_taken(const char* name);
+// True when the current directory holds a file whose name ends in ending (any case) and is
+// none of the names in except (a list ending in nullptr, compared ignoring case).
+bool name_ending_taken(const char* ending, const char* const* except);
 
 // ---- Files named by the user for reading (the CSV files of an import) ----
 // Opens the file at path as given, for reading only: never blocking on a FIFO, and only a

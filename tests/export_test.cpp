@@ -19,11 +19,11 @@
 
 #include "export/command.h"
 #include "export/csv_export.h"
-#include "records/course.h"
-#include "records/game.h"
 #include "storage/bounded_wait.h"
 #include "storage/files.h"
 #include "storage/folder_lock.h"
+#include "records/course.h"
+#include "records/game.h"
 #include "tests/support/data_files.h"
 #include "tests/support/export_run.h"
 #include "tests/support/fields.h"

@@ -87,24 +87,14 @@ class HtmlExport : public ConsoleTest {
         write_whole("pl_names.seq", names_file({"JOHN", kHostile, "MARY", "INDEX", "courses"}));
         // The first game on Oak's par 4s: a birdie, eight pars, six bogeys, two doubles and
         // one four over.
-        write_whole("JOHN.seq", book_of({{"6/6/93",
-                                          "windy",
-                                          "Oak",
-                                          72,
-                                          70.5f,
-                                          18,
-                                          85,
-                                          13,
-                                          0.7222222f,
-                                          19.333332f,
-                                          -0.726666f,
-                                          13.726665f,
-                                          18.6201f,
-                                          {3, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 6, 6, 8}},
-                                         {"6/13/93", "rain", "Oak", 72, 70.5f, 9, 44, 16,
-                                          0.8888889f, 23.333334f, 2.273335f, 15.146666f, 0},
-                                         {"6/20/93", "sun", "Pine Hills", 70, 0, 18, 80, 10,
-                                          0.5555556f, 14.285715f, -5.146665f, 13.478729f, 0}}));
+        const std::vector<int> holes = {3, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 6, 6, 8};
+        write_whole("JOHN.seq",
+                    book_of({{"6/6/93", "windy", "Oak", 72, 70.5f, 18, 85, 13, 0.7222222f,
+                              19.333332f, -0.726666f, 13.726665f, 18.6201f, holes},
+                             {"6/13/93", "rain", "Oak", 72, 70.5f, 9, 44, 16, 0.8888889f,
+                              23.333334f, 2.273335f, 15.146666f, 0},
+                             {"6/20/93", "sun", "Pine Hills", 70, 0, 18, 80, 10, 0.5555556f,
+                              14.285715f, -5.146665f, 13.478729f, 0}}));
         write_whole(std::string(kHostile) + ".seq",
                     book_of({{"5/1/94", "<script>", "A&B", 72, 0, 18, 71, -1, -0.0555556f, -1.3888f,
                               -1, 9.2f, 0},
