@@ -11,6 +11,7 @@
 #include "courses/card_view.h"
 #include "courses/history.h"
 #include "records/course.h"
+#include "records/field_rules.h"
 #include "records/game.h"
 #include "ui/folder_guard.h"
 #include "ui/keys.h"
@@ -256,7 +257,7 @@ void edit_ratings() {
         strcpy(string, "    ");
         if (edit_field(kFieldNumber, string) == EditEnd::kAbandoned) return;
         CourseRecord edited = loaded_course().record;
-        edited.ratings[i] = strtof(string, nullptr);
+        edited.ratings[i] = typed_number(string);
         change_course_record(edited);
         if (i < 2) write_at(kRatingColumn, y, kValue, string);
     }

@@ -22,6 +22,7 @@ const char* const kClassLabels[kClasses] = {"D Egl", "Eagle", "Bird",  "Par",
 struct Tally {
     int count[kClasses][kHoles + 1] = {};
     int games = 0;
+    int games_with_strokes[kHoles + 1] = {};  // per hole, the games that have strokes on it
     int high = 0, low = 300;
     int front_high = 0, front_low = 99;
     int back_high = 0, back_low = 99;
@@ -45,6 +46,7 @@ void nine_high_low(const GameLine& g, int first, int& hi, int& lo) {
 }
 
 void game_figures(const GameLine& g, Tally& t) {
+    for (int h = 1; h <= kHoles; ++h) t.games_with_strokes[h] += g.hole[h] != 0;
     float answer = static_cast<float>(g.over_par_per_hole * 18.0 + g.par);
     if (static_cast<float>(t.high) < answer) t.high = static_cast<int>(answer);
     if (static_cast<float>(t.low) > answer) t.low = static_cast<int>(answer);
@@ -116,28 +118,34 @@ void draw_highs_and_lows(const Tally& t) {
     cprintf("                 Back High %d  Low %d            ", t.back_high, t.back_low);
 }
 
-// Returns the sum of the 18 hole averages.
-float draw_hole_averages(const Tally& t) {
+// A hole's average is taken over the games with strokes on it: a game entered as a total
+// only would count as par there. Returns the mean of the averages of the holes that some
+// game has strokes on (0 when none has).
+double draw_hole_averages(const Tally& t) {
     gotoxy(1, 22);
     float answer = 0;
+    int holes = 0;
     for (int h = 1; h <= kHoles; ++h) {
-        float Fbb = 0;
-        for (int r = 0; r < kClasses; ++r) Fbb += static_cast<float>(t.count[r][h] * (r - 3));
-        if (Fbb != 0) Fbb = Fbb / static_cast<float>(t.games);
-        set_colour(Fbb < 0 ? kBelowPar : kAbovePar);
-        cprintf("%4.1f", Fbb);
-        answer += Fbb;
+        float average = 0;
+        for (int r = 0; r < kClasses; ++r) average += static_cast<float>(t.count[r][h] * (r - 3));
+        if (t.games_with_strokes[h] > 0) {
+            average = average / static_cast<float>(t.games_with_strokes[h]);
+            ++holes;
+        }
+        set_colour(average < 0 ? kBelowPar : kAbovePar);
+        cprintf("%4.1f", average);
+        answer += average;
         if (h == 9) cprintf(" ");
     }
-    return answer;
+    return holes > 0 ? answer / static_cast<double>(holes) : 0.0;
 }
 
-void draw_totals(const Tally& t, float answer) {
+void draw_totals(const Tally& t, double overall) {
     write_at(4, 23, kNotice, "Average strokes per hole above or below par.");
     write_at(29, 23, kAbovePar, "above");
     write_at(38, 23, kBelowPar, "below");
     write_at(50, 23, kNotice, "Overall = ");
-    cprintf("%4.2f", answer / 18.0);
+    cprintf("%4.2f", overall);
     write_at(50, 24, kNotice, "Games Played = ");
     cprintf("%d", t.games);
 }
@@ -156,7 +164,7 @@ void course_history() {
     }
     draw_bottom_edge();
     draw_highs_and_lows(t);
-    float answer = t.games > 0 ? draw_hole_averages(t) : 0.0f;
-    draw_totals(t, answer);
+    double overall = t.games > 0 ? draw_hole_averages(t) : 0.0;
+    draw_totals(t, overall);
     next_key();
 }

@@ -137,7 +137,7 @@ void edit_name(PickerRun& run) {
     // A name the directory may not hold (one that begins with a blank) changes nothing.
     std::string_view typed(input, strnlen(input, sizeof input));
     while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
-    if (end == EditEnd::kAbandoned || !course_name_refusal(typed).empty()) return redraw();
+    if (end == EditEnd::kAbandoned || course_name_refusal(typed) != Refusal::kNone) return redraw();
     forget_key();
     const int32_t record = blank_slot(m) ? m : courses().numbers[m];
     set_course_entry(m, input, record);

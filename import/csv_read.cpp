@@ -53,6 +53,9 @@ const Alias kGameNames[] = {
     {"gross", kStrokes},
     {"grossscore", kStrokes},
     {"totalstrokes", kStrokes},
+    {"totalscore", kStrokes},
+    {"grossstrokes", kStrokes},
+    {"strokesgross", kStrokes},
     {"score", kStrokes, true},
     {"total", kStrokes, true},
     {"holes", kHolesPlayed},
@@ -65,6 +68,11 @@ const Alias kGameNames[] = {
     {"courserating", kRating},
     {"weather", kWeather},
     {"conditions", kWeather},
+    {"hole", kHoleNumber},
+    {"holenumber", kHoleNumber},
+    {"holeno", kHoleNumber},
+    {"holepar", kPar},
+    {"line", kLine},
 };
 const Alias kCourseNames[] = {
     {"slot", kSlot},
@@ -281,25 +289,35 @@ bool CsvReader::next(std::vector<std::string>& cells, int* line) {
         started_ = true;
         if (!decide_separator()) return false;
     }
-    size_t count = 0;
+    size_t count = 0, bytes = 0;
     bool quoted = false, any = false;
+    cut_ = -1;
+    row_text_ = false;
     std::string* cell = nullptr;
     auto new_cell = [&] {
-        if (count < kMaxCells) {
-            if (cells.size() <= count) cells.emplace_back();
+        bool kept = keep_.empty() || (count < keep_.size() && keep_[count]);
+        cell = nullptr;
+        if (kept) {
+            if (cells.size() <= count) cells.resize(count + 1);
             cell = &cells[count];
-            cell->clear();
-        } else {
-            cell = nullptr;
+            bytes += kCellCost;
+        } else if (count < cells.size()) {
+            cells[count].clear();
         }
+        if (cell != nullptr) cell->clear();
         ++count;
     };
     auto add = [&](char c) {
+        if (c != ' ' && c != '\t') row_text_ = true;
+        if (cell == nullptr) return;
         // A long cell keeps its start, and a character cut there is finished.
-        if (cell != nullptr &&
-            (cell->size() < kMaxCell ||
-             ((static_cast<unsigned char>(c) >> 6) == 2 && cell->size() < kMaxCell + 3)))
+        if (cell->size() < kMaxCell ||
+            ((static_cast<unsigned char>(c) >> 6) == 2 && cell->size() < kMaxCell + 3)) {
             *cell += c;
+            ++bytes;
+        } else if (cut_ < 0) {
+            cut_ = int(count - 1);
+        }
     };
     int row_line = line_;
     for (;;) {
@@ -327,6 +345,12 @@ bool CsvReader::next(std::vector<std::string>& cells, int* line) {
         if (c == '"') {
             quoted = true;
         } else if (c == separator_) {
+            if (keep_.empty() && bytes > kMaxRowBytes) {
+                error_ = "a row longer than 256 KiB: more cells than any file of games, courses "
+                         "or players has",
+                error_line_ = row_line;
+                return false;
+            }
             new_cell();
         } else if (c == '\r' || c == '\n') {
             if (c == '\r') {
@@ -349,7 +373,7 @@ bool CsvReader::next(std::vector<std::string>& cells, int* line) {
         return false;
     }
     if (!any) return false;
-    cells.resize(count < kMaxCells ? count : kMaxCells);
+    cells.resize(keep_.empty() || count < keep_.size() ? count : keep_.size());
     *line = row_line;
     return true;
 }
@@ -416,6 +440,8 @@ std::string field_name(Field f) {
         case kMensRating: return "mensrating";
         case kWomensRating: return "womensrating";
         case kGamesInUse: return "gamesinuse";
+        case kHoleNumber: return "holenumber";
+        case kLine: return "line";
         case kIgnored: return "none";
         default: return "";
     }
@@ -453,25 +479,49 @@ bool parse_map(std::string_view text, ColumnMap& out, std::string* why) {
     *why = "--map: '" + shown_bytes(std::string(text.substr(eq + 1))) +
            "' is no field (player, date, isodate, course, strokes, holes, par, rating, "
            "weather, hole1..hole18, slot, record, prorating, mensrating, womensrating, "
-           "yards1..yards18, par1..par18, hc1..hc18, gamesinuse, none)";
+           "yards1..yards18, par1..par18, hc1..hc18, gamesinuse, holenumber, line, none)";
     return false;
 }
 
+namespace {
+
+bool any_game_field(const std::vector<std::string>& header, const std::vector<ColumnMap>& maps,
+                    bool (*wanted)(Field)) {
+    return any_field(FileKind::kGames, header, maps, wanted);
+}
+bool a_date(Field f) { return f == kDate || f == kIsoDate; }
+bool some_strokes(Field f) { return f == kStrokes || (f >= kHoleStrokes && f < kSlot); }
+bool course_only(Field f) {
+    return f == kRecord || f == kProRating || f == kMensRating || f == kWomensRating ||
+           (f >= kHoleYards && f < kGamesInUse);
+}
+bool roster_only(Field f) { return f == kSlot || f == kGamesInUse; }
+
+}  // namespace
+
 FileKind file_kind(const std::vector<std::string>& header, const std::vector<ColumnMap>& maps) {
-    // A course directory has a column only a course has; games a date; a roster a slot.
-    if (any_field(FileKind::kCourses, header, maps, [](Field f) {
-            return f == kRecord || f == kProRating || f == kMensRating || f == kWomensRating ||
-                   (f >= kHoleYards && f < kGamesInUse);
-        }))
-        return FileKind::kCourses;
-    if (any_field(FileKind::kGames, header, maps, [](Field f) {
-            return f == kDate || f == kIsoDate || f == kStrokes || (f >= kHoleStrokes && f < kSlot);
-        }))
+    // A date and strokes make games, whatever else is there (per-hole pars, putts).
+    if (any_game_field(header, maps, a_date) && any_game_field(header, maps, some_strokes))
         return FileKind::kGames;
-    if (any_field(FileKind::kRoster, header, maps,
-                  [](Field f) { return f == kSlot || f == kGamesInUse; }))
-        return FileKind::kRoster;
+    if (any_field(FileKind::kCourses, header, maps, course_only)) return FileKind::kCourses;
+    if (any_field(FileKind::kRoster, header, maps, roster_only)) return FileKind::kRoster;
     return FileKind::kUnknown;
+}
+
+std::string shape_refusal(const std::vector<std::string>& header,
+                          const std::vector<ColumnMap>& maps) {
+    bool date = any_game_field(header, maps, a_date);
+    if (date || any_game_field(header, maps, some_strokes))
+        return std::string("the header looks like games, but no column gives the ") +
+               (date ? "strokes or a hole's strokes (--map COLUMN=strokes names it)"
+                     : "date (--map COLUMN=date names it)");
+    if (any_field(FileKind::kRoster, header, maps, [](Field f) { return f == kPlayer; }))
+        return "the header looks like a roster, but no column gives the slot (--map "
+               "COLUMN=slot names it)";
+    if (any_game_field(header, maps, [](Field f) { return f == kCourse; }))
+        return "the header looks like a course directory, but no column gives a rating, yards, "
+               "a hole's par or rank (--map COLUMN=mensrating names one)";
+    return "the header names no games, courses or players (--map COLUMN=FIELD names a column)";
 }
 
 bool match_header(FileKind kind, const std::vector<std::string>& header,

@@ -5,15 +5,17 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "import/date_forms.h"
 #include "records/course.h"
-#include "records/field_rules.h"
+#include "records/field_messages.h"
 #include "records/game.h"
 #include "records/players.h"
 #include "records/scoring.h"
@@ -238,10 +240,9 @@ int slot_for_player(const std::string& name, std::string* why) {
     return -1;
 }
 
-bool blank_row(const std::vector<std::string>& row) {
-    for (const std::string& c : row)
-        if (!trimmed(c).empty()) return false;
-    return true;
+// A hole's strokes as written: "-" is a hole not played, as an empty cell and 0 are.
+std::string hole_strokes_text(const std::string& text) {
+    return text == "-" ? std::string() : text;
 }
 
 // A number cell read as if typed into the field; in a file separated by ";" a comma is the
@@ -263,7 +264,7 @@ bool text_field(const std::string& utf8, size_t width, const char* what, std::st
         *why = std::string(what) + " " + shown(utf8) + ": " + reason;
         return false;
     }
-    reason = text_refusal(out, width);
+    reason = text_refusal_words(out, width);
     if (!reason.empty()) return *why = std::string(what) + " " + shown(utf8) + " " + reason, false;
     return true;
 }
@@ -320,18 +321,36 @@ long day_of(const GameLine& g, int next_year) {
                                                                                     : -1;
 }
 
-// The book of a player as the import found it, and the games the files add to it.
+// A game of the file being read, waiting for the file's end.
+struct Pending {
+    GameLine game;
+    GameKey key;
+    int line;    // the file's line, for messages
+    long order;  // its place in the file's order: the day, or the export's line number
+};
+
+// Where a game added came from, for messages.
+struct Origin {
+    const ImportFile* file;
+    int line;
+};
+
+// The book of a player as the import found it, and the games the files add to it, one file
+// after another.
 struct PlayerGames {
     int in_use = 0;                  // lines of the book up to its last line in use
     std::vector<GameLine> trailing;  // the lines after it that are not blank
-    std::vector<GameKey> book;       // the book's games in use
-    std::vector<GameKey> seen;       // the games of the files skipped as the book's so far
-    std::vector<GameLine> added;     // the games to add, in the files' order
-    std::vector<int> added_lines;    // the file line of each, for messages
-    std::vector<const ImportFile*> added_files;
-    bool full = false;  // a game did not fit; later ones are not kept
+    std::vector<GameKey> book;       // the book's games in use, and those the files added
+    std::vector<GameLine> lines;     // the book's lines in use and the games added, merged
+    std::vector<int> origin;         // per line of lines: -1 the book's, else into added
+    std::vector<Origin> added;       // the games added, in the order they were added
+    std::vector<Pending> pending;    // the games of the file being read, in its order
+    int out_of_order = -1;           // the book's first line dated before the one above it
+    bool full = false;               // a game did not fit; later ones are not kept
 };
 std::vector<PlayerGames> player_games(kPlayers);
+// The report's notes on the books: a line out of date order, once a book.
+std::vector<std::string> book_notes;
 
 // The player's book as loaded, its games in use keyed for the dedupe.
 bool book_of(int player_slot, std::string* why) {
@@ -356,8 +375,40 @@ bool book_of(int player_slot, std::string* why) {
     for (int i = p.in_use; i < kGameLines; ++i)
         if (memcmp(&state.books[player_slot][i], &blank, sizeof blank) != 0)
             p.trailing.push_back(state.books[player_slot][i]);
-    for (const GameLine& l : state.books[player_slot])
-        if (l.running_handicap != 0) p.book.push_back(game_key(l, state.next_year));
+    long last_day = -1;
+    for (int i = 0; i < p.in_use; ++i) {
+        const GameLine& l = state.books[player_slot][i];
+        p.lines.push_back(l);
+        p.origin.push_back(-1);
+        if (l.running_handicap == 0) continue;
+        p.book.push_back(game_key(l, state.next_year));
+        long day = day_of(l, state.next_year);
+        if (day >= 0 && day < last_day && p.out_of_order < 0) p.out_of_order = i;
+        if (day >= 0) last_day = day;
+    }
+    return true;
+}
+
+// Free lines of the player's book for the games of the file being read.
+size_t room_for(const PlayerGames& p) {
+    return size_t(kGameLines) - p.lines.size() - p.trailing.size();
+}
+
+std::string passes_120(int player_slot) {
+    return "the book of " + shown(stored_text(players().names[player_slot], 8)) +
+           " would pass 120 games";
+}
+
+// Keeps a game of the file being read until its end. However long the file, no more are
+// kept than could be the book's games again and still fit.
+bool pend_game(int player_slot, const GameLine& g, int line, long order, std::string* why) {
+    PlayerGames& p = player_games[player_slot];
+    if (p.full) return true;  // told once
+    if (p.pending.size() >= p.book.size() + room_for(p)) {
+        p.full = true;
+        return *why = passes_120(player_slot), false;
+    }
+    p.pending.push_back(Pending{g, game_key(g, state.next_year), line, order});
     return true;
 }
 
@@ -367,6 +418,10 @@ void warn_if_unlikely(const Source& s, int line, const GameLine& g) {
         warning(s, line,
                 "strokes " + number_text(g.strokes) + " over " + number_text(g.holes_played) +
                     " holes are more than 10 a hole; imported as they are");
+    if (g.strokes < 2.5f * g.holes_played)
+        warning(s, line,
+                "strokes " + number_text(g.strokes) + " over " + number_text(g.holes_played) +
+                    " holes are fewer than 2.5 a hole; imported as they are");
     if (g.rating > 50 && (g.rating > g.par + 15 || g.rating < g.par - 15))
         warning(s, line,
                 "rating " + number_text(g.rating) + " is more than 15 from the par " +
@@ -386,7 +441,7 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
         return false;
     }
     if (!to_cp437(player, name, why)) return *why = "player " + shown(player) + ": " + *why, false;
-    std::string refusal = player_name_refusal(name);
+    std::string refusal = player_name_refusal_words(name);
     if (!refusal.empty()) return *why = "player " + shown(player) + " " + refusal, false;
 
     int date_field = cell(row, c, kDate).empty() ? kIsoDate : kDate;
@@ -401,7 +456,7 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
     if (course_text.empty()) return *why = "the Course cell is empty", false;
     if (!to_cp437(course_text, course, why))
         return *why = "course " + shown(course_text) + ": " + *why, false;
-    refusal = course_name_refusal(course);
+    refusal = course_name_refusal_words(course);
     if (!refusal.empty()) return *why = "course " + shown(course_text) + " " + refusal, false;
     std::string weather;
     if (!text_field(text_cell(row, c, kWeather), 15, "weather", weather, why)) return false;
@@ -438,13 +493,10 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
         return *why = "unknown course " + shown(course_text) +
                       " without a rating (a Rating column gives it, 0 for none)",
                false;
-    g.holes_played = 18;
     std::string holes = cell(row, c, kHolesPlayed);
-    if (!holes.empty() && !number_cell(s, holes, kSheetHolesPlayed, &g.holes_played, why))
-        return false;
     int hole_sum = 0, filled = 0;
     for (int h = 1; h <= kHoles; ++h) {
-        std::string text = cell(row, c, kHoleStrokes + h - 1);
+        std::string text = hole_strokes_text(cell(row, c, kHoleStrokes + h - 1));
         float v = 0;
         std::string what = "strokes on hole " + std::to_string(h);
         NumberField f = kEntryHoleStrokes;
@@ -454,6 +506,11 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
         hole_sum += int(v);
         filled += v != 0;
     }
+    // Without a count of holes played, the holes with strokes are the holes played: the
+    // front nine alone, or the back nine alone, is a round of 9.
+    g.holes_played = filled > 0 ? float(filled) : 18;
+    if (!holes.empty() && !number_cell(s, holes, kSheetHolesPlayed, &g.holes_played, why))
+        return false;
     std::string strokes = cell(row, c, kStrokes);
     if (!strokes.empty()) {
         if (!number_cell(s, strokes, kSheetStrokes, &g.strokes, why)) return false;
@@ -465,6 +522,7 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
         if (!field_value(kSheetStrokes, std::to_string(hole_sum), std::to_string(hole_sum),
                          &g.strokes, why))
             return *why = "the holes' " + *why, false;
+        strokes = std::to_string(hole_sum);
     } else {
         return *why = "no strokes", false;
     }
@@ -477,36 +535,24 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
                       ": a game of 3 strokes or fewer "
                       "is never scored",
                false;
+    if (g.strokes < g.holes_played)
+        return *why = "strokes " + strokes + " over " + number_text(g.holes_played) +
+                      " holes: every hole played takes a stroke",
+               false;
 
     int player_slot = slot_for_player(name, why);
     if (player_slot < 0 || !book_of(player_slot, why)) return false;
     warn_if_unlikely(s, line, g);
-    PlayerGames& p = player_games[player_slot];
-    GameKey key = game_key(g, state.next_year);
-    // Counting, not a set: the k-th copy of a game in the files is in the book already when
-    // the book holds more than k of it.
-    // Only the copies skipped so far need keeping: a copy after the book's count is added,
-    // so no more than the book's games are ever kept, however long the file.
-    size_t in_files = 0, in_book = 0;
-    for (const GameKey& k : p.seen) in_files += same_game(k, key);
-    for (const GameKey& k : p.book) in_book += same_game(k, key);
-    if (in_files < in_book) {
-        p.seen.push_back(key);
-        ++state.skipped[player_slot];
-        return true;
+    // A file of the export's shape keeps the book's order, by its line numbers.
+    long order = day_number(read.day);
+    if (c.of[kLine] >= 0) {
+        std::string number = cell(row, c, kLine);
+        int n = 0;
+        if (!read_int(number, &n) || n < 1 || n > kGameLines)
+            return *why = "line " + shown(number) + " is no line of a book (1 to 120)", false;
+        order = n;
     }
-    if (p.full || p.in_use + int(p.trailing.size() + p.added.size()) >= kGameLines) {
-        p.full = true;
-        return *why = "the book of " + shown(stored_text(name.data(), name.size())) +
-                      " would pass 120 games",
-               false;
-    }
-    p.added.push_back(g);
-    p.added_lines.push_back(line);
-    p.added_files.push_back(&s.file);
-    ++state.added[player_slot];
-    state.changed[player_slot] = true;
-    return true;
+    return pend_game(player_slot, g, line, order, why);
 }
 
 // The course record a line is scored with: the directory's entry of its place (the last
@@ -526,35 +572,88 @@ void load_course_of(const GameLine& g) {
     put_loaded_course(number, record);
 }
 
-// Puts the added games into the player's book: merged with the book's lines by date (each
-// keeping its own order, the book's game first on a tie) or, with --append, after them;
-// every line from the first one added on is scored again in order, as the sheet scores a
-// line typed there.
-void merge_games(int player_slot, bool append) {
-    PlayerGames& p = player_games[player_slot];
-    if (p.added.empty()) return;
-    const GameLine (&stored)[kGameLines] = state.books[player_slot];
-    std::vector<GameLine> merged;
-    std::vector<int> from_file;  // for each merged line, the index in added, or -1
+// Merges a file's games, in order, with the player's lines by day (each keeping its own
+// order, the book's line first on a tie) or, with --append, after them.
+void merge_file(PlayerGames& p, const std::vector<Pending>& games, const ImportFile& file,
+                bool append) {
+    std::vector<GameLine> lines;
+    std::vector<int> origin;
     size_t i = 0, j = 0;
-    size_t n = size_t(p.in_use);
-    while (i < n || j < p.added.size()) {
-        bool take_book = j == p.added.size();
-        if (!take_book && i < n) {
-            long file_day = day_of(p.added[j], state.next_year);
-            long book_day = day_of(stored[i], state.next_year);
+    while (i < p.lines.size() || j < games.size()) {
+        bool take_book = j == games.size();
+        if (!take_book && i < p.lines.size()) {
+            long file_day = day_of(games[j].game, state.next_year);
+            long book_day = day_of(p.lines[i], state.next_year);
             take_book = append || file_day < 0 || book_day < 0 || book_day <= file_day;
         }
         if (take_book) {
-            merged.push_back(stored[i++]);
-            from_file.push_back(-1);
+            lines.push_back(p.lines[i]);
+            origin.push_back(p.origin[i++]);
         } else {
-            merged.push_back(p.added[j]);
-            from_file.push_back(int(j++));
+            lines.push_back(games[j].game);
+            origin.push_back(int(p.added.size()));
+            p.added.push_back(Origin{&file, games[j++].line});
         }
     }
+    p.lines = std::move(lines);
+    p.origin = std::move(origin);
+}
+
+// At the end of a file, its games for each player: those the book (with the files before)
+// holds as often skipped, the rest sorted by day (or by the export's line numbers, which
+// keep the book's order) and merged into the book, as if each file were imported alone.
+void settle_file(const Source& s) {
+    for (int player_slot = 0; player_slot < kPlayers; ++player_slot) {
+        PlayerGames& p = player_games[player_slot];
+        if (p.pending.empty()) continue;
+        std::vector<Pending> games;
+        std::vector<GameKey> seen;  // the copies of this file skipped so far
+        for (const Pending& g : p.pending) {
+            // Counting, not a set: the k-th copy of a game in the file is in the book already
+            // when the book holds more than k of it.
+            size_t in_file = 0, in_book = 0;
+            for (const GameKey& k : seen) in_file += same_game(k, g.key);
+            for (const GameKey& k : p.book) in_book += same_game(k, g.key);
+            if (in_file < in_book) {
+                seen.push_back(g.key);
+                ++state.skipped[player_slot];
+            } else {
+                games.push_back(g);
+            }
+        }
+        p.pending.clear();
+        if (games.size() > room_for(p)) {
+            problem(s, games[room_for(p)].line, passes_120(player_slot));
+            p.full = true;
+            continue;
+        }
+        std::stable_sort(games.begin(), games.end(),
+                         [](const Pending& a, const Pending& b) { return a.order < b.order; });
+        if (!games.empty() && p.out_of_order >= 0 && !s.options.append) {
+            char file[kMaxFileName];
+            if (!score_file_on_disk(player_slot, file, sizeof file)) file[0] = '\0';
+            book_notes.push_back(shown(stored_text(file, sizeof file)) + ":" +
+                                 std::to_string(p.out_of_order + 1) +
+                                 ": dated before the line above it; the book's order is kept, "
+                                 "the games go in by day around it");
+            p.out_of_order = -1;
+        }
+        merge_file(p, games, s.file, s.options.append);
+        for (const Pending& g : games) p.book.push_back(g.key);
+        state.added[player_slot] += int(games.size());
+        state.changed[player_slot] |= !games.empty();
+    }
+}
+
+// Puts the merged lines into the player's book, every line from the first one added on
+// scored again in order, as the sheet scores a line typed there.
+void merge_games(int player_slot) {
+    PlayerGames& p = player_games[player_slot];
+    if (!state.changed[player_slot]) return;
+    const GameLine (&stored)[kGameLines] = state.books[player_slot];
+    const std::vector<GameLine>& merged = p.lines;
     size_t first = 0;
-    while (from_file[first] < 0) ++first;
+    while (p.origin[first] < 0) ++first;
     // The lines are scored in the open book, as the sheet scores them.
     put_game_lines(stored);
     for (size_t k = first; k < merged.size(); ++k) put_game_line(int(k), merged[k]);
@@ -566,7 +665,7 @@ void merge_games(int player_slot, bool append) {
         put_game_line(int(k), blank);
     for (size_t k = first; k < merged.size(); ++k) {
         // A book's line that is not in use (scored to 0) stays as it is.
-        if (from_file[k] < 0 && merged[k].running_handicap == 0) continue;
+        if (p.origin[k] < 0 && merged[k].running_handicap == 0) continue;
         set_current_line(int(k));
         set_insertion_line(int(k));
         load_course_of(book().lines[k]);
@@ -574,8 +673,8 @@ void merge_games(int player_slot, bool append) {
         score_line(do_math);
         if (!do_math && book().lines[k].running_handicap != 0) continue;
         put_game_line(int(k), merged[k]);
-        if (from_file[k] >= 0)
-            problem_at(*p.added_files[size_t(from_file[k])], p.added_lines[size_t(from_file[k])],
+        if (p.origin[k] >= 0)
+            problem_at(*p.added[size_t(p.origin[k])].file, p.added[size_t(p.origin[k])].line,
                        "the game cannot be scored");
     }
     memcpy(state.books[player_slot], book().lines, sizeof book().lines);
@@ -647,7 +746,7 @@ void import_course(const Source& s, int line, const std::vector<std::string>& ro
     std::string text = as_text(cell(row, c, kCourse)), name, why;
     if (text.empty()) return problem(s, line, "the Course cell is empty");
     if (!to_cp437(text, name, &why)) return problem(s, line, "course " + shown(text) + ": " + why);
-    std::string refusal = course_name_refusal(name);
+    std::string refusal = course_name_refusal_words(name);
     if (!refusal.empty()) return problem(s, line, "course " + shown(text) + " " + refusal);
     CourseRecord rec;
     blank_course(rec);
@@ -711,7 +810,7 @@ void import_roster(const Source& s, int line, const std::vector<std::string>& ro
         problem(s, line, "player " + shown(text) + ": " + why);
         return;
     }
-    std::string refusal = player_name_refusal(name);
+    std::string refusal = player_name_refusal_words(name);
     if (!refusal.empty()) {
         problem(s, line, "player " + shown(text) + " " + refusal);
         return;
@@ -782,7 +881,7 @@ bool parse(const ImportFile& f, const ImportOptions& options, FILE* err, Parsed&
     }
     p.kind = file_kind(p.header, options.maps);
     if (p.kind == FileKind::kUnknown)
-        return problem(s, 1, "the header names no games, courses or players"), false;
+        return problem(s, 1, shape_refusal(p.header, options.maps)), false;
     if (!match_header(p.kind, p.header, options.maps, p.columns, &why))
         return problem(s, 1, why), false;
     return true;
@@ -813,7 +912,110 @@ std::vector<std::string> column_lines(const Parsed& p) {
     return lines;
 }
 
-// Reads every row of the file after its header, each checked and applied in turn.
+// The rows of one round in a file of one row per hole, put together.
+struct Round {
+    std::vector<std::string> first;  // the round's first row
+    int line = 0;                    // and its line
+    int16_t strokes[kHoles + 1] = {};
+    int16_t par[kHoles + 1] = {};
+    int hole_line[kHoles + 1] = {};  // the line that gave the hole; 0 for none
+};
+
+// Rounds told apart by player, day and course.
+struct Rounds {
+    std::vector<Round> rounds;
+    std::unordered_map<std::string, size_t> index;
+    bool too_many = false;
+};
+
+// The round a row of one hole belongs to: its player, day and course as one text.
+std::string round_key(const Source& s, const std::vector<std::string>& row, const Columns& c,
+                      std::string* why) {
+    std::string date = cell(row, c, cell(row, c, kDate).empty() ? kIsoDate : kDate);
+    ReadDate read;
+    if (!date.empty() && !read_date_form(date, shown(date), s.options.dates, &read, why))
+        return "";
+    std::string day = date.empty() ? "" : std::to_string(day_number(read.day));
+    std::string player = as_text(cell(row, c, kPlayer)), course = as_text(cell(row, c, kCourse));
+    for (std::string* t : {&player, &course})
+        for (char& ch : *t)
+            if (ch >= 'a' && ch <= 'z') ch = char(ch - 32);
+    return player + '\n' + day + '\n' + course;
+}
+
+// Adds a row of one hole to its round; false with the reason when it cannot be.
+bool add_hole_row(const Source& s, int line, const std::vector<std::string>& row,
+                  const Columns& c, Rounds& r, std::string* why) {
+    std::string key = round_key(s, row, c, why);
+    if (key.empty()) return false;
+    std::string hole_text = cell(row, c, kHoleNumber);
+    int hole = 0;
+    if (hole_text.empty()) return *why = "no hole number", false;
+    if (!read_int(hole_text, &hole) || hole < 1 || hole > kHoles)
+        return *why = "hole " + shown(hole_text) + " is not 1 to 18", false;
+    auto found = r.index.find(key);
+    if (found == r.index.end()) {
+        // No more rounds than the books could take are kept, however long the file.
+        if (r.rounds.size() >= size_t(kPlayers) * kGameLines) {
+            if (r.too_many) return true;
+            r.too_many = true;
+            return *why = "more rounds than 40 books of 120 games hold", false;
+        }
+        found = r.index.emplace(key, r.rounds.size()).first;
+        r.rounds.emplace_back();
+        r.rounds.back().first = row;
+        r.rounds.back().line = line;
+    }
+    Round& round = r.rounds[found->second];
+    if (round.hole_line[hole] != 0)
+        return *why = "hole " + std::to_string(hole) + " of the round of line " +
+                      std::to_string(round.line) + " again (line " +
+                      std::to_string(round.hole_line[hole]) + " gave it)",
+               false;
+    round.hole_line[hole] = line;
+    std::string strokes = hole_strokes_text(cell(row, c, kStrokes)), par = cell(row, c, kPar);
+    std::string what = "strokes on hole " + std::to_string(hole);
+    NumberField f = kEntryHoleStrokes;
+    f.name = what.c_str();
+    float v = 0;
+    if (!strokes.empty() && !number_cell(s, strokes, f, &v, why)) return false;
+    round.strokes[hole] = int16_t(v);
+    v = 0;
+    if (!par.empty() && !number_cell(s, par, kCardHolePar, &v, why)) return false;
+    round.par[hole] = int16_t(v);
+    return true;
+}
+
+// A round as the row of a game: the first row's texts, the holes' strokes, and the par of
+// the course when every one of the 18 holes gave its own.
+void import_round(const Source& s, const Round& round, const Columns& c,
+                  const std::string& file_player) {
+    enum { kPlayerCell, kDateCell, kIsoCell, kCourseCell, kRatingCell, kWeatherCell, kParCell,
+           kFirstHole };
+    std::vector<std::string> row(kFirstHole + kHoles);
+    Columns g;
+    for (int& k : g.of) k = -1;
+    const std::pair<int, Field> from[] = {{kPlayerCell, kPlayer}, {kDateCell, kDate},
+                                          {kIsoCell, kIsoDate},   {kCourseCell, kCourse},
+                                          {kRatingCell, kRating}, {kWeatherCell, kWeather}};
+    for (const auto& [at, field] : from) {
+        if (c.of[field] < 0) continue;
+        g.of[field] = at;
+        if (size_t(c.of[field]) < round.first.size()) row[at] = round.first[size_t(c.of[field])];
+    }
+    int par = 0;
+    for (int h = 1; h <= kHoles; ++h) {
+        g.of[kHoleStrokes + h - 1] = kFirstHole + h - 1;
+        if (round.strokes[h] != 0) row[kFirstHole + h - 1] = std::to_string(round.strokes[h]);
+        par = par >= 0 && round.par[h] > 0 ? par + round.par[h] : -1;
+    }
+    if (par > 0) g.of[kPar] = kParCell, row[kParCell] = std::to_string(par);
+    std::string why;
+    if (!import_game(s, round.line, row, g, file_player, &why)) problem(s, round.line, why);
+}
+
+// Reads every row of the file after its header, each checked and applied in turn; the rows
+// of a file of one row per hole are put together into rounds first.
 void import_rows(const Parsed& p, const ImportOptions& options, FILE* err, FILE* out,
                  bool keep_numbers, std::vector<std::string>& kept) {
     FileSource source{p.file};
@@ -829,20 +1031,37 @@ void import_rows(const Parsed& p, const ImportOptions& options, FILE* err, FILE*
     } else if (p.kind == FileKind::kRoster && p.columns.of[kPlayer] < 0) {
         return problem(s, 1, "no player column");
     }
+    bool by_hole = p.kind == FileKind::kGames && p.columns.of[kHoleNumber] >= 0;
+    // Only the columns read are kept, so no row is too wide to read.
+    std::vector<bool> keep(p.header.size());
+    for (int column : p.columns.of)
+        if (column >= 0) keep[size_t(column)] = true;
+    reader.keep_columns(keep);
+    Rounds rounds;
     while (reader.next(row, &line)) {
-        if (blank_row(row)) continue;
+        if (!reader.row_has_text()) continue;
         std::string why;
+        if (reader.cut_cell() >= 0) {
+            problem(s, line,
+                    "the " + shown(p.header[size_t(reader.cut_cell())]) +
+                        " cell is longer than 256 bytes, more than any field holds");
+            continue;
+        }
         switch (p.kind) {
             case FileKind::kCourses:
                 import_course(s, line, row, p.columns, keep_numbers, kept);
                 break;
             case FileKind::kRoster: import_roster(s, line, row, p.columns); break;
             default:
-                if (!import_game(s, line, row, p.columns, file_player, &why)) problem(s, line, why);
+                if (by_hole ? !add_hole_row(s, line, row, p.columns, rounds, &why)
+                            : !import_game(s, line, row, p.columns, file_player, &why))
+                    problem(s, line, why);
                 break;
         }
     }
     if (!reader.error().empty()) problem(s, reader.error_line(), reader_problem(reader, options));
+    for (const Round& r : rounds.rounds) import_round(s, r, p.columns, file_player);
+    settle_file(s);
 }
 
 bool no_courses() {
@@ -949,6 +1168,7 @@ void report(const ImportOptions& options, const std::vector<Parsed>& parsed,
             if (p.file != nullptr)
                 for (const std::string& l : column_lines(p)) fprintf(out, "%s\n", l.c_str());
     for (const std::string& k : kept) fprintf(out, "%s\n", k.c_str());
+    for (const std::string& n : book_notes) fprintf(out, "%s\n", n.c_str());
     if (state.courses_kept > kToldProblems)
         fprintf(out, "... and %d more courses left as they were\n",
                 state.courses_kept - kToldProblems);
@@ -978,6 +1198,7 @@ int import_book(const ImportOptions& options, const std::vector<ImportFile>& fil
     state.next_year = options.dates.next_year;
     state.utf8_output = options.utf8_output;
     player_games.assign(kPlayers, PlayerGames{});
+    book_notes.clear();
     forget_read_files();
     forget_unread_files();
     if (claim_folder() == FolderAccess::kReadOnly) {
@@ -1019,7 +1240,7 @@ int import_book(const ImportOptions& options, const std::vector<ImportFile>& fil
             if (p.file != nullptr && p.kind == kind)
                 import_rows(p, options, err, out, keep_numbers, kept);
     for (int player_slot = 0; player_slot < kPlayers; ++player_slot)
-        merge_games(player_slot, options.append);
+        merge_games(player_slot);
     if (state.warnings > kToldProblems)
         fprintf(err, "... and %d more warnings\n", state.warnings - kToldProblems);
     int status = 0;

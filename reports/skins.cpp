@@ -161,27 +161,26 @@ void empty_box() {
     short_frame_line(kBottom);
 }
 
-// The running handicap a player's strokes are given from. A player without a scored game has
-// no line before the first free one, and is given strokes as a scratch player.
-int truncated_handicap() {
+// The running handicap a player's strokes are given from, truncated: that of the line before
+// the first free one. False when the player has none (no scored game, or a figure that is no
+// number in a damaged file): such a player is given no strokes.
+bool truncated_handicap(int* handicap) {
     int last = first_free_line();
-    if (last == 0) return 0;
-    float handicap = book().lines[last - 1].running_handicap;
+    if (last == 0) return false;
+    float running = book().lines[last - 1].running_handicap;
+    if (std::isnan(running)) return false;
     // A damaged score file may hold any bit pattern; keep the conversion defined.
-    if (std::isnan(handicap)) return 0;
-    if (handicap > 1e6f) return 1000000;
-    if (handicap < -1e6f) return -1000000;
-    return static_cast<int>(handicap);
+    if (running > 1e6f) running = 1e6f;
+    if (running < -1e6f) running = -1e6f;
+    *handicap = static_cast<int>(running);
+    return true;
 }
 
-void print_stroke(int hole, int minus, int cap, int& sum) {
-    sum += minus;
-    if (loaded_course().record.handicap_rank[hole] > cap) {
-        prn_printf("%d ", minus);
-    } else {
-        prn_printf("%d ", minus + 1);
-        ++sum;
-    }
+// given: false for a player without a handicap, who gets no stroke on any hole.
+void print_stroke(int hole, int minus, int cap, bool given, int& sum) {
+    int strokes = minus + (given && loaded_course().record.handicap_rank[hole] <= cap ? 1 : 0);
+    prn_printf("%d ", strokes);
+    sum += strokes;
 }
 
 void on_space(SkinsSelection& s) {
@@ -284,7 +283,8 @@ void print_skins_player_line(int slot) {
     char label[9];
     padded_player_name(slot, label);
     prn_printf("%s \xBA -", label);
-    int cap = truncated_handicap();
+    int cap = 0;
+    bool given = truncated_handicap(&cap);
     int minus = 0, front = 0, back = 0;  // strokes given on the front and back nine
     // One stroke on every hole for each full 18 of handicap; the rest go by hole rank.
     if (cap > 17) {
@@ -293,12 +293,12 @@ void print_skins_player_line(int slot) {
     }
     ++cap;
     for (int hole = 1; hole <= kFrontNine; ++hole) {
-        print_stroke(hole, minus, cap, front);
+        print_stroke(hole, minus, cap, given, front);
         if (hole < kFrontNine) put("\xB3 -");
     }
     prn_printf("\xBA -%2d \xBA \xBA -", front);
     for (int hole = kFrontNine + 1; hole <= kHoles; ++hole) {
-        print_stroke(hole, minus, cap, back);
+        print_stroke(hole, minus, cap, given, back);
         if (hole < kHoles) put("\xB3 -");
     }
     prn_printf("\xBA -%2d \xBA -%2d \xBA  -%2d \xBA\n", back, front, front + back);

@@ -160,7 +160,7 @@ void store_text(const SheetColumnSpec& c, const char* field_text) {
 // A typed number is kept only inside its column's range; a kept one makes the line due for
 // scoring.
 void store_number(Sheet& s, const SheetColumnSpec& c, const char* field_text) {
-    float typed_value = static_cast<float>(atof(field_text));
+    float typed_value = typed_number(field_text);
     if (!field_keeps(*c.kept, typed_value)) return;
     GameLine g = current_game();
     g.*c.number = typed_value;

@@ -424,3 +424,33 @@ TEST_F(CourseFileTest, ARecordChangedSinceItWasReadIsNotReplaced) {
             }
         }
 }
+
+// A card saved with nothing changed writes neither file: their times stay, so a second
+// copy's save of another course is not refused for a change that was none.
+TEST_F(CourseFileTest, ACardSavedUnchangedWritesNeitherFile) {
+    auto state = [](const char* name) {
+        struct stat st = {};
+        stat(name, &st);
+        return std::to_string(st.st_ino) + "@" + std::to_string(st.st_mtim.tv_nsec);
+    };
+    write_whole("places.rnd", places_fixture());
+    set_text(course_directory.names[4], "Oak Hills");
+    course_directory.numbers[4] = 4;
+    ASSERT_TRUE(save_course_names().ok());
+    ASSERT_TRUE(reload_course_names().ok());
+    open_course.number = 4;
+    ASSERT_TRUE(load_course_record().ok());
+    const std::string places = state("places.rnd"), names = state("co_names.seq");
+    timespec pause = {0, 20'000'000};
+    nanosleep(&pause, nullptr);
+    ASSERT_TRUE(save_course_and_names().ok());
+    ASSERT_TRUE(save_course_record().ok());
+    EXPECT_EQ(state("places.rnd"), places);
+    EXPECT_EQ(state("co_names.seq"), names);
+    // A changed record is written, and only the directory's unchanged bytes stay unwritten.
+    open_course.record.total_par = 71;
+    ASSERT_TRUE(save_course_and_names().ok());
+    EXPECT_NE(state("places.rnd"), places);
+    EXPECT_EQ(state("co_names.seq"), names);
+    EXPECT_EQ(read_whole("places.rnd")[4 * kRecord + 15], 71);
+}

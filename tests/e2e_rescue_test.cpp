@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -51,7 +50,7 @@ class RescueEndToEnd : public ::testing::Test {
         ASSERT_TRUE(
             server_.new_session(copy, book_, "LANG=C.UTF-8 LC_ALL=C.UTF-8 exec " + quote(bin_)));
         ASSERT_TRUE(server_.shows(copy, "Press any key", 5000)) << server_.screen(copy);
-        pid_ = std::stoi(server_.pane(copy, "#{pane_pid}"));
+        pid_ = server_.program(copy);
     }
     // One key as tmux names it (or "-l text"), then a pause longer than the Esc timeout.
     void key(const std::string& copy, const std::string& keys) {
@@ -70,18 +69,8 @@ class RescueEndToEnd : public ::testing::Test {
         key(copy, "Enter");
         ASSERT_TRUE(server_.shows(copy, "Sunny", 5000)) << server_.screen(copy);
     }
-    // True once the program has ended (gone, or a zombie that tmux has yet to reap), within
-    // limit_ms (a few seconds unless told).
-    bool ended(int limit_ms = 5000) const {
-        for (int waited = 0; waited <= limit_ms; waited += 25) {
-            if (kill(pid_, 0) != 0 && errno == ESRCH) return true;
-            std::string stat = read_whole("/proc/" + std::to_string(pid_) + "/stat");
-            size_t name_end = stat.rfind(')');
-            if (name_end != std::string::npos && stat.compare(name_end, 3, ") Z") == 0) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return false;
-    }
+    // True once the program has ended, within limit_ms.
+    bool ended(int limit_ms = kProgramEndMs) const { return process_ended(pid_, limit_ms); }
     std::vector<std::string> left_beside() const {
         std::vector<std::string> found;
         for (const auto& entry : fs::directory_iterator(book_)) {

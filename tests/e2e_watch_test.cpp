@@ -131,7 +131,7 @@ TEST_F(WatchEndToEnd, TheBoardFollowsEverySaveUntilSigterm) {
 
     // The data folder goes away and comes back.
     fs::rename(book_, book_ + ".away");
-    ASSERT_TRUE(logged("data folder '" + book_ + "' is gone; waiting for it")) << log();
+    ASSERT_TRUE(logged("'" + book_ + "': data folder gone; waiting for it")) << log();
     fs::rename(book_ + ".away", book_);
     ASSERT_TRUE(logged("data folder back, export written")) << log();
 

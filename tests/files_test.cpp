@@ -361,3 +361,55 @@ TEST_F(FilesTest, TheWholeFileWriterTakesEachFilesPermissionsFromItsOwnPlace) {
     EXPECT_FALSE(std::filesystem::exists("nowhere"));
     folder_close(folder);
 }
+
+namespace {
+
+// The file's inode and modification time, which a write of any kind changes.
+std::string written_state(const char* name) {
+    struct stat st = {};
+    stat(name, &st);
+    return std::to_string(st.st_ino) + "@" + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec);
+}
+
+}  // namespace
+
+// A save whose bytes the file holds already writes nothing, so its time stays and no other
+// copy's stamp of it goes stale; it is ok whoever wrote those bytes, and only other bytes are
+// written.
+TEST_F(FilesTest, ASaveOfTheBytesTheFileHoldsWritesNothing) {
+    struct Case {
+        const char* what;
+        const char* meanwhile;  // what someone else wrote after the read, or nullptr
+        const char* saved;
+        bool written;
+    } cases[] = {
+        {"nothing changed", nullptr, "old game", false},
+        {"another copy saved the same bytes", "new game", "new game", false},
+        {"other bytes", nullptr, "new game", true},
+    };
+    for (bool staged : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (staged ? ", staged" : ""));
+            forget_read_files();
+            write_whole("JOHN.seq", "old game");
+            char buffer[16];
+            ASSERT_EQ(file_read("JOHN.seq", buffer, sizeof buffer).state, FileState::kRead);
+            if (c.meanwhile) write_whole("JOHN.seq", c.meanwhile);
+            const std::string before = written_state("JOHN.seq");
+            timespec pause = {0, 20'000'000};
+            nanosleep(&pause, nullptr);  // a write now would show in the time
+            if (staged) {
+                StagedFile file;
+                ASSERT_TRUE(file_stage("JOHN.seq", c.saved, 8, file).ok());
+                ASSERT_TRUE(file_commit(file).ok());
+            } else {
+                ASSERT_TRUE(file_save("JOHN.seq", c.saved, 8).ok());
+            }
+            EXPECT_EQ(read_whole("JOHN.seq"), c.saved);
+            EXPECT_EQ(written_state("JOHN.seq") != before, c.written);
+            EXPECT_EQ(directory_names("."), std::set<std::string>{"JOHN.seq"});
+            // The file as it is now is this copy's to save.
+            EXPECT_TRUE(file_unchanged_since_read("JOHN.seq"));
+        }
+}

@@ -124,10 +124,17 @@ TEST(ImportCsv, AFileIsKnownByItsHeader) {
     EXPECT_EQ(file_kind(cells("Player,Date,Course,Strokes"), {}), FileKind::kGames);
     EXPECT_EQ(file_kind(cells("Golfer,Day,Club,Total"), {}), FileKind::kGames);
     EXPECT_EQ(file_kind(cells("Spieler,Datum,Platz"), {}), FileKind::kUnknown);
-    ColumnMap datum;
+    // A date alone is not yet games: strokes are wanted too.
+    ColumnMap datum, shots;
     std::string why;
     ASSERT_TRUE(parse_map("Datum=date", datum, &why));
-    EXPECT_EQ(file_kind(cells("Spieler,Datum,Platz"), {datum}), FileKind::kGames);
+    ASSERT_TRUE(parse_map("Schlaege=strokes", shots, &why));
+    EXPECT_EQ(file_kind(cells("Spieler,Datum,Platz,Schlaege"), {datum}), FileKind::kUnknown);
+    EXPECT_EQ(file_kind(cells("Spieler,Datum,Platz,Schlaege"), {datum, shots}), FileKind::kGames);
+    // Per-hole pars make no course directory of a file with a date and strokes.
+    EXPECT_EQ(file_kind(cells("Date,Course,Strokes,Hole 1,Par 1,Men's rating"), {}),
+              FileKind::kGames);
+    EXPECT_EQ(file_kind(cells("Date,Course,Hole #,Strokes"), {}), FileKind::kGames);
 
     // VARLO's own export needs no --map: every field it gives has one column.
     Columns c;
@@ -219,7 +226,7 @@ TEST(ImportCsv, TwoColumnsOfOneFieldAreAnErrorThatAMapSettles) {
         {"Score=height",
          "--map: 'height' is no field (player, date, isodate, course, strokes, holes, par, "
          "rating, weather, hole1..hole18, slot, record, prorating, mensrating, womensrating, "
-         "yards1..yards18, par1..par18, hc1..hc18, gamesinuse, none)"},
+         "yards1..yards18, par1..par18, hc1..hc18, gamesinuse, holenumber, line, none)"},
     };
     for (const Bad& b : bad) {
         ColumnMap m;

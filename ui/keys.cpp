@@ -59,6 +59,9 @@ void reset_key_reader() {
 }
 
 int next_key() {
+    // What a save's own check of the lock found (the folder held again) is said here, at the
+    // next wait for a key, since the save has no screen of its own.
+    show_folder_news();
     for (;;) {
         key_state.idle.start_minute = clock_minute();
         while (!kbhit()) {
@@ -74,6 +77,7 @@ int next_key() {
         int c = getch();
         if (c == 0) c = getch() + 255;
         if (!is_break_key(c)) {
+            end_row_25_notice();
             key_state.last = c;
             return key_state.last;
         }

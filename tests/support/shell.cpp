@@ -2,15 +2,19 @@
 #include "tests/support/shell.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -81,4 +85,17 @@ long cpu_ticks(pid_t pid) {
     long user = 0, system = 0;
     fields >> user >> system;
     return user + system;
+}
+
+bool process_ended(pid_t pid, int limit_ms) {
+    if (pid <= 0) return false;
+    for (int waited = 0;; waited += 25) {
+        if (kill(pid, 0) != 0 && errno == ESRCH) return true;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        size_t close = text.rfind(')');
+        if (close != std::string::npos && text.compare(close, 3, ") Z") == 0) return true;
+        if (waited >= limit_ms) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
 }
