@@ -236,7 +236,7 @@ EditEnd edit_field(int type, char* field, KeepTyped keep_typed) {
             key_state.keep_open = keep;
         }
         ~Open() { key_state.open = nullptr, key_state.keep_open = nullptr; }
-    } open(field, keep_typed);
+    } open_for_rescue(field, keep_typed);
     int x = wherex(), y = wherey();
     FieldEdit edit{type, field, static_cast<int>(strlen(field))};
     gotoxy(x, y);
