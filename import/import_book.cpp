@@ -767,7 +767,6 @@ void merge_games(int player_slot) {
 bool games_header(const Source& s, const Columns& c, const std::string& file_player) {
     if (c.of[kPlayer] < 0 && file_player.empty())
         return problem(s, 1, "no player column, and the file is not named NAME-games.csv"), false;
-    if (c.of[kDate] < 0 && c.of[kIsoDate] < 0) return problem(s, 1, "no date column"), false;
     if (c.of[kCourse] < 0) return problem(s, 1, "no course column"), false;
     return true;
 }
