@@ -1,8 +1,8 @@
 // Fuzz target of the import's pure half: any bytes as a CSV file. Rows start on lines in
 // order, every header matches to columns that lie inside it, a reader keeping only some
 // columns gives those cells as the whole rows hold them, a header of no shape says why, and
-// a text that code page 437 can hold comes back as the same UTF-8 from the bytes the screen
-// shows.
+// a text that code page 437 can hold comes back as the same UTF-8 (composed) from the bytes
+// the screen shows.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -65,7 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 char u[3];
                 back.append(u, cp437_utf8(static_cast<uint8_t>(b), u));
             }
-            if (back != cell) abort();
+            // A letter and its combining mark come back composed: the same bytes again.
+            std::string again;
+            bool marks = cell.find_first_of("\xCC\xCD") != std::string::npos;
+            if (!to_cp437(back, again, &error) || again != bytes || (!marks && back != cell))
+                abort();
             for (char c : shown_bytes(cell))
                 if (c < 0x20 || c > 0x7E) abort();
         }
