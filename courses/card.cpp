@@ -75,13 +75,26 @@ const char* blank_field(CardRow row) {
     }
 }
 
+// The hole whose field is open in the per-hole editor, for a hang-up's rescue.
+struct HoleTyped {
+    CardRow row = CardRow::kYards;
+    int hole = 1;
+};
+HoleTyped hole_typed;
+
+// At a hang-up, the hole's field goes into the record as typed, for the rescue.
+void keep_typed_hole(const char* field_text) {
+    store_value(hole_typed.row, hole_typed.hole, field_number(field_text));
+}
+
 // A digit opens the hole's field with that digit as its first keystroke; true when a value
 // was stored.
 bool type_value(CardRow row, const HoleCursor& c) {
     char field_text[4];
     strcpy(field_text, blank_field(row));
     gotoxy(c.column(), card_row_y(row));
-    if (edit_field(kFieldDigits, field_text) == EditEnd::kAbandoned) return false;
+    hole_typed = HoleTyped{row, c.hole};
+    if (edit_field(kFieldDigits, field_text, keep_typed_hole) == EditEnd::kAbandoned) return false;
     store_value(row, c.hole, field_number(field_text));
     show_value(row, c, kValue);
     return true;

@@ -169,6 +169,21 @@ void store_number(Sheet& s, const SheetColumnSpec& c, const char* field_text) {
     s.do_math = true;
 }
 
+// At a hang-up, the field being typed goes into its line as typed, for the rescue: a text
+// as it stands, a number when its column would keep it.
+void keep_typed_field(const char* field_text) {
+    const SheetColumnSpec& c = column_spec(sheet.column);
+    GameLine g = current_game();
+    if (c.text) {
+        copy_text(c.text->write(g), field_text, static_cast<size_t>(c.width + 1));
+    } else {
+        float typed_value = static_cast<float>(atof(field_text));
+        if (blank(field_text) || !field_keeps(*c.kept, typed_value)) return;
+        g.*c.number = typed_value;
+    }
+    keep_current_game(g);
+}
+
 // A printable key on screen 1 starts the field editor on the current column with that key.
 void type_into_column(Sheet& s) {
     s.ask_before_leaving = true;
@@ -176,7 +191,7 @@ void type_into_column(Sheet& s) {
     char field_text[kEditBuffer];
     prepare_buffer(c, field_text);
     gotoxy(c.x, s.cursor_row);
-    if (edit_field(c.field_type, field_text) == EditEnd::kAccepted) {
+    if (edit_field(c.field_type, field_text, keep_typed_field) == EditEnd::kAccepted) {
         if (c.text)
             store_text(c, field_text);
         else

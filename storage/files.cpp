@@ -793,8 +793,10 @@ FileResult file_save_beside(const char* name, const void* data, size_t size, Nam
                             const void* missing_image) {
     char actual[kMaxFileName];
     if (!find_name(name, match, actual, sizeof actual)) return file_result(name, EINVAL, false);
-    // A read-only copy writes no rescue file either: the folder is its holder's.
-    if (!folder_writable()) return file_result(actual, kFolderHeld, false);
+    // A rescue replaces nothing, so a copy that lost the folder (its lock file removed or
+    // replaced, another copy holding it now) still keeps what it typed. A copy read-only from
+    // its start typed nothing: it writes none.
+    if (!folder_ever_held()) return file_result(actual, kFolderHeld, false);
     // Only a real change is rescued: a rescue file the same as its file would only mislead.
     if (holds_already(actual, data, size, missing_image)) return file_result(actual, 0, false);
     // A rescue file is a new file, no part of the book, never one a reader could see half of:
@@ -956,6 +958,22 @@ bool current_folder(char* path, size_t size) {
 bool name_taken(const char* name) {
     char actual[kMaxFileName];
     return resolve_name(name, actual, sizeof actual) && exists(actual);
+}
+
+bool name_ending_taken(const char* ending, const char* const* except) {
+    DIR* dir = opendir(".");
+    if (dir == nullptr) return false;
+    size_t tail = strlen(ending);
+    bool found = false;
+    while (const dirent* entry = readdir(dir)) {
+        size_t n = strlen(entry->d_name);
+        if (found || n <= tail || strcasecmp(entry->d_name + n - tail, ending) != 0) continue;
+        found = true;
+        for (const char* const* e = except; *e != nullptr; ++e)
+            found &= strcasecmp(entry->d_name, *e) != 0;
+    }
+    closedir(dir);
+    return found;
 }
 
 // ---- Files named by the user for reading ----

@@ -35,6 +35,14 @@ bool is_folder(const char* path) {
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool folder_identity(const char* path, unsigned long long* device, unsigned long long* inode) {
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    *device = st.st_dev;
+    *inode = st.st_ino;
+    return true;
+}
+
 bool name_free(const char* name) {
     struct stat st;
     return lstat(name, &st) != 0 && errno == ENOENT;

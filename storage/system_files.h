@@ -12,6 +12,9 @@ bool is_executable_file(const char* path);
 bool nothing_at(const char* path);
 // True when path is a folder, through links.
 bool is_folder(const char* path);
+// The device and number of the folder at path, through links: false when no folder is there.
+// Two looks that give the same pair saw the same folder.
+bool folder_identity(const char* path, unsigned long long* device, unsigned long long* inode);
 // True when nothing at all, not even a link, stands under exactly this name in the current
 // directory.
 bool name_free(const char* name);

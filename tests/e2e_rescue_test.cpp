@@ -176,3 +176,68 @@ TEST_F(RescueEndToEnd, AStartClearsAKilledSavesTemporaryAndAltXLeavesNoRescueFil
     EXPECT_EQ(left_beside(), std::vector<std::string>{elsewhere});
     EXPECT_EQ(read_whole(book_ + "/JOHN.seq").substr(60 * kLine, 10), "12/05/1993");
 }
+
+// A holder that lost the folder while a game was typed (its lock file removed and a second
+// copy holding the folder now, or the lock file replaced by a link) is refused its save, and
+// keeps the game on its screen; hung up or told to end then, it still writes the rescue.
+TEST_F(RescueEndToEnd, ACopyThatLostTheFolderStillRescuesItsTypedGame) {
+    struct Case {
+        const char* what;
+        bool link;  // the lock file replaced by a link, else removed and taken by a second copy
+        int signal;
+    } cases[] = {
+        {"removed, hup", false, SIGHUP},
+        {"removed, term", false, SIGTERM},
+        {"a link, term", true, SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seed(std::string("lost-") + (c.link ? "link-" : "") + std::to_string(c.signal));
+        start("typing");
+        const pid_t typing = pid_;
+        type_a_game("typing");
+        const std::string lock = book_ + "/.varlo.lock";
+        fs::remove(lock);
+        if (c.link) {
+            fs::create_symlink(server_.dir() + "/elsewhere", lock);
+        } else {
+            start("second");
+            key("second", "Space");
+            ASSERT_TRUE(server_.shows("second", "Player names:", 5000)) << server_.screen("second");
+        }
+        key("typing", "Escape");
+        ASSERT_TRUE(server_.shows("typing", "Save this File", 5000)) << server_.screen("typing");
+        key("typing", "y");
+        ASSERT_TRUE(server_.shows("typing", "JOHN.seq not saved", 5000))
+            << server_.screen("typing");
+        pid_ = typing;
+        ASSERT_EQ(kill(pid_, c.signal), 0);
+        ASSERT_TRUE(ended());
+        EXPECT_EQ(left_beside(), std::vector<std::string>{"JOHN.seq.save"});
+        EXPECT_EQ(read_whole(book_ + "/JOHN.seq"), seeded_);
+        const std::string rescued = read_whole(book_ + "/JOHN.seq.save");
+        EXPECT_EQ(rescued.substr(60 * kLine, 10), "12/05/1993");
+        EXPECT_EQ(rescued.substr(60 * kLine + kWeather, 5), "Sunny");
+        if (!c.link) server_.tmux("kill-session -t second");
+    }
+}
+
+// A hang-up in the middle of a field: the date being typed, with no Enter yet, is in the
+// rescue as typed; the screen is not touched.
+TEST_F(RescueEndToEnd, AHangUpInTheMiddleOfAFieldRescuesItAsTyped) {
+    seed("half-typed");
+    start("typing");
+    key("typing", "Space");
+    ASSERT_TRUE(server_.shows("typing", "Player names:", 5000)) << server_.screen("typing");
+    key("typing", "Enter");
+    ASSERT_TRUE(server_.shows("typing", "Selection", 5000)) << server_.screen("typing");
+    key("typing", "-l 1/11/20");
+    ASSERT_TRUE(server_.shows("typing", "1/11/20", 5000)) << server_.screen("typing");
+    ASSERT_EQ(kill(pid_, SIGHUP), 0);
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(left_beside(), std::vector<std::string>{"JOHN.seq.save"});
+    const std::string rescued = read_whole(book_ + "/JOHN.seq.save");
+    EXPECT_EQ(rescued.substr(60 * kLine, 12), "1/11/20     ");
+    EXPECT_EQ(rescued.substr(0, 60 * kLine), seeded_.substr(0, 60 * kLine));
+    EXPECT_EQ(read_whole(book_ + "/JOHN.seq"), seeded_);
+}

@@ -16,6 +16,7 @@
 
 #include "storage/folder_lock.h"
 #include "tests/support/data_files.h"
+#include "tests/support/other_copy.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace {
@@ -304,6 +305,35 @@ TEST_F(FilesTest, AReadOnlyCopyWritesNoRescueFile) {
     ASSERT_EQ(access, FolderAccess::kReadOnly);
     EXPECT_EQ(saved.error, kFolderHeld);
     EXPECT_EQ(directory_names("."), (std::set<std::string>{kLockFileName, "JOHN.seq"}));
+}
+
+// A holder demoted to read-only (its lock file removed or replaced, and another copy holding
+// the folder now) still writes its rescue: it replaces nothing, and its saves are refused.
+TEST_F(FilesTest, ADemotedHolderStillWritesItsRescue) {
+    for (bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "lock file replaced" : "lock file removed");
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            std::filesystem::remove_all(entry.path());
+        write_whole("JOHN.seq", "on disk");
+        ASSERT_EQ(claim_folder(), FolderAccess::kHolder);
+        if (replaced) {
+            write_whole("lock.copy", "");
+            rename("lock.copy", kLockFileName);
+        } else {
+            unlink(kLockFileName);
+        }
+        OtherCopy other;
+        ASSERT_TRUE(other.hold());
+        EXPECT_FALSE(check_folder_lock());
+        ASSERT_FALSE(folder_writable());
+        EXPECT_EQ(file_save("JOHN.seq", "typed", 5).error, kFolderHeld);
+        FileResult rescued = file_save_beside("JOHN.seq", "typed", 5);
+        EXPECT_TRUE(rescued.ok()) << rescued.error;
+        EXPECT_EQ(read_whole("JOHN.seq.save"), "typed");
+        EXPECT_EQ(read_whole("JOHN.seq"), "on disk");
+        other.leave();
+        release_folder();
+    }
 }
 
 // The one writer of whole files: where each kind of new file takes its permissions from (the

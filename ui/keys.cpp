@@ -11,8 +11,10 @@ namespace {
 
 // The key reader's state, written only in this file.
 struct KeyState {
-    int last = kNoKey;  // the pending key code, or kNoKey
-    IdleTimer idle;     // the idle timer of next_key
+    int last = kNoKey;             // the pending key code, or kNoKey
+    IdleTimer idle;                // the idle timer of next_key
+    const char* open = nullptr;    // the text of the field open in the editor, or nullptr
+    KeepTyped keep_open = nullptr;  // how its screen keeps it at a hang-up
 };
 KeyState key_state;
 
@@ -221,7 +223,20 @@ void draw_field(int x, int y, int colour, const char* field, int from) {
 
 }  // namespace
 
-EditEnd edit_field(int type, char* field) {
+void keep_open_field() {
+    if (key_state.open != nullptr && key_state.keep_open != nullptr)
+        key_state.keep_open(key_state.open);
+}
+
+EditEnd edit_field(int type, char* field, KeepTyped keep_typed) {
+    // The field is open for the rescue until the editor returns, however it ends.
+    struct Open {
+        Open(const char* text, KeepTyped keep) {
+            key_state.open = text;
+            key_state.keep_open = keep;
+        }
+        ~Open() { key_state.open = nullptr, key_state.keep_open = nullptr; }
+    } open_for_rescue(field, keep_typed);
     int x = wherex(), y = wherey();
     FieldEdit edit{type, field, static_cast<int>(strlen(field))};
     gotoxy(x, y);
