@@ -95,6 +95,36 @@ const Alias kRosterNames[] = {
     {"gamesinuse", kGamesInUse},
 };
 
+// The names of a hole's field, a prefix and a suffix around its number: "Hole 7", "H7",
+// "Hole 7 - Strokes" (a watch), "Hole 7 Score" (an app), "Yards 7", "SI 7".
+struct HoleName {
+    FileKind kind;
+    const char* prefix;
+    const char* suffix;
+    int first;  // the field of hole 1
+};
+const HoleName kHoleNames[] = {
+    {FileKind::kGames, "hole", "", kHoleStrokes},
+    {FileKind::kGames, "h", "", kHoleStrokes},
+    {FileKind::kGames, "hole", "strokes", kHoleStrokes},
+    {FileKind::kGames, "hole", "score", kHoleStrokes},
+    {FileKind::kGames, "hole", "gross", kHoleStrokes},
+    {FileKind::kGames, "h", "strokes", kHoleStrokes},
+    {FileKind::kGames, "h", "score", kHoleStrokes},
+    {FileKind::kGames, "strokeshole", "", kHoleStrokes},
+    {FileKind::kGames, "holestrokes", "", kHoleStrokes},
+    {FileKind::kCourses, "yards", "", kHoleYards},
+    {FileKind::kCourses, "yds", "", kHoleYards},
+    {FileKind::kCourses, "yardage", "", kHoleYards},
+    {FileKind::kCourses, "par", "", kHolePar},
+    {FileKind::kCourses, "parhole", "", kHolePar},
+    {FileKind::kCourses, "hc", "", kHoleRank},
+    {FileKind::kCourses, "hcp", "", kHoleRank},
+    {FileKind::kCourses, "handicap", "", kHoleRank},
+    {FileKind::kCourses, "si", "", kHoleRank},
+    {FileKind::kCourses, "strokeindex", "", kHoleRank},
+};
+
 // A hole's number between a prefix and a suffix ("hole7", "h07", "hole7strokes"), 1..18; 0
 // when it is none.
 int hole_between(const std::string& key, const char* prefix, const char* suffix) {
@@ -110,43 +140,44 @@ int hole_between(const std::string& key, const char* prefix, const char* suffix)
     return h >= 1 && h <= 18 ? h : 0;
 }
 
-int hole_of(const std::string& key, std::initializer_list<const char*> prefixes,
-            std::initializer_list<const char*> suffixes = {""}) {
-    for (const char* p : prefixes)
-        for (const char* x : suffixes)
-            if (int h = hole_between(key, p, x)) return h;
-    return 0;
+// The table of usual names of a kind of file.
+std::pair<const Alias*, size_t> names_of(FileKind kind) {
+    switch (kind) {
+        case FileKind::kGames: return {kGameNames, std::size(kGameNames)};
+        case FileKind::kCourses: return {kCourseNames, std::size(kCourseNames)};
+        case FileKind::kRoster: return {kRosterNames, std::size(kRosterNames)};
+        case FileKind::kUnknown: break;
+    }
+    return {nullptr, 0};
 }
 
 // The table's field of a header key; *yields tells a name that gives way to a plainer one.
 Field table_field(FileKind kind, const std::string& key, bool* yields = nullptr) {
-    const Alias* begin = nullptr;
-    size_t count = 0;
     if (yields) *yields = false;
-    switch (kind) {
-        case FileKind::kGames: begin = kGameNames, count = std::size(kGameNames); break;
-        case FileKind::kCourses: begin = kCourseNames, count = std::size(kCourseNames); break;
-        case FileKind::kRoster: begin = kRosterNames, count = std::size(kRosterNames); break;
-        case FileKind::kUnknown: return kNoField;
-    }
+    auto [names, count] = names_of(kind);
     for (size_t i = 0; i < count; ++i) {
-        if (key != begin[i].key) continue;
-        if (yields) *yields = begin[i].yields;
-        return begin[i].field;
+        if (key != names[i].key) continue;
+        if (yields) *yields = names[i].yields;
+        return names[i].field;
     }
-    if (kind == FileKind::kGames) {
-        // "Hole 7", "H7", "Hole 7 - Strokes" (a watch), "Hole 7 Score" (an app).
-        if (int h = hole_of(key, {"hole", "h", "strokeshole", "holestrokes"},
-                            {"", "strokes", "score", "gross"}))
-            return Field(kHoleStrokes + h - 1);
-    } else if (kind == FileKind::kCourses) {
-        if (int h = hole_of(key, {"yards", "yds", "yardage"})) return Field(kHoleYards + h - 1);
-        if (int h = hole_of(key, {"par", "parhole"})) return Field(kHolePar + h - 1);
-        if (int h = hole_of(key, {"hc", "hcp", "handicap", "si", "strokeindex"}))
-            return Field(kHoleRank + h - 1);
-    }
+    for (const HoleName& n : kHoleNames)
+        if (n.kind == kind)
+            if (int h = hole_between(key, n.prefix, n.suffix)) return Field(n.first + h - 1);
     return kNoField;
 }
+
+}  // namespace
+
+std::vector<std::string> known_header_keys(FileKind kind) {
+    std::vector<std::string> keys;
+    auto [names, count] = names_of(kind);
+    for (size_t i = 0; i < count; ++i) keys.push_back(names[i].key);
+    for (const HoleName& n : kHoleNames)
+        if (n.kind == kind) keys.push_back(std::string(n.prefix) + "#" + n.suffix);
+    return keys;
+}
+
+namespace {
 
 // True when the text names a column of any kind of file the import reads.
 bool known_header(std::string_view text) {

@@ -135,6 +135,10 @@ bool parse_map(std::string_view text, ColumnMap& out, std::string* why);
 // The name of a field as --map takes it: "player", "date", "hole7", "mensrating", "none".
 std::string field_name(Field f);
 
+// Every header name the import knows for a kind of file, as header keys; a hole's names with
+// "#" for its number ("hole#strokes"). The manual lists the same names.
+std::vector<std::string> known_header_keys(FileKind kind);
+
 // The kind of file a header row names: games when it gives a date and strokes (or a hole's
 // strokes), whatever else it holds; else a course directory or a roster.
 FileKind file_kind(const std::vector<std::string>& header, const std::vector<ColumnMap>& maps);

@@ -767,7 +767,6 @@ void merge_games(int player_slot) {
 bool games_header(const Source& s, const Columns& c, const std::string& file_player) {
     if (c.of[kPlayer] < 0 && file_player.empty())
         return problem(s, 1, "no player column, and the file is not named NAME-games.csv"), false;
-    if (c.of[kDate] < 0 && c.of[kIsoDate] < 0) return problem(s, 1, "no date column"), false;
     if (c.of[kCourse] < 0) return problem(s, 1, "no course column"), false;
     return true;
 }
@@ -1181,6 +1180,11 @@ bool no_courses() {
     return true;
 }
 
+// A count and its noun: "1 game", "2 games".
+std::string counted(int n, const char* noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 // One data file the import replaces, and its new contents.
 struct NewFile {
     std::string name;
@@ -1246,6 +1250,13 @@ bool write_book(FILE* err) {
             return false;
         }
     }
+    // The journal first: a crash between two renames is finished by the next start.
+    if (int error = journal_begin(staged.data(), staged.size())) {
+        for (StagedFile& f : staged) file_discard(f);
+        fprintf(err, "varlo-import: %s: %s, nothing written\n", kJournalFile,
+                file_problem(error));
+        return false;
+    }
     std::vector<std::string> saved;
     for (size_t i = 0; i < staged.size(); ++i) {
         FileResult r = file_commit(staged[i]);
@@ -1258,17 +1269,37 @@ bool write_book(FILE* err) {
             file_discard(staged[k]);
             not_saved.push_back(shown(stored_text(staged[k].target, sizeof staged[k].target)));
         }
+        // Told here, so no later start finishes it.
+        journal_end();
         fprintf(err, "varlo-import: %s: %s; saved: %s; not saved: %s\n", not_saved[0].c_str(),
                 file_problem(r.error), saved.empty() ? "none" : listed(saved).c_str(),
                 listed(not_saved).c_str());
         return false;
     }
+    journal_end();
     return true;
 }
 
-// A count and its noun: "1 game", "2 games".
-std::string counted(int n, const char* noun) {
-    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+// Tells what the look for a journal at the start found: one line.
+void tell_journal(FILE* err) {
+    const JournalNews& news = journal_news();
+    switch (news.found) {
+        case JournalFound::kNone: return;
+        case JournalFound::kFinished:
+            fprintf(err,
+                    "varlo-import: an import stopped between its renames was finished: %s "
+                    "renamed\n",
+                    counted(news.renamed, "file").c_str());
+            return;
+        case JournalFound::kLeft:
+            fprintf(err, "varlo-import: %s left as it is: %s\n", kJournalFile,
+                    shown_bytes(news.why).c_str());
+            return;
+        case JournalFound::kRefused:
+            fprintf(err, "varlo-import: %s %s: nothing renamed, the journal removed\n",
+                    kJournalFile, shown_bytes(news.why).c_str());
+            return;
+    }
 }
 
 void report(const ImportOptions& options, const std::vector<Parsed>& parsed,
@@ -1326,6 +1357,7 @@ int import_book(const ImportOptions& options, const std::vector<ImportFile>& fil
     }
     // Temporaries a killed import or copy left behind go first, as the program's holder does.
     remove_stale_temporaries();
+    tell_journal(err);
     blank_names();
     FileResult names = load_player_names();
     FileRead places = file_read(kCourseRecordsFile, state.records, sizeof state.records);
