@@ -15,8 +15,8 @@ namespace {
 // Where the card stands: the course's name, par and ratings on kNameRow; the course's box from
 // kCourseTopEdge to kCourseGameEdge, the edge it shares with the game's box, which ends at
 // kGameBottomEdge; the strokes' sums on kCardSumsRow (card_view.h); the score-type grid's box
-// from kGridTopEdge, its rows from kGridTop, to kGridBottomEdge; a row's label at
-// kLabelColumn, right of the boxes.
+// from kGridTopEdge, its rows from kCardGridTop, to kCardGridBottom (card_view.h); a row's
+// label at kLabelColumn, right of the boxes.
 constexpr int kNameRow = 2;
 constexpr int kCourseTopEdge = 3;
 constexpr int kCourseGameEdge = 8;
@@ -24,8 +24,6 @@ constexpr int kGameBottomEdge = 10;
 constexpr int kFrontSumColumn = 34;
 constexpr int kBackSumColumn = 71;
 constexpr int kGridTopEdge = 12;
-constexpr int kGridTop = 13;
-constexpr int kGridBottomEdge = 21;
 constexpr int kLabelColumn = 75;
 // The screen row of each card row's cells, in the order of CardRow: the hole numbers, yards,
 // handicap ranks and pars under the top edge, the strokes under the shared edge.
@@ -134,7 +132,7 @@ int cell_value(CardRow row, int h) {
 // Each row ends with a new line and the double line that opens the next one; the bottom
 // edges then cover the one left on row 21.
 void draw_card_grid() {
-    gotoxy(2, kGridTop);
+    gotoxy(2, kCardGridTop);
     for (int r = 0; r < kScoreTypes; ++r) {
         for (int h = 1; h <= kHoles; ++h) {
             grid_cell(marked(r, h), r == kParType);
@@ -150,7 +148,11 @@ void draw_card_grid() {
         set_colour(kCardGrid);
         cprintf("\n\r\xBA");
     }
-    edge_row(kGridBottomEdge, '\xC8', '\xCF', '\xBC');
+    draw_card_grid_bottom();
+}
+
+void draw_card_grid_bottom() {
+    edge_row(kCardGridBottom, '\xC8', '\xCF', '\xBC');
 }
 
 void draw_card_top() {
@@ -176,5 +178,5 @@ void draw_card_top() {
     edge_row(kGameBottomEdge, '\xC8', '\xCF', '\xBC');
     strokes_sums();
     edge_row(kGridTopEdge, '\xC9', '\xD1', '\xBB');
-    write_at(1, kGridTop, kCardGrid, "\xBA");
+    write_at(1, kCardGridTop, kCardGrid, "\xBA");
 }

@@ -69,7 +69,7 @@ void draw_cell(int n, bool par_row) {
 // test is 3 - r on row r: a hole is in row r when its strokes + test make its par; the last
 // row also takes every hole further over par.
 void count_and_draw_grid(const GameLine& g, Tally& t) {
-    gotoxy(2, 13);
+    gotoxy(2, kCardGridTop);
     int test = 3;
     for (int r = 0; r < kClasses; ++r) {
         for (int h = 1; h <= kHoles; ++h) {
@@ -93,27 +93,12 @@ void count_and_draw_grid(const GameLine& g, Tally& t) {
     }
 }
 
-void draw_bottom_edge() {
-    char edge[kScreenWidth];
-    int n = 0;
-    for (int box = 0; box < 2; ++box) {
-        edge[n++] = '\xC8';
-        for (int cell = 0; cell < 9; ++cell) {
-            if (cell > 0) edge[n++] = '\xCF';
-            for (int k = 0; k < 3; ++k) edge[n++] = '\xCD';
-        }
-        edge[n++] = '\xBC';
-    }
-    edge[n] = '\0';
-    write_at(1, 21, kCardGrid, edge);
-}
-
 void draw_highs_and_lows(const Tally& t) {
     draw_command_bar(kHistoryBar, {{kCentred, " Esc ", kCommandKeyBlinking}});
     char text[64];
     snprintf(text, sizeof text, "High = %d    Low = %d ", t.high, t.low);
     write_at(1, 24, kHistoryHighLow, text);
-    gotoxy(5, 11);
+    gotoxy(5, kCardSumsRow);
     cprintf("    Front high %d  Low %d", t.front_high, t.front_low);
     cprintf("                 Back High %d  Low %d            ", t.back_high, t.back_low);
 }
@@ -122,7 +107,7 @@ void draw_highs_and_lows(const Tally& t) {
 // only would count as par there. Returns the mean of the averages of the holes that some
 // game has strokes on (0 when none has).
 double draw_hole_averages(const Tally& t) {
-    gotoxy(1, 22);
+    gotoxy(1, kCardGridBottom + 1);
     float answer = 0;
     int holes = 0;
     for (int h = 1; h <= kHoles; ++h) {
@@ -162,7 +147,7 @@ void course_history() {
         game_figures(g, t);
         count_and_draw_grid(g, t);
     }
-    draw_bottom_edge();
+    draw_card_grid_bottom();
     draw_highs_and_lows(t);
     double overall = t.games > 0 ? draw_hole_averages(t) : 0.0;
     draw_totals(t, overall);

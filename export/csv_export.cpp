@@ -15,16 +15,16 @@
 #include "export/export_folder.h"
 #include "export/html_pages.h"
 #include "export/owned_list.h"
+#include "storage/bounded_wait.h"
+#include "text/cp437.h"
+#include "storage/files.h"
+#include "storage/folder_lock.h"
 #include "helper/pdf_helper.h"
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"
 #include "records/scoring.h"
 #include "records/stored_date.h"
-#include "storage/bounded_wait.h"
-#include "storage/files.h"
-#include "storage/folder_lock.h"
-#include "text/cp437.h"
 
 namespace {
 
@@ -425,8 +425,8 @@ void next(std::string& row) {
     row += ',';
 }
 
-// The packed score types with four decimals, as the score sheet shows them ("7.1100"): the
-// shortest form of the float would be 7.11 or 7.1099997.
+// The packed score types with four decimals, as the score sheet shows them: "7.1100", where
+// the float's shortest form reads 7.109999.
 void add_packed_types(std::string& row, float packed) {
     char buf[64];  // room for any float in %.4f
     snprintf(buf, sizeof buf, "%.4f", packed);

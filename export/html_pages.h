@@ -21,12 +21,13 @@ struct HtmlPlayer {
     std::string name;             // UTF-8, as the screen shows it
     std::string page;             // the page's file name in the export folder
     std::vector<GameLine> games;  // the game lines in use (NHC not 0), in book order
+    bool chart_drawn = false;     // svg holds the helper's chart
+    std::string svg;              // the chart as the helper drew it, XML prolog and all
+    std::string phone_svg;        // its phone form, likewise; "" when there is none
+    std::string stored_name;      // the name's bytes as the book holds them, for the order
+
     // Each game's score types from its hole strokes (holes 0: none counted), as games.
     std::vector<ScoreTypeCounts> score_types;
-    bool chart_drawn = false;  // svg holds the helper's chart
-    std::string svg;           // the chart as the helper drew it, XML prolog and all
-    std::string phone_svg;     // its phone form, likewise; "" when there is none
-    std::string stored_name;   // the name's bytes as the book holds them, for the order
 };
 
 // A course of the directory, with its record when the course records could be read.

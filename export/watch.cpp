@@ -30,6 +30,9 @@ constexpr int kIdleMs = 60 * 60 * 1000;
 constexpr int kFirstRetryMs = 1000;
 constexpr int kLongestRetryMs = 60 * 1000;
 
+// What the export after a folder's return follows, for its line.
+const char kBackWhy[] = "data folder back";
+
 // The watched folder, for the export's word that it now reads the folder.
 struct WatchedFolder {
     FolderWatch folder;  // the data folder, by its name
@@ -83,21 +86,37 @@ struct NextExport {
 void settle(NextExport& next, const std::string& why, int quiet_ms) {
     long long now = now_ms();
     if (!next.due || next.first_ms == 0) next.first_ms = now;
+    // The changes that follow a folder's return are part of its coming back.
+    if (!next.due || next.why != kBackWhy) next.why = why;
     next.due = true;
-    next.why = why;
     long long latest = next.first_ms + kLongestSettleMs;
     next.at_ms = now + quiet_ms < latest ? now + quiet_ms : latest;
 }
 
-// Runs the export and tells it in one line (run: how it ended); an export that could not be
-// written is set to run again after its backoff. False when the watch was asked to end.
-bool export_now(const ExportOptions& options, NextExport& next, FILE* report, ExportRun& run) {
+void say_gone(FILE* report, const char* data_dir) {
+    say(report, "'" + shown_bytes(data_dir) + "': data folder gone; waiting for it");
+}
+
+// Runs the export in the folder under the name data_dir, and tells it in one line (run: how
+// it ended); an export that could not be written is set to run again after its backoff.
+// False when the watch was asked to end.
+bool export_now(const ExportOptions& options, const char* data_dir, NextExport& next,
+                FILE* report, ExportRun& run) {
+    next.due = false;
+    run = ExportRun{};
+    // The watch stands outside the folder between exports: a folder removed while a process
+    // stands in it tells its watch nothing.
+    int error = watched.folder.still_there() ? enter_folder(data_dir) : ENOENT;
+    if (error != 0) {
+        say_gone(report, data_dir);
+        return true;
+    }
     ExportOptions o = options;
     o.stop_asked = watch_stopped;
     o.reading = forget_seen_changes;
     o.run = &run;
-    next.due = false;
     int problems = export_book(o, report);
+    enter_folder("/");
     if (run.stopped || watch_stopped()) return false;
     std::string line = next.why + ", export ";
     if (problems == 0) {
@@ -132,12 +151,12 @@ int watch_and_export(const ExportOptions& options, const char* data_dir, FILE* r
     NextExport next{true, "started", now_ms(), 0, kFirstRetryMs};
     ExportRun run;
     // A folder that holds no book at the start is no folder to watch: a wrong name.
-    if (export_now(options, next, report, run) && run.no_book) return kWatchCannotStart;
+    if (export_now(options, data_dir, next, report, run) && run.no_book) return kWatchCannotStart;
     std::vector<std::string> changed;
     while (!watch_stopped()) {
         long long left = next.due ? next.at_ms - now_ms() : kIdleMs;
         if (next.due && left <= 0) {
-            if (!export_now(options, next, report, run)) break;
+            if (!export_now(options, data_dir, next, report, run)) break;
             changed.clear();
             continue;
         }
@@ -150,16 +169,11 @@ int watch_and_export(const ExportOptions& options, const char* data_dir, FILE* r
                 // Nothing is exported while the folder is gone: the board stays as it is.
                 next.due = false;
                 changed.clear();
-                say(report, "'" + shown_bytes(data_dir) + "': data folder gone; waiting for it");
+                say_gone(report, data_dir);
                 break;
             case FolderWatch::Event::kBack:
-                if (int error = enter_folder(data_dir)) {
-                    say(report, "cannot use the data folder '" + shown_bytes(data_dir) +
-                                    "': " + strerror(error));
-                    break;
-                }
                 changed.clear();
-                settle(next, "data folder back", kQuietMs);
+                settle(next, kBackWhy, kQuietMs);
                 break;
         }
     }

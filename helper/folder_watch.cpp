@@ -177,6 +177,12 @@ FolderWatch::Event FolderWatch::read_folder_events(std::vector<std::string>& nam
     return found;
 }
 
+bool FolderWatch::still_there() {
+    if (folder_fd_ >= 0 && same_folder()) return true;
+    if (folder_fd_ >= 0) watch_parent();
+    return false;
+}
+
 void FolderWatch::forget_changes() {
     std::vector<std::string> names;
     if (folder_fd_ >= 0 && read_folder_events(names) == Event::kGone) gone_pending_ = true;

@@ -41,8 +41,10 @@ class FolderWatch {
     // Drops the changes that came so far (the export about to read them has them); a going
     // of the folder among them is kept for the next wait.
     void forget_changes();
-    // Whether the folder is watched (not gone).
-    bool there() const { return folder_fd_ >= 0; }
+    // Whether the name is still the watched folder; when it is not, the folder is taken
+    // for gone (as the next wait would say) and the name's return is watched for. A folder
+    // removed while a process stands in it tells nothing until that process leaves it.
+    bool still_there();
 
   private:
     Event read_folder_events(std::vector<std::string>& names);

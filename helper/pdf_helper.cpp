@@ -466,6 +466,8 @@ HelperRun run_pdf_helper(const char* path, char* const argv[], const char* input
         run.miss = by_itself ? HelperMiss::kNone : HelperMiss::kCrashed;
         run.status = by_itself ? WEXITSTATUS(status) : -1;
     }
+    // A helper killed or crashed in the middle of its PDF leaves the PDF's temporary behind.
+    if (run.miss != HelperMiss::kNone) remove_stale_temporaries();
     return run;
 }
 

@@ -28,9 +28,11 @@ inline constexpr size_t kMaxCell = 256;
 inline constexpr size_t kMaxRowBytes = 256 * 1024;
 inline constexpr size_t kCellCost = 32;
 
-// Reads CSV rows one at a time from bytes read in pieces (RFC 4180; a BOM allowed; ";"
-// separates when the header row holds no comma but a semicolon), the text turned into UTF-8
-// from its encoding, so however large the file only one piece and one row are held.
+// Reads CSV rows one at a time from bytes read in pieces (RFC 4180, in its lenient form: a
+// quote inside an unquoted cell is text; a BOM allowed, UTF-16 with its BOM read whatever the
+// encoding; the separator ",", ";" or a TAB, the one that splits the header into the most
+// names the import knows), the text turned into UTF-8 from its encoding, so however large
+// the file only one piece and one row are held.
 class CsvReader {
   public:
     // Fills buffer with up to size bytes: the count, 0 at the end, -1 on a read error.
@@ -53,6 +55,9 @@ class CsvReader {
 
   private:
     bool fill();
+    void append_piece(const char* piece, size_t n);
+    bool take_utf16(const char* piece, size_t n);
+    bool append_utf16(const char* piece, size_t n);
     bool decide_separator();
     bool utf8_byte(unsigned char c);
     Source source_;
@@ -69,6 +74,9 @@ class CsvReader {
     // UTF-8 being checked: continuation bytes still due, the character so far, its least.
     int utf8_due_ = 0;
     long utf8_code_ = 0, utf8_least_ = 0;
+    int utf16_ = 0;           // a UTF-16 file told by its BOM: 1 little-endian, 2 big-endian
+    bool first_piece_ = true;  // no byte read yet: a UTF-16 BOM may come
+    std::string raw_;         // UTF-16 bytes of a character not yet whole
     std::vector<bool> keep_;  // the columns kept; empty: every one
     int cut_ = -1;
     bool row_text_ = false;
@@ -126,6 +134,10 @@ struct ColumnMap {
 bool parse_map(std::string_view text, ColumnMap& out, std::string* why);
 // The name of a field as --map takes it: "player", "date", "hole7", "mensrating", "none".
 std::string field_name(Field f);
+
+// Every header name the import knows for a kind of file, as header keys; a hole's names with
+// "#" for its number ("hole#strokes"). The manual lists the same names.
+std::vector<std::string> known_header_keys(FileKind kind);
 
 // The kind of file a header row names: games when it gives a date and strokes (or a hole's
 // strokes), whatever else it holds; else a course directory or a roster.

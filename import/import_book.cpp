@@ -61,7 +61,7 @@ struct Source {
     FILE* err;
     FILE* out;
     const ImportOptions& options;
-    bool decimal_comma = false;  // the file is separated by ";": a comma is the decimal player_slot
+    bool decimal_comma = false;  // the file is separated by ";" or TAB: a comma is a decimal point
 };
 
 // A text from a file or the book (UTF-8) as a message shows it: at most kShownChars
@@ -125,10 +125,27 @@ void padded(char* out, size_t width, const std::string& text) {
     out[width] = '\0';
 }
 
+// The blanks a cell's value is trimmed of: spaces, TABs and the no-break spaces a
+// spreadsheet leaves (U+00A0, U+202F).
+constexpr std::string_view kBlanks[] = {" ", "\t", "\xC2\xA0", "\xE2\x80\xAF"};
+
+std::string_view without_trailing_blanks(std::string_view text) {
+    for (bool more = true; more;) {
+        more = false;
+        for (std::string_view b : kBlanks)
+            if (text.ends_with(b)) text.remove_suffix(b.size()), more = true;
+    }
+    return text;
+}
+
 std::string trimmed(std::string_view text) {
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return "";
-    return std::string(text.substr(first, text.find_last_not_of(' ') + 1 - first));
+    text = without_trailing_blanks(text);
+    for (bool more = true; more;) {
+        more = false;
+        for (std::string_view b : kBlanks)
+            if (text.starts_with(b)) text.remove_prefix(b.size()), more = true;
+    }
+    return std::string(text);
 }
 
 // Two stored names the same regardless of letter case and padding blanks.
@@ -180,9 +197,7 @@ std::string as_text(std::string text) {
 std::string text_cell(const std::vector<std::string>& row, const Columns& c, int field) {
     int i = c.of[field];
     if (i < 0 || size_t(i) >= row.size()) return "";
-    std::string text = as_text(row[size_t(i)]);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
+    return std::string(without_trailing_blanks(as_text(row[size_t(i)])));
 }
 
 bool read_int(const std::string& text, int* out) {
@@ -245,14 +260,22 @@ std::string hole_strokes_text(const std::string& text) {
     return text == "-" ? std::string() : text;
 }
 
-// A number cell read as if typed into the field; in a file separated by ";" a comma is the
-// decimal player_slot. False with the reason.
+// A number cell read as if typed into the field; in a file separated by ";" or TAB a comma is
+// the decimal point. False with the reason.
 bool number_cell(const Source& s, const std::string& text, const NumberField& f, float* out,
                  std::string* why) {
     std::string typed = text;
     if (s.decimal_comma)
         for (char& c : typed)
             if (c == ',') c = '.';
+    // "80.00" and "18.0" are the numbers a spreadsheet shows as 80 and 18: the zeros after
+    // the point say nothing, and the field is asked the number as it would be typed.
+    size_t point = typed.find('.');
+    if (point != std::string::npos &&
+        typed.find_first_not_of("0123456789", point + 1) == std::string::npos) {
+        while (typed.size() > point + 1 && typed.back() == '0') typed.pop_back();
+        if (typed.size() == point + 1 && point > 0) typed.pop_back();
+    }
     return field_value(f, typed, shown(text), out, why);
 }
 
@@ -281,8 +304,15 @@ struct GameKey {
     int16_t hole[kHoles + 1];
 };
 
+// A stored text (code page 437 bytes) without the blanks around it.
+std::string stored_trimmed(std::string_view text) {
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return "";
+    return std::string(text.substr(first, text.find_last_not_of(' ') + 1 - first));
+}
+
 std::string upper_trimmed(const char* text, size_t size) {
-    std::string t = trimmed(std::string_view(text, strnlen(text, size)));
+    std::string t = stored_trimmed(std::string_view(text, strnlen(text, size)));
     for (char& c : t)
         if (c >= 'a' && c <= 'z') c = char(c - 32);
     return t;
@@ -293,7 +323,7 @@ GameKey game_key(const GameLine& g, int next_year) {
     CalendarDay d;
     bool dated = read_stored_date(std::string_view(g.date, sizeof g.date), &d, next_year);
     k.day = dated ? day_number(d) : -1;
-    if (!dated) k.date = trimmed(std::string_view(g.date, strnlen(g.date, sizeof g.date)));
+    if (!dated) k.date = stored_trimmed(std::string_view(g.date, strnlen(g.date, sizeof g.date)));
     k.course = upper_trimmed(g.place, sizeof g.place);
     k.strokes = g.strokes, k.holes_played = g.holes_played;
     k.has_holes = false;
@@ -418,7 +448,7 @@ void warn_if_unlikely(const Source& s, int line, const GameLine& g) {
         warning(s, line,
                 "strokes " + number_text(g.strokes) + " over " + number_text(g.holes_played) +
                     " holes are more than 10 a hole; imported as they are");
-    if (g.strokes < 2.5f * g.holes_played)
+    if (g.strokes >= g.holes_played && g.strokes < 2.5f * g.holes_played)
         warning(s, line,
                 "strokes " + number_text(g.strokes) + " over " + number_text(g.holes_played) +
                     " holes are fewer than 2.5 a hole; imported as they are");
@@ -428,46 +458,65 @@ void warn_if_unlikely(const Source& s, int line, const GameLine& g) {
                     number_text(g.par) + "; imported as it is");
 }
 
-// One game row, checked as the sheet checks what is typed and against itself; the game is
-// kept for its player's book unless the book or the files already hold it as often.
-bool import_game(const Source& s, int line, const std::vector<std::string>& row, const Columns& c,
-                 const std::string& file_player, std::string* why) {
-    std::string player = as_text(cell(row, c, kPlayer)), name;
+// A contradiction within a row: refused, or, in a file of the export's own shape (a book
+// the sheet stored so), imported as the book held it with a warning.
+bool contradiction(const Source& s, int line, const Columns& c, const std::string& what,
+                   std::string* why) {
+    if (c.of[kLine] < 0) return *why = what, false;
+    warning(s, line, what + "; imported as the book held it");
+    return true;
+}
+
+// The player of a row as stored bytes: its cell, else the file's; false with the reason.
+bool game_player(const std::vector<std::string>& row, const Columns& c,
+                 const std::string& file_player, std::string& name, std::string* why) {
+    std::string player = as_text(cell(row, c, kPlayer));
     if (player.empty() && c.of[kPlayer] >= 0 && file_player.empty())
         return *why = "the Player cell is empty", false;
     if (player.empty()) player = file_player;
-    if (player.empty()) {
-        *why = "no player (no player column, and the file is not named NAME-games.csv)";
-        return false;
-    }
+    if (player.empty())
+        return *why = "no player (no player column, and the file is not named NAME-games.csv)",
+               false;
     if (!to_cp437(player, name, why)) return *why = "player " + shown(player) + ": " + *why, false;
     std::string refusal = player_name_refusal_words(name);
     if (!refusal.empty()) return *why = "player " + shown(player) + " " + refusal, false;
+    return true;
+}
 
+// The date of a row as stored, and its day in *day (-1 for a date that reads as none).
+bool game_date(const Source& s, const std::vector<std::string>& row, const Columns& c,
+               std::string& date, long* day, std::string* why) {
+    // The export's own row whose ISO date is empty holds a date the book had as no day:
+    // it goes back as written.
+    if (c.of[kLine] >= 0 && c.of[kIsoDate] >= 0 && cell(row, c, kIsoDate).empty()) {
+        *day = -1;
+        return text_field(text_cell(row, c, kDate), 12, "date", date, why);
+    }
     int date_field = cell(row, c, kDate).empty() ? kIsoDate : kDate;
-    std::string date_text = cell(row, c, date_field), date;
+    std::string date_text = cell(row, c, date_field);
     if (date_text.empty()) return *why = "the Date cell is empty", false;
     ReadDate read;
     if (!read_date_form(date_text, shown(date_text), s.options.dates, &read, why)) return false;
     // A date of the sheet's own form is stored as written, with the blanks typed before it.
     std::string written = text_cell(row, c, date_field);
     date = read.sheet_form && written.size() <= 12 ? written : book_date_text(read.day);
+    *day = day_number(read.day);
+    return true;
+}
+
+// The course of a row, with the par and rating of its card unless the row gives them.
+bool game_place(const Source& s, const std::vector<std::string>& row, const Columns& c,
+                GameLine& g, std::string* why) {
     std::string course_text = as_text(cell(row, c, kCourse)), course;
-    if (course_text.empty()) return *why = "the Course cell is empty", false;
+    // The sheet may store a game with no place: the export's own rows bring one back.
+    if (course_text.empty() && c.of[kLine] < 0) return *why = "the Course cell is empty", false;
     if (!to_cp437(course_text, course, why))
         return *why = "course " + shown(course_text) + ": " + *why, false;
-    refusal = course_name_refusal_words(course);
+    std::string refusal = course_text.empty() ? "" : course_name_refusal_words(course);
     if (!refusal.empty()) return *why = "course " + shown(course_text) + " " + refusal, false;
-    std::string weather;
-    if (!text_field(text_cell(row, c, kWeather), 15, "weather", weather, why)) return false;
-
-    GameLine g;
-    blank_game_line(g);
-    padded(g.date, 12, date);
-    padded(g.weather, 15, weather);
     CourseRecord record;
     blank_course(record);
-    int slot = find_course(course);
+    int slot = course_text.empty() ? -1 : find_course(course);
     if (slot >= 0) {
         memcpy(g.place, courses().names[slot], sizeof g.place);
         if (courses().numbers[slot] >= 0 && courses().numbers[slot] < kCourses)
@@ -493,8 +542,13 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
         return *why = "unknown course " + shown(course_text) +
                       " without a rating (a Rating column gives it, 0 for none)",
                false;
-    std::string holes = cell(row, c, kHolesPlayed);
-    int hole_sum = 0, filled = 0;
+    return true;
+}
+
+// The strokes of each hole; the holes with strokes in *filled and their sum in *sum.
+bool game_holes(const Source& s, const std::vector<std::string>& row, const Columns& c,
+                GameLine& g, int* filled, int* sum, std::string* why) {
+    *filled = *sum = 0;
     for (int h = 1; h <= kHoles; ++h) {
         std::string text = hole_strokes_text(cell(row, c, kHoleStrokes + h - 1));
         float v = 0;
@@ -503,48 +557,77 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
         f.name = what.c_str();
         if (!text.empty() && !number_cell(s, text, f, &v, why)) return false;
         g.hole[h] = int16_t(v);
-        hole_sum += int(v);
-        filled += v != 0;
+        *sum += int(v);
+        *filled += v != 0;
     }
+    return true;
+}
+
+// The holes, the holes played and the strokes, checked against each other and against
+// golf's limits.
+bool game_strokes(const Source& s, int line, const std::vector<std::string>& row,
+                  const Columns& c, GameLine& g, std::string* why) {
+    int hole_sum = 0, filled = 0;
+    if (!game_holes(s, row, c, g, &filled, &hole_sum, why)) return false;
     // Without a count of holes played, the holes with strokes are the holes played: the
     // front nine alone, or the back nine alone, is a round of 9.
     g.holes_played = filled > 0 ? float(filled) : 18;
+    std::string holes = cell(row, c, kHolesPlayed), strokes = cell(row, c, kStrokes);
     if (!holes.empty() && !number_cell(s, holes, kSheetHolesPlayed, &g.holes_played, why))
         return false;
-    std::string strokes = cell(row, c, kStrokes);
     if (!strokes.empty()) {
         if (!number_cell(s, strokes, kSheetStrokes, &g.strokes, why)) return false;
-        if (filled > 0 && float(hole_sum) != g.strokes)
-            return *why = "the holes' strokes add up to " + std::to_string(hole_sum) +
-                          ", not to the strokes " + strokes,
-                   false;
+        if (filled > 0 && float(hole_sum) != g.strokes &&
+            !contradiction(s, line, c,
+                           "the holes' strokes add up to " + std::to_string(hole_sum) +
+                               ", not to the strokes " + strokes,
+                           why))
+            return false;
     } else if (hole_sum > 0) {
-        if (!field_value(kSheetStrokes, std::to_string(hole_sum), std::to_string(hole_sum),
-                         &g.strokes, why))
-            return *why = "the holes' " + *why, false;
         strokes = std::to_string(hole_sum);
+        if (!field_value(kSheetStrokes, strokes, strokes, &g.strokes, why))
+            return *why = "the holes' " + *why, false;
     } else {
         return *why = "no strokes", false;
     }
-    if (float(filled) > g.holes_played)
-        return *why = "strokes on " + std::to_string(filled) + " holes, but holes played is " +
-                      number_text(g.holes_played),
-               false;
+    if (float(filled) > g.holes_played &&
+        !contradiction(s, line, c,
+                       "strokes on " + std::to_string(filled) + " holes, but holes played is " +
+                           number_text(g.holes_played),
+                       why))
+        return false;
     if (!(g.strokes > 3))
-        return *why = "strokes " + strokes +
-                      ": a game of 3 strokes or fewer "
-                      "is never scored",
+        return *why = "strokes " + strokes + ": a game of 3 strokes or fewer is never scored",
                false;
-    if (g.strokes < g.holes_played)
-        return *why = "strokes " + strokes + " over " + number_text(g.holes_played) +
-                      " holes: every hole played takes a stroke",
-               false;
+    if (g.strokes < g.holes_played &&
+        !contradiction(s, line, c,
+                       "strokes " + strokes + " over " + number_text(g.holes_played) +
+                           " holes: every hole played takes a stroke",
+                       why))
+        return false;
+    return true;
+}
+
+// One game row, checked as the sheet checks what is typed and against itself; the game is
+// kept for its player's book until the file's end.
+bool import_game(const Source& s, int line, const std::vector<std::string>& row, const Columns& c,
+                 const std::string& file_player, std::string* why) {
+    std::string name, date, weather;
+    long day = -1;
+    if (!game_player(row, c, file_player, name, why) || !game_date(s, row, c, date, &day, why))
+        return false;
+    if (!text_field(text_cell(row, c, kWeather), 15, "weather", weather, why)) return false;
+    GameLine g;
+    blank_game_line(g);
+    padded(g.date, 12, date);
+    padded(g.weather, 15, weather);
+    if (!game_place(s, row, c, g, why) || !game_strokes(s, line, row, c, g, why)) return false;
 
     int player_slot = slot_for_player(name, why);
     if (player_slot < 0 || !book_of(player_slot, why)) return false;
     warn_if_unlikely(s, line, g);
     // A file of the export's shape keeps the book's order, by its line numbers.
-    long order = day_number(read.day);
+    long order = day;
     if (c.of[kLine] >= 0) {
         std::string number = cell(row, c, kLine);
         int n = 0;
@@ -684,7 +767,6 @@ void merge_games(int player_slot) {
 bool games_header(const Source& s, const Columns& c, const std::string& file_player) {
     if (c.of[kPlayer] < 0 && file_player.empty())
         return problem(s, 1, "no player column, and the file is not named NAME-games.csv"), false;
-    if (c.of[kDate] < 0 && c.of[kIsoDate] < 0) return problem(s, 1, "no date column"), false;
     if (c.of[kCourse] < 0) return problem(s, 1, "no course column"), false;
     return true;
 }
@@ -826,9 +908,13 @@ void import_roster(const Source& s, int line, const std::vector<std::string>& ro
         return;
     }
     if (players().names[slot - 1][0] != ' ') {
-        problem(s, line,
-                "slot " + slot_text + " holds " +
-                    shown(stored_text(players().names[slot - 1], 8)));
+        // A roster of another book: its player takes the first free slot, as a course does.
+        std::string holder = shown(stored_text(players().names[slot - 1], 8));
+        int free_slot = slot_for_player(name, &why);
+        if (free_slot < 0) return problem(s, line, why);
+        warning(s, line,
+                "slot " + slot_text + " holds " + holder + ": " + shown(text) + " takes slot " +
+                    std::to_string(free_slot + 1));
         return;
     }
     char stored[9];
@@ -1014,6 +1100,25 @@ void import_round(const Source& s, const Round& round, const Columns& c,
     if (!import_game(s, round.line, row, g, file_player, &why)) problem(s, round.line, why);
 }
 
+// Why a row is none of the file's games, courses or players, for a row a spreadsheet puts
+// among them: the header again (a sheet pasted under another) or a row of totals; null for a
+// row to read.
+const char* row_not_a_game(const Parsed& p, const std::vector<std::string>& row) {
+    bool header = true;
+    for (int column : p.columns.of)
+        if (column >= 0)
+            header &= size_t(column) < row.size() &&
+                      header_key(row[size_t(column)]) == header_key(p.header[size_t(column)]);
+    if (header) return "the header again, skipped";
+    for (int column : {0, p.columns.of[kDate]}) {
+        if (column < 0 || size_t(column) >= row.size()) continue;
+        std::string key = header_key(row[size_t(column)]);
+        for (const char* word : {"total", "totals", "sum", "average", "averages", "avg", "mean"})
+            if (key == word) return "a row of totals or averages, skipped";
+    }
+    return nullptr;
+}
+
 // Reads every row of the file after its header, each checked and applied in turn; the rows
 // of a file of one row per hole are put together into rounds first.
 void import_rows(const Parsed& p, const ImportOptions& options, FILE* err, FILE* out,
@@ -1023,7 +1128,7 @@ void import_rows(const Parsed& p, const ImportOptions& options, FILE* err, FILE*
     std::vector<std::string> row;
     int line = 0;
     if (!reader.next(row, &line)) return;  // the header, read before
-    Source s{*p.file, err, out, options, reader.separator() == ';'};
+    Source s{*p.file, err, out, options, reader.separator() != ','};
     std::string file_player;
     if (p.kind == FileKind::kGames) {
         file_player = player_of_file(p.file->path);
@@ -1036,11 +1141,16 @@ void import_rows(const Parsed& p, const ImportOptions& options, FILE* err, FILE*
     std::vector<bool> keep(p.header.size());
     for (int column : p.columns.of)
         if (column >= 0) keep[size_t(column)] = true;
+    if (!keep.empty()) keep[0] = true;  // where a Total row says so
     reader.keep_columns(keep);
     Rounds rounds;
     while (reader.next(row, &line)) {
         if (!reader.row_has_text()) continue;
         std::string why;
+        if (const char* what = row_not_a_game(p, row)) {
+            warning(s, line, what);
+            continue;
+        }
         if (reader.cut_cell() >= 0) {
             problem(s, line,
                     "the " + shown(p.header[size_t(reader.cut_cell())]) +
@@ -1068,6 +1178,11 @@ bool no_courses() {
     for (const auto& name : courses().names)
         if (name[0] != ' ') return false;
     return true;
+}
+
+// A count and its noun: "1 game", "2 games".
+std::string counted(int n, const char* noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
 }
 
 // One data file the import replaces, and its new contents.
@@ -1135,6 +1250,13 @@ bool write_book(FILE* err) {
             return false;
         }
     }
+    // The journal first: a crash between two renames is finished by the next start.
+    if (int error = journal_begin(staged.data(), staged.size())) {
+        for (StagedFile& f : staged) file_discard(f);
+        fprintf(err, "varlo-import: %s: %s, nothing written\n", kJournalFile,
+                file_problem(error));
+        return false;
+    }
     std::vector<std::string> saved;
     for (size_t i = 0; i < staged.size(); ++i) {
         FileResult r = file_commit(staged[i]);
@@ -1147,17 +1269,37 @@ bool write_book(FILE* err) {
             file_discard(staged[k]);
             not_saved.push_back(shown(stored_text(staged[k].target, sizeof staged[k].target)));
         }
+        // Told here, so no later start finishes it.
+        journal_end();
         fprintf(err, "varlo-import: %s: %s; saved: %s; not saved: %s\n", not_saved[0].c_str(),
                 file_problem(r.error), saved.empty() ? "none" : listed(saved).c_str(),
                 listed(not_saved).c_str());
         return false;
     }
+    journal_end();
     return true;
 }
 
-// A count and its noun: "1 game", "2 games".
-std::string counted(int n, const char* noun) {
-    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+// Tells what the look for a journal at the start found: one line.
+void tell_journal(FILE* err) {
+    const JournalNews& news = journal_news();
+    switch (news.found) {
+        case JournalFound::kNone: return;
+        case JournalFound::kFinished:
+            fprintf(err,
+                    "varlo-import: an import stopped between its renames was finished: %s "
+                    "renamed\n",
+                    counted(news.renamed, "file").c_str());
+            return;
+        case JournalFound::kLeft:
+            fprintf(err, "varlo-import: %s left as it is: %s\n", kJournalFile,
+                    shown_bytes(news.why).c_str());
+            return;
+        case JournalFound::kRefused:
+            fprintf(err, "varlo-import: %s %s: nothing renamed, the journal removed\n",
+                    kJournalFile, shown_bytes(news.why).c_str());
+            return;
+    }
 }
 
 void report(const ImportOptions& options, const std::vector<Parsed>& parsed,
@@ -1215,6 +1357,7 @@ int import_book(const ImportOptions& options, const std::vector<ImportFile>& fil
     }
     // Temporaries a killed import or copy left behind go first, as the program's holder does.
     remove_stale_temporaries();
+    tell_journal(err);
     blank_names();
     FileResult names = load_player_names();
     FileRead places = file_read(kCourseRecordsFile, state.records, sizeof state.records);

@@ -13,25 +13,17 @@
 #include "storage/folder_lock.h"
 #include "ui/folder_guard.h"
 #include "ui/keys.h"
+#include "ui/roster.h"
 #include "ui/screen_kit.h"
 
 namespace {
 
-// Where the menu stands: the heading, and the slots in two columns of 20 under it.
+// Where the menu stands: the heading, the slots under it (ui/roster) and the question to save
+// the names on the row above the last.
 constexpr int kHeadingRow = 2;
-constexpr int kColumn = 20;   // slots per column
-constexpr int kFirstRow = 3;  // the row of each column's first slot
-constexpr int kLeftColumn = 10;
-constexpr int kRightColumn = 50;
-constexpr int kSaveNamesColumn = 23;  // " Save Names File Y/N : " on the row above the last
+constexpr int kSaveNamesColumn = 23;
 constexpr int kSaveNamesRow = 24;
-
-int slot_column(int slot) {
-    return slot < kColumn ? kLeftColumn : kRightColumn;
-}
-int slot_row(int slot) {
-    return kFirstRow + slot % kColumn;
-}
+static_assert(kPlayers == 2 * kRosterRows, "the slots fill the roster's two columns");
 
 struct MenuState {
     int player_slot = 0;
@@ -116,14 +108,10 @@ void act(MenuState& m) {
             skins_screen();
             draw_menu_header();
             break;
-        case kUp: m.player_slot = m.player_slot == 0 ? kPlayers - 1 : m.player_slot - 1; break;
-        case kDown: m.player_slot = m.player_slot == kPlayers - 1 ? 0 : m.player_slot + 1; break;
+        case kUp:
+        case kDown:
         case kLeft:
-            if (m.player_slot - kColumn >= 0) m.player_slot -= kColumn;
-            break;
-        case kRight:
-            if (m.player_slot + kColumn <= kPlayers - 1) m.player_slot += kColumn;
-            break;
+        case kRight: m.player_slot = roster_move(m.player_slot, last_key(), kPlayers); break;
         default: break;
     }
 }
@@ -146,9 +134,9 @@ void draw_player_names(int player_slot) {
     char name[kPlayerNameLength + 1];
     for (int i = 0; i < kPlayers; ++i) {
         padded_player_name(i, name);
-        write_at(slot_column(i), slot_row(i), i == player_slot ? kHighlight : kText, name);
+        write_at(roster_column(i), roster_row(i), i == player_slot ? kHighlight : kText, name);
     }
-    gotoxy(slot_column(player_slot), slot_row(player_slot));
+    gotoxy(roster_column(player_slot), roster_row(player_slot));
 }
 
 bool player_names_changed() {

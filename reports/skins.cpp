@@ -12,6 +12,7 @@
 #include "records/game.h"
 #include "reports/printout.h"
 #include "ui/keys.h"
+#include "ui/roster.h"
 #include "ui/screen_kit.h"
 
 int skins_marked[kPlayers];
@@ -201,14 +202,10 @@ void draw_key_line();
 
 void on_key(SkinsSelection& s) {
     switch (last_key()) {
-        case kUp: s.player_slot = s.player_slot == 0 ? kPlayers - 1 : s.player_slot - 1; break;
-        case kDown: s.player_slot = s.player_slot == kPlayers - 1 ? 0 : s.player_slot + 1; break;
+        case kUp:
+        case kDown:
         case kLeft:
-            if (s.player_slot - 20 >= 0) s.player_slot -= 20;
-            break;
-        case kRight:
-            if (s.player_slot + 20 <= kPlayers - 1) s.player_slot += 20;
-            break;
+        case kRight: s.player_slot = roster_move(s.player_slot, last_key(), kPlayers); break;
         case kSpace: on_space(s); break;
         case kEnter:
             pick_course();
@@ -246,16 +243,14 @@ void skins_screen() {
     wipe_screen();
 }
 
+// Each slot as the menu draws it, an arrow before the name of a chosen player.
 void draw_skins_players(int player_slot) {
-    const int half = kPlayers / 2;
-    for (int r = 0; r < half; ++r) {
-        char name[9];
-        write_at(7, r + 3, kSkinsChosen, skins_marked[r] ? "\xC4\xC4>" : "   ");
-        padded_player_name(r, name);
-        write_at(10, r + 3, r == player_slot ? kHighlight : kText, name);
-        write_at(47, r + 3, kSkinsChosen, skins_marked[r + half] ? "\xC4\xC4>" : "   ");
-        padded_player_name(r + half, name);
-        write_at(50, r + 3, r + half == player_slot ? kHighlight : kText, name);
+    for (int i = 0; i < kPlayers; ++i) {
+        char name[kPlayerNameLength + 1];
+        const int x = roster_column(i), y = roster_row(i);
+        write_at(x - 3, y, kSkinsChosen, skins_marked[i] ? "\xC4\xC4>" : "   ");
+        padded_player_name(i, name);
+        write_at(x, y, i == player_slot ? kHighlight : kText, name);
     }
 }
 

@@ -335,6 +335,8 @@ bool process_gone_since(long pid, long long since_s) {
 }
 
 void remove_stale_temporaries(int folder) {
+    // The temporaries a journal names are a save half done: finished first, not removed.
+    if (folder == kDataFolder) finish_journal();
     int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
     if (dir == nullptr) {
@@ -1073,4 +1075,173 @@ FileResult file_commit(StagedFile& staged) {
 void file_discard(StagedFile& staged) {
     whole_file_discard(staged.file);
     staged.staged = false;
+}
+
+// ---- The journal ----
+
+namespace {
+
+// The journal's text: a first line, the writer (its process and machine), then one line a
+// temporary to rename, the fields split by TABs, which no stored name may hold.
+constexpr char kJournalHead[] = "varlo journal 1\n";
+constexpr int kJournalEntries = 48;  // more than the files of one book: 40 books and 3 more
+constexpr size_t kJournalBytes = kJournalEntries * (kMaxTempName + kMaxFileName + 24) + 64;
+
+struct JournalEntry {
+    unsigned long long inode;
+    char temp[kMaxTempName];
+    char target[kMaxFileName];
+};
+// The journal as read at start-up, and what the look found.
+struct JournalState {
+    JournalEntry entries[kJournalEntries];  // the temporaries it names
+    int count;                              // how many
+    long pid;                               // its writer
+    char host[9];                           // the writer's machine (host_tag)
+    JournalNews news;                       // what the last look found
+};
+JournalState journal;
+
+// A name of the data folder itself: no path, no "." or "..".
+bool plain_name(const char* name) {
+    return name[0] != '\0' && strchr(name, '/') == nullptr && strcmp(name, ".") != 0 &&
+           strcmp(name, "..") != 0;
+}
+
+JournalNews journal_says(JournalFound found, const char* why) {
+    JournalNews news;
+    news.found = found;
+    snprintf(news.why, sizeof news.why, "%s", why);
+    return news;
+}
+
+// Reads the journal into journal.entries; false (why in *news) for one that is no journal.
+bool read_journal(JournalNews* news, long long* changed_s) {
+    static char text[kJournalBytes + 1];
+    int fd = open(kJournalFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0) close(fd);
+        *news = journal_says(JournalFound::kRefused, "is no regular file");
+        return false;
+    }
+    ssize_t n = read(fd, text, kJournalBytes);
+    close(fd);
+    *changed_s = st.st_mtim.tv_sec;
+    text[n > 0 ? n : 0] = '\0';
+    journal.count = 0;
+    char* line = strstr(text, kJournalHead) == text ? text + strlen(kJournalHead) : nullptr;
+    if (line == nullptr || sscanf(line, "%ld\t%8s", &journal.pid, journal.host) != 2) {
+        *news = journal_says(JournalFound::kRefused, "is damaged");
+        return false;
+    }
+    for (line = strchr(line, '\n'); line != nullptr && line[1] != '\0';) {
+        char* end = strchr(++line, '\n');
+        char* temp = strchr(line, '\t');
+        char* target = temp != nullptr ? strchr(temp + 1, '\t') : nullptr;
+        if (end == nullptr || target == nullptr || target > end || journal.count == kJournalEntries ||
+            size_t(target - temp - 1) >= kMaxTempName || size_t(end - target - 1) >= kMaxFileName) {
+            *news = journal_says(JournalFound::kRefused, "is damaged");
+            return false;
+        }
+        JournalEntry& e = journal.entries[journal.count++];
+        e.inode = strtoull(line, nullptr, 10);
+        snprintf(e.temp, sizeof e.temp, "%.*s", int(target - temp - 1), temp + 1);
+        snprintf(e.target, sizeof e.target, "%.*s", int(end - target - 1), target + 1);
+        line = end;
+    }
+    return true;
+}
+
+// Whether each temporary is still to be renamed (pending[i]) or was (its number is the
+// target's now); false (why in *news) for a name outside the folder or a missing temporary.
+bool check_journal(bool* pending, JournalNews* news) {
+    for (int i = 0; i < journal.count; ++i) {
+        const JournalEntry& e = journal.entries[i];
+        struct stat st;
+        char why[sizeof news->why];
+        if (!plain_name(e.temp) || !plain_name(e.target)) {
+            snprintf(why, sizeof why, "names a path outside the folder (%.60s)",
+                     plain_name(e.temp) ? e.target : e.temp);
+            *news = journal_says(JournalFound::kRefused, why);
+            return false;
+        }
+        pending[i] = lstat(e.temp, &st) == 0 && S_ISREG(st.st_mode) && st.st_ino == e.inode;
+        bool done = !pending[i] && lstat(e.target, &st) == 0 && st.st_ino == e.inode;
+        if (!pending[i] && !done) {
+            snprintf(why, sizeof why, "names a temporary that is missing (%.100s)", e.temp);
+            *news = journal_says(JournalFound::kRefused, why);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int journal_begin(const StagedFile* staged, size_t count) {
+    static char text[kJournalBytes];
+    size_t at = size_t(snprintf(text, sizeof text, "%s%ld\t%s\n", kJournalHead,
+                                static_cast<long>(getpid()), host_tag()));
+    for (size_t i = 0; i < count; ++i) {
+        if (!staged[i].staged) continue;
+        if (at + kMaxTempName + kMaxFileName + 24 > sizeof text) return E2BIG;
+        at += size_t(snprintf(text + at, sizeof text - at, "%llu\t%s\t%s\n",
+                              staged[i].file.inode, staged[i].file.temp, staged[i].target));
+    }
+    WholeFile f;
+    if (int error = whole_file_begin(f, kDataFolder, kJournalFile, NewFileMode::kFolder))
+        return error;
+    whole_file_write(f, text, at);
+    int error = whole_file_seal(f);
+    if (error == 0) error = whole_file_place(f, Placement::kReplace);
+    whole_file_discard(f);
+    if (error == 0) folder_sync(kDataFolder);
+    return error;
+}
+
+void journal_end() {
+    unlink(kJournalFile);
+    folder_sync(kDataFolder);
+}
+
+JournalNews finish_journal() {
+    JournalNews& news = journal.news;
+    news = JournalNews{};
+    struct stat st;
+    if (lstat(kJournalFile, &st) != 0) return news;
+    long long changed_s = 0;
+    bool pending[kJournalEntries] = {};
+    if (!read_journal(&news, &changed_s)) {
+        if (S_ISREG(st.st_mode)) journal_end();
+        return news;
+    }
+    char why[sizeof news.why];
+    if (strcmp(journal.host, host_tag()) != 0 || !writer_gone(journal.pid, changed_s)) {
+        snprintf(why, sizeof why, "its writer, process %ld%s, may still run", journal.pid,
+                 strcmp(journal.host, host_tag()) != 0 ? " of another machine" : "");
+        return news = journal_says(JournalFound::kLeft, why);
+    }
+    if (!check_journal(pending, &news)) {
+        journal_end();
+        return news;
+    }
+    for (int i = 0; i < journal.count; ++i) {
+        if (!pending[i]) continue;
+        if (commit_rename(journal.entries[i].temp, journal.entries[i].target) != 0) {
+            snprintf(why, sizeof why, "%s could not be renamed: %s", journal.entries[i].target,
+                     strerror(errno));
+            folder_sync(kDataFolder);
+            return news = journal_says(JournalFound::kLeft, why);
+        }
+        ++news.renamed;
+    }
+    folder_sync(kDataFolder);
+    journal_end();
+    news.found = JournalFound::kFinished;
+    return news;
+}
+
+const JournalNews& journal_news() {
+    return journal.news;
 }

@@ -291,3 +291,33 @@ void file_discard(StagedFile& staged);
 // The rename that puts a whole file of the data folder in place (file_save, file_commit):
 // rename(2); a test may put one in its place that fails.
 extern int (*commit_rename)(const char* from, const char* to);
+
+// ---- The journal of a save of many files, so a crash leaves all of it or none ----
+// Named in the data folder while the renames run.
+inline constexpr char kJournalFile[] = ".varlo.journal";
+// Writes and syncs the journal of the staged files still to be renamed, before the first
+// rename: the writer, and each temporary with its number on the file system and its target.
+// 0 or an errno value (then the caller renames nothing).
+int journal_begin(const StagedFile* staged, size_t count);
+// Removes the journal after the last rename, the folder synced.
+void journal_end();
+// What a look for a journal found.
+enum class JournalFound {
+    kNone,      // no journal
+    kFinished,  // a journal whose writer is gone: its renames finished, the journal removed
+    kLeft,      // a journal left as it is (its writer runs, or a rename failed): why says
+    kRefused,   // a journal that names a path outside the folder or a missing temporary:
+                // nothing renamed, the journal removed; why says
+};
+struct JournalNews {
+    JournalFound found = JournalFound::kNone;
+    int renamed = 0;     // the temporaries renamed over their files
+    char why[200] = "";  // for kLeft and kRefused, in words
+};
+// Finishes a journal left in the data folder by a writer that is gone: every temporary it
+// names was synced before it was written, so the renames are only done. Run by
+// remove_stale_temporaries for the data folder before any temporary goes, so the program
+// and the import both finish one at start-up.
+JournalNews finish_journal();
+// What the last look for a journal found.
+const JournalNews& journal_news();

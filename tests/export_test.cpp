@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -19,11 +20,11 @@
 
 #include "export/command.h"
 #include "export/csv_export.h"
-#include "records/course.h"
-#include "records/game.h"
 #include "storage/bounded_wait.h"
 #include "storage/files.h"
 #include "storage/folder_lock.h"
+#include "records/course.h"
+#include "records/game.h"
 #include "tests/support/data_files.h"
 #include "tests/support/export_run.h"
 #include "tests/support/fields.h"
@@ -1093,4 +1094,102 @@ TEST_F(ExportTest, AnExportBehindAStuckSaveGivesUpAndExits1) {
                               ": a save did not end within 0.2 s, nothing exported\n");
     EXPECT_FALSE(std::filesystem::exists("out/JOHN-games.csv"));
     EXPECT_FALSE(std::filesystem::exists("out/courses.csv"));
+}
+
+namespace {
+
+// A book that lost one of its files since the earlier export: what goes, and what is said.
+struct LostFile {
+    const char* removed;
+    const char* said;
+};
+
+// Each file of the export folder with its contents.
+std::map<std::string, std::string> folder_files(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : directory_names(dir)) files[name] = read_whole(dir + "/" + name);
+    return files;
+}
+
+// The watch's question "end now?": yes once the export has asked it more than stop_after times.
+struct StopAfter {
+    int asked = 0;
+    int stop_after = 0;
+};
+StopAfter stop_after;
+bool stop_when_asked_enough() {
+    return ++stop_after.asked > stop_after.stop_after;
+}
+
+// What an export with these options says.
+std::string report_of(const ExportOptions& options) {
+    char* buf = nullptr;
+    size_t len = 0;
+    FILE* report = open_memstream(&buf, &len);
+    export_book(options, report);
+    fclose(report);
+    std::string text(buf, len);
+    free(buf);
+    return text;
+}
+
+}  // namespace
+
+// A book being removed or copied file by file is never exported as a smaller one: the export
+// folder stays as it is, byte for byte, and the report says which file is missing.
+TEST_F(ExportTest, ABookThatIsNotWholeKeepsTheExportAsItIs) {
+    const LostFile cases[] = {
+        {"pl_names.seq", "score files but no pl_names.seq"},
+        {"JOHN.SEQ", "pl_names.seq names JOHN but JOHN"},
+        {"co_names.seq", "places.rnd but no co_names.seq"},
+        {"places.rnd", "co_names.seq names courses but places.rnd is missing"},
+    };
+    for (const LostFile& c : cases) {
+        SCOPED_TRACE(c.removed);
+        seed();
+        ASSERT_EQ(run(true), 0) << report_text;
+        const auto before = folder_files("out");
+        ASSERT_EQ(unlink(c.removed), 0);
+        EXPECT_EQ(run(true), 1);
+        EXPECT_NE(report_text.find(c.said), std::string::npos) << report_text;
+        EXPECT_NE(report_text.find(": the book is not whole, the export is kept as it is\n"),
+                  std::string::npos)
+            << report_text;
+        EXPECT_EQ(folder_files("out"), before);
+    }
+}
+
+// An export ended between two files (by the watch's SIGTERM) leaves a list of the export's
+// files that owns every file in the folder, whichever run placed it: the next run replaces
+// them all as its own, without --force.
+TEST_F(ExportTest, AnExportEndedBetweenTwoFilesLeavesAListOwningEveryFile) {
+    seed();
+    ExportOptions options;
+    options.out_dir = "out";
+    options.replace_own = true;
+    ASSERT_EQ(export_book(options, stderr), 0);
+    for (int placed : {0, 1, 2}) {  // of the run's three files
+        SCOPED_TRACE(placed);
+        stop_after = StopAfter{0, placed + 1};  // asked once before the list, then once a file
+        ExportRun ran;
+        ExportOptions ended = options;
+        ended.stop_asked = stop_when_asked_enough;
+        ended.run = &ran;
+        export_book(ended, stderr);
+        EXPECT_TRUE(ran.stopped);
+        std::set<std::string> listed;
+        std::istringstream list(read_whole("out/.varlo-export"));
+        std::string line;
+        std::getline(list, line);
+        for (unsigned long long inode; list >> inode >> line;)
+            listed.insert(line + " " + std::to_string(inode));
+        for (const std::string& name : directory_names("out")) {
+            struct stat st;
+            ASSERT_EQ(stat(("out/" + name).c_str(), &st), 0);
+            if (name != ".varlo-export") {
+                EXPECT_EQ(listed.count(name + " " + std::to_string(st.st_ino)), 1u) << name;
+            }
+        }
+        EXPECT_EQ(report_of(options), "");
+    }
 }

@@ -57,9 +57,7 @@ class FiguresTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        for (GameLine& g : open_book.lines) blank_game_line(g);
-        open_book.current_line = 0;
-        open_book.insert_line = 0;
+        open_book.reset();
         blank_course(open_course.record);
         set_text(open_course.record.name, "Elm Park");
         open_course.record.total_par = 72;

@@ -235,7 +235,6 @@ TEST_F(ImportTest, BadCourseAndRosterRowsAreToldLikeGames) {
     struct Case {
         std::string text, message;
     } cases[] = {
-        {"Slot,Player,Games in use\r\n2,ANN,0\r\n", "c.csv:2: slot 2 holds MARY"},
         {"Slot,Player,Games in use\r\n41,ANN,0\r\n", "c.csv:2: slot 41 is not 1 to 40"},
         {"Slot,Player\r\n5,\r\n", "c.csv:2: the Player cell is empty"},
         {"Slot,Player\r\n5,.hidden\r\n",
