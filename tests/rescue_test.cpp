@@ -87,6 +87,9 @@ TEST_F(RescueTest, AHangUpWritesWhatEachScreenHoldsUnsavedBesideItsFile) {
     // A field still open in the editor is rescued as typed so far.
     std::string half_dated = with(john, 60 * kLine, "1/11/20");
     std::string half_yards = with(seeded_[3], 59 * kRecord + 33 + 2, int16_bytes(99));
+    const float pro = 71;
+    std::string half_rating = with(seeded_[3], 59 * kRecord + 21,
+                                   std::string(reinterpret_cast<const char*>(&pro), sizeof pro));
     struct Case {
         const char* what;
         std::vector<int> keys;
@@ -111,6 +114,8 @@ TEST_F(RescueTest, AHangUpWritesWhatEachScreenHoldsUnsavedBesideItsFile) {
          half_dated},
         {"yards half typed on a course card", {kEnter, kUp, kAltS, kAltY, '9', '9'},
          {"places.rnd.save"}, half_yards},
+        {"a rating half typed on a course card", {kEnter, kUp, kAltS, kAltR, '7', '1'},
+         {"places.rnd.save"}, half_rating},
         {"a look at the sheet and a card, nothing typed", {kEnter, kUp, kAltS, kEsc}, {}, ""},
         {"a game typed and saved", {kEnter, '1', '2', kEnter, kEsc, 'Y'}, {}, ""},
         // Only a real change is rescued: the sheet asks to save after the picker, the card's
