@@ -292,12 +292,12 @@ TEST_F(RescueEndToEnd, ARescueFromAnOlderReadIsToldAndTheManualsWayKeepsBoth) {
 
     // The manual's way, as its RECOVERY section gives it.
     const std::string rescue = server_.dir() + "/rescue";
-    const std::string way =
-        "cd " + quote(book_) + " && mkdir " + quote(rescue) +
-        " && cp pl_names.seq co_names.seq places.rnd " + quote(rescue) + " && cp JOHN.seq.save " +
-        quote(rescue + "/JOHN.seq") + " && " + quote(exporter) + " --data " + quote(rescue) + " " +
-        quote(rescue + "/csv") + " && " + quote(import) + " " +
-        quote(rescue + "/csv/JOHN-games.csv") + " && rm JOHN.seq.save";
+    const std::string way = "cd " + quote(book_) + " && mkdir " + quote(rescue) +
+                            " && cp pl_names.seq co_names.seq places.rnd " + quote(rescue) +
+                            " && cp JOHN.seq.save " + quote(rescue + "/JOHN.seq") + " && " +
+                            quote(exporter) + " --data " + quote(rescue) + " " +
+                            quote(rescue + "/csv") + " && " + quote(import) + " " +
+                            quote(rescue + "/csv/JOHN-games.csv") + " && rm JOHN.seq.save";
     ShellRun ran = run_shell(way);
     ASSERT_EQ(ran.status, 0) << ran.out;
     const std::string book = read_whole(book_ + "/JOHN.seq");

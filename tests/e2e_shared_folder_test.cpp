@@ -511,8 +511,8 @@ TEST_F(SharedFolderEndToEnd, ASavesReTakeOfTheFolderIsSaid) {
 // host: every row-25 refusal fits the row and keeps the holder's time.
 TEST_F(SharedFolderEndToEnd, RefusalsWithTheLongestNamesFitRow25WithTheirTime) {
     const time_t now = time(nullptr);
-    const std::string line = std::string(32, 'u') + " " + std::string(64, 'h') + " 4242 " +
-                             std::to_string(now) + "\n";
+    const std::string line =
+        std::string(32, 'u') + " " + std::string(64, 'h') + " 4242 " + std::to_string(now) + "\n";
     tm local;
     localtime_r(&now, &local);
     char since[8];
