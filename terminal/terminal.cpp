@@ -201,6 +201,7 @@ void leave() {
     if (sig == SIGHUP || sig == SIGTERM) run_rescue_hook();
     end_running_helper();  // a PDF being drawn ends with the program, its whole family too
     leave();
+    tell_rescue_failures();  // on standard error, where one is still open
     signal(sig, SIG_DFL);
     raise(sig);
     _exit(128 + sig);
