@@ -212,8 +212,7 @@ int main(int argc, char** argv) {
            watch[2]);
     printf("  --watch idle: %ld wake-ups in 3 s\n", idle);
     int burst = exports_after_an_import(exporter, importer, scratch, seed);
-    printf("  --watch after one import of %d players: %d export(s)\n", kCsvBookPlayers - 1,
-           burst);
+    printf("  --watch after one import of %d players: %d export(s)\n", kCsvBookPlayers - 1, burst);
     fs::remove_all(scratch);
     return 0;
 }
