@@ -6,11 +6,11 @@
 
 #include "conio/conio.h"
 #include "menu/rescue.h"
-#include "storage/folder_lock.h"
 #include "records/game.h"
 #include "records/players.h"
 #include "reports/skins.h"
 #include "scoresheet/sheet.h"
+#include "storage/folder_lock.h"
 #include "ui/folder_guard.h"
 #include "ui/keys.h"
 #include "ui/screen_kit.h"
@@ -169,7 +169,9 @@ void player_menu(const FileResult& names_read) {
     for (;;) {
         while (last_key() != kAltX) {
             draw_player_names(m.player_slot);
-            // Back at the menu: a copy whose folder's holder has left becomes the holder.
+            // Back at the menu: a copy whose folder's holder has left becomes the holder. The
+            // key's update goes out first, so it does not wait on the lock file's checks.
+            con_flush();
             take_folder_if_free();
             next_key();
             act(m);
