@@ -166,19 +166,24 @@ int export_command(int argc, char** argv, FILE* out, FILE* err) {
             options.out_dir = out_dir.c_str();
         }
     }
+    // The watch follows the data folder by the name it was given (a link is not resolved),
+    // made absolute from where the command runs.
+    std::string folder = data_dir != nullptr ? data_dir : "";
+    if (folder.empty() || folder[0] != '/') {
+        char here[4096];
+        folder = current_folder(here, sizeof here) ? here + ("/" + folder) : "";
+    }
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     if (int error = data_dir != nullptr ? enter_folder(data_dir) : 0) {
         fprintf(err, "varlo-export: cannot use the data folder '%s': %s\n",
                 shown_bytes(data_dir).c_str(), strerror(error));
-        return 1;
+        return watch ? kWatchCannotStart : 1;
     }
     if (watch) {
-        char here[4096];
-        if (!current_folder(here, sizeof here)) {
+        if (folder.empty()) {
             fprintf(err, "varlo-export: cannot name the data folder: %s\n", strerror(errno));
-            return 1;
+            return kWatchCannotStart;
         }
-        // The folder named as it was entered, so it is found again should it go and come back.
-        std::string folder = here;
         options.replace_own = true;
         return watch_and_export(options, folder.c_str(), err);
     }

@@ -23,6 +23,7 @@
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"
+#include "records/scoring.h"
 #include "records/stored_date.h"
 
 namespace {
@@ -66,6 +67,9 @@ std::string csv_stem(const char* score_file) {
         std::string_view(score_file, strlen(score_file) - strlen(kScoreFileExtension)));
 }
 
+struct Exporter;
+ScoreTypeCounts score_types_of(const GameLine& g, const Exporter& ex);
+
 struct Exporter {
     Exporter(const ExportOptions& o, FILE* r) : options(o), report(r) {}
     const ExportOptions& options;
@@ -81,6 +85,9 @@ struct Exporter {
     std::vector<std::string> taken_pages;  // the players' page names given so far
     OwnedFiles owned;                      // the files of the export in its folder
     bool stopped = false;                  // the folder cannot be written: no more files are tried
+    bool ended = false;                    // asked to end: no more files are placed
+    std::vector<ExportFolder::Staged> staged;  // files written beside their names, in order
+    std::string gap;  // why the book is not whole (files of it missing), or empty
 
     void say(const std::string& subject, const std::string& what) {
         fprintf(report, "varlo-export: %s: %s\n", shown_bytes(subject).c_str(), what.c_str());
@@ -123,6 +130,8 @@ struct Exporter {
     // starts without its files); one that is there but cannot be used (unreadable, a link,
     // no regular file) is reported with its reason, one of any other size as damaged.
     enum class Read { kMissing, kSkipped, kWhole };
+    Read directory_read = Read::kMissing;  // how "co_names.seq" was read into data.directory
+    Read records_read = Read::kMissing;    // how "places.rnd" was read into data.records
     Read read_exact(const char* name, void* buffer, size_t size,
                     NameMatch match = NameMatch::kAnyCase) {
         FileRead r = file_read(name, buffer, size, match);
@@ -137,6 +146,23 @@ struct Exporter {
         else
             problem(actual, "damaged or short file, skipped");
         return Read::kSkipped;
+    }
+
+    // Whether the watch asked the export to end; once asked, it stays ended.
+    bool end_asked() {
+        ended = ended || (options.stop_asked != nullptr && options.stop_asked());
+        return ended;
+    }
+
+    // Whether the earlier export wrote files for the player of these file names: a book it
+    // had, which a missing score file now would drop from the board.
+    bool had_files(const std::string& stem, int number) const {
+        for (std::string name :
+             {file_name(stem, "-games", number, ".csv"), file_name(stem, "", number, ".html"),
+              file_name(stem, "-handicap", number, ".pdf"),
+              file_name(stem, "-handicap", number, ".svg")})
+            if (owned.listed(name)) return true;
+        return false;
     }
 
     void add(std::string name, std::string text) {
@@ -184,7 +210,10 @@ struct Exporter {
         p.name = name;
         p.stored_name = player;
         for (int i = 0; i < kGameLines; ++i)
-            if (lines[i].running_handicap != 0) p.games.push_back(lines[i]);
+            if (lines[i].running_handicap != 0) {
+                p.games.push_back(lines[i]);
+                p.score_types.push_back(score_types_of(lines[i], *this));
+            }
         if (p.games.empty()) {
             html.no_games.push_back(name);
             return -1;
@@ -202,7 +231,7 @@ struct Exporter {
     // Draws every chart with the PDF helper in one go: with options.charts its two documents
     // are written, and a player's page gets its SVG.
     void write_charts(ExportFolder& folder) {
-        if (charts.empty()) return;
+        if (charts.empty() || end_asked()) return;
         char helper[4096];
         HelperMiss found = locate_pdf_helper(helper, sizeof helper);
         if (found != HelperMiss::kNone) {
@@ -220,6 +249,7 @@ struct Exporter {
         // The pages need the SVG and its phone form, no PDF; --charts the PDF and the SVG.
         ChartForms forms{options.charts, options.html};
         std::vector<DrawnChart> drawn = draw_charts(helper, jobs, what.c_str(), forms);
+        if (end_asked()) return;  // the helper was ended with the watch
         for (size_t i = 0; i < charts.size(); ++i) {
             const PendingChart& c = charts[i];
             DrawnChart& chart = drawn[i];
@@ -253,17 +283,50 @@ struct Exporter {
         write_file(folder, kBoardPage, board_page(html));
     }
 
-    // Writes one file of the export; a problem is reported under its path. A file of the
-    // export's own earlier run is replaced with options.replace_own as with --force.
+    // Writes one file of the export beside its name, to be placed with the rest
+    // (place_files); a problem is reported under its path. A file of the export's own
+    // earlier run is replaced with options.replace_own as with --force.
     void write_file(ExportFolder& folder, const std::string& name, const std::string& text) {
-        if (stopped) return;
+        if (stopped || ended) return;
         owned.meant(name);
-        std::string path = std::string(options.out_dir) + "/" + name;
         int error = 0;
-        unsigned long long inode = 0;
         bool replace = options.force || (options.replace_own && owned.owns(folder, name));
-        switch (folder.write(name.c_str(), text, replace, &error, &inode)) {
-            case ExportFolder::Outcome::kWritten: owned.wrote(name, inode); break;
+        ExportFolder::Staged file;
+        ExportFolder::Outcome outcome = folder.stage(name.c_str(), text, replace, &error, file);
+        if (outcome == ExportFolder::Outcome::kWritten)
+            staged.push_back(file);
+        else
+            tell(name, outcome, error);
+    }
+
+    // Puts every staged file under its name in the order written (the board last), once the
+    // list of the export's files names them all; asked to end, it stops between two files
+    // and removes the temporaries of the rest.
+    void place_files(ExportFolder& folder) {
+        int error = 0;
+        if (!staged.empty() && !stopped && !end_asked() && !owned.promise(folder, staged, &error)) {
+            problem(std::string(options.out_dir) + "/" + kManifestName, strerror(error));
+            stopped = true;
+        }
+        for (ExportFolder::Staged& file : staged) {
+            if (stopped || end_asked()) {
+                ExportFolder::discard(file);
+                continue;
+            }
+            ExportFolder::Outcome outcome = folder.place(file, &error);
+            if (outcome == ExportFolder::Outcome::kWritten)
+                owned.wrote(file.file.name, file.file.inode);
+            else
+                tell(file.file.name, outcome, error);
+        }
+        staged.clear();
+    }
+
+    // Reports a file that was not written, under its path.
+    void tell(const std::string& name, ExportFolder::Outcome outcome, int error) {
+        std::string path = std::string(options.out_dir) + "/" + name;
+        switch (outcome) {
+            case ExportFolder::Outcome::kWritten: break;
             case ExportFolder::Outcome::kAlreadyThere:
                 problem(path, "already there, not overwritten (use --force)");
                 break;
@@ -288,7 +351,7 @@ struct Exporter {
     // A book not read whole (a data file skipped) removes nothing: the earlier export's files
     // of a player whose book is damaged stay until it is read again.
     void finish(ExportFolder& folder, bool read_whole) {
-        if (stopped) return;
+        if (stopped || ended) return;
         bool kinds[4] = {};
         kinds[static_cast<int>(ExportKind::kCsv)] = options.csv && read_whole;
         kinds[static_cast<int>(ExportKind::kChart)] = options.charts && read_whole;
@@ -362,9 +425,42 @@ void next(std::string& row) {
     row += ',';
 }
 
-std::string games_csv(const GameLine* lines) {
+// The packed score types with four decimals, as the score sheet shows them: "7.1100", where
+// the float's shortest form reads 7.109999.
+void add_packed_types(std::string& row, float packed) {
+    char buf[64];  // room for any float in %.4f
+    snprintf(buf, sizeof buf, "%.4f", packed);
+    row += buf;
+}
+
+// The course record a game's place names in the directory as read: the last entry of that
+// name, as the score sheet looks a course up. Null for a blank place, a name the directory
+// does not have, or course files not read whole.
+const CourseRecord* course_of(const GameLine& g, const Exporter& ex) {
+    if (ex.directory_read != Exporter::Read::kWhole || ex.records_read != Exporter::Read::kWhole ||
+        g.place[0] == ' ')
+        return nullptr;
+    const CourseRecord* found = nullptr;
+    for (int i = 0; i < kCourses; ++i) {
+        int32_t k = data.directory.numbers[i];
+        if (strncmp(data.directory.names[i], g.place, sizeof g.place) == 0 && k >= 0 &&
+            k < kCourses)
+            found = &data.records[k];
+    }
+    return found;
+}
+
+// The game's score types counted from its hole strokes; no holes counted (holes 0) when the
+// game has no strokes on any hole or its course is not known.
+ScoreTypeCounts score_types_of(const GameLine& g, const Exporter& ex) {
+    const CourseRecord* course = course_of(g, ex);
+    return course != nullptr ? count_score_types(g, *course) : ScoreTypeCounts{};
+}
+
+std::string games_csv(const GameLine* lines, const Exporter& ex) {
     std::string text =
-        "Line,Date,ISO date,Weather,Place,Par,Rate,Play,Shot,Over,O.P.H,H.C.%,+-,NHC,DEBP.bdto";
+        "Line,Date,ISO date,Weather,Place,Par,Rate,Play,Shot,Over,O.P.H,H.C.%,+-,NHC,DEBP.bdto,"
+        "Eagles or better,Birdies,Pars,Bogeys,Double bogeys,Triple bogeys or worse";
     for (int h = 1; h <= kHoles; ++h) text += ",Hole " + std::to_string(h);
     text += "\r\n";
     for (int i = 0; i < kGameLines; ++i) {
@@ -377,8 +473,14 @@ std::string games_csv(const GameLine* lines) {
         next(row), add_text(row, g.weather, sizeof g.weather);
         next(row), add_text(row, g.place, sizeof g.place);
         for (float v : {g.par, g.rating, g.holes_played, g.strokes, g.over_par, g.over_par_per_hole,
-                        g.handicap_percent, g.against_handicap, g.running_handicap, g.score_types})
+                        g.handicap_percent, g.against_handicap, g.running_handicap})
             next(row), add_number(row, v);
+        next(row), add_packed_types(row, g.score_types);
+        ScoreTypeCounts n = score_types_of(g, ex);
+        for (int count : {n.eagles_or_better, n.birdies, n.pars, n.bogeys, n.doubles, n.worse}) {
+            next(row);
+            if (n.holes > 0) add_number(row, count);
+        }
         for (int h = 1; h <= kHoles; ++h) next(row), add_number(row, g.hole[h]);
         text += row + "\r\n";
     }
@@ -418,6 +520,9 @@ void export_players(Exporter& ex) {
         std::string stem = csv_stem(file), player(player_name(player_slot));
         int number = ex.file_number(stem, player);
         Exporter::Read read = ex.read_exact(file, data.lines, sizeof data.lines, NameMatch::kExact);
+        if (read == Exporter::Read::kMissing && ex.gap.empty() && ex.had_files(stem, number))
+            ex.gap = std::string(kPlayerNamesFile) + " names " + shown_bytes(player) + " but " +
+                     shown_bytes(file) + " is missing";
         bool skipped = read == Exporter::Read::kSkipped;
         add_number(roster, player_slot + 1);
         next(roster),
@@ -427,7 +532,7 @@ void export_players(Exporter& ex) {
         if (skipped) continue;
         // A player without a score file has no games to export, and no CSV file.
         if (ex.options.csv && read == Exporter::Read::kWhole)
-            ex.add(file_name(stem, "-games", number, ".csv"), games_csv(data.lines));
+            ex.add(file_name(stem, "-games", number, ".csv"), games_csv(data.lines, ex));
         int page = ex.options.html ? ex.add_player(stem, number, player, data.lines) : -1;
         if (ex.options.charts || page >= 0) ex.add_chart(stem, number, player, data.lines, page);
     }
@@ -441,17 +546,25 @@ std::string course_header() {
     return text + "\r\n";
 }
 
+// Reads the course directory and, when it is whole, the course records. They are read before
+// the players, so each game's score types are counted with its course's pars.
+void read_courses(Exporter& ex) {
+    ex.directory_read = ex.read_exact(kCourseDirectoryFile, &data.directory, sizeof data.directory);
+    if (ex.directory_read == Exporter::Read::kWhole)
+        ex.records_read = ex.read_exact(kCourseRecordsFile, data.records, sizeof data.records);
+}
+
 void export_courses(Exporter& ex) {
     std::string text = course_header();
-    Exporter::Read dir =
-        ex.read_exact(kCourseDirectoryFile, &data.directory, sizeof data.directory);
-    if (dir == Exporter::Read::kSkipped) return;
-    if (dir == Exporter::Read::kWhole) {
+    if (ex.directory_read == Exporter::Read::kSkipped) return;
+    if (ex.directory_read == Exporter::Read::kWhole) {
         const auto& names = data.directory.names;
         const auto& numbers = data.directory.numbers;
         const CourseRecord* records = data.records;
-        Exporter::Read places =
-            ex.read_exact(kCourseRecordsFile, data.records, sizeof data.records);
+        Exporter::Read places = ex.records_read;
+        if (places == Exporter::Read::kMissing && names[0][0] != ' ' && ex.gap.empty())
+            ex.gap = std::string(kCourseDirectoryFile) + " names courses but " +
+                     kCourseRecordsFile + " is missing";
         for (int i = 0; i < kCourses && names[i][0] != ' '; ++i) {
             int32_t k = numbers[i];
             if (k < 0 || k >= kCourses) {
@@ -502,12 +615,14 @@ namespace {
 // The exporter's side of a bounded wait: one line on the report when a wait has lasted
 // show_after_ms, and nothing more; there is no one to press Esc, so the limit ends it.
 struct ReportedWait {
-    FILE* report = nullptr;  // where the line goes
-    bool told = false;       // the line of the wait in progress was written
+    FILE* report = nullptr;             // where the line goes
+    bool told = false;                  // the line of the wait in progress was written
+    bool (*stop_asked)() = nullptr;     // the watch's end, which ends the wait too
 };
 ReportedWait reported_wait;
 
 bool report_keeps_waiting(void*, const char* what, int elapsed_ms, int) {
+    if (reported_wait.stop_asked != nullptr && reported_wait.stop_asked()) return false;
     if (!reported_wait.told && elapsed_ms >= wait_limits.show_after_ms) {
         fprintf(reported_wait.report, "varlo-export: waiting for %s\n", what);
         fflush(reported_wait.report);
@@ -523,8 +638,8 @@ void report_wait_finished(void*) {
 // Installs the exporter's waiter for one export and puts back the one before.
 class ReportWaits {
   public:
-    explicit ReportWaits(FILE* report) {
-        reported_wait = ReportedWait{report, false};
+    ReportWaits(FILE* report, bool (*stop_asked)()) {
+        reported_wait = ReportedWait{report, false, stop_asked};
         before_ = install_waiter(Waiter{report_keeps_waiting, report_wait_finished, nullptr});
     }
     ~ReportWaits() { install_waiter(before_); }
@@ -547,6 +662,24 @@ bool holds_a_book() {
     return name_taken(kPlayerNamesFile) || name_taken(kCourseDirectoryFile);
 }
 
+// Why the book is not whole, seen from its files alone: the data of a file that is there
+// needs another that is missing (a book being removed or copied file by file). Empty when
+// there is no such gap.
+std::string book_gap() {
+    const char* const book_files[] = {kPlayerNamesFile, kCourseDirectoryFile, nullptr};
+    if (!name_taken(kPlayerNamesFile) && name_ending_taken(kScoreFileExtension, book_files))
+        return std::string("score files but no ") + kPlayerNamesFile;
+    if (!name_taken(kCourseDirectoryFile) && name_taken(kCourseRecordsFile))
+        return std::string(kCourseRecordsFile) + " but no " + kCourseDirectoryFile;
+    return "";
+}
+
+// The end of an export's run, for the caller that asked (options.run).
+int export_ended(const Exporter& ex, int book_problems) {
+    if (ex.options.run != nullptr) *ex.options.run = ExportRun{book_problems, ex.ended, false};
+    return ex.problems;
+}
+
 }  // namespace
 
 int export_book(const ExportOptions& options, FILE* report) {
@@ -554,10 +687,11 @@ int export_book(const ExportOptions& options, FILE* report) {
     // and no export folder is made in it.
     if (!holds_a_book()) {
         fprintf(report, "varlo-export: no VARLO book in '%s'\n", data_folder().c_str());
+        if (options.run != nullptr) *options.run = ExportRun{1, false, true};
         return 1;
     }
     Exporter ex{options, report};
-    ReportWaits waits(report);
+    ReportWaits waits(report, options.stop_asked);
     ExportFolder folder;
     // The default folder, inside the data folder, is never followed out of it through a
     // link; a folder named on the command line is the user's choice.
@@ -569,7 +703,7 @@ int export_book(const ExportOptions& options, FILE* report) {
             ex.problem(options.out_dir, "is a link whose target is missing");
         else
             ex.problem(options.out_dir, strerror(errno));
-        return ex.problems;
+        return export_ended(ex, 0);
     }
     ex.owned.load(folder, options.out_dir, report);
     {
@@ -578,20 +712,31 @@ int export_book(const ExportOptions& options, FILE* report) {
         std::string what = "a save in '" + data_folder() + "' to end";
         FolderRead reading(what.c_str());
         if (!reading.ok()) {
+            if (ex.end_asked()) return export_ended(ex, 0);
             char limit[32];
             snprintf(limit, sizeof limit, "%g s", wait_limits.lock_ms / 1000.0);
             ex.problem(data_folder(),
                        std::string("a save did not end within ") + limit + ", nothing exported");
-            return ex.problems;
+            return export_ended(ex, 0);
         }
-        export_players(ex);
-        if (options.csv || options.html) export_courses(ex);
+        if (options.reading != nullptr) options.reading();
+        ex.gap = book_gap();
+        if (ex.gap.empty() && (options.csv || options.html)) read_courses(ex);
+        if (ex.gap.empty()) export_players(ex);
+        if (ex.gap.empty() && (options.csv || options.html)) export_courses(ex);
+    }
+    // A book being removed or copied file by file is never exported as a smaller one.
+    if (!ex.gap.empty()) {
+        ex.problem(data_folder(), ex.gap + ": the book is not whole, the export is kept as it is");
+        return export_ended(ex, ex.problems);
     }
     bool read_whole = ex.problems == 0;
+    int book_problems = ex.problems;
     ex.write_files(folder);
     ex.write_charts(folder);
     ex.write_pages(folder);
+    ex.place_files(folder);
     ex.finish(folder, read_whole);
     folder.sync();  // every rename of the run reaches the disk
-    return ex.problems;
+    return export_ended(ex, book_problems);
 }

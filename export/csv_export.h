@@ -17,6 +17,19 @@ struct ExportOptions {
     bool html = false;            // write the handicap board's web pages (export/html_pages.h)
     bool replace_own = false;     // replace the files of the export's own earlier run
     const char* title = nullptr;  // the club's name on the pages, UTF-8; nullptr: none
+    // For the watch: asked between two files whether to end (no further file is placed),
+    // told once the data files' read lock is held, and given how the run ended.
+    bool (*stop_asked)() = nullptr;
+    void (*reading)() = nullptr;
+    struct ExportRun* run = nullptr;
+};
+
+// How an export ended, beyond its count of problems.
+struct ExportRun {
+    int book_problems = 0;  // of the book itself (a file damaged, missing, no book): only a
+                            // change in the data folder mends them
+    bool stopped = false;   // stop_asked said so: files not placed were left as they were
+    bool no_book = false;   // the data folder holds no book at all
 };
 
 // Writes the CSV files (and the charts, drawn by the PDF helper after the data files are

@@ -24,23 +24,42 @@ bool ExportFolder::open(const char* path, bool follow_link) {
 
 ExportFolder::Outcome ExportFolder::write(const char* name, const std::string& text, bool replace,
                                           int* error, unsigned long long* inode) {
+    Staged staged;
+    Outcome staging = stage(name, text, replace, error, staged);
+    if (staging != Outcome::kWritten) return staging;
+    if (inode != nullptr) *inode = staged.file.inode;
+    return place(staged, error);
+}
+
+ExportFolder::Outcome ExportFolder::stage(const char* name, const std::string& text, bool replace,
+                                          int* error, Staged& staged) {
     // A folder in the way is one whether replacing or not: --force cannot help there.
     if (folder_holds_folder(fd_, name)) return Outcome::kFolderThere;
-    // A file replaced keeps its permissions, as an overwrite would have kept them. The
-    // folder is synced once, after the last rename of the run (sync).
-    WholeFile file;
-    int why = whole_file_begin(file, fd_, name, NewFileMode::kUmaskOrOld);
+    // A file replaced keeps its permissions, as an overwrite would have kept them.
+    staged.replace = replace;
+    int why = whole_file_begin(staged.file, fd_, name, NewFileMode::kUmaskOrOld);
     if (why == 0) {
-        if (inode != nullptr) *inode = file.inode;
-        whole_file_write(file, text.data(), text.size());
-        why = whole_file_seal(file);
+        whole_file_write(staged.file, text.data(), text.size());
+        why = whole_file_seal(staged.file);
     }
-    if (why == 0) why = whole_file_place(file, replace ? Placement::kReplace : Placement::kOnlyNew);
-    whole_file_discard(file);
     if (why == 0) return Outcome::kWritten;
-    if (!replace && why == EEXIST) return Outcome::kAlreadyThere;
+    whole_file_discard(staged.file);
     *error = why;
     return Outcome::kFailed;
+}
+
+ExportFolder::Outcome ExportFolder::place(Staged& staged, int* error) {
+    // The folder is synced once, after the last rename of the run (sync).
+    int why = whole_file_place(staged.file, staged.replace ? Placement::kReplace : Placement::kOnlyNew);
+    whole_file_discard(staged.file);
+    if (why == 0) return Outcome::kWritten;
+    if (!staged.replace && why == EEXIST) return Outcome::kAlreadyThere;
+    *error = why;
+    return Outcome::kFailed;
+}
+
+void ExportFolder::discard(Staged& staged) {
+    whole_file_discard(staged.file);
 }
 
 ExportFolder::Found ExportFolder::read(const char* name, size_t cap, std::string& text,

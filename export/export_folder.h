@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+#include "storage/files.h"
+
 class ExportFolder {
   public:
     ExportFolder() = default;
@@ -28,6 +30,21 @@ class ExportFolder {
     // *inode (when given) is the written file's number on its file system.
     Outcome write(const char* name, const std::string& text, bool replace, int* error,
                   unsigned long long* inode = nullptr);
+
+    // A file written whole beside its name and not yet under it, so that the list of the
+    // export's files can name it (file.inode) before it appears.
+    struct Staged {
+        WholeFile file;        // the synced temporary
+        bool replace = false;  // put over whatever file is there, else only where none is
+    };
+    // Writes text as the temporary for name (kWritten: staged). Outcomes as write's, but a
+    // name taken (without replace) is told again by place, which looks once more.
+    Outcome stage(const char* name, const std::string& text, bool replace, int* error,
+                  Staged& staged);
+    // Puts a staged file under its name, or removes its temporary on failure.
+    Outcome place(Staged& staged, int* error);
+    // Removes a staged file's temporary (nothing once placed).
+    static void discard(Staged& staged);
 
     enum class Found {
         kRead,     // text holds the file

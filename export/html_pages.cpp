@@ -352,7 +352,13 @@ const Heading kSheetHeadings[] = {
     {"NHC", "running handicap after the game: the last ten games' handicap percentage"},
     {"DEBP.bdto",
      "holes by score, one digit each: Double eagles, Eagles, Birdies, Pars . bogeys, "
-     "double bogeys, triple bogeys, others"},
+     "double bogeys, triple bogeys, others; a count of ten carries into the digit before"},
+    {"Eagles", "holes two or more under par"},
+    {"Birdies", "holes one under par"},
+    {"Pars", "holes at par"},
+    {"Bogeys", "holes one over par"},
+    {"Doubles", "holes two over par"},
+    {"Worse", "holes three or more over par"},
 };
 
 // The course the game names, as a link to its card on the courses page when the directory
@@ -379,7 +385,8 @@ std::string games_table(const HtmlPlayer& p, const HtmlBook& book) {
         t += "</th>";
     }
     t += "</tr></thead>\n<tbody>\n";
-    for (const GameLine& g : p.games) {
+    for (size_t i = 0; i < p.games.size(); ++i) {
+        const GameLine& g = p.games[i];
         t += "<tr><th scope=\"row\" class=\"date\">" + markup_text(shown_date(g)) + "</th>" +
              cell("text", markup_text(stored(g.weather, sizeof g.weather))) + course_cell(g, book);
         struct Figure {
@@ -396,6 +403,10 @@ std::string games_table(const HtmlPlayer& p, const HtmlBook& book) {
                        {"%.1f", g.running_handicap},
                        {"%.4f", g.score_types}};
         for (const Figure& f : figures) t += cell("num", number(f.format, f.value));
+        // The counts of the score types, empty for a game without hole strokes.
+        ScoreTypeCounts n = i < p.score_types.size() ? p.score_types[i] : ScoreTypeCounts{};
+        for (int count : {n.eagles_or_better, n.birdies, n.pars, n.bogeys, n.doubles, n.worse})
+            t += cell("num", n.holes > 0 ? std::to_string(count) : "");
         t += "</tr>\n";
     }
     t += "</tbody>\n</table>\n</div>\n<dl class=\"legend\">\n";
@@ -646,12 +657,11 @@ std::string stylesheet() {
            "figure svg { display: block; width: 100%; height: auto; max-width: 48rem;\n"
            "  font-family: \"DejaVu Sans Mono\", monospace; }\n"
            "figcaption { color: #444444; }\n"
-           "/* The chart's phone form on a narrow screen, its page form elsewhere. */\n"
-           "figure svg.phone { display: none; max-width: 30rem; }\n"
-           "@media (max-width: 40rem) {\n"
-           "  figure svg.wide { display: none; }\n"
-           "  figure svg.phone { display: block; }\n"
-           "}\n"
+           "/* On a screen the chart's phone form, whose text is 12 units at the least, shown\n"
+           "   360 to 480 px wide; its page form, whose smallest text is 7 units of 792, on\n"
+           "   paper only. */\n"
+           "figure svg.wide { display: none; }\n"
+           "figure svg.phone { max-width: 30rem; }\n"
            "@media (max-width: 30rem) {\n"
            "  body { font-size: 0.9rem; padding: 0.25rem; }\n"
            "  th, td { padding: 0.2rem 0.3rem; }\n"

@@ -37,9 +37,34 @@ void OwnedFiles::load(ExportFolder& folder, const std::string& shown_dir, FILE* 
 
 bool OwnedFiles::owns(ExportFolder& folder, const std::string& name) const {
     unsigned long long inode = 0;
-    for (const ManifestEntry& e : before_)
-        if (e.name == name) return folder.inode_of(name.c_str(), &inode) && inode == e.inode;
-    return false;
+    if (!listed(name) || !folder.inode_of(name.c_str(), &inode)) return false;
+    // A run ended before its final list leaves a name listed with the old and the new file.
+    return std::any_of(before_.begin(), before_.end(), [&](const ManifestEntry& e) {
+        return e.name == name && e.inode == inode;
+    });
+}
+
+bool OwnedFiles::listed(const std::string& name) const {
+    return std::any_of(before_.begin(), before_.end(),
+                       [&](const ManifestEntry& e) { return e.name == name; });
+}
+
+bool OwnedFiles::promise(ExportFolder& folder, const std::vector<ExportFolder::Staged>& staged,
+                         int* error) {
+    std::vector<ManifestEntry> list = before_;
+    for (const ExportFolder::Staged& s : staged) list.push_back({s.file.name, s.file.inode});
+    return write_list(folder, list, error);
+}
+
+bool OwnedFiles::write_list(ExportFolder& folder, std::vector<ManifestEntry>& list, int* error) {
+    std::sort(list.begin(), list.end(), [](const ManifestEntry& a, const ManifestEntry& b) {
+        return a.name < b.name || (a.name == b.name && a.inode < b.inode);
+    });
+    switch (folder.write(kManifestName, manifest_text(list), true, error)) {
+        case ExportFolder::Outcome::kWritten: return true;
+        case ExportFolder::Outcome::kFolderThere: *error = EISDIR; return false;
+        default: return false;
+    }
 }
 
 void OwnedFiles::meant(const std::string& name) {
@@ -58,12 +83,12 @@ void OwnedFiles::wrote(const std::string& name, unsigned long long inode) {
 bool OwnedFiles::finish(ExportFolder& folder, const bool kinds[4], bool remove, Left& left,
                         int* error) {
     std::vector<ManifestEntry> list = written_;
-    auto listed = [&](const std::string& name) {
+    auto in_list = [&](const std::string& name) {
         return std::any_of(list.begin(), list.end(),
                            [&](const ManifestEntry& e) { return e.name == name; });
     };
     for (const ManifestEntry& e : before_) {
-        if (listed(e.name)) continue;
+        if (in_list(e.name)) continue;
         unsigned long long now = 0;
         // Gone, or another file there now: no longer the export's.
         if (!folder.inode_of(e.name.c_str(), &now) || now != e.inode) continue;
@@ -82,11 +107,5 @@ bool OwnedFiles::finish(ExportFolder& folder, const bool kinds[4], bool remove, 
             list.push_back(e);
         }
     }
-    std::sort(list.begin(), list.end(),
-              [](const ManifestEntry& a, const ManifestEntry& b) { return a.name < b.name; });
-    switch (folder.write(kManifestName, manifest_text(list), true, error)) {
-        case ExportFolder::Outcome::kWritten: return true;
-        case ExportFolder::Outcome::kFolderThere: *error = EISDIR; return false;
-        default: return false;
-    }
+    return write_list(folder, list, error);
 }

@@ -1,42 +1,41 @@
-// The watch of the data folder: one inotify descriptor on the folder and a pipe the signal
-// handler writes, both polled in steps of at most kStepMs.
+// The watch of the data folder by its name: one inotify descriptor on the folder (or, while it
+// is gone, on its parent), the mount table and a pipe the signal handler writes, all in one
+// poll that sleeps until one of them speaks or the caller's time is up.
 #include "helper/folder_watch.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
-#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "storage/files.h"
 #include "helper/pdf_helper.h"
+#include "storage/files.h"
+#include "storage/system_files.h"
 
 namespace {
 
-// The longest single sleep in poll: every wait is a run of these, each bounded.
-constexpr int kStepMs = 1000;
+// While even the folder's parent is gone nothing can be watched: the name is looked for
+// after kFirstLookMs, then twice as long each time up to kLongestLookMs.
+constexpr int kFirstLookMs = 1000;
+constexpr int kLongestLookMs = 60 * 1000;
 
 // What the signal handler and the waits share.
 struct WatchSignals {
     int pipe[2] = {-1, -1};          // written once by the handler: the wait ends
     volatile sig_atomic_t stop = 0;  // SIGTERM or SIGINT came
-    volatile sig_atomic_t busy = 0;  // an export runs: the signal ends the program
 };
 WatchSignals watch_signals;
 
-void on_stop_signal(int sig) {
-    watch_signals.stop = 1;
-    if (watch_signals.busy) {
-        kill_running_helper();
-        signal(sig, SIG_DFL);
-        raise(sig);
-        return;
-    }
+void on_stop_signal(int) {
     int saved = errno;
+    watch_signals.stop = 1;
+    // A chart being drawn ends with the watch; the export sees the helper gone and stops.
+    kill_running_helper();
     char byte = 1;
     ssize_t written = write(watch_signals.pipe[1], &byte, 1);  // a full pipe holds the news
     (void)written;
@@ -49,20 +48,46 @@ bool data_file(const char* name) {
     return data_file_name(name, strlen(name));
 }
 
-// Polls the descriptor (or none, -1) and the signal pipe for at most timeout_ms, in steps.
-// 1: the descriptor is readable, 0: the time passed, -1: stopped.
-int wait_readable(int fd, int timeout_ms) {
-    while (timeout_ms > 0) {
-        if (watch_signals.stop) return -1;
-        pollfd fds[2] = {{watch_signals.pipe[0], POLLIN, 0}, {fd, POLLIN, 0}};
-        int step = timeout_ms < kStepMs ? timeout_ms : kStepMs;
-        int n = poll(fds, fd >= 0 ? 2 : 1, step);
-        if (n < 0 && errno != EINTR) return 0;
-        if (watch_signals.stop) return -1;
-        if (n > 0 && fd >= 0 && (fds[1].revents & POLLIN)) return 1;
-        if (n >= 0) timeout_ms -= step;
+long long now_ms() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
+}
+
+// A new inotify descriptor watching path with mask: the descriptor, or -1 with errno set.
+int inotify_on(const char* path, uint32_t mask) {
+    int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0) return -1;
+    if (inotify_add_watch(fd, path, mask) < 0) {
+        int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
     }
-    return 0;
+    return fd;
+}
+
+void close_fd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+// Reads the parent's events, which only wake the wait to look at the name again; false when
+// the parent itself went, so nothing more comes from it.
+bool parent_stays(int fd) {
+    bool stays = true;
+    alignas(inotify_event) char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+        for (char* p = buf; p < buf + n;) {
+            const inotify_event* e = reinterpret_cast<const inotify_event*>(p);
+            p += sizeof(inotify_event) + e->len;
+            if (e->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) stays = false;
+        }
+    return stays;
+}
+
+bool folder_there(const char* path) {
+    return is_folder(path);
 }
 
 }  // namespace
@@ -72,11 +97,8 @@ void stop_watch_on_signals() {
     struct sigaction stop = {};
     stop.sa_handler = on_stop_signal;
     sigemptyset(&stop.sa_mask);
+    stop.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGINT}) sigaction(sig, &stop, nullptr);
-}
-
-void set_watch_busy(bool busy) {
-    watch_signals.busy = busy;
 }
 
 bool watch_stopped() {
@@ -88,56 +110,127 @@ FolderWatch::~FolderWatch() {
 }
 
 void FolderWatch::close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    close_fd(folder_fd_);
+    close_fd(parent_fd_);
+    if (mounts_fd_ >= 0) input_close(mounts_fd_);
+    mounts_fd_ = -1;
+    gone_pending_ = false;
 }
 
-bool FolderWatch::open(const char* path) {
+bool FolderWatch::follow(const char* path) {
     close();
-    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ < 0) return false;
+    path_ = path;
     const uint32_t mask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CREATE |
-                          IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-    if (inotify_add_watch(fd_, path, mask) < 0) {
-        int error = errno;
-        close();
-        errno = error;
-        return false;
-    }
+                          IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+    folder_fd_ = inotify_on(path, mask);
+    if (folder_fd_ < 0) return false;
+    folder_identity(path, &device_, &inode_);
+    // A folder mounted over the name, or its file system unmounted and mounted again, shows
+    // in the mount table and nowhere else. Without it the watch still follows every other way.
+    long long size = 0;
+    int error = 0;
+    mounts_fd_ = input_open("/proc/self/mountinfo", &size, &error);
+    look_ms_ = kFirstLookMs;
     return true;
 }
 
-FolderWatch::Event FolderWatch::wait(int timeout_ms, std::vector<std::string>& names) {
-    for (;;) {
-        int ready = wait_readable(fd_, timeout_ms);
-        if (ready < 0) return Event::kStop;
-        if (ready == 0) return Event::kQuiet;
-        alignas(inotify_event) char buf[16 * 1024];
-        ssize_t n = read(fd_, buf, sizeof buf);
-        if (n <= 0) continue;
-        bool changed = false, gone = false;
+// Whether the name is still the folder being watched.
+bool FolderWatch::same_folder() const {
+    unsigned long long device = 0, inode = 0;
+    return folder_identity(path_.c_str(), &device, &inode) && device == device_ && inode == inode_;
+}
+
+// The folder went: from now on its parent is watched for the name's return (made, or
+// renamed in). False when even the parent cannot be watched (then the name is looked for).
+bool FolderWatch::watch_parent() {
+    close_fd(folder_fd_);
+    close_fd(parent_fd_);
+    std::string parent = path_.substr(0, path_.rfind('/'));
+    if (parent.empty()) parent = "/";
+    parent_fd_ = inotify_on(parent.c_str(), IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF |
+                                                IN_MOVE_SELF | IN_ONLYDIR);
+    return parent_fd_ >= 0;
+}
+
+FolderWatch::Event FolderWatch::read_folder_events(std::vector<std::string>& names) {
+    Event found = Event::kQuiet;
+    alignas(inotify_event) char buf[16 * 1024];
+    for (ssize_t n; (n = read(folder_fd_, buf, sizeof buf)) > 0;) {
         for (char* p = buf; p < buf + n;) {
             const inotify_event* e = reinterpret_cast<const inotify_event*>(p);
-            if (e->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) gone = true;
-            if (e->mask & IN_Q_OVERFLOW) changed = true;  // events lost: something changed
-            if (e->len > 0 && data_file(e->name)) {
-                changed = true;
-                bool known = false;
-                for (const std::string& name : names) known |= name == e->name;
-                if (!known) names.emplace_back(e->name);
-            }
             p += sizeof(inotify_event) + e->len;
+            if (e->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) {
+                found = Event::kGone;
+                continue;
+            }
+            bool lost = e->mask & IN_Q_OVERFLOW;  // events lost: something changed
+            if (!lost && (e->len == 0 || !data_file(e->name))) continue;
+            if (found != Event::kGone)
+                found = (e->mask & IN_MOVED_TO) && found != Event::kChanged ? Event::kSaved
+                                                                            : Event::kChanged;
+            std::string name = lost ? "?" : e->name;
+            bool known = false;
+            for (const std::string& had : names) known |= had == name;
+            if (!known) names.push_back(name);
         }
-        if (gone) return Event::kGone;
-        if (changed) return Event::kChanged;
     }
+    return found;
 }
 
-bool watch_pause(int timeout_ms) {
-    return wait_readable(-1, timeout_ms) >= 0;
+bool FolderWatch::still_there() {
+    if (folder_fd_ >= 0 && same_folder()) return true;
+    if (folder_fd_ >= 0) watch_parent();
+    return false;
 }
 
-bool folder_there(const char* path) {
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+void FolderWatch::forget_changes() {
+    std::vector<std::string> names;
+    if (folder_fd_ >= 0 && read_folder_events(names) == Event::kGone) gone_pending_ = true;
+}
+
+FolderWatch::Event FolderWatch::wait(int timeout_ms, std::vector<std::string>& names) {
+    const long long deadline = now_ms() + timeout_ms;
+    for (;;) {
+        if (watch_signals.stop) return Event::kStop;
+        if (gone_pending_) {
+            gone_pending_ = false;
+            watch_parent();
+            return Event::kGone;
+        }
+        if (folder_fd_ < 0 && folder_there(path_.c_str()) && follow(path_.c_str()))
+            return Event::kBack;
+        // A parent that went may be back too: watched again, else looked at after a while.
+        if (folder_fd_ < 0 && parent_fd_ < 0 && watch_parent()) continue;
+        long long left = deadline - now_ms();
+        if (left <= 0) return Event::kQuiet;
+        int step = static_cast<int>(left);
+        if (folder_fd_ < 0 && parent_fd_ < 0) {
+            step = step < look_ms_ ? step : look_ms_;
+            look_ms_ = look_ms_ * 2 < kLongestLookMs ? look_ms_ * 2 : kLongestLookMs;
+        }
+        int watched = folder_fd_ >= 0 ? folder_fd_ : parent_fd_;
+        pollfd fds[3] = {{watch_signals.pipe[0], POLLIN, 0},
+                         {watched, POLLIN, 0},
+                         {mounts_fd_, POLLPRI, 0}};
+        int n = poll(fds, 3, step);
+        if (n < 0 && errno != EINTR) return Event::kQuiet;
+        if (watch_signals.stop) return Event::kStop;
+        if (n <= 0) continue;
+        if ((fds[2].revents & (POLLPRI | POLLERR)) && folder_fd_ >= 0 && !same_folder()) {
+            watch_parent();
+            return Event::kGone;
+        }
+        if (fds[1].revents & POLLIN) {
+            if (folder_fd_ < 0) {
+                if (!parent_stays(parent_fd_)) close_fd(parent_fd_);
+                continue;  // the name is looked at again above
+            }
+            Event e = read_folder_events(names);
+            if (e == Event::kGone) {
+                watch_parent();
+                return e;
+            }
+            if (e != Event::kQuiet) return e;
+        }
+    }
 }

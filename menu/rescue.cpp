@@ -10,11 +10,14 @@
 #include "records/game.h"
 #include "records/players.h"
 #include "scoresheet/sheet.h"
+#include "ui/keys.h"
 #include "ui/screen_kit.h"
 
 void rescue_changes() {
-    // Nobody is left to read a failure (the terminal is gone): each file is tried, and a
-    // read-only copy, whose saves the file layer refuses, writes none.
+    // Nobody is left to read a failure (the terminal is gone): each file is tried. A copy
+    // that lost the folder meanwhile writes its rescue too; one read-only from its start,
+    // which typed nothing, writes none. A field half typed is rescued as it stands.
+    keep_open_field();
     if (changed_book() >= 0) save_file_beside(changed_book());
     if (player_names_changed()) save_player_names_beside();
     if (unsaved_course_changes().record) save_course_record_beside();

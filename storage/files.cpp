@@ -476,8 +476,11 @@ void remember_written(const char* actual, const struct stat& st, const void* dat
     stamp->sum = add_to_sum(kSumStart, data, size);
 }
 
+// True when the file under actual holds the bytes this copy last read or wrote. A touch, or
+// the same bytes copied over it (a backup or sync tool does both), changes its time but not
+// its bytes: that is no change, and the stamp takes the new time.
 bool unchanged(const char* actual) {
-    const ReadStamp* then = find_stamp(actual);
+    ReadStamp* then = find_stamp(actual);
     if (then == nullptr || then->in_place) return true;
     ReadStamp now;
     int fd = open(actual, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -489,9 +492,9 @@ bool unchanged(const char* actual) {
     }
     bool read = stamp_open_file(fd, &now);
     close(fd);
-    return read && then->present && now.size == then->size &&
-           now.mtime.tv_sec == then->mtime.tv_sec && now.mtime.tv_nsec == then->mtime.tv_nsec &&
-           now.sum == then->sum;
+    if (!read || !then->present || now.size != then->size || now.sum != then->sum) return false;
+    then->mtime = now.mtime;
+    return true;
 }
 
 }  // namespace
@@ -691,50 +694,6 @@ FileResult file_append(const char* name, const void* data, size_t size) {
 
 namespace {
 
-// Why the file on disk under actual may not be replaced; 0 when it may (or is missing).
-int refuse_replacing(const char* actual) {
-    // A holder whose lock file was removed or replaced may hold the folder no more.
-    check_folder_lock();
-    if (!folder_writable()) return kFolderHeld;
-    struct stat st;
-    // Nothing there is nothing to lose: a book made new, or one removed since, is written.
-    if (lstat(actual, &st) != 0) return errno == ENOENT ? 0 : errno;
-    if (S_ISLNK(st.st_mode)) return ELOOP;
-    if (S_ISDIR(st.st_mode)) return EISDIR;
-    if (!S_ISREG(st.st_mode)) return ENODEV;
-    if (find_unread(actual) >= 0 || access(actual, R_OK) != 0) return kNotRead;
-    if (!replaceable(actual)) return kChangedSinceRead;
-    // A file that may not be written keeps its contents, as it would with an open for writing.
-    if (access(actual, W_OK) != 0) return EACCES;
-    return 0;
-}
-
-}  // namespace
-
-FileResult file_save(const char* name, const void* data, size_t size, NameMatch match) {
-    char actual[kMaxFileName];
-    if (!find_name(name, match, actual, sizeof actual)) return file_result(name, EINVAL, false);
-    if (int refused = refuse_replacing(actual)) return file_result(actual, refused, false);
-    // Nothing is written until the write lock is had; a save that waited in vain did not
-    // happen.
-    FolderWrite writing;
-    if (!writing.ok()) return file_result(actual, writing.error(), false);
-    WholeFile f;
-    if (int error = whole_file_begin(f, kDataFolder, actual, NewFileMode::kLikeOld))
-        return file_result(actual, error, false);
-    whole_file_write(f, data, size);
-    struct stat written;
-    int error = whole_file_seal(f, &written);
-    if (error == 0) error = whole_file_place(f, Placement::kReplace);
-    whole_file_discard(f);
-    if (error != 0) return file_result(actual, error);
-    folder_sync(kDataFolder);
-    remember_written(actual, written, data, size);
-    return file_result(actual, 0);
-}
-
-namespace {
-
 // True when the file under actual is a regular file that holds exactly data's size bytes, or
 // is missing and data is what a missing file reads as (missing_image, when given).
 bool holds_already(const char* actual, const void* data, size_t size, const void* missing_image) {
@@ -760,12 +719,82 @@ bool holds_already(const char* actual, const void* data, size_t size, const void
 
 }  // namespace
 
+namespace {
+
+// Why the file on disk under actual may not be replaced; 0 when it may (or is missing).
+int refuse_replacing(const char* actual) {
+    // A holder whose lock file was removed or replaced may hold the folder no more.
+    check_folder_lock();
+    if (!folder_writable()) return kFolderHeld;
+    struct stat st;
+    // Nothing there is nothing to lose: a book made new, or one removed since, is written.
+    if (lstat(actual, &st) != 0) return errno == ENOENT ? 0 : errno;
+    if (S_ISLNK(st.st_mode)) return ELOOP;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return ENODEV;
+    if (find_unread(actual) >= 0 || access(actual, R_OK) != 0) return kNotRead;
+    if (!replaceable(actual)) return kChangedSinceRead;
+    // A file that may not be written keeps its contents, as it would with an open for writing.
+    if (access(actual, W_OK) != 0) return EACCES;
+    return 0;
+}
+
+// A save of data over actual that need not write: the file holds these bytes already (a save
+// with nothing changed, or another copy's save of the same). Its time stays, so nobody else's
+// stamp of it goes stale, and this copy's stamp is of it as it is. False when it must write.
+bool same_as_saved(const char* actual, const void* data, size_t size) {
+    if (!holds_already(actual, data, size, nullptr)) return false;
+    int fd = open(actual, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    remember_read(actual, fd);
+    if (fd >= 0) close(fd);
+    return true;
+}
+
+// Why a save of data over actual may not go on (refuse_replacing), or 0; *same is then true
+// when it need not write at all.
+int refuse_saving(const char* actual, const void* data, size_t size, bool* same) {
+    *same = false;
+    int refused = refuse_replacing(actual);
+    if (refused != 0 && refused != kChangedSinceRead) return refused;
+    *same = same_as_saved(actual, data, size);
+    return *same ? 0 : refused;
+}
+
+}  // namespace
+
+FileResult file_save(const char* name, const void* data, size_t size, NameMatch match) {
+    char actual[kMaxFileName];
+    if (!find_name(name, match, actual, sizeof actual)) return file_result(name, EINVAL, false);
+    bool same = false;
+    if (int refused = refuse_saving(actual, data, size, &same))
+        return file_result(actual, refused, false);
+    if (same) return file_result(actual, 0);
+    // Nothing is written until the write lock is had; a save that waited in vain did not
+    // happen.
+    FolderWrite writing;
+    if (!writing.ok()) return file_result(actual, writing.error(), false);
+    WholeFile f;
+    if (int error = whole_file_begin(f, kDataFolder, actual, NewFileMode::kLikeOld))
+        return file_result(actual, error, false);
+    whole_file_write(f, data, size);
+    struct stat written;
+    int error = whole_file_seal(f, &written);
+    if (error == 0) error = whole_file_place(f, Placement::kReplace);
+    whole_file_discard(f);
+    if (error != 0) return file_result(actual, error);
+    folder_sync(kDataFolder);
+    remember_written(actual, written, data, size);
+    return file_result(actual, 0);
+}
+
 FileResult file_save_beside(const char* name, const void* data, size_t size, NameMatch match,
                             const void* missing_image) {
     char actual[kMaxFileName];
     if (!find_name(name, match, actual, sizeof actual)) return file_result(name, EINVAL, false);
-    // A read-only copy writes no rescue file either: the folder is its holder's.
-    if (!folder_writable()) return file_result(actual, kFolderHeld, false);
+    // A rescue replaces nothing, so a copy that lost the folder (its lock file removed or
+    // replaced, another copy holding it now) still keeps what it typed. A copy read-only from
+    // its start typed nothing: it writes none.
+    if (!folder_ever_held()) return file_result(actual, kFolderHeld, false);
     // Only a real change is rescued: a rescue file the same as its file would only mislead.
     if (holds_already(actual, data, size, missing_image)) return file_result(actual, 0, false);
     // A rescue file is a new file, no part of the book, never one a reader could see half of:
@@ -929,6 +958,22 @@ bool name_taken(const char* name) {
     return resolve_name(name, actual, sizeof actual) && exists(actual);
 }
 
+bool name_ending_taken(const char* ending, const char* const* except) {
+    DIR* dir = opendir(".");
+    if (dir == nullptr) return false;
+    size_t tail = strlen(ending);
+    bool found = false;
+    while (const dirent* entry = readdir(dir)) {
+        size_t n = strlen(entry->d_name);
+        if (found || n <= tail || strcasecmp(entry->d_name + n - tail, ending) != 0) continue;
+        found = true;
+        for (const char* const* e = except; *e != nullptr; ++e)
+            found &= strcasecmp(entry->d_name, *e) != 0;
+    }
+    closedir(dir);
+    return found;
+}
+
 // ---- Files named by the user for reading ----
 
 int input_open(const char* path, long long* size, int* error) {
@@ -970,7 +1015,9 @@ FileResult file_stage(const char* name, const void* data, size_t size, StagedFil
     out = StagedFile{};
     if (!find_name(name, match, out.target, sizeof out.target))
         return file_result(name, EINVAL, false);
-    if (int refused = refuse_replacing(out.target)) return file_result(out.target, refused, false);
+    if (int refused = refuse_saving(out.target, data, size, &out.same))
+        return file_result(out.target, refused, false);
+    if (out.same) return file_result(out.target, 0);
     FolderWrite writing;
     if (!writing.ok()) return file_result(out.target, writing.error(), false);
     if (int error = whole_file_begin(out.file, kDataFolder, out.target, NewFileMode::kLikeOld))
@@ -982,6 +1029,7 @@ FileResult file_stage(const char* name, const void* data, size_t size, StagedFil
 }
 
 FileResult file_commit(StagedFile& staged) {
+    if (staged.same) return file_result(staged.target, 0);
     if (!staged.staged) return file_result(staged.target, EINVAL, false);
     staged.staged = false;
     int error = whole_file_place(staged.file, Placement::kReplace);

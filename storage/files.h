@@ -165,6 +165,8 @@ void remove_stale_temporaries(int folder = kDataFolder);
 // (kChangedSinceRead), whoever the copy is; and when the folder's write lock could not be
 // had (kLockGaveUp, kLockTimedOut).
 // A replaced file keeps its mode and group. On failure the file on disk is as it was.
+// A file that holds these bytes already is not written (its time stays, so no other copy's
+// save of it is refused), whoever changed it last: the result is ok.
 FileResult file_save(const char* name, const void* data, size_t size,
                      NameMatch match = NameMatch::kAnyCase);
 
@@ -185,8 +187,10 @@ void forget_read_files();
 // what a hang-up would otherwise lose, written at once without the folder's write lock (it is
 // no part of the book, and no reader may hold up the end). Nothing is written when the file
 // already holds exactly these bytes, or is missing and they are missing_image (what a missing
-// file reads as): the result is then ok with opened false. Refused like a save while another
-// copy holds the folder. The result names the file written (or the one it was for).
+// file reads as): the result is then ok with opened false. Written whoever holds the folder
+// now, since it replaces nothing: refused (kFolderHeld) only to a copy that never held it in
+// this run (folder_ever_held), which typed nothing. The result names the file written (or
+// the one it was for).
 FileResult file_save_beside(const char* name, const void* data, size_t size,
                             NameMatch match = NameMatch::kAnyCase,
                             const void* missing_image = nullptr);
@@ -234,6 +238,9 @@ bool current_folder(char* path, size_t size);
 // True when anything at all stands under name in the current directory (found regardless of
 // letter case): a file, a link even to nothing, a folder.
 bool name_taken(const char* name);
+// True when the current directory holds a file whose name ends in ending (any case) and is
+// none of the names in except (a list ending in nullptr, compared ignoring case).
+bool name_ending_taken(const char* ending, const char* const* except);
 
 // ---- Files named by the user for reading (the CSV files of an import) ----
 // Opens the file at path as given, for reading only: never blocking on a FIFO, and only a
@@ -255,9 +262,11 @@ struct StagedFile {
     char target[kMaxFileName] = "";  // the file to be replaced, as found on disk
     WholeFile file;                  // its written temporary
     bool staged = false;             // the temporary holds the new contents, not yet renamed
+    bool same = false;               // the file holds these contents already: nothing to write
 };
 // Writes size bytes as a temporary beside the file, synced, refused as file_save refuses;
-// the file itself is not touched. On failure nothing is left behind.
+// the file itself is not touched. On failure nothing is left behind. A file that holds these
+// bytes already is staged as same, and its commit writes nothing.
 FileResult file_stage(const char* name, const void* data, size_t size, StagedFile& out,
                       NameMatch match = NameMatch::kAnyCase);
 // Renames a staged temporary over its file. When the rename fails the temporary is removed

@@ -33,6 +33,8 @@ struct FolderLock {
     int writes = 0;                               // FolderWrite objects holding byte 1
     char refusal[96] = "";                        // why this copy may not write; "" when it may
     char news[128] = "";  // what the lock's self-check found, for row 25 once; "" for nothing
+    bool held_once = true;  // this copy held the folder (or used it unlocked) at some time;
+                            // as access, true before claim_folder
 };
 FolderLock folder_lock;
 
@@ -271,7 +273,12 @@ FolderAccess claim_folder() {
     release_folder();
     folder_lock.access =
         open_and_lock(&folder_lock.fd, folder_lock.refusal, sizeof folder_lock.refusal);
+    folder_lock.held_once = folder_writable();
     return folder_lock.access;
+}
+
+bool folder_ever_held() {
+    return folder_lock.held_once;
 }
 
 FolderAccess folder_access() {
@@ -308,6 +315,7 @@ bool take_folder_over() {
         folder_lock.fd = fd;
         folder_lock.access = now;
         folder_lock.refusal[0] = '\0';
+        folder_lock.held_once = true;
         return true;
     }
     // Still read-only, perhaps for another reason now (another copy took it meanwhile).

@@ -26,6 +26,9 @@ FolderAccess claim_folder();
 FolderAccess folder_access();
 // True when this copy may write the data files.
 bool folder_writable();
+// True when this copy held the folder (or used it unlocked) at some time in this run, though
+// it may be read-only now: whatever it typed meanwhile is its to rescue.
+bool folder_ever_held();
 // Gives the folder up (the program's end; tests between runs).
 void release_folder();
 // Why this copy may not write the folder, in words for row 25 ("alice on pc7 holds this

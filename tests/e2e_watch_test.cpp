@@ -1,11 +1,13 @@
 // varlo-export --watch with the real programs: the board written at start, written again
 // after the real varlo (in tmux) saves a game, asleep while nothing changes, an export that
-// fails tried again at the next change, a data folder that goes away told and waited for,
-// and SIGTERM ending it at once with status 0.
+// fails tried again, a data folder that goes away (file by file, at once, for a moment) told,
+// waited for and caught up with, and SIGTERM or a kill at any moment of an export leaving a
+// board the next watch owns.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/seed_book.h"
@@ -48,18 +51,71 @@ class WatchEndToEnd : public ::testing::Test {
         }
         server_.close();
     }
-    // Starts the watch, its standard error into the log.
-    void start_watch() {
+    // Starts the watch (on the book, into the board, or with the arguments given), its
+    // standard error into the log.
+    void start_watch(std::vector<std::string> args = {}) {
+        if (args.empty()) args = {"--watch", "--html", "--data", book_, board_};
+        args.insert(args.begin(), exporter_);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
         posix_spawn_file_actions_addopen(&files, 2, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
         posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-        std::string args[] = {exporter_, "--watch", "--html", "--data", book_, board_};
-        char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(),
-                        args[4].data(), args[5].data(), nullptr};
-        ASSERT_EQ(posix_spawn(&watcher_, exporter_.c_str(), &files, nullptr, argv, environ), 0);
+        ASSERT_EQ(posix_spawn(&watcher_, exporter_.c_str(), &files, nullptr, argv.data(), environ),
+                  0);
         posix_spawn_file_actions_destroy(&files);
+    }
+    // Sends sig to the watch and waits up to 2 s for its end: its exit status, -1 when it did
+    // not end by itself.
+    int end_watch(int sig) {
+        kill(watcher_, sig);
+        int status = -1;
+        bool reaped = false;
+        within(2000, [&] {
+            reaped = reaped || waitpid(watcher_, &status, WNOHANG) == watcher_;
+            return reaped;
+        });
+        if (!reaped) return -1;
+        watcher_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    // A save as the program makes it: the whole score file renamed in, here with the games
+    // of from (a score file of the same book).
+    void save(const std::string& name, const std::string& from) {
+        fs::copy_file(book_ + "/" + from, book_ + "/." + name + ".tmp",
+                      fs::copy_options::overwrite_existing);
+        fs::rename(book_ + "/." + name + ".tmp", book_ + "/" + name);
+    }
+    // The players' pages on the board.
+    int player_pages() const {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(board_)) {
+            std::string name = e.path().filename().string();
+            n += name.ends_with(".html") && name != "index.html" && name != "courses.html";
+        }
+        return n;
+    }
+    // Times a line holding text was logged.
+    int count(const std::string& text) const {
+        std::string all = log();
+        int n = 0;
+        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+        return n;
+    }
+    // The book of three players with games: MARY and PETE get JOHN's.
+    void three_players() {
+        fs::copy_file(book_ + "/JOHN.seq", book_ + "/MARY.seq");
+        fs::copy_file(book_ + "/JOHN.seq", book_ + "/PETE.seq");
+    }
+    // The times the watch was put to sleep and woken since it started, from the kernel.
+    long wakeups() const {
+        std::ifstream status("/proc/" + std::to_string(watcher_) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+        return -1;
     }
     std::string log() const { return read_whole(log_); }
     // Looks every 50 ms for up to ms.
@@ -131,24 +187,132 @@ TEST_F(WatchEndToEnd, TheBoardFollowsEverySaveUntilSigterm) {
 
     // The data folder goes away and comes back.
     fs::rename(book_, book_ + ".away");
-    ASSERT_TRUE(logged("data folder '" + book_ + "' is gone; waiting for it")) << log();
+    ASSERT_TRUE(logged("'" + book_ + "': data folder gone; waiting for it")) << log();
     fs::rename(book_ + ".away", book_);
     ASSERT_TRUE(logged("data folder back, export written")) << log();
 
     // SIGTERM ends it at once, cleanly.
-    ASSERT_EQ(kill(watcher_, SIGTERM), 0);
-    int status = -1;
-    bool reaped = false;
-    bool ended = within(2000, [&] {
-        reaped = reaped || waitpid(watcher_, &status, WNOHANG) == watcher_;
-        return reaped;
-    });
-    ASSERT_TRUE(ended) << log();
-    watcher_ = -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(end_watch(SIGTERM), 0) << log();
     EXPECT_TRUE(logged("watch ended", 0)) << log();
     for (const auto& entry : fs::directory_iterator(board_))
         EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
+}
+
+// Removed file by file, then at once, then restored from a copy: the board never shows fewer
+// players, the going is said once, and the restored folder is watched and caught up with.
+// Then the roster alone goes for a moment: the board stays as it is.
+TEST_F(WatchEndToEnd, ABookRemovedAndRestoredNeverShrinksTheBoard) {
+    three_players();
+    fs::copy(book_, server_.dir() + "/copy");
+    start_watch();
+    ASSERT_TRUE(logged("started, export written")) << log();
+    ASSERT_EQ(player_pages(), 3);
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(book_))
+        if (e.is_regular_file()) files.push_back(e.path());
+    for (const fs::path& file : files) {
+        fs::remove(file);
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));  // each its own export
+        EXPECT_EQ(player_pages(), 3) << file;
+    }
+    fs::remove_all(book_);
+    ASSERT_TRUE(logged("data folder gone; waiting for it")) << log();
+    fs::copy(server_.dir() + "/copy", book_);
+    ASSERT_TRUE(logged("data folder back, export written")) << log();
+    EXPECT_EQ(count("data folder gone"), 1) << log();
+    EXPECT_EQ(player_pages(), 3);
+    EXPECT_NE(log().find("the book is not whole, the export is kept as it is"), std::string::npos);
+
+    std::string before = read_whole(board_ + "/index.html");
+    fs::rename(book_ + "/pl_names.seq", server_.dir() + "/pl_names.seq");
+    ASSERT_TRUE(logged("score files but no pl_names.seq")) << log();
+    EXPECT_EQ(read_whole(board_ + "/index.html"), before);
+    EXPECT_EQ(player_pages(), 3);
+    fs::rename(server_.dir() + "/pl_names.seq", book_ + "/pl_names.seq");
+    ASSERT_TRUE(logged("pl_names.seq changed, export written")) << log();
+    EXPECT_EQ(player_pages(), 3);
+    EXPECT_EQ(end_watch(SIGTERM), 0) << log();
+}
+
+// SIGTERM at several moments of an export (charts drawn by the helper, pages placed) ends the
+// watch with status 0 and no temporary left; a kill -9 at any moment leaves files the next
+// watch owns. Each next watch brings every file up to date without --force.
+TEST_F(WatchEndToEnd, AnExportEndedAtAnyMomentLeavesABoardTheNextWatchOwns) {
+    three_players();
+    const std::vector<std::string> args = {"--watch", "--html", "--charts", "--data", book_, board_};
+    struct Ending {
+        int sig;
+        int after_save_ms;  // from the save to the signal
+    };
+    const Ending endings[] = {{SIGTERM, 0},  {SIGTERM, 20}, {SIGTERM, 40}, {SIGTERM, 80},
+                              {SIGTERM, 150}, {SIGINT, 30},  {SIGKILL, 10}, {SIGKILL, 30},
+                              {SIGKILL, 50},  {SIGKILL, 70}, {SIGKILL, 90}, {SIGKILL, 120}};
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(std::to_string(e.sig) + " after " + std::to_string(e.after_save_ms) + " ms");
+        start_watch(args);
+        ASSERT_TRUE(logged("started, export written")) << log();
+        EXPECT_EQ(count("already there"), 0) << log();
+        save("JOHN.seq", e.sig == SIGKILL ? "PETE.seq" : "MARY.seq");
+        std::this_thread::sleep_for(std::chrono::milliseconds(e.after_save_ms));
+        int status = end_watch(e.sig);
+        if (e.sig != SIGKILL) {
+            EXPECT_EQ(status, 0) << log();
+            EXPECT_EQ(count("watch ended"), 1) << log();
+            for (const auto& f : fs::directory_iterator(board_))
+                EXPECT_FALSE(f.path().filename().string().ends_with(".tmp")) << f.path();
+        }
+    }
+    start_watch(args);
+    ASSERT_TRUE(logged("started, export written")) << log();
+    EXPECT_EQ(count("already there"), 0) << log();
+    EXPECT_EQ(end_watch(SIGTERM), 0);
+}
+
+// An export that cannot be written (a folder where the board's page goes) is tried again after
+// a second, then two, with no save, and written once the way is clear; idle, the watch is
+// never woken.
+TEST_F(WatchEndToEnd, AFailedExportIsTriedAgainWithoutASaveAndIdleIsAsleep) {
+    start_watch();
+    ASSERT_TRUE(logged("started, export written")) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    long before = wakeups();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_EQ(wakeups() - before, 0);
+    EXPECT_GE(before, 0);
+
+    fs::remove(board_ + "/courses.html");
+    fs::create_directory(board_ + "/courses.html");
+    save("JOHN.seq", "JOHN.seq");
+    ASSERT_TRUE(logged("JOHN.seq changed, export not written whole (1 problem); tried again in 1 s"))
+        << log();
+    ASSERT_TRUE(logged("tried again, export not written whole (1 problem); tried again in 2 s"))
+        << log();
+    fs::remove(board_ + "/courses.html");
+    ASSERT_TRUE(logged("tried again, export written")) << log();
+    EXPECT_TRUE(fs::is_regular_file(board_ + "/courses.html"));
+    EXPECT_EQ(end_watch(SIGTERM), 0);
+}
+
+// A watch that cannot start says why and ends with a status a service manager does not start
+// again: 3 for the folder, 2 for the command line.
+TEST_F(WatchEndToEnd, AWatchThatCannotStartSaysWhyWithItsOwnStatus) {
+    fs::create_directory(server_.dir() + "/empty");
+    struct Start {
+        std::vector<std::string> args;
+        int status;
+        const char* said;
+    };
+    const Start starts[] = {
+        {{"--watch", "--data", server_.dir() + "/none"}, 3, "cannot use the data folder"},
+        {{"--watch", "--data", server_.dir() + "/empty"}, 3, "no VARLO book in"},
+        {{"--watch", "--frobnicate"}, 2, "unknown option --frobnicate"},
+    };
+    for (const Start& s : starts) {
+        SCOPED_TRACE(s.args.back());
+        start_watch(s.args);
+        EXPECT_EQ(end_watch(0), s.status) << log();  // ends by itself
+        EXPECT_NE(log().find(s.said), std::string::npos) << log();
+    }
 }
 
 }  // namespace

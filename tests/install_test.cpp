@@ -1,6 +1,6 @@
 // The installed program: cmake --install of the build into a staging directory puts both
 // commands, the PDF helper, the gzipped manual pages and the copyright in place, and the pages
-// render without a warning.
+// render without a warning; the board's unit names the program where the install put it.
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "helper/pdf_helper.h"
@@ -73,4 +75,42 @@ TEST(Install, StagedInstallHoldsCommandsAndPages) {
     EXPECT_EQ(answer, "skins-19700101-0000.pdf\n");
     EXPECT_TRUE(fs::is_regular_file(folder / "skins-19700101-0000.pdf"));
     fs::remove_all(stage);
+}
+
+// The board's unit starts varlo-export by its full path under the prefix given to the install
+// itself (not the one the build was configured with), staged or not.
+TEST(Install, TheBoardsUnitStartsTheProgramTheInstallPutInPlace) {
+    if (!fs::exists("cmake_install.cmake")) GTEST_SKIP() << "not run in a build directory";
+    if (!fs::exists("varlo-export")) GTEST_SKIP() << "not built yet";
+    char pattern[] = "/tmp/varlo-install-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path top = pattern;
+    struct Case {
+        std::string destdir, prefix;  // how the install is run
+    };
+    const Case cases[] = {{"", (top / ".local").string()}, {(top / "stage").string(), "/opt/varlo"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        ShellRun r = run_shell((c.destdir.empty() ? "" : "DESTDIR=" + quote(c.destdir) + " ") +
+                               "cmake --install . --prefix " + quote(c.prefix));
+        ASSERT_EQ(r.status, 0) << r.out;
+        const fs::path root = fs::path(c.destdir + c.prefix);
+        std::ifstream file(root / "lib/systemd/user/varlo-board@.service");
+        std::string unit((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::string program = c.prefix + "/bin/varlo-export";
+        EXPECT_NE(unit.find("\nExecStart=" + program + " --watch --html --data /%I\n"),
+                  std::string::npos)
+            << unit;
+        EXPECT_EQ(access((root / "bin/varlo-export").c_str(), X_OK), 0);
+        if (c.destdir.empty() && has_tool("systemd-analyze")) {
+            // The unit as systemd reads it, its program found where it names it (the manual
+            // page, not installed where man looks, is all it misses).
+            ShellRun verify = run_shell("cd " + quote((root / "lib/systemd/user").string()) +
+                                        " && XDG_RUNTIME_DIR=" + quote(top.string()) +
+                                        " systemd-analyze verify --user ./varlo-board@.service 2>&1");
+            EXPECT_EQ(verify.out.find("Unknown"), std::string::npos) << verify.out;
+            EXPECT_EQ(verify.out.find("is not executable"), std::string::npos) << verify.out;
+        }
+    }
+    fs::remove_all(top);
 }

@@ -130,6 +130,11 @@ TEST_F(Package, DebianPackageHoldsTheProgramsAndRunsUnpacked) {
         EXPECT_EQ(gunzipped(root / "usr/share/man/man1" / (std::string(page) + ".gz")),
                   read_file(kDocs / page))
             << page;
+    // The board's unit starts the package's own program by its full path.
+    const std::string unit = read_file(root / "usr/lib/systemd/user/varlo-board@.service");
+    EXPECT_NE(unit.find("\nExecStart=/usr/bin/varlo-export --watch --html --data /%I\n"),
+              std::string::npos)
+        << unit;
     // The change log's one entry is of this version and signed by the package's maintainer.
     const std::string changelog = gunzipped(root / "usr/share/doc/varlo/changelog.Debian.gz");
     EXPECT_EQ(changelog.rfind("varlo (" VARLO_PACKAGE_VERSION ") ", 0), 0u) << changelog;

@@ -330,3 +330,38 @@ TEST_F(ReadOnlyCopyTest, ACourseTheOtherCopyChangedIsNotOverwritten) {
               row25(" places.rnd changed since it was read: open it again - press a key "));
     EXPECT_EQ(read_whole("places.rnd"), theirs);
 }
+
+// A holder whose lock file was removed or replaced finds out at the first key that would
+// change its book. The notice waits for no key: that key and the next are typed into the
+// field, and the notice goes at the next key.
+TEST_F(ReadOnlyCopyTest, TheLockFoundLostEatsNoKey) {
+    struct Case {
+        const char* what;
+        bool replace;  // replaced by a copy of itself, else removed
+        const char* notice;
+    } cases[] = {
+        {"removed", false, " .varlo.lock was removed: this copy holds the folder again "},
+        {"replaced", true, " .varlo.lock was replaced: this copy holds the folder again "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        other_.leave();
+        release_folder();
+        ASSERT_EQ(claim_folder(), FolderAccess::kHolder);
+        load_file(1);
+        if (c.replace) {
+            write_whole("lock.copy", read_whole(kLockFileName));
+            rename("lock.copy", kLockFileName);
+        } else {
+            unlink(kLockFileName);
+        }
+        restart();
+        term.type("11/11/2024").keys({kEnter, kEsc, 'Y'});
+        EXPECT_TRUE(run_script([] { score_sheet(1); }));
+        EXPECT_EQ(row(1, 25), row25(c.notice));   // after the first key, which was typed
+        EXPECT_EQ(row(2, 25), std::string(80, ' '));  // gone at the second
+        EXPECT_EQ(term.error_tones(), 1);
+        EXPECT_EQ(read_whole("JOHN.seq").substr(sizeof(GameLine), 10), "11/11/2024");
+        release_folder();
+    }
+}

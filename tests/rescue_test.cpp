@@ -78,6 +78,9 @@ TEST_F(RescueTest, AHangUpWritesWhatEachScreenHoldsUnsavedBesideItsFile) {
     dated.replace(60 * kLine, 10, "12/05/1993");
     std::string names = with(seeded_[0], 3 * 9, "SUE     ");
     std::string yards = with(seeded_[3], 59 * kRecord + 33 + 2, int16_bytes(999));
+    // A field still open in the editor is rescued as typed so far.
+    std::string half_dated = with(john, 60 * kLine, "1/11/20");
+    std::string half_yards = with(seeded_[3], 59 * kRecord + 33 + 2, int16_bytes(99));
     struct Case {
         const char* what;
         std::vector<int> keys;
@@ -96,6 +99,12 @@ TEST_F(RescueTest, AHangUpWritesWhatEachScreenHoldsUnsavedBesideItsFile) {
          {kEnter, kUp, kAltS, kAltY, '9', '9', '9', kEnter},
          {"places.rnd.save"},
          yards},
+        {"a date half typed, no Enter",
+         {kEnter, '1', '/', '1', '1', '/', '2', '0'},
+         {"JOHN.seq.save"},
+         half_dated},
+        {"yards half typed on a course card", {kEnter, kUp, kAltS, kAltY, '9', '9'},
+         {"places.rnd.save"}, half_yards},
         {"a look at the sheet and a card, nothing typed", {kEnter, kUp, kAltS, kEsc}, {}, ""},
         {"a game typed and saved", {kEnter, '1', '2', kEnter, kEsc, 'Y'}, {}, ""},
         // Only a real change is rescued: the sheet asks to save after the picker, the card's

@@ -172,6 +172,45 @@ void report_on_row_25(const char* text) {
     report_on_row_25_until(text, nullptr);
 }
 
+namespace {
+
+// A notice on row 25 that waits for no key: the row as it was under it, and as it was drawn.
+struct Row25Notice {
+    bool up = false;                       // a notice is on row 25
+    uint8_t under[2 * kScreenWidth] = {};  // row 25 before it
+    uint8_t shown[2 * kScreenWidth] = {};  // row 25 with it
+};
+Row25Notice row_25_notice;
+
+}  // namespace
+
+void show_notice_on_row_25(const char* text) {
+    text_info before;
+    gettextinfo(&before);
+    if (!row_25_notice.up) gettext(1, kMessageRow, kLastColumn, kMessageRow, row_25_notice.under);
+    window(1, 1, kLastColumn, kLastRow);
+    gotoxy(1, kMessageRow);
+    set_colour(kMessage);
+    clreol();
+    write_at(kCentred, kMessageRow, kMessage, text);
+    gettext(1, kMessageRow, kLastColumn, kMessageRow, row_25_notice.shown);
+    row_25_notice.up = true;
+    window(before.winleft, before.wintop, before.winright, before.winbottom);
+    gotoxy(before.curx, before.cury);
+    textattr(before.attribute);
+    error_tone();
+}
+
+void end_row_25_notice() {
+    if (!row_25_notice.up) return;
+    row_25_notice.up = false;
+    // A screen that drew over row 25 meanwhile keeps what it drew.
+    uint8_t now[2 * kScreenWidth];
+    gettext(1, kMessageRow, kLastColumn, kMessageRow, now);
+    if (memcmp(now, row_25_notice.shown, sizeof now) == 0)
+        puttext(1, kMessageRow, kLastColumn, kMessageRow, row_25_notice.under);
+}
+
 void report_on_row_25_until(const char* text, bool (*stays)(int key)) {
     text_info before;
     gettextinfo(&before);
@@ -287,12 +326,12 @@ void report_folder_access() {
     report_with_key(body);
 }
 
-void report_folder_news() {
+void show_folder_news() {
     if (folder_news()[0] == '\0') return;
-    char body[128];
-    snprintf(body, sizeof body, "%s", folder_news());
+    char text[kMessageCells + 1];
+    snprintf(text, sizeof text, " %.77s ", folder_news());
     clear_folder_news();
-    report_with_key(body);
+    show_notice_on_row_25(text);
 }
 
 void install_screen_waiter() {
