@@ -60,7 +60,7 @@ std::string_view player_name(int slot) {
 void padded_player_name(int slot, char (&out)[9]) {
     const std::string_view name = player_name(slot);
     memset(out, ' ', sizeof out - 1);
-    memcpy(out, name.data(), name.size());
+    if (!name.empty()) memcpy(out, name.data(), name.size());
     out[sizeof out - 1] = '\0';
 }
 

@@ -521,6 +521,32 @@ void forget_read_files() {
     read_stamps = ReadStamps{};
 }
 
+bool file_stamp_as_read(const char* name, FileStamp* stamp) {
+    char actual[kMaxFileName];
+    const ReadStamp* then =
+        find_name(name, NameMatch::kAnyCase, actual, sizeof actual) ? find_stamp(actual) : nullptr;
+    if (then == nullptr) return false;
+    *stamp = FileStamp{then->present, static_cast<long long>(then->size), then->sum};
+    return true;
+}
+
+bool file_stamp_now(const char* name, FileStamp* stamp) {
+    char actual[kMaxFileName];
+    if (!find_name(name, NameMatch::kAnyCase, actual, sizeof actual)) return false;
+    *stamp = FileStamp{};
+    int fd = open(actual, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        struct stat st;
+        return lstat(actual, &st) != 0 && errno == ENOENT;
+    }
+    ReadStamp now;
+    struct stat st;
+    bool read = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && stamp_open_file(fd, &now);
+    close(fd);
+    if (read) *stamp = FileStamp{true, static_cast<long long>(now.size), now.sum};
+    return read;
+}
+
 namespace {
 
 // The files this run found under their names but could not read; no save replaces them.

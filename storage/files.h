@@ -182,6 +182,20 @@ FileResult file_save(const char* name, const void* data, size_t size,
 bool file_unchanged_since_read(const char* name, NameMatch match = NameMatch::kAnyCase);
 // Forgets what every file held when it was read (tests between runs).
 void forget_read_files();
+// A file's state as its bytes tell it: its size and the checksum of its contents, or that it
+// was missing.
+struct FileStamp {
+    bool present = false;          // false: the file was missing
+    long long size = 0;            // bytes
+    unsigned long long sum = 0;    // FNV-1a of the contents
+    bool operator==(const FileStamp&) const = default;
+};
+// What this copy last read or wrote of the file (found regardless of case); false when it
+// never looked.
+bool file_stamp_as_read(const char* name, FileStamp* stamp);
+// The file (found regardless of case) as it is now; false when something is there that
+// cannot be read.
+bool file_stamp_now(const char* name, FileStamp* stamp);
 // Writes size bytes as a new file beside the file name: "<name>.save", or "<name>.save.1",
 // ".2" ... when that is taken; never over any file or link, so nothing there is lost. For
 // what a hang-up would otherwise lose, written at once without the folder's write lock (it is

@@ -275,7 +275,7 @@ TEST_F(AverageTest, ReadingTheCoursesLeavesTheCardsRecordAsItWas) {
     term.keys({'4', kEsc});
     ASSERT_TRUE(run_script([] { par_averages(); }));
     EXPECT_TRUE(unsaved_course_changes().record);
-    EXPECT_EQ(open_course.record.yards[1], 999);
+    EXPECT_EQ(int{open_course.record.yards[1]}, 999);  // a packed field, read by value
     EXPECT_FALSE(course_record_unchanged());
     EXPECT_EQ(save_course_record().error, kChangedSinceRead);
     EXPECT_EQ(read_whole("places.rnd"), places);

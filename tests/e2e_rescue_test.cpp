@@ -241,3 +241,72 @@ TEST_F(RescueEndToEnd, AHangUpInTheMiddleOfAFieldRescuesItAsTyped) {
     EXPECT_EQ(rescued.substr(0, 60 * kLine), seeded_.substr(0, 60 * kLine));
     EXPECT_EQ(read_whole(book_ + "/JOHN.seq"), seeded_);
 }
+
+// A copy holds JOHN's sheet with a game typed; its lock file is removed and varlo-import adds
+// a game to the book; the copy's save is refused, and a hang-up rescues its game from its
+// older read. The next start says the rescue lacks what was saved after, and the manual's
+// way (the rescue's games exported from a folder of its own, then imported into the book)
+// keeps both games.
+TEST_F(RescueEndToEnd, ARescueFromAnOlderReadIsToldAndTheManualsWayKeepsBoth) {
+    seed("older");
+    const fs::path tools = fs::path(bin_).parent_path();
+    const std::string import = (tools / "varlo-import").string();
+    const std::string exporter = (tools / "varlo-export").string();
+    start("typing");
+    key("typing", "Space");
+    ASSERT_TRUE(server_.shows("typing", "Player names:", 5000)) << server_.screen("typing");
+    key("typing", "Enter");
+    ASSERT_TRUE(server_.shows("typing", "Selection", 5000)) << server_.screen("typing");
+    // Date, weather, place, par, rating; the holes played come as 18; the strokes.
+    for (const char* field : {"12/05/2026", "Sunny", "COURSE 1", "72", "70.5", "", "85"}) {
+        if (*field) key("typing", "-l " + quote(field));
+        key("typing", "Enter");
+    }
+    fs::remove(book_ + "/.varlo.lock");
+    write_whole(server_.dir() + "/club.csv",
+                "Player,Date,Course,Par,Rating,Holes,Strokes\r\n"
+                "JOHN,12/01/2026,COURSE 1,72,70.5,18,90\r\n");
+    ASSERT_EQ(run_shell(quote(import) + " --data " + quote(book_) + " " +
+                        quote(server_.dir() + "/club.csv"))
+                  .status,
+              0);
+    key("typing", "Escape");
+    ASSERT_TRUE(server_.shows("typing", "Save this File", 5000)) << server_.screen("typing");
+    key("typing", "y");
+    ASSERT_TRUE(server_.shows("typing", "JOHN.seq changed since it was read", 5000))
+        << server_.screen("typing");
+    ASSERT_EQ(kill(pid_, SIGHUP), 0);
+    ASSERT_TRUE(ended());
+    ASSERT_EQ(left_beside(), std::vector<std::string>{"JOHN.seq.save"});
+
+    start("next");
+    key("next", "Space");
+    ASSERT_TRUE(server_.shows("next", "Rescued after a hang-up: JOHN.seq.save", 5000))
+        << server_.screen("next");
+    key("next", "x");
+    ASSERT_TRUE(server_.shows(
+        "next", "JOHN.seq.save was made from an older JOHN.seq: it lacks what was saved after",
+        5000))
+        << server_.screen("next");
+    key("next", "x");
+    key("next", "M-x");
+    ASSERT_TRUE(ended());
+
+    // The manual's way, as its RECOVERY section gives it.
+    const std::string rescue = server_.dir() + "/rescue";
+    const std::string way =
+        "cd " + quote(book_) + " && mkdir " + quote(rescue) +
+        " && cp pl_names.seq co_names.seq places.rnd " + quote(rescue) + " && cp JOHN.seq.save " +
+        quote(rescue + "/JOHN.seq") + " && " + quote(exporter) + " --data " + quote(rescue) + " " +
+        quote(rescue + "/csv") + " && " + quote(import) + " " +
+        quote(rescue + "/csv/JOHN-games.csv") + " && rm JOHN.seq.save";
+    ShellRun ran = run_shell(way);
+    ASSERT_EQ(ran.status, 0) << ran.out;
+    const std::string book = read_whole(book_ + "/JOHN.seq");
+    EXPECT_EQ(book.substr(0, 60 * kLine), seeded_.substr(0, 60 * kLine));
+    EXPECT_EQ(book.substr(60 * kLine, 10), "12/01/2026");
+    EXPECT_EQ(book.substr(61 * kLine, 10), "12/05/2026");
+    EXPECT_EQ(book.substr(61 * kLine + kWeather, 5), "Sunny");
+    EXPECT_EQ(book.substr(62 * kLine, 10), std::string(10, ' '));
+    EXPECT_TRUE(left_beside().empty());
+}

@@ -366,9 +366,10 @@ TEST_F(SharedFolderEndToEnd, ARemovedLockFileLosesNoSavedGame) {
     key("a", "Escape");
     ASSERT_TRUE(shows("a", "Save this File")) << screen("a");
     key("a", "y");
-    // Seen from the first copy, the new lock file replaced its own; the row ends at the time.
-    const std::string held = kHeld.substr(0, kHeld.find(" (since"));
-    ASSERT_TRUE(shows("a", "JOHN.seq not saved: .varlo.lock was replaced; " + held)) << screen("a");
+    // Seen from the first copy, the new lock file replaced its own; the words are shortened
+    // so that the row keeps the time.
+    const std::string who = kHeld.substr(0, kHeld.find(" holds"));
+    ASSERT_TRUE(shows("a", "JOHN.seq not saved: lock replaced; " + who + " since ")) << screen("a");
     key("a", "x");
     EXPECT_TRUE(shows("a", "01/01/2026")) << screen("a");
     EXPECT_TRUE(eventually([&] { return marked("a"); })) << screen("a");
@@ -484,5 +485,76 @@ TEST_F(SharedFolderEndToEnd, TwoHoldersWithoutLocksSaveTwoCoursesCards) {
         SCOPED_TRACE(record);
         const size_t hole_1 = size_t(record) * 489 + 33 + 2;
         EXPECT_EQ(places.substr(hole_1, 2), std::string("\x90\x01", 2));  // 400 yards
+    }
+}
+
+// The lock file removed while a game is typed, and taken again by the save itself: the save
+// goes on, and the notice that this copy holds the folder again shows at the next key's wait.
+TEST_F(SharedFolderEndToEnd, ASavesReTakeOfTheFolderIsSaid) {
+    start("a");
+    key("a", "Enter");
+    ASSERT_TRUE(shows("a", "Selection")) << screen("a");
+    type("a", "03/03/2026");
+    key("a", "Enter");
+    fs::remove(book_ + "/.varlo.lock");
+    key("a", "Escape");
+    ASSERT_TRUE(shows("a", "Save this File")) << screen("a");
+    key("a", "y");
+    ASSERT_TRUE(shows("a", ".varlo.lock was removed: this copy holds the folder again"))
+        << screen("a");
+    ASSERT_TRUE(shows("a", "Player names:")) << screen("a");
+    EXPECT_EQ(read_whole(book_ + "/JOHN.seq").substr(kSeedGames * 124, 10), "03/03/2026");
+}
+
+// The longest user and host names a system allows, in the lock file of a holder on another
+// host: every row-25 refusal fits the row and keeps the holder's time.
+TEST_F(SharedFolderEndToEnd, RefusalsWithTheLongestNamesFitRow25WithTheirTime) {
+    const time_t now = time(nullptr);
+    const std::string line = std::string(32, 'u') + " " + std::string(64, 'h') + " 4242 " +
+                             std::to_string(now) + "\n";
+    tm local;
+    localtime_r(&now, &local);
+    char since[8];
+    snprintf(since, sizeof since, "%02d:%02d", local.tm_hour, local.tm_min);
+    const std::string lock = book_ + "/.varlo.lock";
+    struct Case {
+        const char* what;
+        bool typing;  // a holder typing a game when its lock file is replaced
+        const char* said;
+    } cases[] = {
+        {"read-only at the start", false, "Read-only: "},
+        {"a save after the lock file was replaced", true, "JOHN.seq not saved: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(lock);
+        if (c.typing) {
+            start("a");
+            key("a", "Enter");
+            ASSERT_TRUE(shows("a", "Selection")) << screen("a");
+            type("a", "04/04/2026");
+            key("a", "Enter");
+            fs::remove(lock);
+        }
+        write_whole(lock, line);
+        pid_t holder = hold_lock_byte(lock, 0, F_WRLCK);
+        ASSERT_GT(holder, 0);
+        if (c.typing) {
+            key("a", "Escape");
+            ASSERT_TRUE(shows("a", "Save this File")) << screen("a");
+            key("a", "y");
+        } else {
+            start("a");
+        }
+        ASSERT_TRUE(shows("a", c.said)) << screen("a");
+        const std::string shown = screen("a");
+        const std::string row = shown.substr(shown.rfind(c.said));
+        const std::string row_25 = row.substr(0, row.find('\n'));
+        EXPECT_LE(row_25.size() + 2, 79u) << row_25;
+        EXPECT_NE(row_25.find(std::string("since ") + since), std::string::npos) << row_25;
+        EXPECT_NE(row_25.find("~"), std::string::npos) << row_25;
+        kill(holder, SIGKILL);
+        waitpid(holder, nullptr, 0);
+        server_.tmux("kill-session -t a");
     }
 }

@@ -13,8 +13,8 @@ namespace {
 struct KeyState {
     int last = kNoKey;             // the pending key code, or kNoKey
     IdleTimer idle;                // the idle timer of next_key
-    const char* open = nullptr;    // the text of the field open in the editor, or nullptr
-    KeepTyped keep_open = nullptr;  // how its screen keeps it at a hang-up
+    const char* open_text = nullptr;  // the text of the field open in the editor, or nullptr
+    KeepTyped keep_open = nullptr;    // how its screen keeps it at a hang-up
 };
 KeyState key_state;
 
@@ -224,19 +224,19 @@ void draw_field(int x, int y, int colour, const char* field, int from) {
 }  // namespace
 
 void keep_open_field() {
-    if (key_state.open != nullptr && key_state.keep_open != nullptr)
-        key_state.keep_open(key_state.open);
+    if (key_state.open_text != nullptr && key_state.keep_open != nullptr)
+        key_state.keep_open(key_state.open_text);
 }
 
 EditEnd edit_field(int type, char* field, KeepTyped keep_typed) {
     // The field is open for the rescue until the editor returns, however it ends.
-    struct Open {
-        Open(const char* text, KeepTyped keep) {
-            key_state.open = text;
+    struct OpenField {
+        OpenField(const char* text, KeepTyped keep) {
+            key_state.open_text = text;
             key_state.keep_open = keep;
         }
-        ~Open() { key_state.open = nullptr, key_state.keep_open = nullptr; }
-    } open_for_rescue(field, keep_typed);
+        ~OpenField() { key_state.open_text = nullptr, key_state.keep_open = nullptr; }
+    } while_open{field, keep_typed};
     int x = wherex(), y = wherey();
     FieldEdit edit{type, field, static_cast<int>(strlen(field))};
     gotoxy(x, y);

@@ -2,6 +2,7 @@
 // the error and warning sounds, the Y/N answer, the save box and the save-failure line.
 #include "ui/screen_kit.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -272,10 +273,15 @@ void report_save_error(const FileResult& result) {
             clear_folder_news();
             [[fallthrough]];
         case kLockGaveUp:
-        case kLockTimedOut:
-            snprintf(body, sizeof body, "%.14s not saved: %s", result.file,
-                     file_problem(result.error));
+        case kLockTimedOut: {
+            int lead = snprintf(body, sizeof body, "%.14s not saved: ", result.file);
+            // Why the folder is held, fitted to the row with its time kept.
+            if (result.error == kFolderHeld && *folder_refusal())
+                folder_refusal_fitted(body + lead, size_t(kMessageCells - 2 - lead));
+            else
+                snprintf(body + lead, sizeof body - lead, "%s", file_problem(result.error));
             break;
+        }
         default:
             if (result.error <= 0) return report_save_error(result.file);
             snprintf(body, sizeof body, "Can't save %.30s: %s", result.file,
@@ -311,11 +317,22 @@ void report_read_error(const FileResult& result) {
     report_on_row_25(text);
 }
 
+namespace {
+
+// "Read-only: REASON", the reason fitted so that the line fits row 25 with a blank each side.
+void read_only_words(char* body, size_t size) {
+    int lead = snprintf(body, size, "Read-only: ");
+    folder_refusal_fitted(body + lead, std::min(size - size_t(lead) - 1,
+                                                size_t(kMessageCells - 2 - lead)));
+}
+
+}  // namespace
+
 void report_folder_access() {
     char body[120];
     switch (folder_access()) {
         case FolderAccess::kReadOnly:
-            snprintf(body, sizeof body, "Read-only: %s", folder_refusal());
+            read_only_words(body, sizeof body);
             break;
         case FolderAccess::kUnlocked:
             snprintf(body, sizeof body,
@@ -330,6 +347,12 @@ void show_folder_news() {
     if (folder_news()[0] == '\0') return;
     char text[kMessageCells + 1];
     snprintf(text, sizeof text, " %.77s ", folder_news());
+    // The copy is read-only now: its reason is fitted to the row with its time kept.
+    if (!folder_writable()) {
+        char body[kMessageCells - 1];
+        read_only_words(body, sizeof body);
+        snprintf(text, sizeof text, " %s ", body);
+    }
     clear_folder_news();
     show_notice_on_row_25(text);
 }
