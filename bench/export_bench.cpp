@@ -2,7 +2,8 @@
 // once from the CSV files of the import's benchmark by the real varlo-import), written out by
 // the real varlo-export into a fresh export folder, CSV files only, with every player's chart,
 // with the web pages (whose charts need no PDF) and with both, each timed from its start to
-// its end (median of kRuns).
+// its end (median of kRuns). And the watch: from a save to the new board, its wake-ups while
+// idle, and the exports that follow one import of many players.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -67,22 +68,47 @@ unsigned long long board_inode(const fs::path& board) {
     return stat((board / "index.html").c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-// varlo-export --watch --html on the folder: from a save (a score file replaced whole, as
-// the program saves it) to the new board on disk, median of kRuns with the fastest and
-// slowest, in ms; and the watch's CPU time over three idle seconds, in ticks. Empty on failure.
-std::vector<double> time_watch(const std::string& program, const fs::path& data, long* idle) {
-    fs::path board = data.parent_path() / "board";
-    fs::remove_all(board);
+// Starts varlo-export --watch --html on the data folder into board, its standard error into
+// log: its pid, or -1.
+pid_t start_watch(const std::string& program, const fs::path& data, const fs::path& board,
+                  const fs::path& log) {
     std::string args[] = {program, "--watch", "--html", "--data", data.string(), board.string()};
     char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(),
                     args[4].data(), args[5].data(), nullptr};
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
     int spawned = posix_spawn(&pid, program.c_str(), &files, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&files);
-    if (spawned != 0) return {};
+    return spawned == 0 ? pid : -1;
+}
+
+// How often the kernel has put process pid to sleep and woken it (nr_switches of
+// /proc/PID/sched); -1 when it cannot be read.
+long switches(pid_t pid) {
+    std::ifstream sched("/proc/" + std::to_string(pid) + "/sched");
+    for (std::string line; std::getline(sched, line);)
+        if (line.rfind("nr_switches", 0) == 0) return std::stol(line.substr(line.find(':') + 1));
+    return -1;
+}
+
+// The lines of the log that end in text.
+int lines_ending(const fs::path& log, const std::string& text) {
+    std::ifstream in(log);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) n += line.ends_with(text);
+    return n;
+}
+
+// varlo-export --watch --html on the folder: from a save (a score file replaced whole, as
+// the program saves it) to the new board on disk, median of kRuns with the fastest and
+// slowest, in ms; and the watch's wake-ups over three idle seconds. Empty on failure.
+std::vector<double> time_watch(const std::string& program, const fs::path& data, long* idle) {
+    fs::path board = data.parent_path() / "board";
+    fs::remove_all(board);
+    pid_t pid = start_watch(program, data, board, data.parent_path() / "watch.log");
+    if (pid < 0) return {};
     auto wait_new_board = [&](unsigned long long old, double limit_ms) {
         auto start = std::chrono::steady_clock::now();
         for (;;) {
@@ -98,9 +124,9 @@ std::vector<double> time_watch(const std::string& program, const fs::path& data,
     std::vector<double> times;
     if (wait_new_board(0, 20000) >= 0) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        long before = cpu_ticks(pid);
+        long before = switches(pid);
         std::this_thread::sleep_for(std::chrono::seconds(3));
-        *idle = cpu_ticks(pid) - before;
+        *idle = switches(pid) - before;
         fs::path book;
         for (const auto& e : fs::directory_iterator(data))
             if (e.path().extension() == kScoreFileExtension &&
@@ -125,6 +151,28 @@ std::vector<double> time_watch(const std::string& program, const fs::path& data,
     return {times[kRuns / 2], times.front(), times.back()};
 }
 
+// One import of every player but the first into a folder the watch follows (a burst of
+// renames under the folder's write lock): the exports that follow it, counted from the
+// watch's lines once it has been quiet for two seconds. -1 on failure.
+int exports_after_an_import(const std::string& program, const std::string& importer,
+                            const fs::path& scratch, const std::vector<std::string>& csvs) {
+    fs::path data = scratch / "burst", board = scratch / "burst-board", log = scratch / "burst.log";
+    fs::create_directory(data);
+    if (timed_run({importer, "--data", data.string(), csvs[0], csvs[1]}) < 0) return -1;
+    pid_t pid = start_watch(program, data, board, log);
+    if (pid < 0) return -1;
+    for (int i = 0; i < 200 && lines_ending(log, "export written") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::vector<std::string> rest{importer, "--data", data.string()};
+    rest.insert(rest.end(), csvs.begin() + 2, csvs.end());
+    double ran = timed_run(rest);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    int exports = lines_ending(log, "export written") - 1;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return ran < 0 ? -1 : exports;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,9 +180,10 @@ int main(int argc, char** argv) {
     std::string importer = argc > 2 ? argv[2] : VARLO_IMPORT_DEFAULT;
     fs::path scratch = make_scratch_dir(false), data = scratch / "data";
     fs::create_directory(data);
-    std::vector<std::string> seed{importer, "--data", data.string()};
-    for (const std::string& csv : write_csv_book(scratch.string())) seed.push_back(csv);
-    if (timed_run(seed) < 0) {
+    std::vector<std::string> seed = write_csv_book(scratch.string());
+    std::vector<std::string> import{importer, "--data", data.string()};
+    import.insert(import.end(), seed.begin(), seed.end());
+    if (timed_run(import) < 0) {
         fprintf(stderr, "varlo-import could not bring in the benchmark's book\n");
         return 1;
     }
@@ -161,8 +210,9 @@ int main(int argc, char** argv) {
     }
     printf("  %-20s %10.1f %10.1f %10.1f\n", "--watch, save to board", watch[0], watch[1],
            watch[2]);
-    printf("  --watch idle: %ld clock ticks of CPU time in 3 s (%ld per second)\n", idle,
-           sysconf(_SC_CLK_TCK));
+    printf("  --watch idle: %ld wake-ups in 3 s\n", idle);
+    int burst = exports_after_an_import(exporter, importer, scratch, seed);
+    printf("  --watch after one import of %d players: %d export(s)\n", kCsvBookPlayers - 1, burst);
     fs::remove_all(scratch);
     return 0;
 }

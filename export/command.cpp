@@ -46,8 +46,8 @@ const char kHelp[] =
     "                 players shown at the same handicap share a rank, by name\n"
     "  --title CLUB   the club's name on every page (UTF-8, at most 80 characters)\n"
     "  --watch        write the export, then again after every save in the data\n"
-    "                 folder (settled for a second), until SIGTERM or SIGINT; the\n"
-    "                 export's own files are replaced without --force\n"
+    "                 folder, until SIGTERM or SIGINT; the export's own files are\n"
+    "                 replaced without --force, a folder gone is waited for\n"
     "  --help         show this text\n"
     "  --version      show the program's name and version\n"
     "  --             end of the options: the next argument is the DIRECTORY\n"
@@ -59,7 +59,7 @@ const char kHelp[] =
     "A data file that is damaged, short or cannot be read is reported by name and\n"
     "skipped; names in messages show control and non-ASCII bytes as \\xHH. The exit\n"
     "status is 1 when anything could not be exported, 2 on a wrong command line,\n"
-    "0 otherwise.\n";
+    "3 when --watch cannot use the data folder or it holds no book, 0 otherwise.\n";
 
 // Whether the text is a club's name the pages can carry: valid UTF-8 of 1 to 80 characters,
 // none of them a control character.

@@ -287,7 +287,7 @@ struct Exporter {
     // (place_files); a problem is reported under its path. A file of the export's own
     // earlier run is replaced with options.replace_own as with --force.
     void write_file(ExportFolder& folder, const std::string& name, const std::string& text) {
-        if (stopped || ended) return;
+        if (stopped || end_asked()) return;
         owned.meant(name);
         int error = 0;
         bool replace = options.force || (options.replace_own && owned.owns(folder, name));

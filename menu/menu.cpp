@@ -160,7 +160,9 @@ void player_menu(const FileResult& names_read) {
     for (;;) {
         while (last_key() != kAltX) {
             draw_player_names(m.player_slot);
-            // Back at the menu: a copy whose folder's holder has left becomes the holder.
+            // Back at the menu: a copy whose folder's holder has left becomes the holder. The
+            // key's update goes out first, so it does not wait on the lock file's checks.
+            con_flush();
             take_folder_if_free();
             next_key();
             act(m);

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "storage/folder_lock.h"
+#include "tests/support/bench_book.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/seed_book.h"
 #include "tests/support/shell.h"
@@ -109,6 +111,23 @@ class WatchEndToEnd : public ::testing::Test {
     void three_players() {
         fs::copy_file(book_ + "/JOHN.seq", book_ + "/MARY.seq");
         fs::copy_file(book_ + "/JOHN.seq", book_ + "/PETE.seq");
+    }
+    // The processes whose parent is the watch.
+    std::vector<pid_t> children() const {
+        std::vector<pid_t> found;
+        for (const auto& e : fs::directory_iterator("/proc")) {
+            std::string name = e.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::string stat = read_whole(e.path().string() + "/stat");
+            size_t close = stat.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream fields(stat.substr(close + 2));
+            std::string state;
+            pid_t parent = 0;
+            fields >> state >> parent;
+            if (parent == watcher_) found.push_back(std::stoi(name));
+        }
+        return found;
     }
     // The times the watch was put to sleep and woken since it started, from the kernel.
     long wakeups() const {
@@ -254,7 +273,11 @@ TEST_F(WatchEndToEnd, AnExportEndedAtAnyMomentLeavesABoardTheNextWatchOwns) {
         EXPECT_EQ(count("already there"), 0) << log();
         save("JOHN.seq", e.sig == SIGKILL ? "PETE.seq" : "MARY.seq");
         std::this_thread::sleep_for(std::chrono::milliseconds(e.after_save_ms));
+        std::vector<pid_t> helpers = children();  // the chart helper, while it draws
         int status = end_watch(e.sig);
+        // Ended with the watch, or at once after a kill -9; an orphan's end may wait for its
+        // reaper, so a zombie counts as ended.
+        for (pid_t helper : helpers) EXPECT_TRUE(process_ended(helper, 1000)) << helper;
         if (e.sig != SIGKILL) {
             EXPECT_EQ(status, 0) << log();
             EXPECT_EQ(count("watch ended"), 1) << log();
@@ -290,6 +313,56 @@ TEST_F(WatchEndToEnd, AFailedExportIsTriedAgainWithoutASaveAndIdleIsAsleep) {
     fs::remove(board_ + "/courses.html");
     ASSERT_TRUE(logged("tried again, export written")) << log();
     EXPECT_TRUE(fs::is_regular_file(board_ + "/courses.html"));
+    EXPECT_EQ(end_watch(SIGTERM), 0);
+}
+
+// One import of many players (a burst of renames under the folder's write lock) is one
+// export.
+TEST_F(WatchEndToEnd, AnImportOfManyPlayersIsOneExport) {
+    const std::string importer = (fs::path(bin_).parent_path() / "varlo-import").string();
+    std::vector<std::string> csvs = write_csv_book(server_.dir());
+    fs::path data = server_.dir() + "/burst";
+    fs::create_directory(data);
+    ASSERT_GE(timed_run({importer, "--data", data.string(), csvs[0], csvs[1]}), 0);
+    start_watch({"--watch", "--html", "--data", data.string(), board_});
+    ASSERT_TRUE(logged("started, export written")) << log();
+    std::vector<std::string> rest = {importer, "--data", data.string()};
+    rest.insert(rest.end(), csvs.begin() + 2, csvs.end());
+    ASSERT_GE(timed_run(rest), 0);
+    ASSERT_TRUE(logged("changed, export written")) << log();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(count("export written"), 2) << log();
+    EXPECT_EQ(player_pages(), kCsvBookPlayers);
+    EXPECT_EQ(end_watch(SIGTERM), 0);
+}
+
+// A save of several files spread over a second under the folder's write lock (as a slow disk
+// makes an import): the export waits for the lock, reads them all, and is the only one.
+TEST_F(WatchEndToEnd, ASlowSaveOfManyFilesUnderTheLockIsOneExport) {
+    three_players();
+    pid_t saver = fork();
+    if (saver == 0) {
+        // The other copy: it holds the folder and saves three books 300 ms apart in one go.
+        if (chdir(book_.c_str()) != 0 || claim_folder() != FolderAccess::kHolder) _exit(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        {
+            FolderWrite writing;
+            for (const char* name : {"JOHN.seq", "MARY.seq", "PETE.seq"}) {
+                save(name, "JOHN.seq");
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        _exit(0);
+    }
+    start_watch();
+    ASSERT_TRUE(logged("started, export written")) << log();
+    ASSERT_TRUE(logged("changed, export written")) << log();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(count("export written"), 2) << log();
+    int status = -1;
+    waitpid(saver, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(end_watch(SIGTERM), 0);
 }
 

@@ -1170,7 +1170,15 @@ TEST_F(ExportTest, AnExportEndedBetweenTwoFilesLeavesAListOwningEveryFile) {
     ASSERT_EQ(export_book(options, stderr), 0);
     for (int placed : {0, 1, 2}) {  // of the run's three files
         SCOPED_TRACE(placed);
-        stop_after = StopAfter{0, placed + 1};  // asked once before the list, then once a file
+        // Asked once a file as it is written (three), once before the list, once a file
+        // placed.
+        stop_after = StopAfter{0, 3 + 1 + placed};
+        std::map<std::string, ino_t> before;
+        for (const std::string& name : directory_names("out")) {
+            struct stat st;
+            ASSERT_EQ(stat(("out/" + name).c_str(), &st), 0);
+            before[name] = st.st_ino;
+        }
         ExportRun ran;
         ExportOptions ended = options;
         ended.stop_asked = stop_when_asked_enough;
@@ -1183,13 +1191,15 @@ TEST_F(ExportTest, AnExportEndedBetweenTwoFilesLeavesAListOwningEveryFile) {
         std::getline(list, line);
         for (unsigned long long inode; list >> inode >> line;)
             listed.insert(line + " " + std::to_string(inode));
+        int replaced = 0;
         for (const std::string& name : directory_names("out")) {
             struct stat st;
             ASSERT_EQ(stat(("out/" + name).c_str(), &st), 0);
-            if (name != ".varlo-export") {
-                EXPECT_EQ(listed.count(name + " " + std::to_string(st.st_ino)), 1u) << name;
-            }
+            if (name == ".varlo-export") continue;
+            EXPECT_EQ(listed.count(name + " " + std::to_string(st.st_ino)), 1u) << name;
+            replaced += st.st_ino != before[name];
         }
+        EXPECT_EQ(replaced, placed);
         EXPECT_EQ(report_of(options), "");
     }
 }

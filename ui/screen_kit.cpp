@@ -9,10 +9,10 @@
 #include <cstring>
 
 #include "conio/conio.h"
-#include "helper/pdf_helper.h"
 #include "storage/bounded_wait.h"
 #include "storage/folder_lock.h"
 #include "terminal/key_codes.h"
+#include "helper/pdf_helper.h"
 #include "ui/folder_guard.h"
 
 uint8_t colour_map[256];
