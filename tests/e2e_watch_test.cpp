@@ -275,8 +275,11 @@ TEST_F(WatchEndToEnd, AnExportEndedAtAnyMomentLeavesABoardTheNextWatchOwns) {
         std::this_thread::sleep_for(std::chrono::milliseconds(e.after_save_ms));
         std::vector<pid_t> helpers = children();  // the chart helper, while it draws
         int status = end_watch(e.sig);
-        for (pid_t helper : helpers)  // ended with the watch, or at once after a kill -9
-            EXPECT_TRUE(within(1000, [&] { return kill(helper, 0) != 0; })) << helper;
+        // The chart helper ends with the watch; after a kill -9, which the watch cannot
+        // answer, at its next answer, which meets a closed pipe.
+        for (pid_t helper : helpers)
+            EXPECT_TRUE(within(e.sig == SIGKILL ? 8000 : 500, [&] { return kill(helper, 0) != 0; }))
+                << helper;
         if (e.sig != SIGKILL) {
             EXPECT_EQ(status, 0) << log();
             EXPECT_EQ(count("watch ended"), 1) << log();
