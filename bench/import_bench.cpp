@@ -76,22 +76,30 @@ int main(int argc, char** argv) {
            times[kRuns - 1]);
 
     // 60 MB of rows the sheet would refuse, and 60 MB of one good game again and again
-    // (which fills the book, then overflows it, and warns on every row): memory and output
-    // stay small.
+    // (which fills the book, then overflows it, and warns on every row), of rows of one hole
+    // (the same hole again and again), and of rows 600 columns wide: memory and output stay
+    // small.
+    const std::string games = "Player,Date,Course,Strokes,Par,Rating\r\n";
+    std::string wide_header = "Player,Date,Course,Strokes", wide_row = "JOHN,6/6/93,Oak,eighty";
+    for (int i = 0; i < 596; ++i) wide_header += ",Sensor " + std::to_string(i), wide_row += ",0.5";
+    wide_header += "\r\n", wide_row += "\r\n";
     struct Bad {
         const char* what;
-        const char* row;
+        std::string header, row;
     } bad_files[] = {
-        {"import of a 60 MB file of bad rows", "JOHN,6/6/93,Oak,eighty,72,70.5\r\n"},
-        {"import of a 60 MB file of one unlikely game", "JOHN,6/6/93,Oak,999,72,70.5\r\n"},
+        {"import of a 60 MB file of bad rows", games, "JOHN,6/6/93,Oak,eighty,72,70.5\r\n"},
+        {"import of a 60 MB file of one unlikely game", games, "JOHN,6/6/93,Oak,999,72,70.5\r\n"},
+        {"import of a 60 MB file of one row a hole", "Player,Date,Course,Hole,Strokes\r\n",
+         "JOHN,6/6/93,Oak,1,5\r\n"},
+        {"import of a 60 MB file of rows 600 columns wide", wide_header, wide_row},
     };
     for (const Bad& b : bad_files) {
         std::string bad = (scratch / "bad.csv").string();
         FILE* f = fopen(bad.c_str(), "w");
         if (f == nullptr) return 1;
-        fputs("Player,Date,Course,Strokes,Par,Rating\r\n", f);
-        size_t row_size = strlen(b.row);
-        for (long written = 0; written < 60L << 20; written += long(row_size)) fputs(b.row, f);
+        fputs(b.header.c_str(), f);
+        for (long written = 0; written < 60L << 20; written += long(b.row.size()))
+            fputs(b.row.c_str(), f);
         fclose(f);
         std::string err = (scratch / "err.txt").string();
         long kib = peak_kib(program, scratch / "data", bad, err);

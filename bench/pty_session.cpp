@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -167,6 +168,35 @@ long PtySession::peak_rss_kb() const {
         }
     }
     return -1;
+}
+
+long PtySession::rollup_kb(const char* key) const {
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string word;
+    while (rollup >> word)
+        if (word == key) {
+            long kb = -1;
+            rollup >> kb;
+            return kb;
+        }
+    return -1;
+}
+
+// Each mapping's header line names its file last; its Rss line follows a few lines after.
+long PtySession::resident_of_kb(const char* part) const {
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    std::string line;
+    bool counted = false;
+    long kb = 0;
+    while (std::getline(smaps, line)) {
+        bool header = !line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+                      line.find('-') < line.find(' ');
+        if (header)
+            counted = line.find(part) != std::string::npos;
+        else if (counted && line.compare(0, 4, "Rss:") == 0)
+            kb += std::atol(line.c_str() + 4);
+    }
+    return kb;
 }
 
 int PtySession::finish(int timeout_ms) {

@@ -43,6 +43,10 @@ class PtySession {
     int64_t cpu_ns() const;
     // Peak resident memory in kB.
     long peak_rss_kb() const;
+    // A line of /proc/PID/smaps_rollup in kB ("Pss:", "Private_Dirty:"), -1 when not there.
+    long rollup_kb(const char* key) const;
+    // The resident memory of the mappings whose file name holds part ("libc.so"), in kB.
+    long resident_of_kb(const char* part) const;
     // Waits up to timeout_ms for the program to end (then kills it); returns its wait status.
     int finish(int timeout_ms);
 

@@ -254,10 +254,10 @@ void delay(int ms) {
 }
 
 int clock_minute() {
-    return static_cast<int>((device().now_ms() / 60000) % 60);
+    return static_cast<int>((device().clock_ms() / 60000) % 60);
 }
 int64_t clock_seconds() {
-    return device().now_ms() / 1000;
+    return device().clock_ms() / 1000;
 }
 
 void con_srand(unsigned seed) {

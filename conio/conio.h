@@ -61,7 +61,7 @@ int getch();
 void sound(int hz);
 void nosound();
 void delay(int ms);
-int clock_minute();       // minute of the time of day, 0..59
+int clock_minute();       // minute of the clock, 0..59 (Device::clock_ms: in any time zone)
 int64_t clock_seconds();  // seconds since the epoch
 
 // Our own small pseudo-random generator: con_rand() gives 0..32767.

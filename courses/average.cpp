@@ -89,17 +89,17 @@ void count_hole(ParView& v, int yards, int strokes) {
     cprintf("%3d", v.grid[gr][gc]);
 }
 
-// Walks the whole directory, loading each course record in turn as the loaded course.
+// Walks the whole directory, reading each course record in turn; the loaded course (the
+// card's, with its edits) stays as it is.
 void count_all_courses(ParView& v) {
+    CourseRecord c;
     for (int i = 0; i < kCourses && courses().names[i][0] != ' '; ++i) {
-        choose_course_record(courses().numbers[i]);
-        load_course_record();
+        read_course_record(courses().numbers[i], c);
         for (int j = 0; j < kGameLines && book().lines[j].place[0] != ' '; ++j) {
             const GameLine& g = book().lines[j];
-            if (strncmp(g.place, loaded_course().record.name, sizeof g.place) != 0) continue;
+            if (strncmp(g.place, c.name, sizeof g.place) != 0) continue;
             for (int h = 1; h <= kHoles; ++h)
-                if (loaded_course().record.par[h] == v.hole_par)
-                    count_hole(v, loaded_course().record.yards[h], g.hole[h]);
+                if (c.par[h] == v.hole_par) count_hole(v, c.yards[h], g.hole[h]);
         }
     }
 }
@@ -165,8 +165,6 @@ void show_view(int hole_par) {
 }  // namespace
 
 void par_averages() {
-    const int32_t held_record = loaded_course().number;
-    const CourseRecord held = loaded_course().record;
     wipe_screen();
     draw_title();
     int hole_par = 3;
@@ -181,6 +179,5 @@ void par_averages() {
             default: error_tone(); break;
         }
     }
-    put_loaded_course(held_record, held);
     wipe_screen();
 }

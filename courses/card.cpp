@@ -11,6 +11,7 @@
 #include "courses/card_view.h"
 #include "courses/history.h"
 #include "records/course.h"
+#include "records/field_rules.h"
 #include "records/game.h"
 #include "ui/folder_guard.h"
 #include "ui/keys.h"
@@ -51,22 +52,16 @@ int16_t field_number(const char* text) {
     return static_cast<int16_t>(n);
 }
 
-// The per-hole editor's walk: the hole, and the column of its cell.
+// The per-hole editor's walk over the holes; its cell is the hole's on the card.
 struct HoleCursor {
     int hole = 1;
-    int column = 2;
-    void next() {
-        column += 4;
-        if (++hole == 10) ++column;
-    }
-    void back() {
-        column -= 4;
-        if (--hole == 9) --column;
-    }
+    int column() const { return cell_column(hole); }
+    void next() { ++hole; }
+    void back() { --hole; }
 };
 
 void show_value(CardRow row, const HoleCursor& c, int colour) {
-    gotoxy(c.column, card_row_y(row));
+    gotoxy(c.column(), card_row_y(row));
     set_colour(colour);
     draw_card_value(row, c.hole);
 }
@@ -80,13 +75,26 @@ const char* blank_field(CardRow row) {
     }
 }
 
+// The hole whose field is open in the per-hole editor, for a hang-up's rescue.
+struct HoleTyped {
+    CardRow row = CardRow::kYards;
+    int hole = 1;
+};
+HoleTyped hole_typed;
+
+// At a hang-up, the hole's field goes into the record as typed, for the rescue.
+void keep_typed_hole(const char* field_text) {
+    store_value(hole_typed.row, hole_typed.hole, field_number(field_text));
+}
+
 // A digit opens the hole's field with that digit as its first keystroke; true when a value
 // was stored.
 bool type_value(CardRow row, const HoleCursor& c) {
     char field_text[4];
     strcpy(field_text, blank_field(row));
-    gotoxy(c.column, card_row_y(row));
-    if (edit_field(kFieldDigits, field_text) == EditEnd::kAbandoned) return false;
+    gotoxy(c.column(), card_row_y(row));
+    hole_typed = HoleTyped{row, c.hole};
+    if (edit_field(kFieldDigits, field_text, keep_typed_hole) == EditEnd::kAbandoned) return false;
     store_value(row, c.hole, field_number(field_text));
     show_value(row, c, kValue);
     return true;
@@ -103,7 +111,7 @@ void set_total_par() {
 void clear_for_editor(CardRow row) {
     gotoxy(1, kCommandRow);
     clreol();
-    window(1, 11, kLastColumn, kLastRow);
+    window(1, kCardSumsRow, kLastColumn, kLastRow);
     clrscr();
     window(1, 1, kLastColumn, kLastRow);
     draw_command_bar(kKeepRow, {{5, " Esc or Enter changes for "}});
@@ -203,7 +211,7 @@ void edit_card_row(CardRow row) {
     bool quit = false;
     while (!quit) {
         show_value(row, c, kHighlight);
-        gotoxy(c.column, card_row_y(row));
+        gotoxy(c.column(), card_row_y(row));
         switch (next_key()) {
             case kEnter:
                 show_value(row, c, kValue);
@@ -234,23 +242,36 @@ void draw_card_value(CardRow row, int hole) {
     if (editable(row)) cprintf("%3d", cell_value(row, hole));
 }
 
+namespace {
+
+// The rating editor's three prompts, each ending at the column before the field, on every
+// other row.
+struct RatingPrompt {
+    int x;
+    int y;
+    const char* text;
+};
+constexpr RatingPrompt kRatingPrompts[3] = {
+    {30, 5, "Pro HC :"}, {29, 7, "Mens HC :"}, {12, 9, "Women or Intermediate HC :"}};
+constexpr int kRatingColumn = 39;
+
+}  // namespace
+
 void edit_ratings() {
     char string[5] = "    ";
     note_course_record_changed(true);
     wipe_screen();
     draw_command_bar(kKeepRow, {{kCentred, " Esc or Enter HC number "}});
-    write_at(30, 5, kText, "Pro HC :");
-    write_at(29, 7, kText, "Mens HC :");
-    write_at(12, 9, kText, "Women or Intermediate HC :");
+    for (const RatingPrompt& p : kRatingPrompts) write_at(p.x, p.y, kText, p.text);
     for (int i = 0; i < 3; ++i) {
-        const int y = 5 + 2 * i;
-        gotoxy(39, y);
+        const int y = kRatingPrompts[i].y;
+        gotoxy(kRatingColumn, y);
         forget_key();
         strcpy(string, "    ");
         if (edit_field(kFieldNumber, string) == EditEnd::kAbandoned) return;
         CourseRecord edited = loaded_course().record;
-        edited.ratings[i] = strtof(string, nullptr);
+        edited.ratings[i] = typed_number(string);
         change_course_record(edited);
-        if (i < 2) write_at(39, y, kValue, string);
+        if (i < 2) write_at(kRatingColumn, y, kValue, string);
     }
 }

@@ -12,7 +12,24 @@
 
 namespace {
 
-constexpr int kGridTop = 13;
+// Where the card stands: the course's name, par and ratings on kNameRow; the course's box from
+// kCourseTopEdge to kCourseGameEdge, the edge it shares with the game's box, which ends at
+// kGameBottomEdge; the strokes' sums on kCardSumsRow (card_view.h); the score-type grid's box
+// from kGridTopEdge, its rows from kCardGridTop, to kCardGridBottom (card_view.h); a row's
+// label at kLabelColumn, right of the boxes.
+constexpr int kNameRow = 2;
+constexpr int kCourseTopEdge = 3;
+constexpr int kCourseGameEdge = 8;
+constexpr int kGameBottomEdge = 10;
+constexpr int kFrontSumColumn = 34;
+constexpr int kBackSumColumn = 71;
+constexpr int kGridTopEdge = 12;
+constexpr int kLabelColumn = 75;
+// The screen row of each card row's cells, in the order of CardRow: the hole numbers, yards,
+// handicap ranks and pars under the top edge, the strokes under the shared edge.
+constexpr int kCardRowY[] = {4, 5, 6, 7, 9};
+static_assert(kCardRowY[4] == kCourseGameEdge + 1 && kGameBottomEdge + 1 == kCardSumsRow);
+
 constexpr int kScoreTypes = 8;
 constexpr int kParType = 3;
 const char* const kScoreLabels[kScoreTypes] = {"D Egl", "Eagle", "Bird",  "Par",
@@ -49,7 +66,7 @@ void value_row(CardRow row, const char* label) {
         if (h == 9) cprintf("\b\xBA\xBA");
     }
     cprintf("\b\xBA");
-    if (label != nullptr) write_at(75, y, kCardValueLabel, label);
+    if (label != nullptr) write_at(kLabelColumn, y, kCardValueLabel, label);
 }
 
 void strokes_sums() {
@@ -58,9 +75,9 @@ void strokes_sums() {
     for (int h = 1; h <= 9; ++h) front += g.hole[h];
     for (int h = 10; h <= kHoles; ++h) back += g.hole[h];
     set_colour(kCardGrid);
-    gotoxy(34, 11);
+    gotoxy(kFrontSumColumn, kCardSumsRow);
     cprintf("%3d", front);
-    gotoxy(71, 11);
+    gotoxy(kBackSumColumn, kCardSumsRow);
     cprintf("%3d", back);
     cprintf("  %3d", front + back);
 }
@@ -91,10 +108,8 @@ void menu_bar() {
 
 }  // namespace
 
-// The hole numbers, yards, handicap ranks and pars on rows 4-7; the strokes on row 9, under the
-// edge between the course and the game.
 int card_row_y(CardRow row) {
-    return row == CardRow::kStrokes ? 9 : 4 + static_cast<int>(row);
+    return kCardRowY[static_cast<int>(row)];
 }
 
 // Column of the first character of hole h's cell.
@@ -117,7 +132,7 @@ int cell_value(CardRow row, int h) {
 // Each row ends with a new line and the double line that opens the next one; the bottom
 // edges then cover the one left on row 21.
 void draw_card_grid() {
-    gotoxy(2, kGridTop);
+    gotoxy(2, kCardGridTop);
     for (int r = 0; r < kScoreTypes; ++r) {
         for (int h = 1; h <= kHoles; ++h) {
             grid_cell(marked(r, h), r == kParType);
@@ -133,14 +148,18 @@ void draw_card_grid() {
         set_colour(kCardGrid);
         cprintf("\n\r\xBA");
     }
-    edge_row(21, '\xC8', '\xCF', '\xBC');
+    draw_card_grid_bottom();
+}
+
+void draw_card_grid_bottom() {
+    edge_row(kCardGridBottom, '\xC8', '\xCF', '\xBC');
 }
 
 void draw_card_top() {
     const CourseRecord& c = loaded_course().record;
     wipe_screen();
     menu_bar();
-    gotoxy(1, 2);
+    gotoxy(1, kNameRow);
     set_colour(kValue);
     // The name as glyphs, as stored: a stored name fills its 14 cells with spaces, and one
     // that ends early (the zero-filled record of a new course file) ends there, par after it.
@@ -149,15 +168,15 @@ void draw_card_top() {
     cput_glyphs(name);
     cprintf("%d ", c.total_par);
     cprintf("    Rates  %4.1f  %4.1f  %4.1f", c.ratings[0], c.ratings[1], c.ratings[2]);
-    edge_row(3, '\xC9', '\xD1', '\xBB');
+    edge_row(kCourseTopEdge, '\xC9', '\xD1', '\xBB');
     value_row(CardRow::kHoleNumbers, nullptr);
     value_row(CardRow::kYards, "Yards");
     value_row(CardRow::kHandicapRank, "HC");
     value_row(CardRow::kPar, "Par");
-    edge_row(8, '\xCC', '\xD8', '\xB9');
+    edge_row(kCourseGameEdge, '\xCC', '\xD8', '\xB9');
     value_row(CardRow::kStrokes, nullptr);
-    edge_row(10, '\xC8', '\xCF', '\xBC');
+    edge_row(kGameBottomEdge, '\xC8', '\xCF', '\xBC');
     strokes_sums();
-    edge_row(12, '\xC9', '\xD1', '\xBB');
-    write_at(1, kGridTop, kCardGrid, "\xBA");
+    edge_row(kGridTopEdge, '\xC9', '\xD1', '\xBB');
+    write_at(1, kCardGridTop, kCardGrid, "\xBA");
 }

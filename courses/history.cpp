@@ -22,6 +22,7 @@ const char* const kClassLabels[kClasses] = {"D Egl", "Eagle", "Bird",  "Par",
 struct Tally {
     int count[kClasses][kHoles + 1] = {};
     int games = 0;
+    int games_with_strokes[kHoles + 1] = {};  // per hole, the games that have strokes on it
     int high = 0, low = 300;
     int front_high = 0, front_low = 99;
     int back_high = 0, back_low = 99;
@@ -45,6 +46,7 @@ void nine_high_low(const GameLine& g, int first, int& hi, int& lo) {
 }
 
 void game_figures(const GameLine& g, Tally& t) {
+    for (int h = 1; h <= kHoles; ++h) t.games_with_strokes[h] += g.hole[h] != 0;
     float answer = static_cast<float>(g.over_par_per_hole * 18.0 + g.par);
     if (static_cast<float>(t.high) < answer) t.high = static_cast<int>(answer);
     if (static_cast<float>(t.low) > answer) t.low = static_cast<int>(answer);
@@ -67,7 +69,7 @@ void draw_cell(int n, bool par_row) {
 // test is 3 - r on row r: a hole is in row r when its strokes + test make its par; the last
 // row also takes every hole further over par.
 void count_and_draw_grid(const GameLine& g, Tally& t) {
-    gotoxy(2, 13);
+    gotoxy(2, kCardGridTop);
     int test = 3;
     for (int r = 0; r < kClasses; ++r) {
         for (int h = 1; h <= kHoles; ++h) {
@@ -91,53 +93,44 @@ void count_and_draw_grid(const GameLine& g, Tally& t) {
     }
 }
 
-void draw_bottom_edge() {
-    char edge[kScreenWidth];
-    int n = 0;
-    for (int box = 0; box < 2; ++box) {
-        edge[n++] = '\xC8';
-        for (int cell = 0; cell < 9; ++cell) {
-            if (cell > 0) edge[n++] = '\xCF';
-            for (int k = 0; k < 3; ++k) edge[n++] = '\xCD';
-        }
-        edge[n++] = '\xBC';
-    }
-    edge[n] = '\0';
-    write_at(1, 21, kCardGrid, edge);
-}
-
 void draw_highs_and_lows(const Tally& t) {
     draw_command_bar(kHistoryBar, {{kCentred, " Esc ", kCommandKeyBlinking}});
     char text[64];
     snprintf(text, sizeof text, "High = %d    Low = %d ", t.high, t.low);
     write_at(1, 24, kHistoryHighLow, text);
-    gotoxy(5, 11);
+    gotoxy(5, kCardSumsRow);
     cprintf("    Front high %d  Low %d", t.front_high, t.front_low);
     cprintf("                 Back High %d  Low %d            ", t.back_high, t.back_low);
 }
 
-// Returns the sum of the 18 hole averages.
-float draw_hole_averages(const Tally& t) {
-    gotoxy(1, 22);
+// A hole's average is taken over the games with strokes on it: a game entered as a total
+// only would count as par there. Returns the mean of the averages of the holes that some
+// game has strokes on (0 when none has).
+double draw_hole_averages(const Tally& t) {
+    gotoxy(1, kCardGridBottom + 1);
     float answer = 0;
+    int holes = 0;
     for (int h = 1; h <= kHoles; ++h) {
-        float Fbb = 0;
-        for (int r = 0; r < kClasses; ++r) Fbb += static_cast<float>(t.count[r][h] * (r - 3));
-        if (Fbb != 0) Fbb = Fbb / static_cast<float>(t.games);
-        set_colour(Fbb < 0 ? kBelowPar : kAbovePar);
-        cprintf("%4.1f", Fbb);
-        answer += Fbb;
+        float average = 0;
+        for (int r = 0; r < kClasses; ++r) average += static_cast<float>(t.count[r][h] * (r - 3));
+        if (t.games_with_strokes[h] > 0) {
+            average = average / static_cast<float>(t.games_with_strokes[h]);
+            ++holes;
+        }
+        set_colour(average < 0 ? kBelowPar : kAbovePar);
+        cprintf("%4.1f", average);
+        answer += average;
         if (h == 9) cprintf(" ");
     }
-    return answer;
+    return holes > 0 ? answer / static_cast<double>(holes) : 0.0;
 }
 
-void draw_totals(const Tally& t, float answer) {
+void draw_totals(const Tally& t, double overall) {
     write_at(4, 23, kNotice, "Average strokes per hole above or below par.");
     write_at(29, 23, kAbovePar, "above");
     write_at(38, 23, kBelowPar, "below");
     write_at(50, 23, kNotice, "Overall = ");
-    cprintf("%4.2f", answer / 18.0);
+    cprintf("%4.2f", overall);
     write_at(50, 24, kNotice, "Games Played = ");
     cprintf("%d", t.games);
 }
@@ -154,9 +147,9 @@ void course_history() {
         game_figures(g, t);
         count_and_draw_grid(g, t);
     }
-    draw_bottom_edge();
+    draw_card_grid_bottom();
     draw_highs_and_lows(t);
-    float answer = t.games > 0 ? draw_hole_averages(t) : 0.0f;
-    draw_totals(t, answer);
+    double overall = t.games > 0 ? draw_hole_averages(t) : 0.0;
+    draw_totals(t, overall);
     next_key();
 }

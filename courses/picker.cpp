@@ -17,8 +17,9 @@ PickerState picker;
 
 namespace {
 
-constexpr int kPage = 20;
-constexpr int kFirstRow = 3;
+// Where the picker stands: the heading, and the column of names under it.
+constexpr int kHeadingRow = 2;
+constexpr int kFirstRow = 3;  // the row of a page's first slot
 constexpr int kListColumn = 33;
 
 // One call of the picker.
@@ -32,8 +33,13 @@ bool blank_slot(int i) {
     return i >= kCourses || courses().names[i][0] == ' ';
 }
 
+// The screen row of a slot on the page whose first slot is top.
+int slot_row(int top, int slot) {
+    return slot - top + kFirstRow;
+}
+
 void redraw() {
-    draw_course_list(picker.start, picker.end);
+    draw_course_list(picker.start);
     draw_course_slot(picker.start, picker.slot, true);
 }
 
@@ -47,7 +53,6 @@ void choose() {
 void home() {
     picker.start = 0;
     picker.slot = 0;
-    picker.end = kPage;
     redraw();
 }
 
@@ -57,8 +62,7 @@ void up() {
     --picker.slot;
     if (picker.slot < picker.start) {
         --picker.start;
-        --picker.end;
-        draw_course_list(picker.start, picker.end);
+        draw_course_list(picker.start);
     }
     draw_course_slot(picker.start, picker.slot, true);
 }
@@ -68,36 +72,28 @@ void down() {
     if (m == kCourses - 1 || (blank_slot(m) && blank_slot(m + 1))) return error_tone();
     draw_course_slot(picker.start, picker.slot, false);
     ++picker.slot;
-    if (picker.slot == picker.end) {
+    if (picker.slot == picker.end()) {
         ++picker.start;
-        ++picker.end;
-        draw_course_list(picker.start, picker.end);
+        draw_course_list(picker.start);
     }
     draw_course_slot(picker.start, picker.slot, true);
 }
 
 void page_up() {
     if (picker.start == 0) return error_tone();
-    picker.start -= kPage;
-    picker.end -= kPage;
-    picker.slot -= kPage;
-    if (picker.start < 0) {
-        picker.start = 0;
-        picker.end = kPage;
-    }
+    picker.start -= kPickerPage;
+    picker.slot -= kPickerPage;
+    if (picker.start < 0) picker.start = 0;
     if (picker.slot < 0) picker.slot = 0;
     redraw();
 }
 
 // Only a page whose 20 slots all hold names is paged to.
 void page_down() {
-    if (blank_slot(picker.end + 19) && blank_slot(picker.end + 20)) return error_tone();
-    picker.start += kPage;
-    picker.end += kPage;
-    if (picker.end >= kCourses) {
-        picker.end = kCourses;
-        picker.start = kCourses - kPage;
-    }
+    const int next_end = picker.end() + kPickerPage;
+    if (blank_slot(next_end - 1) && blank_slot(next_end)) return error_tone();
+    picker.start += kPickerPage;
+    if (picker.end() >= kCourses) picker.start = kCourses - kPickerPage;
     picker.slot = picker.start;
     redraw();
 }
@@ -105,13 +101,9 @@ void page_down() {
 void to_end() {
     for (int i = 0; i < kCourses; ++i) {
         if (!blank_slot(i)) continue;
-        picker.end = i + 1;
-        picker.start = picker.end - kPage;
+        picker.start = i + 1 - kPickerPage;
         picker.slot = i;
-        if (picker.start < 0) {
-            picker.start = 0;
-            picker.end = kPage;
-        }
+        if (picker.start < 0) picker.start = 0;
         break;
     }
     redraw();
@@ -138,14 +130,14 @@ constexpr GuardedFile kGuardedDirectory{kCourseDirectoryFile, read_directory_aga
 void edit_name(PickerRun& run) {
     const int m = picker.slot;
     char input[sizeof courses().names[0]];
-    gotoxy(kListColumn, m - picker.start + kFirstRow);
+    gotoxy(kListColumn, slot_row(picker.start, m));
     forget_key();
     memcpy(input, courses().names[m], sizeof input);
     const EditEnd end = edit_field(kFieldText, input);
     // A name the directory may not hold (one that begins with a blank) changes nothing.
     std::string_view typed(input, strnlen(input, sizeof input));
     while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
-    if (end == EditEnd::kAbandoned || !course_name_refusal(typed).empty()) return redraw();
+    if (end == EditEnd::kAbandoned || course_name_refusal(typed) != Refusal::kNone) return redraw();
     forget_key();
     const int32_t record = blank_slot(m) ? m : courses().numbers[m];
     set_course_entry(m, input, record);
@@ -229,11 +221,11 @@ void draw_picker_header() {
     draw_command_bar(
         kCommandBar,
         {{1, " Arrows to select  ~E~dit  ~S~ort  s~A~ve  ~Esc~-Exit  ~Enter~-Use Course"}});
-    write_at(1, 2, kListHeading, "Course Names:");
+    write_at(1, kHeadingRow, kListHeading, "Course Names:");
 }
 
-void draw_course_list(int top, int end) {
-    for (int i = top; i < end; ++i) draw_course_slot(top, i, false);
+void draw_course_list(int top) {
+    for (int i = top; i < top + kPickerPage; ++i) draw_course_slot(top, i, false);
 }
 
 // A name that ends early is drawn padded to its 14 cells, so no part of the name shown
@@ -241,5 +233,5 @@ void draw_course_list(int top, int end) {
 void draw_course_slot(int top, int slot, bool highlighted) {
     char name[sizeof courses().names[0]];
     snprintf(name, sizeof name, "%-14.14s", courses().names[slot]);
-    write_at(kListColumn, slot - top + kFirstRow, highlighted ? kHighlight : kText, name);
+    write_at(kListColumn, slot_row(top, slot), highlighted ? kHighlight : kText, name);
 }

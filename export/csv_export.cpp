@@ -23,6 +23,7 @@
 #include "records/course.h"
 #include "records/game.h"
 #include "records/players.h"
+#include "records/scoring.h"
 #include "records/stored_date.h"
 
 namespace {
@@ -65,6 +66,9 @@ std::string csv_stem(const char* score_file) {
     return ::csv_stem(
         std::string_view(score_file, strlen(score_file) - strlen(kScoreFileExtension)));
 }
+
+struct Exporter;
+ScoreTypeCounts score_types_of(const GameLine& g, const Exporter& ex);
 
 struct Exporter {
     Exporter(const ExportOptions& o, FILE* r) : options(o), report(r) {}
@@ -126,6 +130,8 @@ struct Exporter {
     // starts without its files); one that is there but cannot be used (unreadable, a link,
     // no regular file) is reported with its reason, one of any other size as damaged.
     enum class Read { kMissing, kSkipped, kWhole };
+    Read directory_read = Read::kMissing;  // how "co_names.seq" was read into data.directory
+    Read records_read = Read::kMissing;    // how "places.rnd" was read into data.records
     Read read_exact(const char* name, void* buffer, size_t size,
                     NameMatch match = NameMatch::kAnyCase) {
         FileRead r = file_read(name, buffer, size, match);
@@ -204,7 +210,10 @@ struct Exporter {
         p.name = name;
         p.stored_name = player;
         for (int i = 0; i < kGameLines; ++i)
-            if (lines[i].running_handicap != 0) p.games.push_back(lines[i]);
+            if (lines[i].running_handicap != 0) {
+                p.games.push_back(lines[i]);
+                p.score_types.push_back(score_types_of(lines[i], *this));
+            }
         if (p.games.empty()) {
             html.no_games.push_back(name);
             return -1;
@@ -416,9 +425,42 @@ void next(std::string& row) {
     row += ',';
 }
 
-std::string games_csv(const GameLine* lines) {
+// The packed score types with four decimals, as the score sheet shows them: "7.1100", where
+// the float's shortest form reads 7.109999.
+void add_packed_types(std::string& row, float packed) {
+    char buf[64];  // room for any float in %.4f
+    snprintf(buf, sizeof buf, "%.4f", packed);
+    row += buf;
+}
+
+// The course record a game's place names in the directory as read: the last entry of that
+// name, as the score sheet looks a course up. Null for a blank place, a name the directory
+// does not have, or course files not read whole.
+const CourseRecord* course_of(const GameLine& g, const Exporter& ex) {
+    if (ex.directory_read != Exporter::Read::kWhole || ex.records_read != Exporter::Read::kWhole ||
+        g.place[0] == ' ')
+        return nullptr;
+    const CourseRecord* found = nullptr;
+    for (int i = 0; i < kCourses; ++i) {
+        int32_t k = data.directory.numbers[i];
+        if (strncmp(data.directory.names[i], g.place, sizeof g.place) == 0 && k >= 0 &&
+            k < kCourses)
+            found = &data.records[k];
+    }
+    return found;
+}
+
+// The game's score types counted from its hole strokes; no holes counted (holes 0) when the
+// game has no strokes on any hole or its course is not known.
+ScoreTypeCounts score_types_of(const GameLine& g, const Exporter& ex) {
+    const CourseRecord* course = course_of(g, ex);
+    return course != nullptr ? count_score_types(g, *course) : ScoreTypeCounts{};
+}
+
+std::string games_csv(const GameLine* lines, const Exporter& ex) {
     std::string text =
-        "Line,Date,ISO date,Weather,Place,Par,Rate,Play,Shot,Over,O.P.H,H.C.%,+-,NHC,DEBP.bdto";
+        "Line,Date,ISO date,Weather,Place,Par,Rate,Play,Shot,Over,O.P.H,H.C.%,+-,NHC,DEBP.bdto,"
+        "Eagles or better,Birdies,Pars,Bogeys,Double bogeys,Triple bogeys or worse";
     for (int h = 1; h <= kHoles; ++h) text += ",Hole " + std::to_string(h);
     text += "\r\n";
     for (int i = 0; i < kGameLines; ++i) {
@@ -431,8 +473,14 @@ std::string games_csv(const GameLine* lines) {
         next(row), add_text(row, g.weather, sizeof g.weather);
         next(row), add_text(row, g.place, sizeof g.place);
         for (float v : {g.par, g.rating, g.holes_played, g.strokes, g.over_par, g.over_par_per_hole,
-                        g.handicap_percent, g.against_handicap, g.running_handicap, g.score_types})
+                        g.handicap_percent, g.against_handicap, g.running_handicap})
             next(row), add_number(row, v);
+        next(row), add_packed_types(row, g.score_types);
+        ScoreTypeCounts n = score_types_of(g, ex);
+        for (int count : {n.eagles_or_better, n.birdies, n.pars, n.bogeys, n.doubles, n.worse}) {
+            next(row);
+            if (n.holes > 0) add_number(row, count);
+        }
         for (int h = 1; h <= kHoles; ++h) next(row), add_number(row, g.hole[h]);
         text += row + "\r\n";
     }
@@ -484,7 +532,7 @@ void export_players(Exporter& ex) {
         if (skipped) continue;
         // A player without a score file has no games to export, and no CSV file.
         if (ex.options.csv && read == Exporter::Read::kWhole)
-            ex.add(file_name(stem, "-games", number, ".csv"), games_csv(data.lines));
+            ex.add(file_name(stem, "-games", number, ".csv"), games_csv(data.lines, ex));
         int page = ex.options.html ? ex.add_player(stem, number, player, data.lines) : -1;
         if (ex.options.charts || page >= 0) ex.add_chart(stem, number, player, data.lines, page);
     }
@@ -498,17 +546,22 @@ std::string course_header() {
     return text + "\r\n";
 }
 
+// Reads the course directory and, when it is whole, the course records. They are read before
+// the players, so each game's score types are counted with its course's pars.
+void read_courses(Exporter& ex) {
+    ex.directory_read = ex.read_exact(kCourseDirectoryFile, &data.directory, sizeof data.directory);
+    if (ex.directory_read == Exporter::Read::kWhole)
+        ex.records_read = ex.read_exact(kCourseRecordsFile, data.records, sizeof data.records);
+}
+
 void export_courses(Exporter& ex) {
     std::string text = course_header();
-    Exporter::Read dir =
-        ex.read_exact(kCourseDirectoryFile, &data.directory, sizeof data.directory);
-    if (dir == Exporter::Read::kSkipped) return;
-    if (dir == Exporter::Read::kWhole) {
+    if (ex.directory_read == Exporter::Read::kSkipped) return;
+    if (ex.directory_read == Exporter::Read::kWhole) {
         const auto& names = data.directory.names;
         const auto& numbers = data.directory.numbers;
         const CourseRecord* records = data.records;
-        Exporter::Read places =
-            ex.read_exact(kCourseRecordsFile, data.records, sizeof data.records);
+        Exporter::Read places = ex.records_read;
         if (places == Exporter::Read::kMissing && names[0][0] != ' ' && ex.gap.empty())
             ex.gap = std::string(kCourseDirectoryFile) + " names courses but " +
                      kCourseRecordsFile + " is missing";
@@ -668,6 +721,7 @@ int export_book(const ExportOptions& options, FILE* report) {
         }
         if (options.reading != nullptr) options.reading();
         ex.gap = book_gap();
+        if (ex.gap.empty() && (options.csv || options.html)) read_courses(ex);
         if (ex.gap.empty()) export_players(ex);
         if (ex.gap.empty() && (options.csv || options.html)) export_courses(ex);
     }

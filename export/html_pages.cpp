@@ -352,7 +352,13 @@ const Heading kSheetHeadings[] = {
     {"NHC", "running handicap after the game: the last ten games' handicap percentage"},
     {"DEBP.bdto",
      "holes by score, one digit each: Double eagles, Eagles, Birdies, Pars . bogeys, "
-     "double bogeys, triple bogeys, others"},
+     "double bogeys, triple bogeys, others; a count of ten carries into the digit before"},
+    {"Eagles", "holes two or more under par"},
+    {"Birdies", "holes one under par"},
+    {"Pars", "holes at par"},
+    {"Bogeys", "holes one over par"},
+    {"Doubles", "holes two over par"},
+    {"Worse", "holes three or more over par"},
 };
 
 // The course the game names, as a link to its card on the courses page when the directory
@@ -379,7 +385,8 @@ std::string games_table(const HtmlPlayer& p, const HtmlBook& book) {
         t += "</th>";
     }
     t += "</tr></thead>\n<tbody>\n";
-    for (const GameLine& g : p.games) {
+    for (size_t i = 0; i < p.games.size(); ++i) {
+        const GameLine& g = p.games[i];
         t += "<tr><th scope=\"row\" class=\"date\">" + markup_text(shown_date(g)) + "</th>" +
              cell("text", markup_text(stored(g.weather, sizeof g.weather))) + course_cell(g, book);
         struct Figure {
@@ -396,6 +403,10 @@ std::string games_table(const HtmlPlayer& p, const HtmlBook& book) {
                        {"%.1f", g.running_handicap},
                        {"%.4f", g.score_types}};
         for (const Figure& f : figures) t += cell("num", number(f.format, f.value));
+        // The counts of the score types, empty for a game without hole strokes.
+        ScoreTypeCounts n = i < p.score_types.size() ? p.score_types[i] : ScoreTypeCounts{};
+        for (int count : {n.eagles_or_better, n.birdies, n.pars, n.bogeys, n.doubles, n.worse})
+            t += cell("num", n.holes > 0 ? std::to_string(count) : "");
         t += "</tr>\n";
     }
     t += "</tbody>\n</table>\n</div>\n<dl class=\"legend\">\n";

@@ -10,6 +10,7 @@
 
 #include "records/course.h"
 #include "records/game.h"
+#include "records/scoring.h"
 
 inline constexpr char kBoardPage[] = "index.html";
 inline constexpr char kCoursesPage[] = "courses.html";
@@ -24,6 +25,9 @@ struct HtmlPlayer {
     std::string svg;              // the chart as the helper drew it, XML prolog and all
     std::string phone_svg;        // its phone form, likewise; "" when there is none
     std::string stored_name;      // the name's bytes as the book holds them, for the order
+
+    // Each game's score types from its hole strokes (holes 0: none counted), as games.
+    std::vector<ScoreTypeCounts> score_types;
 };
 
 // A course of the directory, with its record when the course records could be read.

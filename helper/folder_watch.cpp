@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 
 #include "helper/pdf_helper.h"
 #include "storage/files.h"
+#include "storage/system_files.h"
 
 namespace {
 
@@ -87,8 +87,7 @@ bool parent_stays(int fd) {
 }
 
 bool folder_there(const char* path) {
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+    return is_folder(path);
 }
 
 }  // namespace
@@ -125,8 +124,7 @@ bool FolderWatch::follow(const char* path) {
                           IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
     folder_fd_ = inotify_on(path, mask);
     if (folder_fd_ < 0) return false;
-    struct stat st;
-    if (fstatat(AT_FDCWD, path, &st, 0) == 0) device_ = st.st_dev, inode_ = st.st_ino;
+    folder_identity(path, &device_, &inode_);
     // A folder mounted over the name, or its file system unmounted and mounted again, shows
     // in the mount table and nowhere else. Without it the watch still follows every other way.
     long long size = 0;
@@ -138,9 +136,8 @@ bool FolderWatch::follow(const char* path) {
 
 // Whether the name is still the folder being watched.
 bool FolderWatch::same_folder() const {
-    struct stat st;
-    return stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == device_ &&
-           st.st_ino == inode_;
+    unsigned long long device = 0, inode = 0;
+    return folder_identity(path_.c_str(), &device, &inode) && device == device_ && inode == inode_;
 }
 
 // The folder went: from now on its parent is watched for the name's return (made, or

@@ -3,14 +3,12 @@
 // time limit and a cap, and killing its whole process group when either passes.
 #include "helper/pdf_helper.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -22,9 +20,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "helper/pdf_name.h"
 #include "storage/bounded_wait.h"
 #include "storage/files.h"
-#include "helper/pdf_name.h"
+#include "storage/system_files.h"
 
 #ifndef VARLO_LIBEXEC_DIR
 #define VARLO_LIBEXEC_DIR "/usr/local/libexec/varlo"
@@ -36,16 +35,9 @@ LastJobPdf last_job_pdf;
 
 namespace {
 
-bool is_executable_file(const char* path) {
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISREG(st.st_mode) && access(path, X_OK) == 0;
-}
-
 // Why the file at path, which is no executable file, is no helper.
 HelperMiss why_no_helper(const char* path) {
-    struct stat st;
-    bool missing = stat(path, &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
-    return missing ? HelperMiss::kNotFound : HelperMiss::kNotExecutable;
+    return nothing_at(path) ? HelperMiss::kNotFound : HelperMiss::kNotExecutable;
 }
 
 // The process group of the helper that runs now (its process id, as it leads the group of
@@ -121,21 +113,9 @@ struct Children {
 
 Children own_children() {
     Children found;
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr) return found;
-    const long self = static_cast<long>(getpid());
-    while (const dirent* e = readdir(proc)) {
-        if (e->d_name[0] < '1' || e->d_name[0] > '9' || found.count == 64) continue;
-        char stat_line[512];
-        if (read_process_file(atol(e->d_name), "stat", stat_line, sizeof stat_line) <= 0) continue;
-        // "pid (name) state ppid ...": the name may hold anything, so read from its last ')'.
-        const char* after = strrchr(stat_line, ')');
-        char state = 0;
-        long parent = 0;
-        if (after == nullptr || sscanf(after + 1, " %c %ld", &state, &parent) != 2) continue;
-        if (parent == self) found.pids[found.count++] = static_cast<pid_t>(atol(e->d_name));
-    }
-    closedir(proc);
+    long pids[64];
+    found.count = child_processes(static_cast<long>(getpid()), pids, 64);
+    for (int i = 0; i < found.count; ++i) found.pids[i] = static_cast<pid_t>(pids[i]);
     return found;
 }
 
@@ -358,10 +338,9 @@ bool names_a_copy(const char* stem, const char* name) {
 // The name the job's PDF would get now: the first copy that is not there; the first copy
 // when every one is.
 void next_copy(const char* stem, char* name, size_t size) {
-    struct stat st;
     for (int k = 1; k <= kMaxPdfCopies; ++k) {
         pdf_job_name(stem, k, name, size);
-        if (lstat(name, &st) != 0 && errno == ENOENT) return;
+        if (name_free(name)) return;
     }
     pdf_job_name(stem, 1, name, size);
 }
@@ -433,9 +412,7 @@ HelperMiss locate_pdf_helper(char* path, size_t size) {
                    : HelperMiss::kNotFound;
     }
     char exe[PATH_MAX];
-    ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (len <= 0) return HelperMiss::kNotFound;
-    exe[len] = '\0';
+    if (!own_program_file(exe, sizeof exe)) return HelperMiss::kNotFound;
     if (find_pdf_helper(exe, path, size)) return HelperMiss::kNone;
     // A varlo-pdf beside the program that cannot be run says more than "not found".
     char beside[PATH_MAX];
@@ -489,6 +466,8 @@ HelperRun run_pdf_helper(const char* path, char* const argv[], const char* input
         run.miss = by_itself ? HelperMiss::kNone : HelperMiss::kCrashed;
         run.status = by_itself ? WEXITSTATUS(status) : -1;
     }
+    // A helper killed or crashed in the middle of its PDF leaves the PDF's temporary behind.
+    if (run.miss != HelperMiss::kNone) remove_stale_temporaries();
     return run;
 }
 

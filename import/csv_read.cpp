@@ -53,6 +53,9 @@ const Alias kGameNames[] = {
     {"gross", kStrokes},
     {"grossscore", kStrokes},
     {"totalstrokes", kStrokes},
+    {"totalscore", kStrokes},
+    {"grossstrokes", kStrokes},
+    {"strokesgross", kStrokes},
     {"score", kStrokes, true},
     {"total", kStrokes, true},
     {"holes", kHolesPlayed},
@@ -65,6 +68,11 @@ const Alias kGameNames[] = {
     {"courserating", kRating},
     {"weather", kWeather},
     {"conditions", kWeather},
+    {"hole", kHoleNumber},
+    {"holenumber", kHoleNumber},
+    {"holeno", kHoleNumber},
+    {"holepar", kPar},
+    {"line", kLine},
 };
 const Alias kCourseNames[] = {
     {"slot", kSlot},
@@ -87,6 +95,36 @@ const Alias kRosterNames[] = {
     {"gamesinuse", kGamesInUse},
 };
 
+// The names of a hole's field, a prefix and a suffix around its number: "Hole 7", "H7",
+// "Hole 7 - Strokes" (a watch), "Hole 7 Score" (an app), "Yards 7", "SI 7".
+struct HoleName {
+    FileKind kind;
+    const char* prefix;
+    const char* suffix;
+    int first;  // the field of hole 1
+};
+const HoleName kHoleNames[] = {
+    {FileKind::kGames, "hole", "", kHoleStrokes},
+    {FileKind::kGames, "h", "", kHoleStrokes},
+    {FileKind::kGames, "hole", "strokes", kHoleStrokes},
+    {FileKind::kGames, "hole", "score", kHoleStrokes},
+    {FileKind::kGames, "hole", "gross", kHoleStrokes},
+    {FileKind::kGames, "h", "strokes", kHoleStrokes},
+    {FileKind::kGames, "h", "score", kHoleStrokes},
+    {FileKind::kGames, "strokeshole", "", kHoleStrokes},
+    {FileKind::kGames, "holestrokes", "", kHoleStrokes},
+    {FileKind::kCourses, "yards", "", kHoleYards},
+    {FileKind::kCourses, "yds", "", kHoleYards},
+    {FileKind::kCourses, "yardage", "", kHoleYards},
+    {FileKind::kCourses, "par", "", kHolePar},
+    {FileKind::kCourses, "parhole", "", kHolePar},
+    {FileKind::kCourses, "hc", "", kHoleRank},
+    {FileKind::kCourses, "hcp", "", kHoleRank},
+    {FileKind::kCourses, "handicap", "", kHoleRank},
+    {FileKind::kCourses, "si", "", kHoleRank},
+    {FileKind::kCourses, "strokeindex", "", kHoleRank},
+};
+
 // A hole's number between a prefix and a suffix ("hole7", "h07", "hole7strokes"), 1..18; 0
 // when it is none.
 int hole_between(const std::string& key, const char* prefix, const char* suffix) {
@@ -102,42 +140,51 @@ int hole_between(const std::string& key, const char* prefix, const char* suffix)
     return h >= 1 && h <= 18 ? h : 0;
 }
 
-int hole_of(const std::string& key, std::initializer_list<const char*> prefixes,
-            std::initializer_list<const char*> suffixes = {""}) {
-    for (const char* p : prefixes)
-        for (const char* x : suffixes)
-            if (int h = hole_between(key, p, x)) return h;
-    return 0;
+// The table of usual names of a kind of file.
+std::pair<const Alias*, size_t> names_of(FileKind kind) {
+    switch (kind) {
+        case FileKind::kGames: return {kGameNames, std::size(kGameNames)};
+        case FileKind::kCourses: return {kCourseNames, std::size(kCourseNames)};
+        case FileKind::kRoster: return {kRosterNames, std::size(kRosterNames)};
+        case FileKind::kUnknown: break;
+    }
+    return {nullptr, 0};
 }
 
 // The table's field of a header key; *yields tells a name that gives way to a plainer one.
 Field table_field(FileKind kind, const std::string& key, bool* yields = nullptr) {
-    const Alias* begin = nullptr;
-    size_t count = 0;
     if (yields) *yields = false;
-    switch (kind) {
-        case FileKind::kGames: begin = kGameNames, count = std::size(kGameNames); break;
-        case FileKind::kCourses: begin = kCourseNames, count = std::size(kCourseNames); break;
-        case FileKind::kRoster: begin = kRosterNames, count = std::size(kRosterNames); break;
-        case FileKind::kUnknown: return kNoField;
-    }
+    auto [names, count] = names_of(kind);
     for (size_t i = 0; i < count; ++i) {
-        if (key != begin[i].key) continue;
-        if (yields) *yields = begin[i].yields;
-        return begin[i].field;
+        if (key != names[i].key) continue;
+        if (yields) *yields = names[i].yields;
+        return names[i].field;
     }
-    if (kind == FileKind::kGames) {
-        // "Hole 7", "H7", "Hole 7 - Strokes" (a watch), "Hole 7 Score" (an app).
-        if (int h = hole_of(key, {"hole", "h", "strokeshole", "holestrokes"},
-                            {"", "strokes", "score", "gross"}))
-            return Field(kHoleStrokes + h - 1);
-    } else if (kind == FileKind::kCourses) {
-        if (int h = hole_of(key, {"yards", "yds", "yardage"})) return Field(kHoleYards + h - 1);
-        if (int h = hole_of(key, {"par", "parhole"})) return Field(kHolePar + h - 1);
-        if (int h = hole_of(key, {"hc", "hcp", "handicap", "si", "strokeindex"}))
-            return Field(kHoleRank + h - 1);
-    }
+    for (const HoleName& n : kHoleNames)
+        if (n.kind == kind)
+            if (int h = hole_between(key, n.prefix, n.suffix)) return Field(n.first + h - 1);
     return kNoField;
+}
+
+}  // namespace
+
+std::vector<std::string> known_header_keys(FileKind kind) {
+    std::vector<std::string> keys;
+    auto [names, count] = names_of(kind);
+    for (size_t i = 0; i < count; ++i) keys.push_back(names[i].key);
+    for (const HoleName& n : kHoleNames)
+        if (n.kind == kind) keys.push_back(std::string(n.prefix) + "#" + n.suffix);
+    return keys;
+}
+
+namespace {
+
+// True when the text names a column of any kind of file the import reads.
+bool known_header(std::string_view text) {
+    std::string key = header_key(text);
+    for (FileKind kind : {FileKind::kGames, FileKind::kCourses, FileKind::kRoster})
+        if (table_field(kind, key) != kNoField) return true;
+    return false;
 }
 
 // The map that names the column at index (its occurrence-th of its header); null for none.
@@ -193,8 +240,13 @@ void append_utf8(std::string& out, long code) {
     } else if (code < 0x800) {
         out += char(0xC0 | (code >> 6));
         out += char(0x80 | (code & 0x3F));
-    } else {
+    } else if (code < 0x10000) {
         out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
         out += char(0x80 | ((code >> 6) & 0x3F));
         out += char(0x80 | (code & 0x3F));
     }
@@ -218,23 +270,95 @@ bool CsvReader::fill() {
     if (ended_) return false;
     buffer_.erase(0, at_);
     at_ = 0;
-    char piece[64 * 1024];
-    long n = source_(context_, piece, sizeof piece);
-    if (n < 0) {
-        error_ = "the file could not be read", error_line_ = line_;
+    // A piece may end inside a UTF-16 character: read on until some text came.
+    size_t had = buffer_.size();
+    while (buffer_.size() == had) {
+        char piece[64 * 1024];
+        long n = source_(context_, piece, sizeof piece);
+        if (n < 0) {
+            error_ = "the file could not be read", error_line_ = line_;
+            ended_ = true;
+            return false;
+        }
+        if (n == 0) {
+            ended_ = true;
+            if (first_piece_ && !raw_.empty()) {  // a file of one byte
+                first_piece_ = false;
+                append_piece(raw_.data(), raw_.size());
+                raw_.clear();
+                return buffer_.size() > had;
+            }
+            if (!raw_.empty()) error_ = "not UTF-16 text", error_line_ = line_;
+            return false;
+        }
+        if (first_piece_ || utf16_ != 0) {
+            if (!take_utf16(piece, size_t(n))) return false;
+        } else {
+            append_piece(piece, size_t(n));
+        }
+    }
+    return true;
+}
+
+// The first bytes tell a UTF-16 file by its BOM (a spreadsheet's "Unicode text", whatever
+// encoding was asked); its bytes then go through append_utf16. False on an error.
+bool CsvReader::take_utf16(const char* piece, size_t n) {
+    if (utf16_ != 0) return append_utf16(piece, n);
+    raw_.append(piece, n);
+    if (raw_.size() < 2) return true;
+    first_piece_ = false;
+    utf16_ = raw_.compare(0, 2, "\xFF\xFE") == 0   ? 1
+             : raw_.compare(0, 2, "\xFE\xFF") == 0 ? 2
+                                                   : 0;
+    std::string first = std::move(raw_);
+    raw_.clear();
+    if (utf16_ != 0) return append_utf16(first.data() + 2, first.size() - 2);
+    append_piece(first.data(), first.size());
+    return true;
+}
+
+void CsvReader::append_piece(const char* piece, size_t n) {
+    if (encoding_ == Encoding::kUtf8) {
+        buffer_.append(piece, n);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(piece[i]);
+        long code =
+            c >= 0x80 && c < 0xA0 && encoding_ == Encoding::kCp1252 ? kCp1252High[c - 0x80] : c;
+        append_utf8(buffer_, code);
+    }
+}
+
+// UTF-16 units into UTF-8, a character cut between pieces kept for the next; false with
+// the error for a surrogate without its pair.
+bool CsvReader::append_utf16(const char* piece, size_t n) {
+    raw_.append(piece, n);
+    size_t at = 0;
+    auto unit = [&](size_t i) {
+        unsigned a = static_cast<unsigned char>(raw_[i]), b = static_cast<unsigned char>(raw_[i + 1]);
+        return utf16_ == 1 ? b << 8 | a : a << 8 | b;
+    };
+    while (at + 2 <= raw_.size()) {
+        long code = long(unit(at));
+        size_t size = 2;
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            if (at + 4 > raw_.size()) break;
+            long low = long(unit(at + 2));
+            if (low < 0xDC00 || low > 0xDFFF) break;
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            size = 4;
+        } else if (code >= 0xDC00 && code <= 0xDFFF) {
+            break;
+        }
+        append_utf8(buffer_, code);
+        at += size;
+    }
+    raw_.erase(0, at);
+    if (raw_.size() >= 4 || (raw_.size() >= 2 && unit(0) >= 0xDC00 && unit(0) <= 0xDFFF)) {
+        error_ = "not UTF-16 text", error_line_ = line_;
         ended_ = true;
         return false;
-    }
-    if (n == 0) return ended_ = true, false;
-    if (encoding_ == Encoding::kUtf8) {
-        buffer_.append(piece, size_t(n));
-    } else {
-        for (long i = 0; i < n; ++i) {
-            unsigned char c = static_cast<unsigned char>(piece[i]);
-            long code =
-                c >= 0x80 && c < 0xA0 && encoding_ == Encoding::kCp1252 ? kCp1252High[c - 0x80] : c;
-            append_utf8(buffer_, code);
-        }
     }
     return true;
 }
@@ -248,10 +372,24 @@ bool CsvReader::decide_separator() {
     if (encoding_ == Encoding::kUtf8 && buffer_.compare(0, 3, "\xEF\xBB\xBF") == 0) at_ = 3;
     std::string_view header(buffer_);
     header = header.substr(at_, header.find_first_of("\r\n", at_) - at_);
-    separator_ =
-        header.find(',') == std::string_view::npos && header.find(';') != std::string_view::npos
-            ? ';'
-            : ',';
+    // The separator that splits the header into the most names the import knows; with none
+    // known, a comma, unless the header holds none but a ";" or a TAB.
+    int best = 0;
+    separator_ = header.find(',') == std::string_view::npos
+                     ? header.find(';') != std::string_view::npos    ? ';'
+                       : header.find('\t') != std::string_view::npos ? '\t'
+                                                                      : ','
+                     : ',';
+    for (char separator : {',', ';', '\t'}) {
+        int known = 0;
+        for (size_t from = 0; from <= header.size();) {
+            size_t end = header.find(separator, from);
+            if (end == std::string_view::npos) end = header.size();
+            known += known_header(header.substr(from, end - from));
+            from = end + 1;
+        }
+        if (known > best) best = known, separator_ = separator;
+    }
     return true;
 }
 
@@ -281,25 +419,38 @@ bool CsvReader::next(std::vector<std::string>& cells, int* line) {
         started_ = true;
         if (!decide_separator()) return false;
     }
-    size_t count = 0;
+    size_t count = 0, bytes = 0;
     bool quoted = false, any = false;
+    bool fresh = true;  // nothing of the cell read yet: a quote here opens a quoted cell
+    cut_ = -1;
+    row_text_ = false;
     std::string* cell = nullptr;
     auto new_cell = [&] {
-        if (count < kMaxCells) {
-            if (cells.size() <= count) cells.emplace_back();
+        bool kept = keep_.empty() || (count < keep_.size() && keep_[count]);
+        cell = nullptr;
+        if (kept) {
+            if (cells.size() <= count) cells.resize(count + 1);
             cell = &cells[count];
-            cell->clear();
-        } else {
-            cell = nullptr;
+            bytes += kCellCost;
+        } else if (count < cells.size()) {
+            cells[count].clear();
         }
+        if (cell != nullptr) cell->clear();
         ++count;
+        fresh = true;
     };
     auto add = [&](char c) {
+        fresh = false;
+        if (c != ' ' && c != '\t') row_text_ = true;
+        if (cell == nullptr) return;
         // A long cell keeps its start, and a character cut there is finished.
-        if (cell != nullptr &&
-            (cell->size() < kMaxCell ||
-             ((static_cast<unsigned char>(c) >> 6) == 2 && cell->size() < kMaxCell + 3)))
+        if (cell->size() < kMaxCell ||
+            ((static_cast<unsigned char>(c) >> 6) == 2 && cell->size() < kMaxCell + 3)) {
             *cell += c;
+            ++bytes;
+        } else if (cut_ < 0) {
+            cut_ = int(count - 1);
+        }
     };
     int row_line = line_;
     for (;;) {
@@ -324,9 +475,19 @@ bool CsvReader::next(std::vector<std::string>& cells, int* line) {
             }
             continue;
         }
-        if (c == '"') {
-            quoted = true;
+        // As spreadsheets read it: a quote inside an unquoted cell, or after a quoted cell's
+        // closing quote, is text.
+        if (c == '"' && fresh) {
+            quoted = true, fresh = false;
+        } else if (c == '"') {
+            add(c);
         } else if (c == separator_) {
+            if (keep_.empty() && bytes > kMaxRowBytes) {
+                error_ = "a row longer than 256 KiB: more cells than any file of games, courses "
+                         "or players has",
+                error_line_ = row_line;
+                return false;
+            }
             new_cell();
         } else if (c == '\r' || c == '\n') {
             if (c == '\r') {
@@ -349,7 +510,7 @@ bool CsvReader::next(std::vector<std::string>& cells, int* line) {
         return false;
     }
     if (!any) return false;
-    cells.resize(count < kMaxCells ? count : kMaxCells);
+    cells.resize(keep_.empty() || count < keep_.size() ? count : keep_.size());
     *line = row_line;
     return true;
 }
@@ -416,6 +577,8 @@ std::string field_name(Field f) {
         case kMensRating: return "mensrating";
         case kWomensRating: return "womensrating";
         case kGamesInUse: return "gamesinuse";
+        case kHoleNumber: return "holenumber";
+        case kLine: return "line";
         case kIgnored: return "none";
         default: return "";
     }
@@ -453,25 +616,49 @@ bool parse_map(std::string_view text, ColumnMap& out, std::string* why) {
     *why = "--map: '" + shown_bytes(std::string(text.substr(eq + 1))) +
            "' is no field (player, date, isodate, course, strokes, holes, par, rating, "
            "weather, hole1..hole18, slot, record, prorating, mensrating, womensrating, "
-           "yards1..yards18, par1..par18, hc1..hc18, gamesinuse, none)";
+           "yards1..yards18, par1..par18, hc1..hc18, gamesinuse, holenumber, line, none)";
     return false;
 }
 
+namespace {
+
+bool any_game_field(const std::vector<std::string>& header, const std::vector<ColumnMap>& maps,
+                    bool (*wanted)(Field)) {
+    return any_field(FileKind::kGames, header, maps, wanted);
+}
+bool a_date(Field f) { return f == kDate || f == kIsoDate; }
+bool some_strokes(Field f) { return f == kStrokes || (f >= kHoleStrokes && f < kSlot); }
+bool course_only(Field f) {
+    return f == kRecord || f == kProRating || f == kMensRating || f == kWomensRating ||
+           (f >= kHoleYards && f < kGamesInUse);
+}
+bool roster_only(Field f) { return f == kSlot || f == kGamesInUse; }
+
+}  // namespace
+
 FileKind file_kind(const std::vector<std::string>& header, const std::vector<ColumnMap>& maps) {
-    // A course directory has a column only a course has; games a date; a roster a slot.
-    if (any_field(FileKind::kCourses, header, maps, [](Field f) {
-            return f == kRecord || f == kProRating || f == kMensRating || f == kWomensRating ||
-                   (f >= kHoleYards && f < kGamesInUse);
-        }))
-        return FileKind::kCourses;
-    if (any_field(FileKind::kGames, header, maps, [](Field f) {
-            return f == kDate || f == kIsoDate || f == kStrokes || (f >= kHoleStrokes && f < kSlot);
-        }))
+    // A date and strokes make games, whatever else is there (per-hole pars, putts).
+    if (any_game_field(header, maps, a_date) && any_game_field(header, maps, some_strokes))
         return FileKind::kGames;
-    if (any_field(FileKind::kRoster, header, maps,
-                  [](Field f) { return f == kSlot || f == kGamesInUse; }))
-        return FileKind::kRoster;
+    if (any_field(FileKind::kCourses, header, maps, course_only)) return FileKind::kCourses;
+    if (any_field(FileKind::kRoster, header, maps, roster_only)) return FileKind::kRoster;
     return FileKind::kUnknown;
+}
+
+std::string shape_refusal(const std::vector<std::string>& header,
+                          const std::vector<ColumnMap>& maps) {
+    bool date = any_game_field(header, maps, a_date);
+    if (date || any_game_field(header, maps, some_strokes))
+        return std::string("the header looks like games, but no column gives the ") +
+               (date ? "strokes or a hole's strokes (--map COLUMN=strokes names it)"
+                     : "date (--map COLUMN=date names it)");
+    if (any_field(FileKind::kRoster, header, maps, [](Field f) { return f == kPlayer; }))
+        return "the header looks like a roster, but no column gives the slot (--map "
+               "COLUMN=slot names it)";
+    if (any_game_field(header, maps, [](Field f) { return f == kCourse; }))
+        return "the header looks like a course directory, but no column gives a rating, yards, "
+               "a hole's par or rank (--map COLUMN=mensrating names one)";
+    return "the header names no games, courses or players (--map COLUMN=FIELD names a column)";
 }
 
 bool match_header(FileKind kind, const std::vector<std::string>& header,
@@ -508,10 +695,50 @@ bool match_header(FileKind kind, const std::vector<std::string>& header,
     return true;
 }
 
+namespace {
+
+// The letters of code page 437 that a letter and a combining mark make (macOS writes
+// "é" as "e" and U+0301): composed, as Unicode's NFC composes them, before the look-up.
+// Any other pair has no code page 437 byte either way.
+struct Composition {
+    char base;
+    unsigned short mark;
+    unsigned short letter;
+};
+const Composition kCompositions[] = {
+    {'A', 0x300, 0xC0}, {'A', 0x301, 0xC1}, {'A', 0x302, 0xC2}, {'A', 0x303, 0xC3},
+    {'A', 0x308, 0xC4}, {'A', 0x30A, 0xC5}, {'C', 0x327, 0xC7}, {'E', 0x300, 0xC8},
+    {'E', 0x301, 0xC9}, {'E', 0x302, 0xCA}, {'E', 0x308, 0xCB}, {'I', 0x300, 0xCC},
+    {'I', 0x301, 0xCD}, {'I', 0x302, 0xCE}, {'I', 0x308, 0xCF}, {'N', 0x303, 0xD1},
+    {'O', 0x300, 0xD2}, {'O', 0x301, 0xD3}, {'O', 0x302, 0xD4}, {'O', 0x303, 0xD5},
+    {'O', 0x308, 0xD6}, {'U', 0x300, 0xD9}, {'U', 0x301, 0xDA}, {'U', 0x302, 0xDB},
+    {'U', 0x308, 0xDC}, {'Y', 0x301, 0xDD}, {'a', 0x300, 0xE0}, {'a', 0x301, 0xE1},
+    {'a', 0x302, 0xE2}, {'a', 0x303, 0xE3}, {'a', 0x308, 0xE4}, {'a', 0x30A, 0xE5},
+    {'c', 0x327, 0xE7}, {'e', 0x300, 0xE8}, {'e', 0x301, 0xE9}, {'e', 0x302, 0xEA},
+    {'e', 0x308, 0xEB}, {'i', 0x300, 0xEC}, {'i', 0x301, 0xED}, {'i', 0x302, 0xEE},
+    {'i', 0x308, 0xEF}, {'n', 0x303, 0xF1}, {'o', 0x300, 0xF2}, {'o', 0x301, 0xF3},
+    {'o', 0x302, 0xF4}, {'o', 0x303, 0xF5}, {'o', 0x308, 0xF6}, {'u', 0x300, 0xF9},
+    {'u', 0x301, 0xFA}, {'u', 0x302, 0xFB}, {'u', 0x308, 0xFC}, {'y', 0x301, 0xFD},
+    {'y', 0x308, 0xFF},
+};
+
+// The character at text[*at] composed with a combining mark after it, where one is.
+long composed_code_point(std::string_view text, size_t* at) {
+    long code = next_code_point(text, at);
+    if (code < 0 || code >= 0x80 || *at >= text.size()) return code;
+    size_t after = *at;
+    long mark = next_code_point(text, &after);
+    for (const Composition& c : kCompositions)
+        if (c.base == code && c.mark == mark) return *at = after, c.letter;
+    return code;
+}
+
+}  // namespace
+
 bool to_cp437(std::string_view utf8, std::string& out, std::string* error) {
     out.clear();
     for (size_t at = 0; at < utf8.size();) {
-        long code = next_code_point(utf8, &at);
+        long code = composed_code_point(utf8, &at);
         if (code < 0) {
             *error = "not UTF-8 text";
             return false;

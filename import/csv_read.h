@@ -20,13 +20,19 @@ enum class Encoding { kUtf8, kCp1252, kLatin1 };
 bool parse_encoding(std::string_view name, Encoding* out);
 
 // A cell keeps at most this many bytes (no field takes a tenth of them); the rest of a longer
-// one is dropped, so one huge cell costs no memory. A row keeps at most kMaxCells cells.
+// one is not kept, so one huge cell costs no memory, and the cell is told as cut.
 inline constexpr size_t kMaxCell = 256;
-inline constexpr size_t kMaxCells = 512;
+// A row of every cell kept (a header) holds at most this many bytes, each cell counted with
+// what keeping it costs; once the columns to keep are told, a row holds only theirs, however
+// many cells it has.
+inline constexpr size_t kMaxRowBytes = 256 * 1024;
+inline constexpr size_t kCellCost = 32;
 
-// Reads CSV rows one at a time from bytes read in pieces (RFC 4180; a BOM allowed; ";"
-// separates when the header row holds no comma but a semicolon), the text turned into UTF-8
-// from its encoding, so however large the file only one piece and one row are held.
+// Reads CSV rows one at a time from bytes read in pieces (RFC 4180, in its lenient form: a
+// quote inside an unquoted cell is text; a BOM allowed, UTF-16 with its BOM read whatever the
+// encoding; the separator ",", ";" or a TAB, the one that splits the header into the most
+// names the import knows), the text turned into UTF-8 from its encoding, so however large
+// the file only one piece and one row are held.
 class CsvReader {
   public:
     // Fills buffer with up to size bytes: the count, 0 at the end, -1 on a read error.
@@ -34,6 +40,13 @@ class CsvReader {
     CsvReader(Source source, void* context, Encoding encoding);
     // The next row and the line it starts on; false at the end or on an error (error()).
     bool next(std::vector<std::string>& cells, int* line);
+    // From the next row on, only the cells of the columns marked true are kept (the others
+    // are empty): a row is then as wide as it likes.
+    void keep_columns(std::vector<bool> keep) { keep_ = std::move(keep); }
+    // The last row's first kept cell that was longer than kMaxCell, -1 for none.
+    int cut_cell() const { return cut_; }
+    // The last row held text other than blanks in a cell, kept or not.
+    bool row_has_text() const { return row_text_; }
     // Why the text is no CSV ("" when it is): a quote left open, bytes that are no UTF-8, a
     // read error; and its line.
     const std::string& error() const { return error_; }
@@ -42,6 +55,9 @@ class CsvReader {
 
   private:
     bool fill();
+    void append_piece(const char* piece, size_t n);
+    bool take_utf16(const char* piece, size_t n);
+    bool append_utf16(const char* piece, size_t n);
     bool decide_separator();
     bool utf8_byte(unsigned char c);
     Source source_;
@@ -58,6 +74,12 @@ class CsvReader {
     // UTF-8 being checked: continuation bytes still due, the character so far, its least.
     int utf8_due_ = 0;
     long utf8_code_ = 0, utf8_least_ = 0;
+    int utf16_ = 0;           // a UTF-16 file told by its BOM: 1 little-endian, 2 big-endian
+    bool first_piece_ = true;  // no byte read yet: a UTF-16 BOM may come
+    std::string raw_;         // UTF-16 bytes of a character not yet whole
+    std::vector<bool> keep_;  // the columns kept; empty: every one
+    int cut_ = -1;
+    bool row_text_ = false;
 };
 
 // Splits text into rows. False with the reason and the line in *error / *line for text that
@@ -93,7 +115,9 @@ enum Field : int {
     kHolePar = kHoleYards + 18,  // par of hole 1 ..
     kHoleRank = kHolePar + 18,   // handicap rank of hole 1 ..
     kGamesInUse = kHoleRank + 18,
-    kIgnored,  // a column --map tells to leave unread
+    kHoleNumber,  // the hole of a row in a file of one row per hole
+    kLine,        // the export's line number: the book's own order
+    kIgnored,     // a column --map tells to leave unread
     kFieldCount
 };
 
@@ -111,8 +135,17 @@ bool parse_map(std::string_view text, ColumnMap& out, std::string* why);
 // The name of a field as --map takes it: "player", "date", "hole7", "mensrating", "none".
 std::string field_name(Field f);
 
-// The kind of file a header row names.
+// Every header name the import knows for a kind of file, as header keys; a hole's names with
+// "#" for its number ("hole#strokes"). The manual lists the same names.
+std::vector<std::string> known_header_keys(FileKind kind);
+
+// The kind of file a header row names: games when it gives a date and strokes (or a hole's
+// strokes), whatever else it holds; else a course directory or a roster.
 FileKind file_kind(const std::vector<std::string>& header, const std::vector<ColumnMap>& maps);
+// Why a header of kind kUnknown is no file to import: the shape it resembles and the column
+// that would settle it.
+std::string shape_refusal(const std::vector<std::string>& header,
+                          const std::vector<ColumnMap>& maps);
 
 // Which column gives each field (-1 for none).
 struct Columns {

@@ -36,8 +36,26 @@ struct Scan {
     }
 };
 
+// What may end a time: nothing, or its zone, after a blank or not: "Z", an offset ("+02:00",
+// "-0700"), a zone's name ("UTC", "PDT", "CEST"), or "UTC"/"GMT" with an offset. The day as
+// written is the game's day, so the zone only has to be read, not applied.
+bool time_zone(Scan& s) {
+    if (s.done()) return true;
+    s.take(' ');
+    if (s.take('Z')) return s.done();
+    size_t letters = 0;
+    while (s.at < s.text.size() && s.text[s.at] >= 'A' && s.text[s.at] <= 'Z') ++s.at, ++letters;
+    if (letters == 1 || letters > 5) return false;
+    if (s.done()) return letters > 0;
+    if (!s.take('+') && !s.take('-')) return false;
+    if (s.number(2, 2) < 0) return false;
+    s.take(':');
+    if (!s.done() && s.number(2, 2) < 0) return false;
+    return s.done();
+}
+
 // A time of day after a date: H:MM, seconds and a fraction allowed, then AM/PM where
-// twelve_hour may be, a Z or an offset where zone may be. True when it reads to the end.
+// twelve_hour may be, then its zone. True when it reads to the end.
 bool time_of_day(Scan& s, bool twelve_hour, bool zone) {
     int hour = s.number(1, 2);
     if (hour < 0 || !s.take(':')) return false;
@@ -58,14 +76,7 @@ bool time_of_day(Scan& s, bool twelve_hour, bool zone) {
             s.at = before;
     }
     if (half ? hour < 1 || hour > 12 : hour > 23) return false;
-    if (zone && !s.done()) {
-        if (s.take('Z')) return s.done();
-        if (!s.take('+') && !s.take('-')) return false;
-        if (s.number(2, 2) < 0) return false;
-        s.take(':');
-        if (!s.done() && s.number(2, 2) < 0) return false;
-    }
-    return s.done();
+    return !zone || time_zone(s);
 }
 
 // The rest after a date: nothing, or a time when one may follow.
@@ -108,7 +119,7 @@ bool read_date_form(std::string_view text, std::string_view shown, const DateOpt
         if (b >= 0 && s.take(separator)) {
             year = s.number(2, 4, &year_digits);
             size_t end = s.at;
-            if (year >= 0 && year_digits != 3 && date_end(s, ' ', separator == '/', false)) {
+            if (year >= 0 && year_digits != 3 && date_end(s, ' ', separator == '/', true)) {
                 form = separator == '/' ? kSlash : kDotted;
                 timed = end != text.size();
             }

@@ -5,15 +5,17 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "import/date_forms.h"
 #include "records/course.h"
-#include "records/field_rules.h"
+#include "records/field_messages.h"
 #include "records/game.h"
 #include "records/players.h"
 #include "records/scoring.h"
@@ -59,7 +61,7 @@ struct Source {
     FILE* err;
     FILE* out;
     const ImportOptions& options;
-    bool decimal_comma = false;  // the file is separated by ";": a comma is the decimal player_slot
+    bool decimal_comma = false;  // the file is separated by ";" or TAB: a comma is a decimal point
 };
 
 // A text from a file or the book (UTF-8) as a message shows it: at most kShownChars
@@ -123,10 +125,27 @@ void padded(char* out, size_t width, const std::string& text) {
     out[width] = '\0';
 }
 
+// The blanks a cell's value is trimmed of: spaces, TABs and the no-break spaces a
+// spreadsheet leaves (U+00A0, U+202F).
+constexpr std::string_view kBlanks[] = {" ", "\t", "\xC2\xA0", "\xE2\x80\xAF"};
+
+std::string_view without_trailing_blanks(std::string_view text) {
+    for (bool more = true; more;) {
+        more = false;
+        for (std::string_view b : kBlanks)
+            if (text.ends_with(b)) text.remove_suffix(b.size()), more = true;
+    }
+    return text;
+}
+
 std::string trimmed(std::string_view text) {
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return "";
-    return std::string(text.substr(first, text.find_last_not_of(' ') + 1 - first));
+    text = without_trailing_blanks(text);
+    for (bool more = true; more;) {
+        more = false;
+        for (std::string_view b : kBlanks)
+            if (text.starts_with(b)) text.remove_prefix(b.size()), more = true;
+    }
+    return std::string(text);
 }
 
 // Two stored names the same regardless of letter case and padding blanks.
@@ -178,9 +197,7 @@ std::string as_text(std::string text) {
 std::string text_cell(const std::vector<std::string>& row, const Columns& c, int field) {
     int i = c.of[field];
     if (i < 0 || size_t(i) >= row.size()) return "";
-    std::string text = as_text(row[size_t(i)]);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
+    return std::string(without_trailing_blanks(as_text(row[size_t(i)])));
 }
 
 bool read_int(const std::string& text, int* out) {
@@ -238,20 +255,27 @@ int slot_for_player(const std::string& name, std::string* why) {
     return -1;
 }
 
-bool blank_row(const std::vector<std::string>& row) {
-    for (const std::string& c : row)
-        if (!trimmed(c).empty()) return false;
-    return true;
+// A hole's strokes as written: "-" is a hole not played, as an empty cell and 0 are.
+std::string hole_strokes_text(const std::string& text) {
+    return text == "-" ? std::string() : text;
 }
 
-// A number cell read as if typed into the field; in a file separated by ";" a comma is the
-// decimal player_slot. False with the reason.
+// A number cell read as if typed into the field; in a file separated by ";" or TAB a comma is
+// the decimal point. False with the reason.
 bool number_cell(const Source& s, const std::string& text, const NumberField& f, float* out,
                  std::string* why) {
     std::string typed = text;
     if (s.decimal_comma)
         for (char& c : typed)
             if (c == ',') c = '.';
+    // "80.00" and "18.0" are the numbers a spreadsheet shows as 80 and 18: the zeros after
+    // the point say nothing, and the field is asked the number as it would be typed.
+    size_t point = typed.find('.');
+    if (point != std::string::npos &&
+        typed.find_first_not_of("0123456789", point + 1) == std::string::npos) {
+        while (typed.size() > point + 1 && typed.back() == '0') typed.pop_back();
+        if (typed.size() == point + 1 && point > 0) typed.pop_back();
+    }
     return field_value(f, typed, shown(text), out, why);
 }
 
@@ -263,7 +287,7 @@ bool text_field(const std::string& utf8, size_t width, const char* what, std::st
         *why = std::string(what) + " " + shown(utf8) + ": " + reason;
         return false;
     }
-    reason = text_refusal(out, width);
+    reason = text_refusal_words(out, width);
     if (!reason.empty()) return *why = std::string(what) + " " + shown(utf8) + " " + reason, false;
     return true;
 }
@@ -280,8 +304,15 @@ struct GameKey {
     int16_t hole[kHoles + 1];
 };
 
+// A stored text (code page 437 bytes) without the blanks around it.
+std::string stored_trimmed(std::string_view text) {
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return "";
+    return std::string(text.substr(first, text.find_last_not_of(' ') + 1 - first));
+}
+
 std::string upper_trimmed(const char* text, size_t size) {
-    std::string t = trimmed(std::string_view(text, strnlen(text, size)));
+    std::string t = stored_trimmed(std::string_view(text, strnlen(text, size)));
     for (char& c : t)
         if (c >= 'a' && c <= 'z') c = char(c - 32);
     return t;
@@ -292,7 +323,7 @@ GameKey game_key(const GameLine& g, int next_year) {
     CalendarDay d;
     bool dated = read_stored_date(std::string_view(g.date, sizeof g.date), &d, next_year);
     k.day = dated ? day_number(d) : -1;
-    if (!dated) k.date = trimmed(std::string_view(g.date, strnlen(g.date, sizeof g.date)));
+    if (!dated) k.date = stored_trimmed(std::string_view(g.date, strnlen(g.date, sizeof g.date)));
     k.course = upper_trimmed(g.place, sizeof g.place);
     k.strokes = g.strokes, k.holes_played = g.holes_played;
     k.has_holes = false;
@@ -320,18 +351,36 @@ long day_of(const GameLine& g, int next_year) {
                                                                                     : -1;
 }
 
-// The book of a player as the import found it, and the games the files add to it.
+// A game of the file being read, waiting for the file's end.
+struct Pending {
+    GameLine game;
+    GameKey key;
+    int line;    // the file's line, for messages
+    long order;  // its place in the file's order: the day, or the export's line number
+};
+
+// Where a game added came from, for messages.
+struct Origin {
+    const ImportFile* file;
+    int line;
+};
+
+// The book of a player as the import found it, and the games the files add to it, one file
+// after another.
 struct PlayerGames {
     int in_use = 0;                  // lines of the book up to its last line in use
     std::vector<GameLine> trailing;  // the lines after it that are not blank
-    std::vector<GameKey> book;       // the book's games in use
-    std::vector<GameKey> seen;       // the games of the files skipped as the book's so far
-    std::vector<GameLine> added;     // the games to add, in the files' order
-    std::vector<int> added_lines;    // the file line of each, for messages
-    std::vector<const ImportFile*> added_files;
-    bool full = false;  // a game did not fit; later ones are not kept
+    std::vector<GameKey> book;       // the book's games in use, and those the files added
+    std::vector<GameLine> lines;     // the book's lines in use and the games added, merged
+    std::vector<int> origin;         // per line of lines: -1 the book's, else into added
+    std::vector<Origin> added;       // the games added, in the order they were added
+    std::vector<Pending> pending;    // the games of the file being read, in its order
+    int out_of_order = -1;           // the book's first line dated before the one above it
+    bool full = false;               // a game did not fit; later ones are not kept
 };
 std::vector<PlayerGames> player_games(kPlayers);
+// The report's notes on the books: a line out of date order, once a book.
+std::vector<std::string> book_notes;
 
 // The player's book as loaded, its games in use keyed for the dedupe.
 bool book_of(int player_slot, std::string* why) {
@@ -356,8 +405,40 @@ bool book_of(int player_slot, std::string* why) {
     for (int i = p.in_use; i < kGameLines; ++i)
         if (memcmp(&state.books[player_slot][i], &blank, sizeof blank) != 0)
             p.trailing.push_back(state.books[player_slot][i]);
-    for (const GameLine& l : state.books[player_slot])
-        if (l.running_handicap != 0) p.book.push_back(game_key(l, state.next_year));
+    long last_day = -1;
+    for (int i = 0; i < p.in_use; ++i) {
+        const GameLine& l = state.books[player_slot][i];
+        p.lines.push_back(l);
+        p.origin.push_back(-1);
+        if (l.running_handicap == 0) continue;
+        p.book.push_back(game_key(l, state.next_year));
+        long day = day_of(l, state.next_year);
+        if (day >= 0 && day < last_day && p.out_of_order < 0) p.out_of_order = i;
+        if (day >= 0) last_day = day;
+    }
+    return true;
+}
+
+// Free lines of the player's book for the games of the file being read.
+size_t room_for(const PlayerGames& p) {
+    return size_t(kGameLines) - p.lines.size() - p.trailing.size();
+}
+
+std::string passes_120(int player_slot) {
+    return "the book of " + shown(stored_text(players().names[player_slot], 8)) +
+           " would pass 120 games";
+}
+
+// Keeps a game of the file being read until its end. However long the file, no more are
+// kept than could be the book's games again and still fit.
+bool pend_game(int player_slot, const GameLine& g, int line, long order, std::string* why) {
+    PlayerGames& p = player_games[player_slot];
+    if (p.full) return true;  // told once
+    if (p.pending.size() >= p.book.size() + room_for(p)) {
+        p.full = true;
+        return *why = passes_120(player_slot), false;
+    }
+    p.pending.push_back(Pending{g, game_key(g, state.next_year), line, order});
     return true;
 }
 
@@ -367,52 +448,75 @@ void warn_if_unlikely(const Source& s, int line, const GameLine& g) {
         warning(s, line,
                 "strokes " + number_text(g.strokes) + " over " + number_text(g.holes_played) +
                     " holes are more than 10 a hole; imported as they are");
+    if (g.strokes >= g.holes_played && g.strokes < 2.5f * g.holes_played)
+        warning(s, line,
+                "strokes " + number_text(g.strokes) + " over " + number_text(g.holes_played) +
+                    " holes are fewer than 2.5 a hole; imported as they are");
     if (g.rating > 50 && (g.rating > g.par + 15 || g.rating < g.par - 15))
         warning(s, line,
                 "rating " + number_text(g.rating) + " is more than 15 from the par " +
                     number_text(g.par) + "; imported as it is");
 }
 
-// One game row, checked as the sheet checks what is typed and against itself; the game is
-// kept for its player's book unless the book or the files already hold it as often.
-bool import_game(const Source& s, int line, const std::vector<std::string>& row, const Columns& c,
-                 const std::string& file_player, std::string* why) {
-    std::string player = as_text(cell(row, c, kPlayer)), name;
+// A contradiction within a row: refused, or, in a file of the export's own shape (a book
+// the sheet stored so), imported as the book held it with a warning.
+bool contradiction(const Source& s, int line, const Columns& c, const std::string& what,
+                   std::string* why) {
+    if (c.of[kLine] < 0) return *why = what, false;
+    warning(s, line, what + "; imported as the book held it");
+    return true;
+}
+
+// The player of a row as stored bytes: its cell, else the file's; false with the reason.
+bool game_player(const std::vector<std::string>& row, const Columns& c,
+                 const std::string& file_player, std::string& name, std::string* why) {
+    std::string player = as_text(cell(row, c, kPlayer));
     if (player.empty() && c.of[kPlayer] >= 0 && file_player.empty())
         return *why = "the Player cell is empty", false;
     if (player.empty()) player = file_player;
-    if (player.empty()) {
-        *why = "no player (no player column, and the file is not named NAME-games.csv)";
-        return false;
-    }
+    if (player.empty())
+        return *why = "no player (no player column, and the file is not named NAME-games.csv)",
+               false;
     if (!to_cp437(player, name, why)) return *why = "player " + shown(player) + ": " + *why, false;
-    std::string refusal = player_name_refusal(name);
+    std::string refusal = player_name_refusal_words(name);
     if (!refusal.empty()) return *why = "player " + shown(player) + " " + refusal, false;
+    return true;
+}
 
+// The date of a row as stored, and its day in *day (-1 for a date that reads as none).
+bool game_date(const Source& s, const std::vector<std::string>& row, const Columns& c,
+               std::string& date, long* day, std::string* why) {
+    // The export's own row whose ISO date is empty holds a date the book had as no day:
+    // it goes back as written.
+    if (c.of[kLine] >= 0 && c.of[kIsoDate] >= 0 && cell(row, c, kIsoDate).empty()) {
+        *day = -1;
+        return text_field(text_cell(row, c, kDate), 12, "date", date, why);
+    }
     int date_field = cell(row, c, kDate).empty() ? kIsoDate : kDate;
-    std::string date_text = cell(row, c, date_field), date;
+    std::string date_text = cell(row, c, date_field);
     if (date_text.empty()) return *why = "the Date cell is empty", false;
     ReadDate read;
     if (!read_date_form(date_text, shown(date_text), s.options.dates, &read, why)) return false;
     // A date of the sheet's own form is stored as written, with the blanks typed before it.
     std::string written = text_cell(row, c, date_field);
     date = read.sheet_form && written.size() <= 12 ? written : book_date_text(read.day);
+    *day = day_number(read.day);
+    return true;
+}
+
+// The course of a row, with the par and rating of its card unless the row gives them.
+bool game_place(const Source& s, const std::vector<std::string>& row, const Columns& c,
+                GameLine& g, std::string* why) {
     std::string course_text = as_text(cell(row, c, kCourse)), course;
-    if (course_text.empty()) return *why = "the Course cell is empty", false;
+    // The sheet may store a game with no place: the export's own rows bring one back.
+    if (course_text.empty() && c.of[kLine] < 0) return *why = "the Course cell is empty", false;
     if (!to_cp437(course_text, course, why))
         return *why = "course " + shown(course_text) + ": " + *why, false;
-    refusal = course_name_refusal(course);
+    std::string refusal = course_text.empty() ? "" : course_name_refusal_words(course);
     if (!refusal.empty()) return *why = "course " + shown(course_text) + " " + refusal, false;
-    std::string weather;
-    if (!text_field(text_cell(row, c, kWeather), 15, "weather", weather, why)) return false;
-
-    GameLine g;
-    blank_game_line(g);
-    padded(g.date, 12, date);
-    padded(g.weather, 15, weather);
     CourseRecord record;
     blank_course(record);
-    int slot = find_course(course);
+    int slot = course_text.empty() ? -1 : find_course(course);
     if (slot >= 0) {
         memcpy(g.place, courses().names[slot], sizeof g.place);
         if (courses().numbers[slot] >= 0 && courses().numbers[slot] < kCourses)
@@ -438,75 +542,100 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
         return *why = "unknown course " + shown(course_text) +
                       " without a rating (a Rating column gives it, 0 for none)",
                false;
-    g.holes_played = 18;
-    std::string holes = cell(row, c, kHolesPlayed);
-    if (!holes.empty() && !number_cell(s, holes, kSheetHolesPlayed, &g.holes_played, why))
-        return false;
-    int hole_sum = 0, filled = 0;
+    return true;
+}
+
+// The strokes of each hole; the holes with strokes in *filled and their sum in *sum.
+bool game_holes(const Source& s, const std::vector<std::string>& row, const Columns& c,
+                GameLine& g, int* filled, int* sum, std::string* why) {
+    *filled = *sum = 0;
     for (int h = 1; h <= kHoles; ++h) {
-        std::string text = cell(row, c, kHoleStrokes + h - 1);
+        std::string text = hole_strokes_text(cell(row, c, kHoleStrokes + h - 1));
         float v = 0;
         std::string what = "strokes on hole " + std::to_string(h);
         NumberField f = kEntryHoleStrokes;
         f.name = what.c_str();
         if (!text.empty() && !number_cell(s, text, f, &v, why)) return false;
         g.hole[h] = int16_t(v);
-        hole_sum += int(v);
-        filled += v != 0;
+        *sum += int(v);
+        *filled += v != 0;
     }
-    std::string strokes = cell(row, c, kStrokes);
+    return true;
+}
+
+// The holes, the holes played and the strokes, checked against each other and against
+// golf's limits.
+bool game_strokes(const Source& s, int line, const std::vector<std::string>& row,
+                  const Columns& c, GameLine& g, std::string* why) {
+    int hole_sum = 0, filled = 0;
+    if (!game_holes(s, row, c, g, &filled, &hole_sum, why)) return false;
+    // Without a count of holes played, the holes with strokes are the holes played: the
+    // front nine alone, or the back nine alone, is a round of 9.
+    g.holes_played = filled > 0 ? float(filled) : 18;
+    std::string holes = cell(row, c, kHolesPlayed), strokes = cell(row, c, kStrokes);
+    if (!holes.empty() && !number_cell(s, holes, kSheetHolesPlayed, &g.holes_played, why))
+        return false;
     if (!strokes.empty()) {
         if (!number_cell(s, strokes, kSheetStrokes, &g.strokes, why)) return false;
-        if (filled > 0 && float(hole_sum) != g.strokes)
-            return *why = "the holes' strokes add up to " + std::to_string(hole_sum) +
-                          ", not to the strokes " + strokes,
-                   false;
+        if (filled > 0 && float(hole_sum) != g.strokes &&
+            !contradiction(s, line, c,
+                           "the holes' strokes add up to " + std::to_string(hole_sum) +
+                               ", not to the strokes " + strokes,
+                           why))
+            return false;
     } else if (hole_sum > 0) {
-        if (!field_value(kSheetStrokes, std::to_string(hole_sum), std::to_string(hole_sum),
-                         &g.strokes, why))
+        strokes = std::to_string(hole_sum);
+        if (!field_value(kSheetStrokes, strokes, strokes, &g.strokes, why))
             return *why = "the holes' " + *why, false;
     } else {
         return *why = "no strokes", false;
     }
-    if (float(filled) > g.holes_played)
-        return *why = "strokes on " + std::to_string(filled) + " holes, but holes played is " +
-                      number_text(g.holes_played),
-               false;
+    if (float(filled) > g.holes_played &&
+        !contradiction(s, line, c,
+                       "strokes on " + std::to_string(filled) + " holes, but holes played is " +
+                           number_text(g.holes_played),
+                       why))
+        return false;
     if (!(g.strokes > 3))
-        return *why = "strokes " + strokes +
-                      ": a game of 3 strokes or fewer "
-                      "is never scored",
+        return *why = "strokes " + strokes + ": a game of 3 strokes or fewer is never scored",
                false;
+    if (g.strokes < g.holes_played &&
+        !contradiction(s, line, c,
+                       "strokes " + strokes + " over " + number_text(g.holes_played) +
+                           " holes: every hole played takes a stroke",
+                       why))
+        return false;
+    return true;
+}
+
+// One game row, checked as the sheet checks what is typed and against itself; the game is
+// kept for its player's book until the file's end.
+bool import_game(const Source& s, int line, const std::vector<std::string>& row, const Columns& c,
+                 const std::string& file_player, std::string* why) {
+    std::string name, date, weather;
+    long day = -1;
+    if (!game_player(row, c, file_player, name, why) || !game_date(s, row, c, date, &day, why))
+        return false;
+    if (!text_field(text_cell(row, c, kWeather), 15, "weather", weather, why)) return false;
+    GameLine g;
+    blank_game_line(g);
+    padded(g.date, 12, date);
+    padded(g.weather, 15, weather);
+    if (!game_place(s, row, c, g, why) || !game_strokes(s, line, row, c, g, why)) return false;
 
     int player_slot = slot_for_player(name, why);
     if (player_slot < 0 || !book_of(player_slot, why)) return false;
     warn_if_unlikely(s, line, g);
-    PlayerGames& p = player_games[player_slot];
-    GameKey key = game_key(g, state.next_year);
-    // Counting, not a set: the k-th copy of a game in the files is in the book already when
-    // the book holds more than k of it.
-    // Only the copies skipped so far need keeping: a copy after the book's count is added,
-    // so no more than the book's games are ever kept, however long the file.
-    size_t in_files = 0, in_book = 0;
-    for (const GameKey& k : p.seen) in_files += same_game(k, key);
-    for (const GameKey& k : p.book) in_book += same_game(k, key);
-    if (in_files < in_book) {
-        p.seen.push_back(key);
-        ++state.skipped[player_slot];
-        return true;
+    // A file of the export's shape keeps the book's order, by its line numbers.
+    long order = day;
+    if (c.of[kLine] >= 0) {
+        std::string number = cell(row, c, kLine);
+        int n = 0;
+        if (!read_int(number, &n) || n < 1 || n > kGameLines)
+            return *why = "line " + shown(number) + " is no line of a book (1 to 120)", false;
+        order = n;
     }
-    if (p.full || p.in_use + int(p.trailing.size() + p.added.size()) >= kGameLines) {
-        p.full = true;
-        return *why = "the book of " + shown(stored_text(name.data(), name.size())) +
-                      " would pass 120 games",
-               false;
-    }
-    p.added.push_back(g);
-    p.added_lines.push_back(line);
-    p.added_files.push_back(&s.file);
-    ++state.added[player_slot];
-    state.changed[player_slot] = true;
-    return true;
+    return pend_game(player_slot, g, line, order, why);
 }
 
 // The course record a line is scored with: the directory's entry of its place (the last
@@ -526,35 +655,88 @@ void load_course_of(const GameLine& g) {
     put_loaded_course(number, record);
 }
 
-// Puts the added games into the player's book: merged with the book's lines by date (each
-// keeping its own order, the book's game first on a tie) or, with --append, after them;
-// every line from the first one added on is scored again in order, as the sheet scores a
-// line typed there.
-void merge_games(int player_slot, bool append) {
-    PlayerGames& p = player_games[player_slot];
-    if (p.added.empty()) return;
-    const GameLine (&stored)[kGameLines] = state.books[player_slot];
-    std::vector<GameLine> merged;
-    std::vector<int> from_file;  // for each merged line, the index in added, or -1
+// Merges a file's games, in order, with the player's lines by day (each keeping its own
+// order, the book's line first on a tie) or, with --append, after them.
+void merge_file(PlayerGames& p, const std::vector<Pending>& games, const ImportFile& file,
+                bool append) {
+    std::vector<GameLine> lines;
+    std::vector<int> origin;
     size_t i = 0, j = 0;
-    size_t n = size_t(p.in_use);
-    while (i < n || j < p.added.size()) {
-        bool take_book = j == p.added.size();
-        if (!take_book && i < n) {
-            long file_day = day_of(p.added[j], state.next_year);
-            long book_day = day_of(stored[i], state.next_year);
+    while (i < p.lines.size() || j < games.size()) {
+        bool take_book = j == games.size();
+        if (!take_book && i < p.lines.size()) {
+            long file_day = day_of(games[j].game, state.next_year);
+            long book_day = day_of(p.lines[i], state.next_year);
             take_book = append || file_day < 0 || book_day < 0 || book_day <= file_day;
         }
         if (take_book) {
-            merged.push_back(stored[i++]);
-            from_file.push_back(-1);
+            lines.push_back(p.lines[i]);
+            origin.push_back(p.origin[i++]);
         } else {
-            merged.push_back(p.added[j]);
-            from_file.push_back(int(j++));
+            lines.push_back(games[j].game);
+            origin.push_back(int(p.added.size()));
+            p.added.push_back(Origin{&file, games[j++].line});
         }
     }
+    p.lines = std::move(lines);
+    p.origin = std::move(origin);
+}
+
+// At the end of a file, its games for each player: those the book (with the files before)
+// holds as often skipped, the rest sorted by day (or by the export's line numbers, which
+// keep the book's order) and merged into the book, as if each file were imported alone.
+void settle_file(const Source& s) {
+    for (int player_slot = 0; player_slot < kPlayers; ++player_slot) {
+        PlayerGames& p = player_games[player_slot];
+        if (p.pending.empty()) continue;
+        std::vector<Pending> games;
+        std::vector<GameKey> seen;  // the copies of this file skipped so far
+        for (const Pending& g : p.pending) {
+            // Counting, not a set: the k-th copy of a game in the file is in the book already
+            // when the book holds more than k of it.
+            size_t in_file = 0, in_book = 0;
+            for (const GameKey& k : seen) in_file += same_game(k, g.key);
+            for (const GameKey& k : p.book) in_book += same_game(k, g.key);
+            if (in_file < in_book) {
+                seen.push_back(g.key);
+                ++state.skipped[player_slot];
+            } else {
+                games.push_back(g);
+            }
+        }
+        p.pending.clear();
+        if (games.size() > room_for(p)) {
+            problem(s, games[room_for(p)].line, passes_120(player_slot));
+            p.full = true;
+            continue;
+        }
+        std::stable_sort(games.begin(), games.end(),
+                         [](const Pending& a, const Pending& b) { return a.order < b.order; });
+        if (!games.empty() && p.out_of_order >= 0 && !s.options.append) {
+            char file[kMaxFileName];
+            if (!score_file_on_disk(player_slot, file, sizeof file)) file[0] = '\0';
+            book_notes.push_back(shown(stored_text(file, sizeof file)) + ":" +
+                                 std::to_string(p.out_of_order + 1) +
+                                 ": dated before the line above it; the book's order is kept, "
+                                 "the games go in by day around it");
+            p.out_of_order = -1;
+        }
+        merge_file(p, games, s.file, s.options.append);
+        for (const Pending& g : games) p.book.push_back(g.key);
+        state.added[player_slot] += int(games.size());
+        state.changed[player_slot] |= !games.empty();
+    }
+}
+
+// Puts the merged lines into the player's book, every line from the first one added on
+// scored again in order, as the sheet scores a line typed there.
+void merge_games(int player_slot) {
+    PlayerGames& p = player_games[player_slot];
+    if (!state.changed[player_slot]) return;
+    const GameLine (&stored)[kGameLines] = state.books[player_slot];
+    const std::vector<GameLine>& merged = p.lines;
     size_t first = 0;
-    while (from_file[first] < 0) ++first;
+    while (p.origin[first] < 0) ++first;
     // The lines are scored in the open book, as the sheet scores them.
     put_game_lines(stored);
     for (size_t k = first; k < merged.size(); ++k) put_game_line(int(k), merged[k]);
@@ -566,7 +748,7 @@ void merge_games(int player_slot, bool append) {
         put_game_line(int(k), blank);
     for (size_t k = first; k < merged.size(); ++k) {
         // A book's line that is not in use (scored to 0) stays as it is.
-        if (from_file[k] < 0 && merged[k].running_handicap == 0) continue;
+        if (p.origin[k] < 0 && merged[k].running_handicap == 0) continue;
         set_current_line(int(k));
         set_insertion_line(int(k));
         load_course_of(book().lines[k]);
@@ -574,8 +756,8 @@ void merge_games(int player_slot, bool append) {
         score_line(do_math);
         if (!do_math && book().lines[k].running_handicap != 0) continue;
         put_game_line(int(k), merged[k]);
-        if (from_file[k] >= 0)
-            problem_at(*p.added_files[size_t(from_file[k])], p.added_lines[size_t(from_file[k])],
+        if (p.origin[k] >= 0)
+            problem_at(*p.added[size_t(p.origin[k])].file, p.added[size_t(p.origin[k])].line,
                        "the game cannot be scored");
     }
     memcpy(state.books[player_slot], book().lines, sizeof book().lines);
@@ -585,7 +767,6 @@ void merge_games(int player_slot, bool append) {
 bool games_header(const Source& s, const Columns& c, const std::string& file_player) {
     if (c.of[kPlayer] < 0 && file_player.empty())
         return problem(s, 1, "no player column, and the file is not named NAME-games.csv"), false;
-    if (c.of[kDate] < 0 && c.of[kIsoDate] < 0) return problem(s, 1, "no date column"), false;
     if (c.of[kCourse] < 0) return problem(s, 1, "no course column"), false;
     return true;
 }
@@ -647,7 +828,7 @@ void import_course(const Source& s, int line, const std::vector<std::string>& ro
     std::string text = as_text(cell(row, c, kCourse)), name, why;
     if (text.empty()) return problem(s, line, "the Course cell is empty");
     if (!to_cp437(text, name, &why)) return problem(s, line, "course " + shown(text) + ": " + why);
-    std::string refusal = course_name_refusal(name);
+    std::string refusal = course_name_refusal_words(name);
     if (!refusal.empty()) return problem(s, line, "course " + shown(text) + " " + refusal);
     CourseRecord rec;
     blank_course(rec);
@@ -711,7 +892,7 @@ void import_roster(const Source& s, int line, const std::vector<std::string>& ro
         problem(s, line, "player " + shown(text) + ": " + why);
         return;
     }
-    std::string refusal = player_name_refusal(name);
+    std::string refusal = player_name_refusal_words(name);
     if (!refusal.empty()) {
         problem(s, line, "player " + shown(text) + " " + refusal);
         return;
@@ -727,9 +908,13 @@ void import_roster(const Source& s, int line, const std::vector<std::string>& ro
         return;
     }
     if (players().names[slot - 1][0] != ' ') {
-        problem(s, line,
-                "slot " + slot_text + " holds " +
-                    shown(stored_text(players().names[slot - 1], 8)));
+        // A roster of another book: its player takes the first free slot, as a course does.
+        std::string holder = shown(stored_text(players().names[slot - 1], 8));
+        int free_slot = slot_for_player(name, &why);
+        if (free_slot < 0) return problem(s, line, why);
+        warning(s, line,
+                "slot " + slot_text + " holds " + holder + ": " + shown(text) + " takes slot " +
+                    std::to_string(free_slot + 1));
         return;
     }
     char stored[9];
@@ -782,7 +967,7 @@ bool parse(const ImportFile& f, const ImportOptions& options, FILE* err, Parsed&
     }
     p.kind = file_kind(p.header, options.maps);
     if (p.kind == FileKind::kUnknown)
-        return problem(s, 1, "the header names no games, courses or players"), false;
+        return problem(s, 1, shape_refusal(p.header, options.maps)), false;
     if (!match_header(p.kind, p.header, options.maps, p.columns, &why))
         return problem(s, 1, why), false;
     return true;
@@ -813,7 +998,129 @@ std::vector<std::string> column_lines(const Parsed& p) {
     return lines;
 }
 
-// Reads every row of the file after its header, each checked and applied in turn.
+// The rows of one round in a file of one row per hole, put together.
+struct Round {
+    std::vector<std::string> first;  // the round's first row
+    int line = 0;                    // and its line
+    int16_t strokes[kHoles + 1] = {};
+    int16_t par[kHoles + 1] = {};
+    int hole_line[kHoles + 1] = {};  // the line that gave the hole; 0 for none
+};
+
+// Rounds told apart by player, day and course.
+struct Rounds {
+    std::vector<Round> rounds;
+    std::unordered_map<std::string, size_t> index;
+    bool too_many = false;
+};
+
+// The round a row of one hole belongs to: its player, day and course as one text.
+std::string round_key(const Source& s, const std::vector<std::string>& row, const Columns& c,
+                      std::string* why) {
+    std::string date = cell(row, c, cell(row, c, kDate).empty() ? kIsoDate : kDate);
+    ReadDate read;
+    if (!date.empty() && !read_date_form(date, shown(date), s.options.dates, &read, why))
+        return "";
+    std::string day = date.empty() ? "" : std::to_string(day_number(read.day));
+    std::string player = as_text(cell(row, c, kPlayer)), course = as_text(cell(row, c, kCourse));
+    for (std::string* t : {&player, &course})
+        for (char& ch : *t)
+            if (ch >= 'a' && ch <= 'z') ch = char(ch - 32);
+    return player + '\n' + day + '\n' + course;
+}
+
+// Adds a row of one hole to its round; false with the reason when it cannot be.
+bool add_hole_row(const Source& s, int line, const std::vector<std::string>& row,
+                  const Columns& c, Rounds& r, std::string* why) {
+    std::string key = round_key(s, row, c, why);
+    if (key.empty()) return false;
+    std::string hole_text = cell(row, c, kHoleNumber);
+    int hole = 0;
+    if (hole_text.empty()) return *why = "no hole number", false;
+    if (!read_int(hole_text, &hole) || hole < 1 || hole > kHoles)
+        return *why = "hole " + shown(hole_text) + " is not 1 to 18", false;
+    auto found = r.index.find(key);
+    if (found == r.index.end()) {
+        // No more rounds than the books could take are kept, however long the file.
+        if (r.rounds.size() >= size_t(kPlayers) * kGameLines) {
+            if (r.too_many) return true;
+            r.too_many = true;
+            return *why = "more rounds than 40 books of 120 games hold", false;
+        }
+        found = r.index.emplace(key, r.rounds.size()).first;
+        r.rounds.emplace_back();
+        r.rounds.back().first = row;
+        r.rounds.back().line = line;
+    }
+    Round& round = r.rounds[found->second];
+    if (round.hole_line[hole] != 0)
+        return *why = "hole " + std::to_string(hole) + " of the round of line " +
+                      std::to_string(round.line) + " again (line " +
+                      std::to_string(round.hole_line[hole]) + " gave it)",
+               false;
+    round.hole_line[hole] = line;
+    std::string strokes = hole_strokes_text(cell(row, c, kStrokes)), par = cell(row, c, kPar);
+    std::string what = "strokes on hole " + std::to_string(hole);
+    NumberField f = kEntryHoleStrokes;
+    f.name = what.c_str();
+    float v = 0;
+    if (!strokes.empty() && !number_cell(s, strokes, f, &v, why)) return false;
+    round.strokes[hole] = int16_t(v);
+    v = 0;
+    if (!par.empty() && !number_cell(s, par, kCardHolePar, &v, why)) return false;
+    round.par[hole] = int16_t(v);
+    return true;
+}
+
+// A round as the row of a game: the first row's texts, the holes' strokes, and the par of
+// the course when every one of the 18 holes gave its own.
+void import_round(const Source& s, const Round& round, const Columns& c,
+                  const std::string& file_player) {
+    enum { kPlayerCell, kDateCell, kIsoCell, kCourseCell, kRatingCell, kWeatherCell, kParCell,
+           kFirstHole };
+    std::vector<std::string> row(kFirstHole + kHoles);
+    Columns g;
+    for (int& k : g.of) k = -1;
+    const std::pair<int, Field> from[] = {{kPlayerCell, kPlayer}, {kDateCell, kDate},
+                                          {kIsoCell, kIsoDate},   {kCourseCell, kCourse},
+                                          {kRatingCell, kRating}, {kWeatherCell, kWeather}};
+    for (const auto& [at, field] : from) {
+        if (c.of[field] < 0) continue;
+        g.of[field] = at;
+        if (size_t(c.of[field]) < round.first.size()) row[at] = round.first[size_t(c.of[field])];
+    }
+    int par = 0;
+    for (int h = 1; h <= kHoles; ++h) {
+        g.of[kHoleStrokes + h - 1] = kFirstHole + h - 1;
+        if (round.strokes[h] != 0) row[kFirstHole + h - 1] = std::to_string(round.strokes[h]);
+        par = par >= 0 && round.par[h] > 0 ? par + round.par[h] : -1;
+    }
+    if (par > 0) g.of[kPar] = kParCell, row[kParCell] = std::to_string(par);
+    std::string why;
+    if (!import_game(s, round.line, row, g, file_player, &why)) problem(s, round.line, why);
+}
+
+// Why a row is none of the file's games, courses or players, for a row a spreadsheet puts
+// among them: the header again (a sheet pasted under another) or a row of totals; null for a
+// row to read.
+const char* row_not_a_game(const Parsed& p, const std::vector<std::string>& row) {
+    bool header = true;
+    for (int column : p.columns.of)
+        if (column >= 0)
+            header &= size_t(column) < row.size() &&
+                      header_key(row[size_t(column)]) == header_key(p.header[size_t(column)]);
+    if (header) return "the header again, skipped";
+    for (int column : {0, p.columns.of[kDate]}) {
+        if (column < 0 || size_t(column) >= row.size()) continue;
+        std::string key = header_key(row[size_t(column)]);
+        for (const char* word : {"total", "totals", "sum", "average", "averages", "avg", "mean"})
+            if (key == word) return "a row of totals or averages, skipped";
+    }
+    return nullptr;
+}
+
+// Reads every row of the file after its header, each checked and applied in turn; the rows
+// of a file of one row per hole are put together into rounds first.
 void import_rows(const Parsed& p, const ImportOptions& options, FILE* err, FILE* out,
                  bool keep_numbers, std::vector<std::string>& kept) {
     FileSource source{p.file};
@@ -821,7 +1128,7 @@ void import_rows(const Parsed& p, const ImportOptions& options, FILE* err, FILE*
     std::vector<std::string> row;
     int line = 0;
     if (!reader.next(row, &line)) return;  // the header, read before
-    Source s{*p.file, err, out, options, reader.separator() == ';'};
+    Source s{*p.file, err, out, options, reader.separator() != ','};
     std::string file_player;
     if (p.kind == FileKind::kGames) {
         file_player = player_of_file(p.file->path);
@@ -829,26 +1136,53 @@ void import_rows(const Parsed& p, const ImportOptions& options, FILE* err, FILE*
     } else if (p.kind == FileKind::kRoster && p.columns.of[kPlayer] < 0) {
         return problem(s, 1, "no player column");
     }
+    bool by_hole = p.kind == FileKind::kGames && p.columns.of[kHoleNumber] >= 0;
+    // Only the columns read are kept, so no row is too wide to read.
+    std::vector<bool> keep(p.header.size());
+    for (int column : p.columns.of)
+        if (column >= 0) keep[size_t(column)] = true;
+    if (!keep.empty()) keep[0] = true;  // where a Total row says so
+    reader.keep_columns(keep);
+    Rounds rounds;
     while (reader.next(row, &line)) {
-        if (blank_row(row)) continue;
+        if (!reader.row_has_text()) continue;
         std::string why;
+        if (const char* what = row_not_a_game(p, row)) {
+            warning(s, line, what);
+            continue;
+        }
+        if (reader.cut_cell() >= 0) {
+            problem(s, line,
+                    "the " + shown(p.header[size_t(reader.cut_cell())]) +
+                        " cell is longer than 256 bytes, more than any field holds");
+            continue;
+        }
         switch (p.kind) {
             case FileKind::kCourses:
                 import_course(s, line, row, p.columns, keep_numbers, kept);
                 break;
             case FileKind::kRoster: import_roster(s, line, row, p.columns); break;
             default:
-                if (!import_game(s, line, row, p.columns, file_player, &why)) problem(s, line, why);
+                if (by_hole ? !add_hole_row(s, line, row, p.columns, rounds, &why)
+                            : !import_game(s, line, row, p.columns, file_player, &why))
+                    problem(s, line, why);
                 break;
         }
     }
     if (!reader.error().empty()) problem(s, reader.error_line(), reader_problem(reader, options));
+    for (const Round& r : rounds.rounds) import_round(s, r, p.columns, file_player);
+    settle_file(s);
 }
 
 bool no_courses() {
     for (const auto& name : courses().names)
         if (name[0] != ' ') return false;
     return true;
+}
+
+// A count and its noun: "1 game", "2 games".
+std::string counted(int n, const char* noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
 }
 
 // One data file the import replaces, and its new contents.
@@ -916,6 +1250,13 @@ bool write_book(FILE* err) {
             return false;
         }
     }
+    // The journal first: a crash between two renames is finished by the next start.
+    if (int error = journal_begin(staged.data(), staged.size())) {
+        for (StagedFile& f : staged) file_discard(f);
+        fprintf(err, "varlo-import: %s: %s, nothing written\n", kJournalFile,
+                file_problem(error));
+        return false;
+    }
     std::vector<std::string> saved;
     for (size_t i = 0; i < staged.size(); ++i) {
         FileResult r = file_commit(staged[i]);
@@ -928,17 +1269,37 @@ bool write_book(FILE* err) {
             file_discard(staged[k]);
             not_saved.push_back(shown(stored_text(staged[k].target, sizeof staged[k].target)));
         }
+        // Told here, so no later start finishes it.
+        journal_end();
         fprintf(err, "varlo-import: %s: %s; saved: %s; not saved: %s\n", not_saved[0].c_str(),
                 file_problem(r.error), saved.empty() ? "none" : listed(saved).c_str(),
                 listed(not_saved).c_str());
         return false;
     }
+    journal_end();
     return true;
 }
 
-// A count and its noun: "1 game", "2 games".
-std::string counted(int n, const char* noun) {
-    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+// Tells what the look for a journal at the start found: one line.
+void tell_journal(FILE* err) {
+    const JournalNews& news = journal_news();
+    switch (news.found) {
+        case JournalFound::kNone: return;
+        case JournalFound::kFinished:
+            fprintf(err,
+                    "varlo-import: an import stopped between its renames was finished: %s "
+                    "renamed\n",
+                    counted(news.renamed, "file").c_str());
+            return;
+        case JournalFound::kLeft:
+            fprintf(err, "varlo-import: %s left as it is: %s\n", kJournalFile,
+                    shown_bytes(news.why).c_str());
+            return;
+        case JournalFound::kRefused:
+            fprintf(err, "varlo-import: %s %s: nothing renamed, the journal removed\n",
+                    kJournalFile, shown_bytes(news.why).c_str());
+            return;
+    }
 }
 
 void report(const ImportOptions& options, const std::vector<Parsed>& parsed,
@@ -949,6 +1310,7 @@ void report(const ImportOptions& options, const std::vector<Parsed>& parsed,
             if (p.file != nullptr)
                 for (const std::string& l : column_lines(p)) fprintf(out, "%s\n", l.c_str());
     for (const std::string& k : kept) fprintf(out, "%s\n", k.c_str());
+    for (const std::string& n : book_notes) fprintf(out, "%s\n", n.c_str());
     if (state.courses_kept > kToldProblems)
         fprintf(out, "... and %d more courses left as they were\n",
                 state.courses_kept - kToldProblems);
@@ -978,6 +1340,7 @@ int import_book(const ImportOptions& options, const std::vector<ImportFile>& fil
     state.next_year = options.dates.next_year;
     state.utf8_output = options.utf8_output;
     player_games.assign(kPlayers, PlayerGames{});
+    book_notes.clear();
     forget_read_files();
     forget_unread_files();
     if (claim_folder() == FolderAccess::kReadOnly) {
@@ -994,6 +1357,7 @@ int import_book(const ImportOptions& options, const std::vector<ImportFile>& fil
     }
     // Temporaries a killed import or copy left behind go first, as the program's holder does.
     remove_stale_temporaries();
+    tell_journal(err);
     blank_names();
     FileResult names = load_player_names();
     FileRead places = file_read(kCourseRecordsFile, state.records, sizeof state.records);
@@ -1019,7 +1383,7 @@ int import_book(const ImportOptions& options, const std::vector<ImportFile>& fil
             if (p.file != nullptr && p.kind == kind)
                 import_rows(p, options, err, out, keep_numbers, kept);
     for (int player_slot = 0; player_slot < kPlayers; ++player_slot)
-        merge_games(player_slot, options.append);
+        merge_games(player_slot);
     if (state.warnings > kToldProblems)
         fprintf(err, "... and %d more warnings\n", state.warnings - kToldProblems);
     int status = 0;

@@ -6,40 +6,36 @@
 
 #include "conio/conio.h"
 #include "menu/rescue.h"
-#include "storage/folder_lock.h"
 #include "records/game.h"
 #include "records/players.h"
 #include "reports/skins.h"
 #include "scoresheet/sheet.h"
+#include "storage/folder_lock.h"
 #include "ui/folder_guard.h"
 #include "ui/keys.h"
+#include "ui/roster.h"
 #include "ui/screen_kit.h"
 
 namespace {
 
-constexpr int kNameWidth = 8;
-constexpr int kColumn = 20;  // slots per column
+// Where the menu stands: the heading, the slots under it (ui/roster) and the question to save
+// the names on the row above the last.
+constexpr int kHeadingRow = 2;
+constexpr int kSaveNamesColumn = 23;
+constexpr int kSaveNamesRow = 24;
+static_assert(kPlayers == 2 * kRosterRows, "the slots fill the roster's two columns");
 
 struct MenuState {
     int player_slot = 0;
     bool changed = false;
-    char buffer[kNameWidth + 1];
+    char buffer[kPlayerNameLength + 1];
 };
 // The menu of this run, at namespace scope so that a hang-up's rescue sees changed names.
 MenuState menu_state;
 
-// The entry as exactly 8 characters: a damaged name that ends early is shown and edited
-// padded with blanks, so the field keeps its width.
-void padded(char* out, const char* entry) {
-    size_t n = strnlen(entry, kNameWidth);
-    memcpy(out, entry, n);
-    memset(out + n, ' ', kNameWidth - n);
-    out[kNameWidth] = '\0';
-}
-
 void ask_to_save_names(MenuState& m) {
     if (m.changed) {
-        write_at(23, 24, kSaveBox, " Save Names File Y/N : ");
+        write_at(kSaveNamesColumn, kSaveNamesRow, kSaveBox, " Save Names File Y/N : ");
         set_cursor(1);
         const bool yes = ask_yes_no();
         set_cursor(0);
@@ -54,7 +50,7 @@ void ask_to_save_names(MenuState& m) {
 
 void open_player(MenuState& m) {
     if (players().names[m.player_slot][0] == ' ') return;
-    char file_name[kNameWidth + 8];
+    char file_name[kPlayerNameLength + 8];
     if (!score_file_name(m.player_slot, file_name, sizeof file_name)) return error_tone();
     ask_to_save_names(m);
     // A book that is there but cannot be read is not opened: nothing typed into it could
@@ -79,7 +75,7 @@ FileResult read_names_again() {
 constexpr GuardedFile kGuardedNames{kPlayerNamesFile, read_names_again};
 
 void edit_name(MenuState& m) {
-    padded(m.buffer, players().names[m.player_slot]);
+    padded_player_name(m.player_slot, m.buffer);
     forget_key();
     if (edit_field(kFieldName, m.buffer) == EditEnd::kAbandoned) return;
     set_player_name(m.player_slot, m.buffer);
@@ -112,14 +108,10 @@ void act(MenuState& m) {
             skins_screen();
             draw_menu_header();
             break;
-        case kUp: m.player_slot = m.player_slot == 0 ? kPlayers - 1 : m.player_slot - 1; break;
-        case kDown: m.player_slot = m.player_slot == kPlayers - 1 ? 0 : m.player_slot + 1; break;
+        case kUp:
+        case kDown:
         case kLeft:
-            if (m.player_slot - kColumn >= 0) m.player_slot -= kColumn;
-            break;
-        case kRight:
-            if (m.player_slot + kColumn <= kPlayers - 1) m.player_slot += kColumn;
-            break;
+        case kRight: m.player_slot = roster_move(m.player_slot, last_key(), kPlayers); break;
         default: break;
     }
 }
@@ -134,18 +126,17 @@ void draw_menu_header() {
                                       {45, "s~K~ins"},
                                       {53, "e~X~it"},
                                       {60, "~Enter~"}});
-    write_at(1, 2, kListHeading, "Player names:");
+    write_at(1, kHeadingRow, kListHeading, "Player names:");
 }
 
 void draw_player_names(int player_slot) {
     set_cursor(0);
-    char name[kNameWidth + 1];
+    char name[kPlayerNameLength + 1];
     for (int i = 0; i < kPlayers; ++i) {
-        padded(name, players().names[i]);
-        write_at(i < kColumn ? 10 : 50, 3 + i % kColumn, i == player_slot ? kHighlight : kText,
-                 name);
+        padded_player_name(i, name);
+        write_at(roster_column(i), roster_row(i), i == player_slot ? kHighlight : kText, name);
     }
-    gotoxy(player_slot < kColumn ? 10 : 50, 3 + player_slot % kColumn);
+    gotoxy(roster_column(player_slot), roster_row(player_slot));
 }
 
 bool player_names_changed() {
@@ -155,8 +146,8 @@ bool player_names_changed() {
 void player_menu(const FileResult& names_read) {
     MenuState& m = menu_state;
     m = MenuState{};
-    memset(m.buffer, ' ', kNameWidth);
-    m.buffer[kNameWidth] = '\0';
+    memset(m.buffer, ' ', kPlayerNameLength);
+    m.buffer[kPlayerNameLength] = '\0';
     wipe_screen();
     pass_key_on(kEnter);
     draw_menu_header();
@@ -169,7 +160,9 @@ void player_menu(const FileResult& names_read) {
     for (;;) {
         while (last_key() != kAltX) {
             draw_player_names(m.player_slot);
-            // Back at the menu: a copy whose folder's holder has left becomes the holder.
+            // Back at the menu: a copy whose folder's holder has left becomes the holder. The
+            // key's update goes out first, so it does not wait on the lock file's checks.
+            con_flush();
             take_folder_if_free();
             next_key();
             act(m);

@@ -104,6 +104,13 @@ OldRecord keep_old_record(int fd) {
     return old;
 }
 
+// True when the file holds record open_course.number whole, and as it is now: a save then
+// writes nothing, so the file's time stays.
+bool holds_record(const OldRecord& old) {
+    return old.bytes == sizeof old.record &&
+           memcmp(&old.record, &open_course.record, sizeof old.record) == 0;
+}
+
 // Puts the record back as it was, and a file that was shorter back to its old size.
 void put_back(int fd, const OldRecord& old) {
     file_write_at(fd, record_offset(), &old.record, old.bytes);
@@ -197,6 +204,19 @@ FileResult load_course_record() {
     return file_result(kPlacesFile, 0);
 }
 
+FileResult read_course_record(int32_t number, CourseRecord& out) {
+    blank_course(out);
+    if (!in_range(number)) return file_result(kPlacesFile, 0);
+    int error = 0;
+    int fd = file_open(kPlacesFile, O_RDONLY, &error);
+    if (fd < 0 && error == ENOENT) return file_result(kPlacesFile, 0);
+    if (fd < 0) return file_result(kPlacesFile, error, false);
+    file_read_at(fd, static_cast<long long>(number) * static_cast<long long>(sizeof out), &out,
+                 sizeof out);
+    file_close(fd);
+    return file_result(kPlacesFile, 0);
+}
+
 FileResult save_course_record() {
     if (!in_range(open_course.number)) return file_result(kPlacesFile, 0);
     FolderWrite writing;
@@ -205,11 +225,12 @@ FileResult save_course_record() {
     int error = 0;
     int fd = file_open(kPlacesFile, O_RDWR, &error);
     if (fd < 0) return file_result(kPlacesFile, error, false);
-    if (!record_unchanged(keep_old_record(fd))) {
+    OldRecord old = keep_old_record(fd);
+    if (!record_unchanged(old) && !holds_record(old)) {
         file_close(fd);
         return file_result(kPlacesFile, kChangedSinceRead, false);
     }
-    bool ok = transfer_record(fd, true);
+    bool ok = holds_record(old) || transfer_record(fd, true);
     int why = ok ? 0 : (errno ? errno : EIO);
     int closed = file_close(fd);
     if (closed != 0 && ok) why = closed;
@@ -226,13 +247,13 @@ FileResult save_course_and_names() {
     int fd = file_open(kPlacesFile, O_RDWR, &error);
     if (fd < 0) return file_result(kPlacesFile, error, false);
     OldRecord old = keep_old_record(fd);
-    if (!record_unchanged(old)) {
+    if (!record_unchanged(old) && !holds_record(old)) {
         file_close(fd);
         return file_result(kPlacesFile, kChangedSinceRead, false);
     }
     // The record reaches the disk before the directory is saved, so that a directory saved
     // never names a record that was not.
-    bool ok = transfer_record(fd, true) && file_sync(fd);
+    bool ok = holds_record(old) || (transfer_record(fd, true) && file_sync(fd));
     FileResult result = ok ? save_course_names() : file_result(kPlacesFile, errno ? errno : EIO);
     if (!result.ok()) put_back(fd, old);
     file_close(fd);

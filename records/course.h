@@ -50,8 +50,8 @@ void choose_course_record(int32_t number);
 // Chooses the record of the directory's entry named `place` (15 bytes compared; the last equal
 // entry wins), the record unchanged; no entry of that name chooses nothing.
 void choose_course_named(const char* place);
-// The loaded course becomes record `record` of number `number`, as if read (the averages
-// screen puts back the course it held, the import the one it scores a game with).
+// The loaded course becomes record `record` of number `number`, as if read (the import's course
+// it scores a game with).
 void put_loaded_course(int32_t number, const CourseRecord& record);
 // The loaded record becomes `record`, its number unchanged (the card's edits, the picker's new
 // name).
@@ -74,6 +74,12 @@ void blank_course(CourseRecord& c);
 // loaded), creating a missing file with 120 blank records. A file that is there but cannot be used
 // is returned for the caller to report, and the loaded record is then the blank record.
 FileResult load_course_record();
+// Reads record `number` of "places.rnd" into out without loading it: the loaded course, what
+// this copy last read of each record and what is unsaved stay as they are, and a missing file
+// is not made. A missing file or a number out of range gives the blank record, and so do the
+// bytes past the end of a short file; a file that is there but cannot be read is returned for
+// the caller to report, out blank.
+FileResult read_course_record(int32_t number, CourseRecord& out);
 // Writes the loaded record over its place in "places.rnd" (nothing when none is loaded).
 // The result's opened is false when the file would not open for writing.
 FileResult save_course_record();

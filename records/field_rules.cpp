@@ -1,9 +1,6 @@
-// The fields' rules: the table of number fields and the checks of names and texts.
+// The fields' rules: the table of number fields, the typed number's reader and the checks of
+// names and texts. Nothing here builds a string, so the screens link no message text.
 #include "records/field_rules.h"
-
-#include <charconv>
-#include <cmath>
-#include <cstdio>
 
 #include "records/score_file.h"
 
@@ -22,68 +19,96 @@ bool field_keeps(const NumberField& f, float value) {
     return low_ok && value <= f.most;
 }
 
-std::string field_range(const NumberField& f) {
-    char text[64];
-    // The least value kept above a bound: the next one the field can hold.
-    float least = f.above_least ? f.least + (f.point ? 0.1f : 1.0f) : f.least;
-    snprintf(text, sizeof text, "%g to %g", least, f.most);
-    return text;
+namespace {
+
+// The digits of a decimal read as one whole number and the power of ten it is over, from the
+// start of text up to the first character that is no digit or a second point. Past 15
+// digits the rest only scale it: no field is that wide.
+struct Decimal {
+    double digits = 0;
+    int scale = 0;      // digits after the point
+    size_t length = 0;  // characters read
+    bool any = false;   // a digit was read
+};
+
+Decimal read_decimal(std::string_view text) {
+    Decimal d;
+    bool point = false;
+    int kept = 0;
+    for (; d.length < text.size(); ++d.length) {
+        char c = text[d.length];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9') break;
+        d.any = true;
+        if (kept < 15) {
+            d.digits = d.digits * 10 + (c - '0');
+            d.scale += point;
+            if (d.digits > 0) ++kept;
+        } else if (!point) {
+            d.digits *= 10;
+        }
+    }
+    return d;
 }
 
-bool field_value(const NumberField& f, std::string_view text, std::string_view shown, float* out,
-                 std::string* why) {
-    bool typed = !text.empty() && text.size() <= size_t(f.width);
-    int points = 0;
-    for (char c : text) {
-        if (c == '.' && f.point)
-            ++points;
-        else if (c < '0' || c > '9')
-            typed = false;
-    }
-    float value = 0;
-    if (typed && points <= 1) {
-        auto r = std::from_chars(text.data(), text.data() + text.size(), value);
-        typed = r.ec == std::errc() && r.ptr == text.data() + text.size() && std::isfinite(value);
-    } else {
-        typed = false;
-    }
-    if (!typed || !field_keeps(f, value)) {
-        *why = std::string(f.name) + " " + std::string(shown) + ": " + f.where + " takes " +
-               (f.point ? "" : "whole numbers ") + field_range(f);
-        return false;
-    }
+// The whole number of the digits is exact in a double, and so is a power of ten up to 1e22:
+// one division rounds once, and a field's few digits round again to the same float.
+float decimal_value(const Decimal& d) {
+    double power = 1;
+    for (int i = 0; i < d.scale; ++i) power *= 10;
+    return static_cast<float>(d.digits / power);
+}
+
+}  // namespace
+
+float typed_number(std::string_view text) {
+    size_t blanks = 0;
+    while (blanks < text.size() && text[blanks] == ' ') ++blanks;
+    return decimal_value(read_decimal(text.substr(blanks)));
+}
+
+bool field_reads(const NumberField& f, std::string_view text, float* out) {
+    if (text.empty() || text.size() > size_t(f.width)) return false;
+    if (!f.point && text.find('.') != std::string_view::npos) return false;
+    Decimal d = read_decimal(text);
+    if (!d.any || d.length != text.size()) return false;
+    float value = decimal_value(d);
+    if (!field_keeps(f, value)) return false;
     *out = value;
     return true;
 }
 
-std::string text_refusal(std::string_view stored, size_t width) {
+Refusal text_refusal(std::string_view stored, size_t width) {
     for (char c : stored) {
         unsigned char b = static_cast<unsigned char>(c);
-        if (b < 32 || b == 127) return "holds a control character, which no field takes";
+        if (b < 32 || b == 127) return Refusal::kControl;
     }
-    if (stored.size() > width) return "is longer than " + std::to_string(width) + " characters";
-    return "";
+    return stored.size() > width ? Refusal::kTooLong : Refusal::kNone;
 }
 
-std::string player_name_refusal(std::string_view name) {
-    if (name.empty()) return "is empty";
-    std::string text = text_refusal(name, 8);
-    if (!text.empty()) return text;
-    if (name[0] == ' ') return "begins with a blank, which the menu takes for an empty slot";
-    if (name.find('/') != std::string_view::npos) return "holds a /, which no file name can";
-    std::string file = std::string(name) + kScoreFileExtension;
-    if (names_a_directory_file(file.c_str()))
-        return "would name the file of the names or of the course directory";
-    if (name[0] == '.') return "would make its score file a hidden file (a name beginning with .)";
-    if (name[0] == '-')
-        return "would make its score file's name read as an option (a name beginning with -)";
-    return "";
+Refusal player_name_refusal(std::string_view name) {
+    if (name.empty()) return Refusal::kEmpty;
+    Refusal text = text_refusal(name, kPlayerNameWidth);
+    if (text != Refusal::kNone) return text;
+    if (name[0] == ' ') return Refusal::kBlankSlot;
+    if (name.find('/') != std::string_view::npos) return Refusal::kSlash;
+    // The name and the extension, as the score file is named; the check above keeps it short.
+    char file[kPlayerNameWidth + 8] = {};
+    size_t n = 0;
+    for (char c : name) file[n++] = c;
+    for (const char* e = kScoreFileExtension; *e && n + 1 < sizeof file; ++e) file[n++] = *e;
+    if (names_a_directory_file(file)) return Refusal::kNamesAFile;
+    if (name[0] == '.') return Refusal::kHidden;
+    if (name[0] == '-') return Refusal::kOption;
+    return Refusal::kNone;
 }
 
-std::string course_name_refusal(std::string_view name) {
-    if (name.empty()) return "is empty";
-    std::string text = text_refusal(name, 14);
-    if (!text.empty()) return text;
-    if (name[0] == ' ') return "begins with a blank, which the picker refuses";
-    return "";
+Refusal course_name_refusal(std::string_view name) {
+    if (name.empty()) return Refusal::kEmpty;
+    Refusal text = text_refusal(name, kCourseNameWidth);
+    if (text != Refusal::kNone) return text;
+    return name[0] == ' ' ? Refusal::kBlankCourse : Refusal::kNone;
 }

@@ -19,15 +19,15 @@ struct GameLine {
     float par;                // par for 18 holes
     float rating;             // course rating; 50.0 or less means none
     float holes_played;       // holes played, 1..18
-    float strokes;            // strokes
+    float strokes;            // the game's total; the holes' sum when entered hole by hole
     float over_par;           // derived: over par for 18 holes
     float over_par_per_hole;  // derived: over par per hole
     float handicap_percent;   // derived: handicap percentage
     float against_handicap;   // derived: 18-hole over par less the handicap before
-    float
-        running_handicap;  // derived: running handicap; the line is in use exactly when it is not 0
-    float score_types;     // derived: packed count of score types ("DEBP.bdto")
-    int16_t hole[20];      // strokes on holes 1..18; 0 = not entered; 0 and 19 unused
+    // derived: the running handicap; the line is in use exactly when it is not 0
+    float running_handicap;
+    float score_types;  // derived: packed count of score types ("DEBP.bdto")
+    int16_t hole[20];   // strokes on holes 1..18; 0 = not entered; 0 and 19 unused
 };
 static_assert(sizeof(GameLine) == 124);
 static_assert(offsetof(GameLine, weather) == 13 && offsetof(GameLine, place) == 29 &&

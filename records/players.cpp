@@ -57,6 +57,13 @@ std::string_view player_name(int slot) {
     return std::string_view(player_directory.names[slot], n);
 }
 
+void padded_player_name(int slot, char (&out)[9]) {
+    const std::string_view name = player_name(slot);
+    memset(out, ' ', sizeof out - 1);
+    if (!name.empty()) memcpy(out, name.data(), name.size());
+    out[sizeof out - 1] = '\0';
+}
+
 FileResult load_player_names() {
     FileRead names = file_read(kNamesFile, player_directory.names, sizeof player_directory.names);
     if (names.state == FileState::kUnusable) blank_names_only();

@@ -6,13 +6,15 @@
 #include "storage/files.h"
 
 inline constexpr int kPlayers = 40;
+inline constexpr int kPlayerNameLength = 8;  // characters of a stored name, padded with blanks
 // The names' file.
 inline constexpr const char kPlayerNamesFile[] = "pl_names.seq";
 
 // The player directory, the image of "pl_names.seq": read, saved, blanked and changed by
 // records/players alone.
 struct PlayerDirectory {
-    char names[kPlayers][9];  // 40 names of 8 characters and a zero byte; a blank entry is 8 blanks
+    char names[kPlayers]
+              [kPlayerNameLength + 1];  // and a zero byte each; a blank entry is all blanks
     // Every name blank (start-up and tests).
     void reset();
 };
@@ -25,8 +27,12 @@ void set_player_name(int slot, const char (&name)[9]);
 // Start-up: blanks the name and course tables.
 void blank_names();
 // The name in slot as the book holds it, without its padding blanks (empty for a blank slot
-// or one out of range): what names the player's score file and the export's files.
+// or one out of range): what names the player's score file, the export's files and a print
+// job. A blank inside the name is part of it ("JO ANN").
 std::string_view player_name(int slot);
+// The name in slot as the screens show and edit it: exactly 8 characters and a NUL, so a
+// damaged name that ends early keeps its field's width; blanks for a slot out of range.
+void padded_player_name(int slot, char (&out)[9]);
 // Reads "pl_names.seq" and "co_names.seq". Returns the first of them that is there but
 // could not be read (its table stays blank), for the caller to report.
 FileResult load_player_names();

@@ -2,6 +2,7 @@
 // move of the insertion line.
 #include "records/scoring.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "records/book_state.h"
@@ -78,4 +79,19 @@ void score_line(bool& do_math) {
 
     if (open_book.current_line == open_book.insert_line) ++open_book.insert_line;
     if (open_book.insert_line == kGameLines) open_book.insert_line = kGameLines - 1;
+}
+
+ScoreTypeCounts count_score_types(const GameLine& g, const CourseRecord& course) {
+    // The count of each difference from par, two under (or better) to three over (or worse).
+    static constexpr int ScoreTypeCounts::*kByDifference[] = {
+        &ScoreTypeCounts::eagles_or_better, &ScoreTypeCounts::birdies, &ScoreTypeCounts::pars,
+        &ScoreTypeCounts::bogeys,           &ScoreTypeCounts::doubles, &ScoreTypeCounts::worse};
+    ScoreTypeCounts n;
+    for (int h = 1; h <= kHoles; ++h) {
+        if (g.hole[h] == 0) continue;
+        ++n.holes;
+        int d = std::clamp(g.hole[h] - course.par[h], -2, 3);
+        ++(n.*kByDifference[d + 2]);
+    }
+    return n;
 }

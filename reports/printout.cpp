@@ -66,8 +66,7 @@ void print_lines(const char* name, int first, int last) {
     if (last >= 0) best = worst = book().lines[last].handicap_percent;
     for (int i = first; i <= last; ++i) {
         if (book().lines[i].handicap_percent < best) best = book().lines[i].handicap_percent;
-        if (book().lines[i].handicap_percent > worst)
-            worst = book().lines[i].handicap_percent;
+        if (book().lines[i].handicap_percent > worst) worst = book().lines[i].handicap_percent;
     }
     int pageline = 0;
     for (int i = first; i <= last; ++i) {
@@ -84,12 +83,10 @@ void print_lines(const char* name, int first, int last) {
 
 }  // namespace
 
-void begin_print_job(const char* name, const char* what, bool manual) {
+void begin_print_job(std::string_view name, const char* what, bool manual) {
     char job[32];
-    int n = 0;
-    while (name && n < 8 && name[n] && name[n] != ' ') ++n;
-    if (n > 0)
-        snprintf(job, sizeof job, "%.*s-%s", n, name, what);
+    if (!name.empty())
+        snprintf(job, sizeof job, "%.*s-%s", static_cast<int>(name.size()), name.data(), what);
     else
         snprintf(job, sizeof job, "%s", what);
     prn_job_begin(job, manual);
@@ -141,7 +138,7 @@ void do_printout(int player_slot) {
     int last = last_printed_line();
     int first = last - count + 1 < 0 ? 0 : last - count + 1;
     const char* name = players().names[player_slot];
-    begin_print_job(name, "history", manual);
+    begin_print_job(player_name(player_slot), "history", manual);
     if (!manual) put("\x1B\x0F");
     prn_printf("        %.8s\n", name);
     print_heading();

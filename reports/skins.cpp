@@ -12,6 +12,7 @@
 #include "records/game.h"
 #include "reports/printout.h"
 #include "ui/keys.h"
+#include "ui/roster.h"
 #include "ui/screen_kit.h"
 
 int skins_marked[kPlayers];
@@ -161,36 +162,26 @@ void empty_box() {
     short_frame_line(kBottom);
 }
 
-// The running handicap a player's strokes are given from. A player without a scored game has
-// no line before the first free one, and is given strokes as a scratch player.
-int truncated_handicap() {
+// The running handicap a player's strokes are given from, truncated: that of the line before
+// the first free one. False when the player has none (no scored game, or a figure that is no
+// number in a damaged file): such a player is given no strokes.
+bool truncated_handicap(int* handicap) {
     int last = first_free_line();
-    if (last == 0) return 0;
-    float handicap = book().lines[last - 1].running_handicap;
+    if (last == 0) return false;
+    float running = book().lines[last - 1].running_handicap;
+    if (std::isnan(running)) return false;
     // A damaged score file may hold any bit pattern; keep the conversion defined.
-    if (std::isnan(handicap)) return 0;
-    if (handicap > 1e6f) return 1000000;
-    if (handicap < -1e6f) return -1000000;
-    return static_cast<int>(handicap);
+    if (running > 1e6f) running = 1e6f;
+    if (running < -1e6f) running = -1e6f;
+    *handicap = static_cast<int>(running);
+    return true;
 }
 
-void print_stroke(int hole, int minus, int cap, int& sum) {
-    sum += minus;
-    if (loaded_course().record.handicap_rank[hole] > cap) {
-        prn_printf("%d ", minus);
-    } else {
-        prn_printf("%d ", minus + 1);
-        ++sum;
-    }
-}
-
-// A copy of a stored name in exactly 8 characters whatever the file held: one that ends
-// early is padded with blanks, so its bar keeps its width.
-void name_text(int slot, char (&text)[9]) {
-    size_t n = strnlen(players().names[slot], 8);
-    memcpy(text, players().names[slot], n);
-    memset(text + n, ' ', 8 - n);
-    text[8] = '\0';
+// given: false for a player without a handicap, who gets no stroke on any hole.
+void print_stroke(int hole, int minus, int cap, bool given, int& sum) {
+    int strokes = minus + (given && loaded_course().record.handicap_rank[hole] <= cap ? 1 : 0);
+    prn_printf("%d ", strokes);
+    sum += strokes;
 }
 
 void on_space(SkinsSelection& s) {
@@ -211,14 +202,10 @@ void draw_key_line();
 
 void on_key(SkinsSelection& s) {
     switch (last_key()) {
-        case kUp: s.player_slot = s.player_slot == 0 ? kPlayers - 1 : s.player_slot - 1; break;
-        case kDown: s.player_slot = s.player_slot == kPlayers - 1 ? 0 : s.player_slot + 1; break;
+        case kUp:
+        case kDown:
         case kLeft:
-            if (s.player_slot - 20 >= 0) s.player_slot -= 20;
-            break;
-        case kRight:
-            if (s.player_slot + 20 <= kPlayers - 1) s.player_slot += 20;
-            break;
+        case kRight: s.player_slot = roster_move(s.player_slot, last_key(), kPlayers); break;
         case kSpace: on_space(s); break;
         case kEnter:
             pick_course();
@@ -256,21 +243,19 @@ void skins_screen() {
     wipe_screen();
 }
 
+// Each slot as the menu draws it, an arrow before the name of a chosen player.
 void draw_skins_players(int player_slot) {
-    const int half = kPlayers / 2;
-    for (int r = 0; r < half; ++r) {
-        char name[9];
-        write_at(7, r + 3, kSkinsChosen, skins_marked[r] ? "\xC4\xC4>" : "   ");
-        name_text(r, name);
-        write_at(10, r + 3, r == player_slot ? kHighlight : kText, name);
-        write_at(47, r + 3, kSkinsChosen, skins_marked[r + half] ? "\xC4\xC4>" : "   ");
-        name_text(r + half, name);
-        write_at(50, r + 3, r + half == player_slot ? kHighlight : kText, name);
+    for (int i = 0; i < kPlayers; ++i) {
+        char name[kPlayerNameLength + 1];
+        const int x = roster_column(i), y = roster_row(i);
+        write_at(x - 3, y, kSkinsChosen, skins_marked[i] ? "\xC4\xC4>" : "   ");
+        padded_player_name(i, name);
+        write_at(x, y, i == player_slot ? kHighlight : kText, name);
     }
 }
 
 void print_skins_card(bool manual) {
-    begin_print_job(nullptr, "skins", manual);
+    begin_print_job({}, "skins", manual);
     if (!manual) put("\x1B\x0F");
     prn_printf("    %.14s %d\n", loaded_course().record.name, loaded_course().record.total_par);
     course_box();
@@ -291,9 +276,10 @@ void print_skins_card(bool manual) {
 
 void print_skins_player_line(int slot) {
     char label[9];
-    name_text(slot, label);
+    padded_player_name(slot, label);
     prn_printf("%s \xBA -", label);
-    int cap = truncated_handicap();
+    int cap = 0;
+    bool given = truncated_handicap(&cap);
     int minus = 0, front = 0, back = 0;  // strokes given on the front and back nine
     // One stroke on every hole for each full 18 of handicap; the rest go by hole rank.
     if (cap > 17) {
@@ -302,12 +288,12 @@ void print_skins_player_line(int slot) {
     }
     ++cap;
     for (int hole = 1; hole <= kFrontNine; ++hole) {
-        print_stroke(hole, minus, cap, front);
+        print_stroke(hole, minus, cap, given, front);
         if (hole < kFrontNine) put("\xB3 -");
     }
     prn_printf("\xBA -%2d \xBA \xBA -", front);
     for (int hole = kFrontNine + 1; hole <= kHoles; ++hole) {
-        print_stroke(hole, minus, cap, back);
+        print_stroke(hole, minus, cap, given, back);
         if (hole < kHoles) put("\xB3 -");
     }
     prn_printf("\xBA -%2d \xBA -%2d \xBA  -%2d \xBA\n", back, front, front + back);

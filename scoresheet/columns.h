@@ -53,12 +53,12 @@ inline constexpr LineText kLineText = {[](const GameLine& g) -> const char* { re
 struct SheetColumnSpec {
     SheetColumn column;
     SheetPage page;
-    int x;                     // screen column of the value's first cell
-    int width;                 // cells of the value: a text's length, a number's least width
-    const char* format;        // the value as a row draws it, with the blank behind it
-    int divider;               // screen column of the divider after it; 0 when none follows
-    const LineText* text;      // the text field it shows, or null
-    float GameLine::*number;   // the number it shows, or null
+    int x;                    // screen column of the value's first cell
+    int width;                // cells of the value: a text's length, a number's least width
+    const char* format;       // the value as a row draws it, with the blank behind it
+    int divider;              // screen column of the divider after it; 0 when none follows
+    const LineText* text;     // the text field it shows, or null
+    float GameLine::*number;  // the number it shows, or null
     // Editing, for the columns the cursor visits.
     int field_type;             // the field editor's type, kNotTyped for the others
     const char* cursor_format;  // the cell under the editing cursor, drawn once more highlighted
@@ -99,7 +99,7 @@ struct SheetPageSpec {
     int line_colour;             // the values of a plain line
     int current_colour;          // the values of the current line
     int current_divider_colour;  // the dividers of the current line
-    bool shows_current_line;     // the page itself draws the current line in current_colour
+    bool shows_current_line;     // the page draws the current line apart; else every line alike
     int border_x;                // the left border's column
     const char* border;          // the left border
     bool border_joins_frames;    // the frames carry a tee over the left border (a single line)
@@ -120,7 +120,7 @@ inline constexpr SheetPageSpec kSheetPages[] = {
      .frame_colour = kSheet1Frame,
      .line_colour = kSheetLine,
      .current_colour = kSheetCurrentLine,
-     .current_divider_colour = kSheet1Frame,
+     .current_divider_colour = kSheet1CurrentFrame,
      .shows_current_line = true,
      .border_x = 1,
      .border = "\xBA",

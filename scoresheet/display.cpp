@@ -15,9 +15,7 @@ namespace {
 
 constexpr int kHeadingRow = 2;
 constexpr int kTopFrameRow = 3;
-constexpr int kFirstRow = 4;  // screen row of the page's first line
-constexpr int kPageRows = 20;
-constexpr int kBottomFrameRow = kFirstRow + kPageRows;
+constexpr int kBottomFrameRow = kSheetFirstRow + kSheetPageRows;
 static_assert(kBottomFrameRow == kLastRow - 1);
 
 // Every field is written at its own column, so a value wider than its field can only cover
@@ -54,9 +52,11 @@ void put_value(const SheetColumnSpec& c, const char* format, int y, const GameLi
     put_text(c.x, y, text);
 }
 
+// A divider and the blank after it.
 void divider(int x, int y, int colour) {
     gotoxy(x, y);
-    put_divider(colour);
+    set_colour(colour);
+    cputs("\xB3 ");
 }
 
 // A frame row across the screen: the corner, double line, and a tee over every divider.
@@ -76,19 +76,37 @@ void blank_row(int y, int colour) {
     put(1, y, "%*s", kScreenWidth, "");
 }
 
-// The values of game line g on row y, each followed by its divider, then the page's end.
-void values(const SheetPageSpec& p, const GameLine& g, int y, int value_colour,
-            int divider_colour) {
+// The colours of a row's values and dividers: a plain line, or the current one.
+struct RowColours {
+    int value;
+    int divider;
+};
+
+RowColours row_colours(const SheetPageSpec& p, bool current) {
+    return current ? RowColours{p.current_colour, p.current_divider_colour}
+                   : RowColours{p.line_colour, p.frame_colour};
+}
+
+// The values of game line `line` on row y, each followed by its divider, then the page's end;
+// with a cursor, the cell under it once more in its own colour. The page and the redraw of one
+// line both draw a row here, so the two cannot disagree.
+void draw_row(const SheetPageSpec& p, int line, int y, bool current,
+              const SheetColumnSpec* cursor) {
+    const GameLine& g = book().lines[line];
+    const RowColours colours = row_colours(p, current);
     for (const SheetColumnSpec& c : kSheetColumns) {
         if (c.page != p.page) continue;
-        set_colour(value_colour);
+        set_colour(colours.value);
         put_value(c, c.format, y, g);
-        if (c.divider) divider(c.divider, y, divider_colour);
+        if (c.divider) divider(c.divider, y, colours.divider);
     }
     if (p.end) {
         set_colour(p.frame_colour);
         put_text(p.end_x, y, p.end);
     }
+    if (!cursor || cursor->page != p.page || !cursor->cursor_format) return;
+    set_colour(kSheetCursorCell);
+    put_value(*cursor, cursor->cursor_format, y, g);
 }
 
 // The border and the "*" on the first line of the ten from which the latest handicap came.
@@ -105,19 +123,12 @@ void draw_sheet_bar(int player_slot) {
     // The bar's row, the player's name at its start, then the labels.
     draw_command_bar(kCommandBarGap, {});
     // Always 8 cells of the name's colour, also for a damaged name that ends early.
-    char name[9];
-    snprintf(name, sizeof name, "%-8.8s", players().names[player_slot]);
+    char name[kPlayerNameLength + 1];
+    padded_player_name(player_slot, name);
     write_at(1, 1, kSheetPlayerName, name);
     draw_command_bar(
         kKeepRow,
         {{9, "  Esc Home End Page Arrows    Scr~1~  Scr~2~  ~S~election  ~P~rint  ~D~elete"}});
-}
-
-void put_divider(int colour) {
-    set_colour(colour);
-    cputs("\xB3 ");
-    if (colour == kSheet2CurrentFrame) set_colour(kSheet2CurrentLine);
-    if (colour == kSheet2Frame) set_colour(kSheet2Line);
 }
 
 int draw_page(SheetPage page, int first_line) {
@@ -126,32 +137,24 @@ int draw_page(SheetPage page, int first_line) {
     write_at(1, kHeadingRow, kSheetHeading, p.heading);
     frame(p, kTopFrameRow, p.top_corner, '\xD1');
     frame(p, kBottomFrameRow, p.bottom_corner, '\xCF');
-    for (int r = 0; r < kPageRows; ++r) {
-        int i = first_line + r, y = kFirstRow + r;
+    for (int r = 0; r < kSheetPageRows; ++r) {
+        int i = first_line + r, y = kSheetFirstRow + r;
         if (i >= kGameLines) {
             blank_row(y, p.frame_colour);
             continue;
         }
         border(p, i, y);
-        bool current = p.shows_current_line && i == book().current_line;
-        values(p, book().lines[i], y, current ? p.current_colour : p.line_colour,
-               p.frame_colour);
+        draw_row(p, i, y, p.shows_current_line && i == book().current_line, nullptr);
         if (p.trailer) {
             set_colour(p.frame_colour);
             put_text(p.trailer_x, y, p.trailer);
         }
     }
-    return kFirstRow + book().current_line - first_line;
+    return kSheetFirstRow + book().current_line - first_line;
 }
 
 void redraw_line(SheetPage page, int screen_row, int line, bool highlighted, SheetColumn cursor) {
     if (line < 0 || line >= kGameLines) return;
-    const SheetPageSpec& p = page_spec(page);
-    const GameLine& g = book().lines[line];
-    values(p, g, screen_row, highlighted ? p.current_colour : p.line_colour,
-           highlighted ? p.current_divider_colour : p.frame_colour);
-    const SheetColumnSpec& c = column_spec(cursor);
-    if (!highlighted || c.page != page || !c.cursor_format) return;
-    set_colour(kHighlight);
-    put_value(c, c.cursor_format, screen_row, g);
+    draw_row(page_spec(page), line, screen_row, highlighted,
+             highlighted ? &column_spec(cursor) : nullptr);
 }

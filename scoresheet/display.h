@@ -2,10 +2,11 @@
 #pragma once
 #include "scoresheet/columns.h"
 
+// A page: kSheetPageRows game lines on the screen rows from kSheetFirstRow down.
+inline constexpr int kSheetFirstRow = 4;
+inline constexpr int kSheetPageRows = 20;
+
 void draw_sheet_bar(int player_slot);
-// Selects colour and writes a divider and the blank after it; after a divider of a derived
-// page's line the value colour of that line is selected again.
-void put_divider(int colour);
 // Draws the page whose first game line is first_line; returns the screen row of the current
 // line.
 int draw_page(SheetPage page, int first_line);

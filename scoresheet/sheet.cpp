@@ -23,7 +23,6 @@ CarryForward carry;
 
 namespace {
 
-constexpr int kPage = 20;
 constexpr int kLastLine = kGameLines - 1;
 constexpr float kFullRound = 18;  // holes played offered for a new line
 constexpr int kEditBuffer = 17;   // the field editor's buffer: the widest column and its NUL
@@ -40,12 +39,12 @@ struct Sheet {
     bool open = false;                        // the sheet is open (score_sheet runs)
     int player_slot = 0;                      // the player whose book is open
     int top = 0;                              // first game line of the page
-    int cursor_row = 4;                       // screen row of the current line
+    int cursor_row = kSheetFirstRow;          // screen row of the current line
     SheetColumn column = SheetColumn::kDate;  // the column of the editing cursor
     SheetPage page = SheetPage::kEntered;     // the page on the screen
-    bool save = false;     // the book changed since it was loaded or saved: ask before leaving
-    bool quit = false;     // the sheet closes after this pass
-    bool do_math = false;  // a scoring of the current line is pending
+    bool ask_before_leaving = false;          // a change was begun: leaving asks whether to save
+    bool quit = false;                        // the sheet closes after this pass
+    bool do_math = false;                     // a scoring of the current line is pending
 };
 // The visit under way, at namespace scope so that a hang-up's rescue sees a changed book.
 Sheet sheet;
@@ -161,7 +160,7 @@ void store_text(const SheetColumnSpec& c, const char* field_text) {
 // A typed number is kept only inside its column's range; a kept one makes the line due for
 // scoring.
 void store_number(Sheet& s, const SheetColumnSpec& c, const char* field_text) {
-    float typed_value = static_cast<float>(atof(field_text));
+    float typed_value = typed_number(field_text);
     if (!field_keeps(*c.kept, typed_value)) return;
     GameLine g = current_game();
     g.*c.number = typed_value;
@@ -170,14 +169,29 @@ void store_number(Sheet& s, const SheetColumnSpec& c, const char* field_text) {
     s.do_math = true;
 }
 
+// At a hang-up, the field being typed goes into its line as typed, for the rescue: a text
+// as it stands, a number when its column would keep it.
+void keep_typed_field(const char* field_text) {
+    const SheetColumnSpec& c = column_spec(sheet.column);
+    GameLine g = current_game();
+    if (c.text) {
+        copy_text(c.text->write(g), field_text, static_cast<size_t>(c.width + 1));
+    } else {
+        float typed_value = static_cast<float>(atof(field_text));
+        if (blank(field_text) || !field_keeps(*c.kept, typed_value)) return;
+        g.*c.number = typed_value;
+    }
+    keep_current_game(g);
+}
+
 // A printable key on screen 1 starts the field editor on the current column with that key.
 void type_into_column(Sheet& s) {
-    s.save = true;
+    s.ask_before_leaving = true;
     const SheetColumnSpec& c = column_spec(s.column);
     char field_text[kEditBuffer];
     prepare_buffer(c, field_text);
     gotoxy(c.x, s.cursor_row);
-    if (edit_field(c.field_type, field_text) == EditEnd::kAccepted) {
+    if (edit_field(c.field_type, field_text, keep_typed_field) == EditEnd::kAccepted) {
         if (c.text)
             store_text(c, field_text);
         else
@@ -190,7 +204,7 @@ void type_into_column(Sheet& s) {
 }
 
 void choose_course(Sheet& s) {
-    s.save = true;
+    s.ask_before_leaving = true;
     int chosen = pick_course();
     if (chosen >= kNoCourse || loaded_course().number >= kNoCourse) return;
     GameLine g = current_game();
@@ -213,7 +227,7 @@ void choose_rating(Sheet& s) {
     GameLine g = current_game();
     g.rating = carry.rating;
     keep_current_game(g);
-    s.save = true;
+    s.ask_before_leaving = true;
 }
 
 // Alt-S on screen 1: the sub-screen that belongs to the column.
@@ -235,7 +249,7 @@ void selection(Sheet& s) {
             break;
         case SheetColumn::kStrokes:
             if (!book_may_change(s)) break;
-            s.save = true;
+            s.ask_before_leaving = true;
             s.do_math = true;
             enter_hole_strokes();
             break;
@@ -249,7 +263,7 @@ void selection(Sheet& s) {
 void delete_oldest(Sheet& s) {
     drop_oldest_game_line();
     s.page = SheetPage::kEntered;
-    s.save = true;
+    s.ask_before_leaving = true;
     set_insertion_line(at_most(first_free_line(), kLastLine));
     s.cursor_row = draw_page(s.page, s.top);
 }
@@ -272,7 +286,7 @@ void move_down(Sheet& s) {
     redraw_current(s, false);
     set_current_line(book().current_line + 1);
     ++s.cursor_row;
-    if (book().current_line > s.top + kPage - 1) {
+    if (book().current_line > s.top + kSheetPageRows - 1) {
         ++s.top;
         redraw(s);
     }
@@ -300,18 +314,18 @@ void act(Sheet& s) {
             break;
         case kEnd:
             set_current_line(book().insert_line);
-            s.top = at_least_0(book().insert_line - (kPage - 1));
+            s.top = at_least_0(book().insert_line - (kSheetPageRows - 1));
             redraw(s);
             break;
         case kPgUp:
             if (s.top == 0) return refuse();
-            set_current_line(at_least_0(book().current_line - kPage));
-            s.top = at_least_0(s.top - kPage);
+            set_current_line(at_least_0(book().current_line - kSheetPageRows));
+            s.top = at_least_0(s.top - kSheetPageRows);
             redraw(s);
             break;
         case kPgDn:
-            set_current_line(at_most(book().current_line + kPage, book().insert_line));
-            s.top = at_most(s.top + kPage, book().insert_line);
+            set_current_line(at_most(book().current_line + kSheetPageRows, book().insert_line));
+            s.top = at_most(s.top + kSheetPageRows, book().insert_line);
             redraw(s);
             break;
         case kUp: move_up(s); break;
@@ -368,7 +382,7 @@ void edit(Sheet& s) {
 }  // namespace
 
 int changed_book() {
-    return sheet.open && sheet.save ? sheet.player_slot : -1;
+    return sheet.open && sheet.ask_before_leaving ? sheet.player_slot : -1;
 }
 
 void score_sheet(int player_slot) {
@@ -383,12 +397,12 @@ void score_sheet(int player_slot) {
     wipe_screen();
     set_current_line(at_most(first_free_line(), kLastLine));
     set_insertion_line(book().current_line);
-    s.top = at_least_0(book().current_line - (kPage - 1));
+    s.top = at_least_0(book().current_line - (kSheetPageRows - 1));
     draw_sheet_bar(player_slot);
     redraw(s);
     for (;;) {
         edit(s);
-        if (!s.save) return;
+        if (!s.ask_before_leaving) return;
         draw_save();
         const bool yes = ask_yes_no();
         pass_key_on(answer_key(yes));

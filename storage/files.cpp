@@ -335,6 +335,8 @@ bool process_gone_since(long pid, long long since_s) {
 }
 
 void remove_stale_temporaries(int folder) {
+    // The temporaries a journal names are a save half done: finished first, not removed.
+    if (folder == kDataFolder) finish_journal();
     int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
     if (dir == nullptr) {
@@ -476,8 +478,11 @@ void remember_written(const char* actual, const struct stat& st, const void* dat
     stamp->sum = add_to_sum(kSumStart, data, size);
 }
 
+// True when the file under actual holds the bytes this copy last read or wrote. A touch, or
+// the same bytes copied over it (a backup or sync tool does both), changes its time but not
+// its bytes: that is no change, and the stamp takes the new time.
 bool unchanged(const char* actual) {
-    const ReadStamp* then = find_stamp(actual);
+    ReadStamp* then = find_stamp(actual);
     if (then == nullptr || then->in_place) return true;
     ReadStamp now;
     int fd = open(actual, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -489,9 +494,9 @@ bool unchanged(const char* actual) {
     }
     bool read = stamp_open_file(fd, &now);
     close(fd);
-    return read && then->present && now.size == then->size &&
-           now.mtime.tv_sec == then->mtime.tv_sec && now.mtime.tv_nsec == then->mtime.tv_nsec &&
-           now.sum == then->sum;
+    if (!read || !then->present || now.size != then->size || now.sum != then->sum) return false;
+    then->mtime = now.mtime;
+    return true;
 }
 
 }  // namespace
@@ -514,6 +519,32 @@ bool replaceable(const char* actual) {
 
 void forget_read_files() {
     read_stamps = ReadStamps{};
+}
+
+bool file_stamp_as_read(const char* name, FileStamp* stamp) {
+    char actual[kMaxFileName];
+    const ReadStamp* then =
+        find_name(name, NameMatch::kAnyCase, actual, sizeof actual) ? find_stamp(actual) : nullptr;
+    if (then == nullptr) return false;
+    *stamp = FileStamp{then->present, static_cast<long long>(then->size), then->sum};
+    return true;
+}
+
+bool file_stamp_now(const char* name, FileStamp* stamp) {
+    char actual[kMaxFileName];
+    if (!find_name(name, NameMatch::kAnyCase, actual, sizeof actual)) return false;
+    *stamp = FileStamp{};
+    int fd = open(actual, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        struct stat st;
+        return lstat(actual, &st) != 0 && errno == ENOENT;
+    }
+    ReadStamp now;
+    struct stat st;
+    bool read = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && stamp_open_file(fd, &now);
+    close(fd);
+    if (read) *stamp = FileStamp{true, static_cast<long long>(now.size), now.sum};
+    return read;
 }
 
 namespace {
@@ -691,50 +722,6 @@ FileResult file_append(const char* name, const void* data, size_t size) {
 
 namespace {
 
-// Why the file on disk under actual may not be replaced; 0 when it may (or is missing).
-int refuse_replacing(const char* actual) {
-    // A holder whose lock file was removed or replaced may hold the folder no more.
-    check_folder_lock();
-    if (!folder_writable()) return kFolderHeld;
-    struct stat st;
-    // Nothing there is nothing to lose: a book made new, or one removed since, is written.
-    if (lstat(actual, &st) != 0) return errno == ENOENT ? 0 : errno;
-    if (S_ISLNK(st.st_mode)) return ELOOP;
-    if (S_ISDIR(st.st_mode)) return EISDIR;
-    if (!S_ISREG(st.st_mode)) return ENODEV;
-    if (find_unread(actual) >= 0 || access(actual, R_OK) != 0) return kNotRead;
-    if (!replaceable(actual)) return kChangedSinceRead;
-    // A file that may not be written keeps its contents, as it would with an open for writing.
-    if (access(actual, W_OK) != 0) return EACCES;
-    return 0;
-}
-
-}  // namespace
-
-FileResult file_save(const char* name, const void* data, size_t size, NameMatch match) {
-    char actual[kMaxFileName];
-    if (!find_name(name, match, actual, sizeof actual)) return file_result(name, EINVAL, false);
-    if (int refused = refuse_replacing(actual)) return file_result(actual, refused, false);
-    // Nothing is written until the write lock is had; a save that waited in vain did not
-    // happen.
-    FolderWrite writing;
-    if (!writing.ok()) return file_result(actual, writing.error(), false);
-    WholeFile f;
-    if (int error = whole_file_begin(f, kDataFolder, actual, NewFileMode::kLikeOld))
-        return file_result(actual, error, false);
-    whole_file_write(f, data, size);
-    struct stat written;
-    int error = whole_file_seal(f, &written);
-    if (error == 0) error = whole_file_place(f, Placement::kReplace);
-    whole_file_discard(f);
-    if (error != 0) return file_result(actual, error);
-    folder_sync(kDataFolder);
-    remember_written(actual, written, data, size);
-    return file_result(actual, 0);
-}
-
-namespace {
-
 // True when the file under actual is a regular file that holds exactly data's size bytes, or
 // is missing and data is what a missing file reads as (missing_image, when given).
 bool holds_already(const char* actual, const void* data, size_t size, const void* missing_image) {
@@ -760,12 +747,82 @@ bool holds_already(const char* actual, const void* data, size_t size, const void
 
 }  // namespace
 
+namespace {
+
+// Why the file on disk under actual may not be replaced; 0 when it may (or is missing).
+int refuse_replacing(const char* actual) {
+    // A holder whose lock file was removed or replaced may hold the folder no more.
+    check_folder_lock();
+    if (!folder_writable()) return kFolderHeld;
+    struct stat st;
+    // Nothing there is nothing to lose: a book made new, or one removed since, is written.
+    if (lstat(actual, &st) != 0) return errno == ENOENT ? 0 : errno;
+    if (S_ISLNK(st.st_mode)) return ELOOP;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return ENODEV;
+    if (find_unread(actual) >= 0 || access(actual, R_OK) != 0) return kNotRead;
+    if (!replaceable(actual)) return kChangedSinceRead;
+    // A file that may not be written keeps its contents, as it would with an open for writing.
+    if (access(actual, W_OK) != 0) return EACCES;
+    return 0;
+}
+
+// A save of data over actual that need not write: the file holds these bytes already (a save
+// with nothing changed, or another copy's save of the same). Its time stays, so nobody else's
+// stamp of it goes stale, and this copy's stamp is of it as it is. False when it must write.
+bool same_as_saved(const char* actual, const void* data, size_t size) {
+    if (!holds_already(actual, data, size, nullptr)) return false;
+    int fd = open(actual, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    remember_read(actual, fd);
+    if (fd >= 0) close(fd);
+    return true;
+}
+
+// Why a save of data over actual may not go on (refuse_replacing), or 0; *same is then true
+// when it need not write at all.
+int refuse_saving(const char* actual, const void* data, size_t size, bool* same) {
+    *same = false;
+    int refused = refuse_replacing(actual);
+    if (refused != 0 && refused != kChangedSinceRead) return refused;
+    *same = same_as_saved(actual, data, size);
+    return *same ? 0 : refused;
+}
+
+}  // namespace
+
+FileResult file_save(const char* name, const void* data, size_t size, NameMatch match) {
+    char actual[kMaxFileName];
+    if (!find_name(name, match, actual, sizeof actual)) return file_result(name, EINVAL, false);
+    bool same = false;
+    if (int refused = refuse_saving(actual, data, size, &same))
+        return file_result(actual, refused, false);
+    if (same) return file_result(actual, 0);
+    // Nothing is written until the write lock is had; a save that waited in vain did not
+    // happen.
+    FolderWrite writing;
+    if (!writing.ok()) return file_result(actual, writing.error(), false);
+    WholeFile f;
+    if (int error = whole_file_begin(f, kDataFolder, actual, NewFileMode::kLikeOld))
+        return file_result(actual, error, false);
+    whole_file_write(f, data, size);
+    struct stat written;
+    int error = whole_file_seal(f, &written);
+    if (error == 0) error = whole_file_place(f, Placement::kReplace);
+    whole_file_discard(f);
+    if (error != 0) return file_result(actual, error);
+    folder_sync(kDataFolder);
+    remember_written(actual, written, data, size);
+    return file_result(actual, 0);
+}
+
 FileResult file_save_beside(const char* name, const void* data, size_t size, NameMatch match,
                             const void* missing_image) {
     char actual[kMaxFileName];
     if (!find_name(name, match, actual, sizeof actual)) return file_result(name, EINVAL, false);
-    // A read-only copy writes no rescue file either: the folder is its holder's.
-    if (!folder_writable()) return file_result(actual, kFolderHeld, false);
+    // A rescue replaces nothing, so a copy that lost the folder (its lock file removed or
+    // replaced, another copy holding it now) still keeps what it typed. A copy read-only from
+    // its start typed nothing: it writes none.
+    if (!folder_ever_held()) return file_result(actual, kFolderHeld, false);
     // Only a real change is rescued: a rescue file the same as its file would only mislead.
     if (holds_already(actual, data, size, missing_image)) return file_result(actual, 0, false);
     // A rescue file is a new file, no part of the book, never one a reader could see half of:
@@ -986,7 +1043,9 @@ FileResult file_stage(const char* name, const void* data, size_t size, StagedFil
     out = StagedFile{};
     if (!find_name(name, match, out.target, sizeof out.target))
         return file_result(name, EINVAL, false);
-    if (int refused = refuse_replacing(out.target)) return file_result(out.target, refused, false);
+    if (int refused = refuse_saving(out.target, data, size, &out.same))
+        return file_result(out.target, refused, false);
+    if (out.same) return file_result(out.target, 0);
     FolderWrite writing;
     if (!writing.ok()) return file_result(out.target, writing.error(), false);
     if (int error = whole_file_begin(out.file, kDataFolder, out.target, NewFileMode::kLikeOld))
@@ -998,6 +1057,7 @@ FileResult file_stage(const char* name, const void* data, size_t size, StagedFil
 }
 
 FileResult file_commit(StagedFile& staged) {
+    if (staged.same) return file_result(staged.target, 0);
     if (!staged.staged) return file_result(staged.target, EINVAL, false);
     staged.staged = false;
     int error = whole_file_place(staged.file, Placement::kReplace);
@@ -1015,4 +1075,173 @@ FileResult file_commit(StagedFile& staged) {
 void file_discard(StagedFile& staged) {
     whole_file_discard(staged.file);
     staged.staged = false;
+}
+
+// ---- The journal ----
+
+namespace {
+
+// The journal's text: a first line, the writer (its process and machine), then one line a
+// temporary to rename, the fields split by TABs, which no stored name may hold.
+constexpr char kJournalHead[] = "varlo journal 1\n";
+constexpr int kJournalEntries = 48;  // more than the files of one book: 40 books and 3 more
+constexpr size_t kJournalBytes = kJournalEntries * (kMaxTempName + kMaxFileName + 24) + 64;
+
+struct JournalEntry {
+    unsigned long long inode;
+    char temp[kMaxTempName];
+    char target[kMaxFileName];
+};
+// The journal as read at start-up, and what the look found.
+struct JournalState {
+    JournalEntry entries[kJournalEntries];  // the temporaries it names
+    int count;                              // how many
+    long pid;                               // its writer
+    char host[9];                           // the writer's machine (host_tag)
+    JournalNews news;                       // what the last look found
+};
+JournalState journal;
+
+// A name of the data folder itself: no path, no "." or "..".
+bool plain_name(const char* name) {
+    return name[0] != '\0' && strchr(name, '/') == nullptr && strcmp(name, ".") != 0 &&
+           strcmp(name, "..") != 0;
+}
+
+JournalNews journal_says(JournalFound found, const char* why) {
+    JournalNews news;
+    news.found = found;
+    snprintf(news.why, sizeof news.why, "%s", why);
+    return news;
+}
+
+// Reads the journal into journal.entries; false (why in *news) for one that is no journal.
+bool read_journal(JournalNews* news, long long* changed_s) {
+    static char text[kJournalBytes + 1];
+    int fd = open(kJournalFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0) close(fd);
+        *news = journal_says(JournalFound::kRefused, "is no regular file");
+        return false;
+    }
+    ssize_t n = read(fd, text, kJournalBytes);
+    close(fd);
+    *changed_s = st.st_mtim.tv_sec;
+    text[n > 0 ? n : 0] = '\0';
+    journal.count = 0;
+    char* line = strstr(text, kJournalHead) == text ? text + strlen(kJournalHead) : nullptr;
+    if (line == nullptr || sscanf(line, "%ld\t%8s", &journal.pid, journal.host) != 2) {
+        *news = journal_says(JournalFound::kRefused, "is damaged");
+        return false;
+    }
+    for (line = strchr(line, '\n'); line != nullptr && line[1] != '\0';) {
+        char* end = strchr(++line, '\n');
+        char* temp = strchr(line, '\t');
+        char* target = temp != nullptr ? strchr(temp + 1, '\t') : nullptr;
+        if (end == nullptr || target == nullptr || target > end || journal.count == kJournalEntries ||
+            size_t(target - temp - 1) >= kMaxTempName || size_t(end - target - 1) >= kMaxFileName) {
+            *news = journal_says(JournalFound::kRefused, "is damaged");
+            return false;
+        }
+        JournalEntry& e = journal.entries[journal.count++];
+        e.inode = strtoull(line, nullptr, 10);
+        snprintf(e.temp, sizeof e.temp, "%.*s", int(target - temp - 1), temp + 1);
+        snprintf(e.target, sizeof e.target, "%.*s", int(end - target - 1), target + 1);
+        line = end;
+    }
+    return true;
+}
+
+// Whether each temporary is still to be renamed (pending[i]) or was (its number is the
+// target's now); false (why in *news) for a name outside the folder or a missing temporary.
+bool check_journal(bool* pending, JournalNews* news) {
+    for (int i = 0; i < journal.count; ++i) {
+        const JournalEntry& e = journal.entries[i];
+        struct stat st;
+        char why[sizeof news->why];
+        if (!plain_name(e.temp) || !plain_name(e.target)) {
+            snprintf(why, sizeof why, "names a path outside the folder (%.60s)",
+                     plain_name(e.temp) ? e.target : e.temp);
+            *news = journal_says(JournalFound::kRefused, why);
+            return false;
+        }
+        pending[i] = lstat(e.temp, &st) == 0 && S_ISREG(st.st_mode) && st.st_ino == e.inode;
+        bool done = !pending[i] && lstat(e.target, &st) == 0 && st.st_ino == e.inode;
+        if (!pending[i] && !done) {
+            snprintf(why, sizeof why, "names a temporary that is missing (%.100s)", e.temp);
+            *news = journal_says(JournalFound::kRefused, why);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int journal_begin(const StagedFile* staged, size_t count) {
+    static char text[kJournalBytes];
+    size_t at = size_t(snprintf(text, sizeof text, "%s%ld\t%s\n", kJournalHead,
+                                static_cast<long>(getpid()), host_tag()));
+    for (size_t i = 0; i < count; ++i) {
+        if (!staged[i].staged) continue;
+        if (at + kMaxTempName + kMaxFileName + 24 > sizeof text) return E2BIG;
+        at += size_t(snprintf(text + at, sizeof text - at, "%llu\t%s\t%s\n",
+                              staged[i].file.inode, staged[i].file.temp, staged[i].target));
+    }
+    WholeFile f;
+    if (int error = whole_file_begin(f, kDataFolder, kJournalFile, NewFileMode::kFolder))
+        return error;
+    whole_file_write(f, text, at);
+    int error = whole_file_seal(f);
+    if (error == 0) error = whole_file_place(f, Placement::kReplace);
+    whole_file_discard(f);
+    if (error == 0) folder_sync(kDataFolder);
+    return error;
+}
+
+void journal_end() {
+    unlink(kJournalFile);
+    folder_sync(kDataFolder);
+}
+
+JournalNews finish_journal() {
+    JournalNews& news = journal.news;
+    news = JournalNews{};
+    struct stat st;
+    if (lstat(kJournalFile, &st) != 0) return news;
+    long long changed_s = 0;
+    bool pending[kJournalEntries] = {};
+    if (!read_journal(&news, &changed_s)) {
+        if (S_ISREG(st.st_mode)) journal_end();
+        return news;
+    }
+    char why[sizeof news.why];
+    if (strcmp(journal.host, host_tag()) != 0 || !writer_gone(journal.pid, changed_s)) {
+        snprintf(why, sizeof why, "its writer, process %ld%s, may still run", journal.pid,
+                 strcmp(journal.host, host_tag()) != 0 ? " of another machine" : "");
+        return news = journal_says(JournalFound::kLeft, why);
+    }
+    if (!check_journal(pending, &news)) {
+        journal_end();
+        return news;
+    }
+    for (int i = 0; i < journal.count; ++i) {
+        if (!pending[i]) continue;
+        if (commit_rename(journal.entries[i].temp, journal.entries[i].target) != 0) {
+            snprintf(why, sizeof why, "%s could not be renamed: %s", journal.entries[i].target,
+                     strerror(errno));
+            folder_sync(kDataFolder);
+            return news = journal_says(JournalFound::kLeft, why);
+        }
+        ++news.renamed;
+    }
+    folder_sync(kDataFolder);
+    journal_end();
+    news.found = JournalFound::kFinished;
+    return news;
+}
+
+const JournalNews& journal_news() {
+    return journal.news;
 }

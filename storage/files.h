@@ -165,6 +165,8 @@ void remove_stale_temporaries(int folder = kDataFolder);
 // (kChangedSinceRead), whoever the copy is; and when the folder's write lock could not be
 // had (kLockGaveUp, kLockTimedOut).
 // A replaced file keeps its mode and group. On failure the file on disk is as it was.
+// A file that holds these bytes already is not written (its time stays, so no other copy's
+// save of it is refused), whoever changed it last: the result is ok.
 FileResult file_save(const char* name, const void* data, size_t size,
                      NameMatch match = NameMatch::kAnyCase);
 
@@ -180,13 +182,29 @@ FileResult file_save(const char* name, const void* data, size_t size,
 bool file_unchanged_since_read(const char* name, NameMatch match = NameMatch::kAnyCase);
 // Forgets what every file held when it was read (tests between runs).
 void forget_read_files();
+// A file's state as its bytes tell it: its size and the checksum of its contents, or that it
+// was missing.
+struct FileStamp {
+    bool present = false;          // false: the file was missing
+    long long size = 0;            // bytes
+    unsigned long long sum = 0;    // FNV-1a of the contents
+    bool operator==(const FileStamp&) const = default;
+};
+// What this copy last read or wrote of the file (found regardless of case); false when it
+// never looked.
+bool file_stamp_as_read(const char* name, FileStamp* stamp);
+// The file (found regardless of case) as it is now; false when something is there that
+// cannot be read.
+bool file_stamp_now(const char* name, FileStamp* stamp);
 // Writes size bytes as a new file beside the file name: "<name>.save", or "<name>.save.1",
 // ".2" ... when that is taken; never over any file or link, so nothing there is lost. For
 // what a hang-up would otherwise lose, written at once without the folder's write lock (it is
 // no part of the book, and no reader may hold up the end). Nothing is written when the file
 // already holds exactly these bytes, or is missing and they are missing_image (what a missing
-// file reads as): the result is then ok with opened false. Refused like a save while another
-// copy holds the folder. The result names the file written (or the one it was for).
+// file reads as): the result is then ok with opened false. Written whoever holds the folder
+// now, since it replaces nothing: refused (kFolderHeld) only to a copy that never held it in
+// this run (folder_ever_held), which typed nothing. The result names the file written (or
+// the one it was for).
 FileResult file_save_beside(const char* name, const void* data, size_t size,
                             NameMatch match = NameMatch::kAnyCase,
                             const void* missing_image = nullptr);
@@ -258,9 +276,11 @@ struct StagedFile {
     char target[kMaxFileName] = "";  // the file to be replaced, as found on disk
     WholeFile file;                  // its written temporary
     bool staged = false;             // the temporary holds the new contents, not yet renamed
+    bool same = false;               // the file holds these contents already: nothing to write
 };
 // Writes size bytes as a temporary beside the file, synced, refused as file_save refuses;
-// the file itself is not touched. On failure nothing is left behind.
+// the file itself is not touched. On failure nothing is left behind. A file that holds these
+// bytes already is staged as same, and its commit writes nothing.
 FileResult file_stage(const char* name, const void* data, size_t size, StagedFile& out,
                       NameMatch match = NameMatch::kAnyCase);
 // Renames a staged temporary over its file. When the rename fails the temporary is removed
@@ -271,3 +291,33 @@ void file_discard(StagedFile& staged);
 // The rename that puts a whole file of the data folder in place (file_save, file_commit):
 // rename(2); a test may put one in its place that fails.
 extern int (*commit_rename)(const char* from, const char* to);
+
+// ---- The journal of a save of many files, so a crash leaves all of it or none ----
+// Named in the data folder while the renames run.
+inline constexpr char kJournalFile[] = ".varlo.journal";
+// Writes and syncs the journal of the staged files still to be renamed, before the first
+// rename: the writer, and each temporary with its number on the file system and its target.
+// 0 or an errno value (then the caller renames nothing).
+int journal_begin(const StagedFile* staged, size_t count);
+// Removes the journal after the last rename, the folder synced.
+void journal_end();
+// What a look for a journal found.
+enum class JournalFound {
+    kNone,      // no journal
+    kFinished,  // a journal whose writer is gone: its renames finished, the journal removed
+    kLeft,      // a journal left as it is (its writer runs, or a rename failed): why says
+    kRefused,   // a journal that names a path outside the folder or a missing temporary:
+                // nothing renamed, the journal removed; why says
+};
+struct JournalNews {
+    JournalFound found = JournalFound::kNone;
+    int renamed = 0;     // the temporaries renamed over their files
+    char why[200] = "";  // for kLeft and kRefused, in words
+};
+// Finishes a journal left in the data folder by a writer that is gone: every temporary it
+// names was synced before it was written, so the renames are only done. Run by
+// remove_stale_temporaries for the data folder before any temporary goes, so the program
+// and the import both finish one at start-up.
+JournalNews finish_journal();
+// What the last look for a journal found.
+const JournalNews& journal_news();

@@ -26,6 +26,19 @@ namespace {
 constexpr off_t kHolderByte = 0;
 constexpr off_t kWriteByte = 1;
 
+// A refusal that names the folder's holder, in its parts, so that row 25 can shorten its
+// words and names to fit and keep the time.
+struct NamedHolder {
+    bool named = false;        // the refusal names a holder
+    char lead[32] = "";        // what the refusal says first (".varlo.lock was replaced"), or ""
+    char user[33] = "";        // the holder's user and host, as the lock file's line gives them
+    char host[65] = "";
+    int hour = 0, minute = 0;  // the time of day the holder started
+    bool replaced = false;     // its own lock file was replaced under it ("lock file replaced")
+};
+// The holder the last look at the lock file named (open_and_lock), until a refusal takes it.
+NamedHolder named_last;
+
 // The lock file of this run and what it gave.
 struct FolderLock {
     int fd = -1;                                  // the lock file, open for update, or -1
@@ -33,6 +46,9 @@ struct FolderLock {
     int writes = 0;                               // FolderWrite objects holding byte 1
     char refusal[96] = "";                        // why this copy may not write; "" when it may
     char news[128] = "";  // what the lock's self-check found, for row 25 once; "" for nothing
+    NamedHolder named;                            // the refusal's parts, when it names a holder
+    bool held_once = true;  // this copy held the folder (or used it unlocked) at some time;
+                            // as access, true before claim_folder
 };
 FolderLock folder_lock;
 
@@ -195,14 +211,29 @@ bool read_holder(int fd, HolderLine& line) {
     return true;
 }
 
+// name in at most keep characters: its first keep - 1 and "~" when it is longer.
+void shorten(const char* name, size_t keep, char* out, size_t size) {
+    size_t n = strlen(name);
+    if (n <= keep)
+        snprintf(out, size, "%s", name);
+    else
+        snprintf(out, size, "%.*s~", int(keep - 1), name);
+}
+
 // The holder line's words for the refusal: "alice on pc7 holds this folder (since 14:05)",
 // with note inside the parentheses when there is one.
 void holder_words(const HolderLine& line, const char* note, char* why, size_t size) {
     time_t start = static_cast<time_t>(line.since);
     struct tm local;
     if (localtime_r(&start, &local) == nullptr) local = tm{};
-    snprintf(why, size, "%.12s on %.16s holds this folder (since %02d:%02d%s%s)", line.user,
-             line.host, local.tm_hour, local.tm_min, *note ? "; " : "", note);
+    char user[13], host[17];
+    shorten(line.user, 12, user, sizeof user);
+    shorten(line.host, 16, host, sizeof host);
+    snprintf(why, size, "%s on %s holds this folder (since %02d:%02d%s%s)", user, host,
+             local.tm_hour, local.tm_min, *note ? "; " : "", note);
+    named_last = NamedHolder{true, "", "", "", local.tm_hour, local.tm_min, *note != '\0'};
+    snprintf(named_last.user, sizeof named_last.user, "%s", line.user);
+    snprintf(named_last.host, sizeof named_last.host, "%s", line.host);
 }
 
 // Who holds the folder, from the lock file's line, as the words of the refusal: the user, the
@@ -231,6 +262,7 @@ bool named_holder_runs(int fd, char* why, size_t size) {
 // Takes the folder, or says in why why not. On kHolder *fd is the lock file's descriptor.
 FolderAccess open_and_lock(int* fd_out, char* why, size_t size) {
     why[0] = '\0';
+    named_last = NamedHolder{};
     // Only a user who may write the folder may hold it: one who may not could otherwise lock
     // its owner out. That also covers a lock file that cannot be made.
     if (access(".", W_OK) != 0) {
@@ -271,7 +303,13 @@ FolderAccess claim_folder() {
     release_folder();
     folder_lock.access =
         open_and_lock(&folder_lock.fd, folder_lock.refusal, sizeof folder_lock.refusal);
+    folder_lock.held_once = folder_writable();
+    folder_lock.named = named_last;
     return folder_lock.access;
+}
+
+bool folder_ever_held() {
+    return folder_lock.held_once;
 }
 
 FolderAccess folder_access() {
@@ -298,6 +336,55 @@ const char* folder_refusal() {
     return folder_lock.refusal[0] ? folder_lock.refusal : "another copy of VARLO holds this folder";
 }
 
+namespace {
+
+// The refusal that names its holder in one of three forms, each shorter than the one before,
+// every one with the time: 0 "LEAD; USER on HOST holds this folder (since HH:MM; NOTE)",
+// 1 "LEAD; USER on HOST holds it (since HH:MM)", 2 "SHORT LEAD; USER on HOST since HH:MM".
+int compose(const NamedHolder& n, int form, const char* user, const char* host, char* out,
+            size_t size) {
+    char lead[40] = "";
+    const char* lead_words = n.lead;
+    // ".varlo.lock was replaced" said shorter.
+    if (form == 2 && n.lead[0]) lead_words = strstr(n.lead, "removed") ? "lock removed" : "lock replaced";
+    if (lead_words[0]) snprintf(lead, sizeof lead, "%s; ", lead_words);
+    switch (form) {
+        case 0:
+            return snprintf(out, size, "%s%s on %s holds this folder (since %02d:%02d%s)", lead,
+                            user, host, n.hour, n.minute, n.replaced ? "; lock file replaced" : "");
+        case 1:
+            return snprintf(out, size, "%s%s on %s holds it (since %02d:%02d)", lead, user, host,
+                            n.hour, n.minute);
+        default:
+            return snprintf(out, size, "%s%s on %s since %02d:%02d", lead, user, host, n.hour,
+                            n.minute);
+    }
+}
+
+}  // namespace
+
+void folder_refusal_fitted(char* out, size_t cells) {
+    const NamedHolder& n = folder_lock.named;
+    if (!n.named || strlen(folder_refusal()) <= cells) {
+        snprintf(out, cells + 1, "%s", folder_refusal());
+        return;
+    }
+    for (int form = 0; form < 3; ++form)
+        if (size_t(compose(n, form, n.user, n.host, out, cells + 1)) <= cells) return;
+    // The names lose letters, the longer one first, down to three and a "~" each.
+    size_t user_keep = strlen(n.user), host_keep = strlen(n.host);
+    char user[sizeof n.user], host[sizeof n.host];
+    while (user_keep > 4 || host_keep > 4) {
+        if (host_keep >= user_keep && host_keep > 4)
+            --host_keep;
+        else
+            --user_keep;
+        shorten(n.user, user_keep, user, sizeof user);
+        shorten(n.host, host_keep, host, sizeof host);
+        if (size_t(compose(n, 2, user, host, out, cells + 1)) <= cells) return;
+    }
+}
+
 bool take_folder_over() {
     if (folder_lock.access != FolderAccess::kReadOnly)
         return folder_lock.access == FolderAccess::kHolder;
@@ -308,10 +395,14 @@ bool take_folder_over() {
         folder_lock.fd = fd;
         folder_lock.access = now;
         folder_lock.refusal[0] = '\0';
+        folder_lock.held_once = true;
         return true;
     }
     // Still read-only, perhaps for another reason now (another copy took it meanwhile).
-    if (why[0]) snprintf(folder_lock.refusal, sizeof folder_lock.refusal, "%s", why);
+    if (why[0]) {
+        snprintf(folder_lock.refusal, sizeof folder_lock.refusal, "%s", why);
+        folder_lock.named = named_last;
+    }
     return false;
 }
 
@@ -341,6 +432,9 @@ bool check_folder_lock() {
         case FolderAccess::kReadOnly:
             snprintf(folder_lock.refusal, sizeof folder_lock.refusal, "%s was %s; %.68s",
                      kLockFileName, what, why);
+            folder_lock.named = named_last;
+            snprintf(folder_lock.named.lead, sizeof folder_lock.named.lead, "%s was %s",
+                     kLockFileName, what);
             snprintf(folder_lock.news, sizeof folder_lock.news, "Read-only: %s",
                      folder_lock.refusal);
             break;

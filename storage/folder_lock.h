@@ -6,6 +6,7 @@
 // Nothing is written without the folder: a copy that cannot take it for any reason is
 // read-only and says why; only a file system with no locks at all is used unlocked.
 #pragma once
+#include <cstddef>
 
 // The lock file in the data folder. Its holder writes into it one line of text, "USER HOST
 // PROCESS SINCE" (SINCE in seconds since 1970), that a second copy shows.
@@ -26,11 +27,18 @@ FolderAccess claim_folder();
 FolderAccess folder_access();
 // True when this copy may write the data files.
 bool folder_writable();
+// True when this copy held the folder (or used it unlocked) at some time in this run, though
+// it may be read-only now: whatever it typed meanwhile is its to rescue.
+bool folder_ever_held();
 // Gives the folder up (the program's end; tests between runs).
 void release_folder();
 // Why this copy may not write the folder, in words for row 25 ("alice on pc7 holds this
 // folder (since 14:05)", "you may not write this folder"); "" when it may.
 const char* folder_refusal();
+// The same in at most cells characters, for a row-25 line: a refusal that names the holder
+// says it in shorter words, and then with the user's and the host's names shortened (their
+// first letters and "~"), so the time it names always stays ("bob on pc7 since 14:05").
+void folder_refusal_fitted(char* out, size_t cells);
 // A read-only copy tries once more, without waiting, to take the folder (its holder may have
 // left). True when this copy now holds it; a holder stays one.
 bool take_folder_over();

@@ -259,12 +259,20 @@ size_t ansi_frame(TermView& view, const Screen& next, const TermCaps& caps, char
         o.put("\x1b[?25l");
         view.visible = 0;
     }
-    // The view keeps what each cell was last sent as; a cell skipped as looking the same
-    // keeps its old attribute there.
-    for (int y = 1; y <= kScreenHeight; ++y)
-        for (int x = 1; x <= kScreenWidth; ++x)
-            if (all || !looks_same(next.cells[y - 1][x - 1], view.screen.cells[y - 1][x - 1], caps))
+    // The view keeps each cell as the terminal shows it: a cell that looks the same takes the
+    // next frame's attribute there unsent, so a row the terminal already shows compares equal
+    // byte for byte next time and is passed over whole, as most rows of most frames are.
+    for (int y = 1; y <= kScreenHeight; ++y) {
+        const Cell* row = next.cells[y - 1];
+        Cell* shown = view.screen.cells[y - 1];
+        if (!all && memcmp(row, shown, sizeof next.cells[0]) == 0) continue;
+        for (int x = 1; x <= kScreenWidth; ++x) {
+            if (all || !looks_same(row[x - 1], shown[x - 1], caps))
                 put_cell(view, next, x, y, caps, o);
+            else
+                shown[x - 1] = row[x - 1];
+        }
+    }
     put_cursor(view, next, caps, o);
     view.screen.cursor_x = next.cursor_x;
     view.screen.cursor_y = next.cursor_y;

@@ -24,6 +24,10 @@ class Device {
     virtual void sleep_ms(int ms) = 0;
     // Local wall-clock time in milliseconds since the epoch.
     virtual int64_t now_ms() = 0;
+    // The clock idle minutes and seconds are counted on: the wall clock in milliseconds since
+    // the epoch, in any time zone (a zone moves it by whole minutes). The real terminal
+    // leaves the zone out, whose file only a PDF's name needs.
+    virtual int64_t clock_ms() { return now_ms(); }
     // Bytes sent to the printer.
     virtual void print(const char* bytes, size_t n) = 0;
     // A print job has ended; bytes are all it sent. The program keeps every job as a PDF

@@ -1,13 +1,12 @@
 // terminfo, asked for the colour count, the alternate screen and the cursor's addressing, and
-// the locale's character set. <term.h> defines many macros, so it is included here and
-// nowhere else.
+// the locale's character set, told by its name. <term.h> defines many macros, so it is
+// included here and nowhere else.
 #include "terminal/term_caps.h"
 
-#include <langinfo.h>
+#include <strings.h>
 #include <term.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,17 +26,24 @@ TerminfoFacts terminfo_facts() {
     return facts;
 }
 
+// The codeset is the part of the name after its dot and before any "@modifier"
+// ("de_DE.UTF-8@euro"), or the whole name when it has no dot.
+bool locale_name_is_utf8(const char* name) {
+    if (name == nullptr) return false;
+    const char* dot = strchr(name, '.');
+    const char* set = dot ? dot + 1 : name;
+    size_t length = strcspn(set, "@");
+    return (length == 5 && strncasecmp(set, "UTF-8", 5) == 0) ||
+           (length == 4 && strncasecmp(set, "utf8", 4) == 0);
+}
+
+// The locale's name is read as the C library would pick it, without setlocale: asking the
+// library loads the locale's tables, some 150 kB that the program never uses again.
 bool locale_is_utf8() {
-    char saved[256] = "C";
-    if (const char* now = setlocale(LC_CTYPE, nullptr)) {
-        strncpy(saved, now, sizeof saved - 1);
-        saved[sizeof saved - 1] = 0;
+    static const char* const kVariables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    for (const char* variable : kVariables) {
+        const char* name = getenv(variable);
+        if (name != nullptr && *name != '\0') return locale_name_is_utf8(name);
     }
-    bool utf8 = false;
-    if (setlocale(LC_CTYPE, "")) {
-        const char* set = nl_langinfo(CODESET);
-        utf8 = set && (strcmp(set, "UTF-8") == 0 || strcmp(set, "utf8") == 0);
-    }
-    setlocale(LC_CTYPE, saved);
-    return utf8;
+    return false;
 }

@@ -8,6 +8,8 @@ struct TerminfoFacts {
 };
 // What terminfo says of TERM.
 TerminfoFacts terminfo_facts();
-// True when the character set of the user's locale (LC_CTYPE from the environment) is UTF-8.
-// The program's own locale is left as it was.
+// True when the character set of the user's locale (LC_CTYPE from the environment: LC_ALL,
+// else LC_CTYPE, else LANG) is UTF-8, as its name says. The program's locale is not touched.
 bool locale_is_utf8();
+// True when a locale's name names the UTF-8 codeset: "C.UTF-8", "en_US.utf8", "UTF-8".
+bool locale_name_is_utf8(const char* name);

@@ -15,13 +15,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "terminal/ansi_writer.h"
-#include "storage/files.h"
-#include "terminal/key_parser.h"
 #include "helper/pdf_helper.h"
+#include "storage/files.h"
 #include "storage/rescue.h"
-#include "text/shown_text.h"
+#include "terminal/ansi_writer.h"
+#include "terminal/key_parser.h"
 #include "terminal/term_caps.h"
+#include "text/shown_text.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ struct SignalFlags {
     volatile sig_atomic_t resized = 0;
     volatile sig_atomic_t stop = 0;
     volatile sig_atomic_t continued = 0;
-    volatile sig_atomic_t quit = 0;  // the signal that asks the program to end, 0 for none
+    volatile sig_atomic_t quit = 0;   // the signal that asks the program to end, 0 for none
+    volatile sig_atomic_t woken = 0;  // a handler wrote to the self-pipe since it was read
 };
 SignalFlags flags;
 
@@ -91,6 +92,7 @@ void put_back_now() {
 
 void wake_up() {
     int saved_errno = errno;
+    flags.woken = 1;
     char c = 1;
     ssize_t r = write(tty.wake[1], &c, 1);
     (void)r;
@@ -201,6 +203,7 @@ void leave() {
     if (sig == SIGHUP || sig == SIGTERM) run_rescue_hook();
     end_running_helper();  // a PDF being drawn ends with the program, its whole family too
     leave();
+    tell_rescue_failures();  // on standard error, where one is still open
     signal(sig, SIG_DFL);
     raise(sig);
     _exit(128 + sig);
@@ -237,7 +240,11 @@ void drain_wake() {
     }
 }
 
+// The pipe holds a byte only after a handler ran: it is read then, not at every wait, so a
+// key's update waits on no system call of its own.
 void service_signals() {
+    if (!flags.woken) return;
+    flags.woken = 0;
     drain_wake();
     if (flags.quit) end_on_signal(flags.quit);
     if (flags.stop) {
@@ -350,6 +357,12 @@ class TerminalDevice final : public Device {
         return (int64_t(t.tv_sec) + local.tm_gmtoff) * 1000 + t.tv_nsec / 1000000;
     }
 
+    int64_t clock_ms() override {
+        timespec t;
+        clock_gettime(CLOCK_REALTIME, &t);
+        return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    }
+
     void print(const char* bytes, size_t n) override {
         if (!file_append("printer.prn", bytes, n).ok()) tty.printer_failed = true;
     }
@@ -405,6 +418,7 @@ Device* open_terminal(TerminalMiss* miss) {
     flags.stop = 0;
     flags.continued = 0;
     flags.quit = 0;
+    flags.woken = 0;
     install_handlers();
     tty.raw = tty.saved;
     cfmakeraw(&tty.raw);

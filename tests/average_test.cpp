@@ -3,6 +3,7 @@
 // course put back on leaving.
 #include "courses/average.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -257,6 +258,27 @@ TEST_F(AverageTest, PutsBackTheLoadedCourseAndLeavesEscInKey) {
     ASSERT_TRUE(run_script([] { par_averages(); }));
     EXPECT_EQ(open_course.number, kCourses);
     EXPECT_EQ(memcmp(&open_course.record, &none, sizeof open_course.record), 0);
+}
+
+// The screen reads the records without loading them: the card's unsaved edit stays noted for
+// a hang-up's rescue, and a record another copy changed meanwhile still refuses the card's
+// save (loading every record made it this copy's read again).
+TEST_F(AverageTest, ReadingTheCoursesLeavesTheCardsRecordAsItWas) {
+    seed_two_courses();
+    open_course.number = 0;
+    load_course_record();
+    note_course_record_changed(true);
+    open_course.record.yards[1] = 999;
+    std::string places = read_whole("places.rnd");
+    places[offsetof(CourseRecord, yards) + 2] ^= 1;  // another copy changes record 0's hole 1
+    write_whole("places.rnd", places);
+    term.keys({'4', kEsc});
+    ASSERT_TRUE(run_script([] { par_averages(); }));
+    EXPECT_TRUE(unsaved_course_changes().record);
+    EXPECT_EQ(int{open_course.record.yards[1]}, 999);  // a packed field, read by value
+    EXPECT_FALSE(course_record_unchanged());
+    EXPECT_EQ(save_course_record().error, kChangedSinceRead);
+    EXPECT_EQ(read_whole("places.rnd"), places);
 }
 
 }  // namespace

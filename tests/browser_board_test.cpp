@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <string>
 
@@ -29,7 +30,7 @@ namespace {
 // The checker's longest run, in seconds, before timeout ends it (its own bound is 240 s).
 constexpr int kCheckSeconds = 270;
 
-// Whether axe-core is where .ci/run installs it; nothing is fetched while the tests run.
+// Whether axe-core is where configuring the build put it; nothing is fetched while the tests run.
 bool have_axe() {
     return std::filesystem::exists(VARLO_AXE_CORE);
 }
@@ -84,7 +85,13 @@ class BrowserBoard : public testing::Test {
 // without a date.
 TEST_F(BrowserBoard, ExportedBoardAndPagesPassEveryCheck) {
     std::string full = exported("full", 0), mixed = exported("mixed", 4);
-    Checked checked = run_checker(quote(full) + " " + quote(mixed), have_axe());
+    // A checker for each folder, side by side: with axe-core each takes most of a minute.
+    auto full_run =
+        std::async(std::launch::async, [&] { return run_checker(quote(full), have_axe()); });
+    Checked mixed_checked = run_checker(quote(mixed), have_axe());
+    Checked full_checked = full_run.get();
+    Checked checked{full_checked.report + mixed_checked.report,
+                    full_checked.status != 0 ? full_checked.status : mixed_checked.status};
     std::cout << checked.report;
     EXPECT_EQ(checked.status, 0);
     for (const char* width : {"320", "360", "1024"}) {
@@ -100,11 +107,13 @@ TEST_F(BrowserBoard, ExportedBoardAndPagesPassEveryCheck) {
         std::string::npos);
     // The special name's page (its file named by the CSV files' rule) was read, name and all.
     EXPECT_NE(checked.report.find("ok   mixed/_b____.html: has its parts"), std::string::npos);
-    EXPECT_NE(checked.report.find("all checks passed"), std::string::npos);
+    for (const Checked* one : {&full_checked, &mixed_checked})
+        EXPECT_NE(one->report.find("all checks passed"), std::string::npos);
     if (!have_axe())
         GTEST_SKIP() << "axe-core is not installed (" << VARLO_AXE_CORE
-                     << "; .ci/run installs it with npm): every other check passed, the "
-                        "accessibility rules were not run";
+                     << ", which configuring the build fetches with npm: its output says why "
+                        "it did not): every other check passed, the accessibility rules were "
+                        "not run";
 }
 
 // The hand-made folder tests/browser/faulty holds one fault for each check (beside pages

@@ -124,6 +124,42 @@ TEST_F(CourseFileTest, LoadReadsOneRecordAndNothingOutOfRange) {
     EXPECT_EQ(read_whole("places.rnd"), places);
 }
 
+// A record read without loading it: the loaded course stays as it is, no file is made, and
+// what the file does not hold (no file, a number out of range, the end of a short file) reads
+// as the blank record; a file that is there but cannot be read says so.
+TEST_F(CourseFileTest, ReadingARecordLeavesTheLoadedCourseAlone) {
+    open_course.number = 7;
+    memset(&open_course.record, 0xAB, sizeof open_course.record);
+    const std::string held = bytes_of(open_course.record);
+    CourseRecord c;
+    EXPECT_TRUE(read_course_record(4, c).ok());
+    EXPECT_EQ(bytes_of(c), blank_record());
+    EXPECT_FALSE(std::filesystem::exists("places.rnd"));
+
+    std::string places = places_fixture();
+    write_whole("places.rnd", places);
+    EXPECT_TRUE(read_course_record(4, c).ok());
+    EXPECT_EQ(bytes_of(c), oak_ridge());
+    for (int32_t out_of_range : {120, -1}) {
+        EXPECT_TRUE(read_course_record(out_of_range, c).ok());
+        EXPECT_EQ(bytes_of(c), blank_record()) << out_of_range;
+    }
+    places.resize(4 * kRecord + 100);
+    write_whole("places.rnd", places);
+    EXPECT_TRUE(read_course_record(4, c).ok());
+    EXPECT_EQ(bytes_of(c), oak_ridge().substr(0, 100) + blank_record().substr(100));
+
+    std::filesystem::remove("places.rnd");
+    mkdir("places.rnd", 0755);
+    FileResult read = read_course_record(4, c);
+    EXPECT_FALSE(read.ok());
+    EXPECT_STREQ(read.file, "places.rnd");
+    EXPECT_EQ(bytes_of(c), blank_record());
+
+    EXPECT_EQ(open_course.number, 7);
+    EXPECT_EQ(bytes_of(open_course.record), held);
+}
+
 TEST_F(CourseFileTest, ShortReadKeepsTheBytesThatWereNotRead) {
     std::string places = places_fixture();
     places.resize(119 * kRecord + 100);
@@ -387,4 +423,34 @@ TEST_F(CourseFileTest, ARecordChangedSinceItWasReadIsNotReplaced) {
                 EXPECT_EQ(read_whole("places.rnd"), before);
             }
         }
+}
+
+// A card saved with nothing changed writes neither file: their times stay, so a second
+// copy's save of another course is not refused for a change that was none.
+TEST_F(CourseFileTest, ACardSavedUnchangedWritesNeitherFile) {
+    auto state = [](const char* name) {
+        struct stat st = {};
+        stat(name, &st);
+        return std::to_string(st.st_ino) + "@" + std::to_string(st.st_mtim.tv_nsec);
+    };
+    write_whole("places.rnd", places_fixture());
+    set_text(course_directory.names[4], "Oak Hills");
+    course_directory.numbers[4] = 4;
+    ASSERT_TRUE(save_course_names().ok());
+    ASSERT_TRUE(reload_course_names().ok());
+    open_course.number = 4;
+    ASSERT_TRUE(load_course_record().ok());
+    const std::string places = state("places.rnd"), names = state("co_names.seq");
+    timespec pause = {0, 20'000'000};
+    nanosleep(&pause, nullptr);
+    ASSERT_TRUE(save_course_and_names().ok());
+    ASSERT_TRUE(save_course_record().ok());
+    EXPECT_EQ(state("places.rnd"), places);
+    EXPECT_EQ(state("co_names.seq"), names);
+    // A changed record is written, and only the directory's unchanged bytes stay unwritten.
+    open_course.record.total_par = 71;
+    ASSERT_TRUE(save_course_and_names().ok());
+    EXPECT_NE(state("places.rnd"), places);
+    EXPECT_EQ(state("co_names.seq"), names);
+    EXPECT_EQ(read_whole("places.rnd")[4 * kRecord + 15], 71);
 }

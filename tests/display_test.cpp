@@ -3,6 +3,7 @@
 #include "scoresheet/display.h"
 
 #include <string>
+#include <vector>
 
 #include "conio/conio.h"
 #include "records/book_state.h"
@@ -220,6 +221,38 @@ TEST_F(DisplayTest, HighlightOnScreenTwoTurnsValuesWhiteAndSeparatorsLightRed) {
     EXPECT_EQ(screen_attr(3, 4), 12);
     EXPECT_EQ(screen_attr(21, 4), 4);
     EXPECT_EQ(screen_attr(40, 4), 12);
+}
+
+// The page and the redraw of one line draw a row alike: on screen 1 the page's current line is
+// the highlighted redraw without a cursor cell, and on either screen a plain line is the
+// plain redraw. Each cell the redraw writes is compared, its glyph and its colour (screen 1's
+// two trailing blanks are the page's alone).
+TEST_F(DisplayTest, ThePageAndTheRedrawOfOneLineDrawARowAlike) {
+    book(3);
+    open_book.current_line = 1;
+    struct Case {
+        SheetPage page;
+        int line;
+        bool highlighted;
+    } cases[] = {{SheetPage::kEntered, 1, true},
+                 {SheetPage::kEntered, 0, false},
+                 {SheetPage::kDerived, 1, false},
+                 {SheetPage::kDerived, 2, false}};
+    for (const Case& c : cases) {
+        draw_page(c.page, 0);
+        const int y = kSheetFirstRow + c.line;
+        std::string text = screen_row(y);
+        std::vector<int> colours;
+        for (int x = 1; x <= 80; ++x) colours.push_back(screen_attr(x, y));
+        const int last = c.page == SheetPage::kEntered ? 78 : 80;
+        write_at(3, y, 7, std::string(78, '#').c_str());
+        redraw_line(c.page, y, c.line, c.highlighted, SheetColumn::kHandicap);
+        for (int x = 3; x <= last; ++x) {
+            EXPECT_EQ(screen_text(x, y, 1), text.substr(x - 1, 1))
+                << "line " << c.line << " x " << x;
+            EXPECT_EQ(screen_attr(x, y), colours[x - 1]) << "line " << c.line << " x " << x;
+        }
+    }
 }
 
 TEST_F(DisplayTest, RowsPastTheEndOfTheTableAreBlank) {

@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -51,7 +50,7 @@ class RescueEndToEnd : public ::testing::Test {
         ASSERT_TRUE(
             server_.new_session(copy, book_, "LANG=C.UTF-8 LC_ALL=C.UTF-8 exec " + quote(bin_)));
         ASSERT_TRUE(server_.shows(copy, "Press any key", 5000)) << server_.screen(copy);
-        pid_ = std::stoi(server_.pane(copy, "#{pane_pid}"));
+        pid_ = server_.program(copy);
     }
     // One key as tmux names it (or "-l text"), then a pause longer than the Esc timeout.
     void key(const std::string& copy, const std::string& keys) {
@@ -70,18 +69,8 @@ class RescueEndToEnd : public ::testing::Test {
         key(copy, "Enter");
         ASSERT_TRUE(server_.shows(copy, "Sunny", 5000)) << server_.screen(copy);
     }
-    // True once the program has ended (gone, or a zombie that tmux has yet to reap), within
-    // limit_ms (a few seconds unless told).
-    bool ended(int limit_ms = 5000) const {
-        for (int waited = 0; waited <= limit_ms; waited += 25) {
-            if (kill(pid_, 0) != 0 && errno == ESRCH) return true;
-            std::string stat = read_whole("/proc/" + std::to_string(pid_) + "/stat");
-            size_t name_end = stat.rfind(')');
-            if (name_end != std::string::npos && stat.compare(name_end, 3, ") Z") == 0) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return false;
-    }
+    // True once the program has ended, within limit_ms.
+    bool ended(int limit_ms = kProgramEndMs) const { return process_ended(pid_, limit_ms); }
     std::vector<std::string> left_beside() const {
         std::vector<std::string> found;
         for (const auto& entry : fs::directory_iterator(book_)) {
@@ -186,4 +175,138 @@ TEST_F(RescueEndToEnd, AStartClearsAKilledSavesTemporaryAndAltXLeavesNoRescueFil
     ASSERT_TRUE(ended());
     EXPECT_EQ(left_beside(), std::vector<std::string>{elsewhere});
     EXPECT_EQ(read_whole(book_ + "/JOHN.seq").substr(60 * kLine, 10), "12/05/1993");
+}
+
+// A holder that lost the folder while a game was typed (its lock file removed and a second
+// copy holding the folder now, or the lock file replaced by a link) is refused its save, and
+// keeps the game on its screen; hung up or told to end then, it still writes the rescue.
+TEST_F(RescueEndToEnd, ACopyThatLostTheFolderStillRescuesItsTypedGame) {
+    struct Case {
+        const char* what;
+        bool link;  // the lock file replaced by a link, else removed and taken by a second copy
+        int signal;
+    } cases[] = {
+        {"removed, hup", false, SIGHUP},
+        {"removed, term", false, SIGTERM},
+        {"a link, term", true, SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seed(std::string("lost-") + (c.link ? "link-" : "") + std::to_string(c.signal));
+        start("typing");
+        const pid_t typing = pid_;
+        type_a_game("typing");
+        const std::string lock = book_ + "/.varlo.lock";
+        fs::remove(lock);
+        if (c.link) {
+            fs::create_symlink(server_.dir() + "/elsewhere", lock);
+        } else {
+            start("second");
+            key("second", "Space");
+            ASSERT_TRUE(server_.shows("second", "Player names:", 5000)) << server_.screen("second");
+        }
+        key("typing", "Escape");
+        ASSERT_TRUE(server_.shows("typing", "Save this File", 5000)) << server_.screen("typing");
+        key("typing", "y");
+        ASSERT_TRUE(server_.shows("typing", "JOHN.seq not saved", 5000))
+            << server_.screen("typing");
+        pid_ = typing;
+        ASSERT_EQ(kill(pid_, c.signal), 0);
+        ASSERT_TRUE(ended());
+        EXPECT_EQ(left_beside(), std::vector<std::string>{"JOHN.seq.save"});
+        EXPECT_EQ(read_whole(book_ + "/JOHN.seq"), seeded_);
+        const std::string rescued = read_whole(book_ + "/JOHN.seq.save");
+        EXPECT_EQ(rescued.substr(60 * kLine, 10), "12/05/1993");
+        EXPECT_EQ(rescued.substr(60 * kLine + kWeather, 5), "Sunny");
+        if (!c.link) server_.tmux("kill-session -t second");
+    }
+}
+
+// A hang-up in the middle of a field: the date being typed, with no Enter yet, is in the
+// rescue as typed; the screen is not touched.
+TEST_F(RescueEndToEnd, AHangUpInTheMiddleOfAFieldRescuesItAsTyped) {
+    seed("half-typed");
+    start("typing");
+    key("typing", "Space");
+    ASSERT_TRUE(server_.shows("typing", "Player names:", 5000)) << server_.screen("typing");
+    key("typing", "Enter");
+    ASSERT_TRUE(server_.shows("typing", "Selection", 5000)) << server_.screen("typing");
+    key("typing", "-l 1/11/20");
+    ASSERT_TRUE(server_.shows("typing", "1/11/20", 5000)) << server_.screen("typing");
+    ASSERT_EQ(kill(pid_, SIGHUP), 0);
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(left_beside(), std::vector<std::string>{"JOHN.seq.save"});
+    const std::string rescued = read_whole(book_ + "/JOHN.seq.save");
+    EXPECT_EQ(rescued.substr(60 * kLine, 12), "1/11/20     ");
+    EXPECT_EQ(rescued.substr(0, 60 * kLine), seeded_.substr(0, 60 * kLine));
+    EXPECT_EQ(read_whole(book_ + "/JOHN.seq"), seeded_);
+}
+
+// A copy holds JOHN's sheet with a game typed; its lock file is removed and varlo-import adds
+// a game to the book; the copy's save is refused, and a hang-up rescues its game from its
+// older read. The next start says the rescue lacks what was saved after, and the manual's
+// way (the rescue's games exported from a folder of its own, then imported into the book)
+// keeps both games.
+TEST_F(RescueEndToEnd, ARescueFromAnOlderReadIsToldAndTheManualsWayKeepsBoth) {
+    seed("older");
+    const fs::path tools = fs::path(bin_).parent_path();
+    const std::string import = (tools / "varlo-import").string();
+    const std::string exporter = (tools / "varlo-export").string();
+    start("typing");
+    key("typing", "Space");
+    ASSERT_TRUE(server_.shows("typing", "Player names:", 5000)) << server_.screen("typing");
+    key("typing", "Enter");
+    ASSERT_TRUE(server_.shows("typing", "Selection", 5000)) << server_.screen("typing");
+    // Date, weather, place, par, rating; the holes played come as 18; the strokes.
+    for (const char* field : {"12/05/2026", "Sunny", "COURSE 1", "72", "70.5", "", "85"}) {
+        if (*field) key("typing", "-l " + quote(field));
+        key("typing", "Enter");
+    }
+    fs::remove(book_ + "/.varlo.lock");
+    write_whole(server_.dir() + "/club.csv",
+                "Player,Date,Course,Par,Rating,Holes,Strokes\r\n"
+                "JOHN,12/01/2026,COURSE 1,72,70.5,18,90\r\n");
+    ASSERT_EQ(run_shell(quote(import) + " --data " + quote(book_) + " " +
+                        quote(server_.dir() + "/club.csv"))
+                  .status,
+              0);
+    key("typing", "Escape");
+    ASSERT_TRUE(server_.shows("typing", "Save this File", 5000)) << server_.screen("typing");
+    key("typing", "y");
+    ASSERT_TRUE(server_.shows("typing", "JOHN.seq changed since it was read", 5000))
+        << server_.screen("typing");
+    ASSERT_EQ(kill(pid_, SIGHUP), 0);
+    ASSERT_TRUE(ended());
+    ASSERT_EQ(left_beside(), std::vector<std::string>{"JOHN.seq.save"});
+
+    start("next");
+    key("next", "Space");
+    ASSERT_TRUE(server_.shows("next", "Rescued after a hang-up: JOHN.seq.save", 5000))
+        << server_.screen("next");
+    key("next", "x");
+    ASSERT_TRUE(server_.shows(
+        "next", "JOHN.seq.save was made from an older JOHN.seq: it lacks what was saved after",
+        5000))
+        << server_.screen("next");
+    key("next", "x");
+    key("next", "M-x");
+    ASSERT_TRUE(ended());
+
+    // The manual's way, as its RECOVERY section gives it.
+    const std::string rescue = server_.dir() + "/rescue";
+    const std::string way =
+        "cd " + quote(book_) + " && mkdir " + quote(rescue) +
+        " && cp pl_names.seq co_names.seq places.rnd " + quote(rescue) + " && cp JOHN.seq.save " +
+        quote(rescue + "/JOHN.seq") + " && " + quote(exporter) + " --data " + quote(rescue) + " " +
+        quote(rescue + "/csv") + " && " + quote(import) + " " +
+        quote(rescue + "/csv/JOHN-games.csv") + " && rm JOHN.seq.save";
+    ShellRun ran = run_shell(way);
+    ASSERT_EQ(ran.status, 0) << ran.out;
+    const std::string book = read_whole(book_ + "/JOHN.seq");
+    EXPECT_EQ(book.substr(0, 60 * kLine), seeded_.substr(0, 60 * kLine));
+    EXPECT_EQ(book.substr(60 * kLine, 10), "12/01/2026");
+    EXPECT_EQ(book.substr(61 * kLine, 10), "12/05/2026");
+    EXPECT_EQ(book.substr(61 * kLine + kWeather, 5), "Sunny");
+    EXPECT_EQ(book.substr(62 * kLine, 10), std::string(10, ' '));
+    EXPECT_TRUE(left_beside().empty());
 }

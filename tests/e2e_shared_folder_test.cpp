@@ -66,6 +66,12 @@ class SharedFolderEndToEnd : public ::testing::Test {
         key(copy, "Space");
         ASSERT_TRUE(server_.shows(copy, "Player names:", 5000)) << screen(copy);
     }
+    // Alt-X at the copy's player menu, and its process gone: the folder is free again.
+    void leave(const std::string& copy) {
+        const pid_t program = server_.program(copy);
+        key(copy, "M-x");
+        ASSERT_TRUE(process_ended(program)) << copy << " did not end\n" << screen(copy);
+    }
     std::string screen(const std::string& copy) const { return server_.screen(copy); }
     bool shows(const std::string& copy, const std::string& text) {
         return server_.shows(copy, text, 5000);
@@ -147,9 +153,9 @@ TEST_F(SharedFolderEndToEnd, SecondCopyKeepsItsHandsOffTheNamesUntilTheFirstHasL
 
     // The holder killed outright: b takes the folder at its next key in the menu, and the
     // names a saved are read again, at b's key, before b may change them.
-    std::string pid = server_.pane("a", "#{pane_pid}");
-    ASSERT_EQ(kill(std::stoi(pid), SIGKILL), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const pid_t a = server_.program("a");
+    ASSERT_EQ(kill(a, SIGKILL), 0);
+    ASSERT_TRUE(process_ended(a));
     key("b", "Down");
     ASSERT_TRUE(eventually([&] { return !marked("b"); })) << screen("b");
     key("b", "M-e");
@@ -165,7 +171,7 @@ TEST_F(SharedFolderEndToEnd, SecondCopyKeepsItsHandsOffTheNamesUntilTheFirstHasL
     EXPECT_NE(names().find("ALAN"), std::string::npos);
 
     // b leaves; the next copy holds the folder.
-    key("b", "M-x");
+    ASSERT_NO_FATAL_FAILURE(leave("b"));
     start("c");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(screen("c").find("Read-only"), std::string::npos) << screen("c");
@@ -202,8 +208,7 @@ TEST_F(SharedFolderEndToEnd, OneBookOpenTwiceKeepsTheHoldersGame) {
     ASSERT_TRUE(shows("b", kReadOnly)) << screen("b");
     key("b", "x");
     // a leaves; b takes the folder, but its copy of the book is older than the file.
-    key("a", "M-x");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_NO_FATAL_FAILURE(leave("a"));
     type("b", "0");
     ASSERT_TRUE(shows("b", "JOHN.seq changed since it was read: open it again")) << screen("b");
     key("b", "x");
@@ -325,10 +330,9 @@ TEST_F(SharedFolderEndToEnd, TwoUsersShareAGroupWritableFolder) {
     ASSERT_NE(names().find("ALAN"), std::string::npos) << screen("a");
     EXPECT_EQ(mode_and_group("pl_names.seq"), "664 65534");
 
-    key("a", "M-x");
+    ASSERT_NO_FATAL_FAILURE(leave("a"));
     key("b", "x");
-    key("b", "M-x");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_NO_FATAL_FAILURE(leave("b"));
     start("c", as_nobody);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(screen("c").find("Read-only"), std::string::npos) << screen("c");
@@ -362,9 +366,10 @@ TEST_F(SharedFolderEndToEnd, ARemovedLockFileLosesNoSavedGame) {
     key("a", "Escape");
     ASSERT_TRUE(shows("a", "Save this File")) << screen("a");
     key("a", "y");
-    // Seen from the first copy, the new lock file replaced its own; the row ends at the time.
-    const std::string held = kHeld.substr(0, kHeld.find(" (since"));
-    ASSERT_TRUE(shows("a", "JOHN.seq not saved: .varlo.lock was replaced; " + held)) << screen("a");
+    // Seen from the first copy, the new lock file replaced its own; the words are shortened
+    // so that the row keeps the time.
+    const std::string who = kHeld.substr(0, kHeld.find(" holds"));
+    ASSERT_TRUE(shows("a", "JOHN.seq not saved: lock replaced; " + who + " since ")) << screen("a");
     key("a", "x");
     EXPECT_TRUE(shows("a", "01/01/2026")) << screen("a");
     EXPECT_TRUE(eventually([&] { return marked("a"); })) << screen("a");
@@ -389,4 +394,167 @@ TEST_F(SharedFolderEndToEnd, AReplacedLockFileStillKeepsASecondCopyOut) {
     key("a", "x");
     rename_and_save("a", 3, "SUE");
     EXPECT_TRUE(eventually([&] { return names().substr(27, 3) == "SUE"; })) << screen("a");
+}
+
+// The holder's lock file removed while JOHN's sheet is open: the notice at the first key of a
+// date waits for no key, so every key typed stays in the field and the date is stored as typed.
+TEST_F(SharedFolderEndToEnd, TypingAcrossARemovedLockFileKeepsEveryKey) {
+    start("a");
+    key("a", "Enter");
+    ASSERT_TRUE(shows("a", "Selection")) << screen("a");
+    fs::remove(book_ + "/.varlo.lock");
+    type("a", "1");
+    ASSERT_TRUE(shows("a", ".varlo.lock was removed: this copy holds the folder again"))
+        << screen("a");
+    EXPECT_EQ(screen("a").find("press a key"), std::string::npos) << screen("a");
+    type("a", "1/11/2024");
+    key("a", "Enter");
+    EXPECT_TRUE(eventually([&] { return screen("a").find("again") == std::string::npos; }))
+        << screen("a");
+    key("a", "Escape");
+    ASSERT_TRUE(shows("a", "Save this File")) << screen("a");
+    key("a", "y");
+    ASSERT_TRUE(shows("a", "Player names:")) << screen("a");
+    EXPECT_EQ(read_whole(book_ + "/JOHN.seq").substr(kSeedGames * 124, 12), "11/11/2024  ");
+}
+
+// A backup or sync tool touches a book, or copies the same bytes over it, while it is open:
+// the bytes are what the copy read, so the save goes on. The dated line is no game yet, so
+// the sheet opens on it again each time.
+TEST_F(SharedFolderEndToEnd, ATouchOrTheSameBytesCopiedOverABookRefuseNoSave) {
+    const std::string john = book_ + "/JOHN.seq";
+    struct Case {
+        const char* what;
+        std::string command;
+        const char* date;
+    } cases[] = {
+        {"touch", "touch -d '+1 hour' " + quote(john), "02/01/2026"},
+        {"the same bytes copied over it",
+         "cp " + quote(john) + " " + quote(john + ".x") + " && mv " + quote(john + ".x") + " " +
+             quote(john),
+         "02/02/2026"},
+    };
+    start("a");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        key("a", "Enter");
+        ASSERT_TRUE(shows("a", "Selection")) << screen("a");
+        ASSERT_EQ(run_shell(c.command).status, 0);
+        type("a", c.date);
+        key("a", "Enter");
+        key("a", "Escape");
+        ASSERT_TRUE(shows("a", "Save this File")) << screen("a");
+        key("a", "y");
+        ASSERT_TRUE(shows("a", "Player names:")) << screen("a");
+        EXPECT_EQ(read_whole(john).substr(kSeedGames * 124, 10), c.date);
+    }
+}
+
+// Locks not honoured (a network file system, a second host): two copies hold the folder at
+// once, and each changes the card of another course. A card's save writes only what changed,
+// so the directory neither rewrites stays as the other read it, and both cards are saved.
+TEST_F(SharedFolderEndToEnd, TwoHoldersWithoutLocksSaveTwoCoursesCards) {
+    if (run_shell("unshare --uts true").status != 0) GTEST_SKIP() << "no second host here";
+    const std::string no_locks = "env LD_PRELOAD=" + quote(VARLO_NO_LOCKS) + " ";
+    start("a", no_locks);
+    // The rest of start's command line, the program's name, becomes a comment.
+    start("b", "unshare --uts sh -c " +
+                   quote("hostname second-host && exec " + no_locks + quote(bin_)) + " #");
+    EXPECT_FALSE(marked("b")) << screen("b");
+    // a the card of the last game's course (COURSE 60, record 59), b of the one before.
+    for (const auto& [copy, ups] : {std::pair{"a", 1}, std::pair{"b", 2}}) {
+        key(copy, "Enter");
+        ASSERT_TRUE(shows(copy, "Selection")) << screen(copy);
+        for (int i = 0; i < ups; ++i) key(copy, "Up");
+        key(copy, "M-s");
+        ASSERT_TRUE(shows(copy, "Handi Cap")) << screen(copy);
+        key(copy, "M-y");
+        type(copy, "400");
+        key(copy, "Enter");
+        key(copy, "Escape");
+    }
+    for (const char* copy : {"a", "b"}) {
+        key(copy, "Escape");
+        ASSERT_TRUE(shows(copy, "Save this File")) << screen(copy);
+        key(copy, "y");
+        ASSERT_TRUE(shows(copy, "Selection")) << screen(copy);
+        EXPECT_EQ(screen(copy).find("changed since"), std::string::npos) << screen(copy);
+    }
+    const std::string places = read_whole(book_ + "/places.rnd");
+    for (int record : {59, 58}) {
+        SCOPED_TRACE(record);
+        const size_t hole_1 = size_t(record) * 489 + 33 + 2;
+        EXPECT_EQ(places.substr(hole_1, 2), std::string("\x90\x01", 2));  // 400 yards
+    }
+}
+
+// The lock file removed while a game is typed, and taken again by the save itself: the save
+// goes on, and the notice that this copy holds the folder again shows at the next key's wait.
+TEST_F(SharedFolderEndToEnd, ASavesReTakeOfTheFolderIsSaid) {
+    start("a");
+    key("a", "Enter");
+    ASSERT_TRUE(shows("a", "Selection")) << screen("a");
+    type("a", "03/03/2026");
+    key("a", "Enter");
+    fs::remove(book_ + "/.varlo.lock");
+    key("a", "Escape");
+    ASSERT_TRUE(shows("a", "Save this File")) << screen("a");
+    key("a", "y");
+    ASSERT_TRUE(shows("a", ".varlo.lock was removed: this copy holds the folder again"))
+        << screen("a");
+    ASSERT_TRUE(shows("a", "Player names:")) << screen("a");
+    EXPECT_EQ(read_whole(book_ + "/JOHN.seq").substr(kSeedGames * 124, 10), "03/03/2026");
+}
+
+// The longest user and host names a system allows, in the lock file of a holder on another
+// host: every row-25 refusal fits the row and keeps the holder's time.
+TEST_F(SharedFolderEndToEnd, RefusalsWithTheLongestNamesFitRow25WithTheirTime) {
+    const time_t now = time(nullptr);
+    const std::string line = std::string(32, 'u') + " " + std::string(64, 'h') + " 4242 " +
+                             std::to_string(now) + "\n";
+    tm local;
+    localtime_r(&now, &local);
+    char since[8];
+    snprintf(since, sizeof since, "%02d:%02d", local.tm_hour, local.tm_min);
+    const std::string lock = book_ + "/.varlo.lock";
+    struct Case {
+        const char* what;
+        bool typing;  // a holder typing a game when its lock file is replaced
+        const char* said;
+    } cases[] = {
+        {"read-only at the start", false, "Read-only: "},
+        {"a save after the lock file was replaced", true, "JOHN.seq not saved: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(lock);
+        if (c.typing) {
+            start("a");
+            key("a", "Enter");
+            ASSERT_TRUE(shows("a", "Selection")) << screen("a");
+            type("a", "04/04/2026");
+            key("a", "Enter");
+            fs::remove(lock);
+        }
+        write_whole(lock, line);
+        pid_t holder = hold_lock_byte(lock, 0, F_WRLCK);
+        ASSERT_GT(holder, 0);
+        if (c.typing) {
+            key("a", "Escape");
+            ASSERT_TRUE(shows("a", "Save this File")) << screen("a");
+            key("a", "y");
+        } else {
+            start("a");
+        }
+        ASSERT_TRUE(shows("a", c.said)) << screen("a");
+        const std::string shown = screen("a");
+        const std::string row = shown.substr(shown.rfind(c.said));
+        const std::string row_25 = row.substr(0, row.find('\n'));
+        EXPECT_LE(row_25.size() + 2, 79u) << row_25;
+        EXPECT_NE(row_25.find(std::string("since ") + since), std::string::npos) << row_25;
+        EXPECT_NE(row_25.find("~"), std::string::npos) << row_25;
+        kill(holder, SIGKILL);
+        waitpid(holder, nullptr, 0);
+        server_.tmux("kill-session -t a");
+    }
 }

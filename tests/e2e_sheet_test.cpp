@@ -34,8 +34,9 @@ class SheetEndToEnd : public ::testing::Test {
         bin_ = program_under_test();
         ASSERT_TRUE(server_.open("varlo-sheet"));
         dir_ = server_.dir();
-        ASSERT_TRUE(server_.new_session(
-            "main", dir_, "LANG=C.UTF-8 LC_ALL=C.UTF-8 " + quote(bin_) + "; sleep 30"));
+        ASSERT_TRUE(server_.new_session("main", dir_,
+                                        "LANG=C.UTF-8 LC_ALL=C.UTF-8 exec " + quote(bin_)));
+        program_ = server_.program("main");
     }
     void TearDown() override { server_.close(); }
 
@@ -57,17 +58,11 @@ class SheetEndToEnd : public ::testing::Test {
     void each(const std::string &text) {
         for (char c : text) type(std::string(1, c));
     }
-    bool ended() {
-        for (int i = 0; i < 200; ++i) {
-            if (server_.pane("main", "#{pane_current_command}").find("sleep") != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return false;
-    }
+    bool ended() const { return process_ended(program_); }
 
     TmuxServer server_;
     std::string bin_, dir_;
+    pid_t program_ = -1;  // the pane's process, the program itself
 };
 
 TEST_F(SheetEndToEnd, GameOnANewCourseReachesTheThreeFiles) {

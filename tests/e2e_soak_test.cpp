@@ -1,6 +1,7 @@
 // The real program in tmux (80 x 25) over a seeded book, fed tens of thousands of random keys
 // in batches: afterwards it still answers, Alt-X still leaves, and every data file has its
-// exact size with no temporary file left behind.
+// exact size with no temporary file left behind. The keys are shared among parts that ctest
+// runs side by side, each a test of its own with its own programs and seeds.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
@@ -20,6 +21,7 @@
 #include "records/game.h"
 #include "tests/support/data_files.h"
 #include "tests/support/fields.h"
+#include "tests/support/scripted_terminal.h"
 #include "tests/support/shell.h"
 #include "tests/support/tmux_server.h"
 
@@ -28,8 +30,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kKeys = 30000;
-constexpr auto kBudget = std::chrono::seconds(120);  // for sending the keys
+constexpr int kParts = 4;
+constexpr int kKeys = 30000 / kParts;                // for one part's programs together
+constexpr auto kBudget = std::chrono::seconds(45);  // for sending one part's keys
 
 void sleep_ms(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -132,13 +135,15 @@ struct Session {
     fs::path dir;
     std::string tty;
     KeyStream stream;
+    pid_t program = -1;
     int sent = 0;
     Clock::time_point last_batch{};
 };
 
 // Several programs side by side share the keys: each spends most of its time in the tones
 // and wipes the screens ask for, so together they take many more keys in the same time.
-class SoakE2E : public ::testing::Test {
+// The part is the test's parameter: part p runs the seeds seed + 4p to seed + 4p + 3.
+class SoakE2E : public ::testing::TestWithParam<int> {
   protected:
     static constexpr int kSessions = 4;
     TmuxServer server;
@@ -150,6 +155,7 @@ class SoakE2E : public ::testing::Test {
         if (std::string why = end_to_end_missing(); !why.empty()) GTEST_SKIP() << why;
         const std::string bin = program_under_test();
         if (const char* text = getenv("VARLO_SOAK_SEED")) seed = strtoul(text, nullptr, 10);
+        seed += static_cast<unsigned>(GetParam() * kSessions);
         ASSERT_TRUE(server.open("varlo-soak"));
         root = server.dir();
         for (int i = 0; i < kSessions; ++i) {
@@ -157,9 +163,13 @@ class SoakE2E : public ::testing::Test {
                       KeyStream(seed + i)};
             fs::create_directories(s.dir);
             seed_files(s.dir);
-            std::string command = "LANG=C.UTF-8 " + quote(bin) +
-                                  "; echo $? > ../" + s.name + ".status; sleep 600";
-            server.new_session(s.name, s.dir.string(), command);
+            // The pane's shell notes the program's pid, and its exit status once it has ended.
+            ASSERT_TRUE(server.new_session(
+                s.name, s.dir.string(),
+                "sh -c 'echo $$ > ../" + s.name + ".pid; exec env LANG=C.UTF-8 \"$0\"' " +
+                    quote(bin) + "; echo $? > ../" + s.name + ".status; sleep 600"));
+            s.program = static_cast<pid_t>(atol(noted(s, ".pid").c_str()));
+            ASSERT_GT(s.program, 0) << s.name << " did not start";
             s.tty = server.pane(s.name, "#{pane_tty}");
             sessions.push_back(std::move(s));
         }
@@ -169,9 +179,19 @@ class SoakE2E : public ::testing::Test {
 
     std::string screen(const Session& s) { return server.screen(s.name); }
     void send(const Session& s, const std::string& keys) { server.send_keys(s.name, keys); }
-    fs::path status_file(const Session& s) { return root / (s.name + ".status"); }
-    bool ended(const Session& s) {
-        return fs::exists(status_file(s)) && fs::file_size(status_file(s)) > 0;
+    bool ended(const Session& s, int limit_ms = 0) { return process_ended(s.program, limit_ms); }
+
+    // What the pane's shell noted in ../<session><suffix>, waiting for it within the bound;
+    // "" when nothing was noted.
+    std::string noted(const Session& s, const char* suffix) {
+        const std::string file = (root / (s.name + suffix)).string();
+        std::string text = read_whole(file);
+        for (int waited = 0; text.empty() && waited < kProgramEndMs; waited += 25) {
+            sleep_ms(25);
+            text = read_whole(file);
+        }
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
     }
 
     // Bytes typed into the pane that the program has not read yet.
@@ -187,7 +207,7 @@ class SoakE2E : public ::testing::Test {
     // Back to the player menu from wherever the keys left it: Esc leaves screens and fields,
     // N answers the save questions and A the printer's; at the menu Alt-X.
     bool leave(const Session& s) {
-        for (int tries = 0; tries < 200 && !ended(s); ++tries) {
+        for (int tries = 0; tries < 200 && !ended(s, 200); ++tries) {
             std::string text = screen(s);
             if (text.find("A/M") != std::string::npos) {
                 send(s, "a");
@@ -202,15 +222,14 @@ class SoakE2E : public ::testing::Test {
             } else {
                 send(s, "Escape");
             }
-            sleep_ms(200);
         }
-        return ended(s);
+        return ended(s, kProgramEndMs);
     }
 };
 
 }  // namespace
 
-TEST_F(SoakE2E, RandomKeysLeaveAWorkingProgramAndWholeFiles) {
+TEST_P(SoakE2E, RandomKeysLeaveAWorkingProgramAndWholeFiles) {
     for (Session& s : sessions) {
         ASSERT_TRUE(server.shows(s.name, "Press any key")) << screen(s);
         send(s, "Space");
@@ -246,14 +265,11 @@ TEST_F(SoakE2E, RandomKeysLeaveAWorkingProgramAndWholeFiles) {
     }
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     printf("%d random keys to %d programs in %.1f s (seed %u)\n", sent, kSessions, seconds, seed);
-    EXPECT_GE(sent, 10000) << "the keys took longer than the time allowed for them";
+    EXPECT_GE(sent, kKeys / 3) << "the keys took longer than the time allowed for them";
 
     for (Session& s : sessions) {
         ASSERT_TRUE(leave(s)) << s.name << ": Alt-X did not end the program\n" << screen(s);
-        std::ifstream status(status_file(s));
-        int code = -1;
-        status >> code;
-        EXPECT_EQ(code, 0) << s.name;
+        EXPECT_EQ(noted(s, ".status"), "0") << s.name;
         for (const auto& [name, bytes] : directory_files(s.dir.string())) {
             EXPECT_FALSE(is_save_temporary(name)) << s.name << ": " << name;
             // The printer's output: the printer stream and a PDF of each job.
@@ -263,3 +279,5 @@ TEST_F(SoakE2E, RandomKeysLeaveAWorkingProgramAndWholeFiles) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, SoakE2E, ::testing::Range(0, kParts));

@@ -143,6 +143,7 @@ class TerminalE2E : public ::testing::Test {
 
     // The program has ended: modes as before, the normal screen, the cursor shown, autowrap on.
     void expect_restored(const std::string& status) {
+        ASSERT_TRUE(process_ended(pid())) << screen();
         ASSERT_TRUE(has_file("after.txt"));
         EXPECT_EQ(trimmed(read_text(dir / "status.txt")), status);
         EXPECT_EQ(read_text(dir / "after.txt"), read_text(dir / "before.txt"));

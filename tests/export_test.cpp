@@ -190,17 +190,24 @@ TEST_F(ExportTest, WritesEveryGameInUseAndEveryCourse) {
 
     Rows john = parse_csv(read_whole("out/JOHN-games.csv"));
     ASSERT_EQ(john.size(), 2u);
-    ASSERT_EQ(john[0].size(), 15u + 18u);
+    ASSERT_EQ(john[0].size(), 15u + 6u + 18u);
     EXPECT_EQ(john[0][0], "Line");
     EXPECT_EQ(john[0][2], "ISO date");
     EXPECT_EQ(john[0][14], "DEBP.bdto");
-    EXPECT_EQ(john[0][32], "Hole 18");
+    EXPECT_EQ(john[0][15], "Eagles or better");
+    EXPECT_EQ(john[0][20], "Triple bogeys or worse");
+    EXPECT_EQ(john[0][21], "Hole 1");
+    EXPECT_EQ(john[0][38], "Hole 18");
     std::vector<std::string> expected = {
         "1",  "6/6/93", "1993-06-06", "windy, \"cold\"", "Oak",       "72",        "70.5",   "18",
         "85", "13",     "0.7222222",  "19.333332",       "-0.726666", "13.726665", "18.6201"};
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(john[1][i], expected[i]) << i;
-    EXPECT_EQ(john[1][15], "4");  // hole 1: 3 + 1
-    EXPECT_EQ(john[1][32], "3");  // hole 18: 3 + 0
+    // Holes 4 5 3 six times on Oak's par 4s: six birdies, pars and bogeys (the stored packed
+    // figure is the seed's own).
+    const std::vector<std::string> types = {"0", "6", "6", "6", "0", "0"};
+    EXPECT_EQ(std::vector<std::string>(john[1].begin() + 15, john[1].begin() + 21), types);
+    EXPECT_EQ(john[1][21], "4");  // hole 1: 3 + 1
+    EXPECT_EQ(john[1][38], "3");  // hole 18: 3 + 0
     // A player without a score file has no games and no file.
     EXPECT_FALSE(std::filesystem::exists("out/Ann_Lee-games.csv"));
 
@@ -218,6 +225,49 @@ TEST_F(ExportTest, WritesEveryGameInUseAndEveryCourse) {
     EXPECT_EQ(courses[1][43], "18");   // handicap rank of hole 1
     EXPECT_EQ(courses[2][1], "Pine Hills");
     EXPECT_EQ(courses[2][3], "0");
+}
+
+// The score types in columns of their own, counted from the hole strokes and the pars of the
+// game's course, with no carry; empty for a game without hole strokes and for a course the
+// directory does not name. The packed figure is written with four decimals as the sheet shows
+// it: 6 pars, 11 bogeys and a double pack as the float 7.1099992, "7.1100".
+TEST_F(ExportTest, ScoreTypesInColumnsOfTheirOwnAndThePackedFigureAsTheSheetShowsIt) {
+    seed();  // Oak: par 4 on every hole
+    GameLine book[120];
+    for (GameLine& g : book) blank_game_line(g);
+    const char* places[] = {"Oak", "Oak", "Oak", "Elm"};
+    for (int i = 0; i < 4; ++i) {
+        set_text(book[i].place, places[i]);
+        book[i].running_handicap = 10;
+        for (int h = 1; h <= 18; ++h) book[i].hole[h] = 4;
+    }
+    for (int h = 7; h <= 17; ++h) book[0].hole[h] = 5;
+    book[0].hole[18] = 6;
+    book[0].score_types = 7.1099992f;
+    for (int h = 1; h <= 18; ++h) book[1].hole[h] = 0;  // the total only
+    // Three and two under, four and three over, hole 5 not entered, thirteen pars.
+    book[2].hole[1] = 1, book[2].hole[2] = 2, book[2].hole[3] = 8, book[2].hole[4] = 7;
+    book[2].hole[5] = 0;
+    book[2].score_types = 1113.0011f;
+    write_whole("JOHN.SEQ", std::string(reinterpret_cast<char*>(book), sizeof book));
+    EXPECT_EQ(run(true), 0) << report_text;
+
+    Rows john = parse_csv(read_whole("out/JOHN-games.csv"));
+    ASSERT_EQ(john.size(), 5u);
+    const std::vector<std::string> heading = {
+        "DEBP.bdto",     "Eagles or better",      "Birdies", "Pars", "Bogeys",
+        "Double bogeys", "Triple bogeys or worse"};
+    const std::vector<std::vector<std::string>> rows = {
+        {"7.1100", "0", "0", "6", "11", "1", "0"},
+        {"0.0000", "", "", "", "", "", ""},
+        {"1113.0011", "2", "0", "13", "0", "0", "2"},
+        {"0.0000", "", "", "", "", "", ""},
+    };
+    auto types = [](const std::vector<std::string>& row) {
+        return std::vector<std::string>(row.begin() + 14, row.begin() + 21);
+    };
+    EXPECT_EQ(types(john[0]), heading);
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(types(john[i + 1]), rows[i]) << i;
 }
 
 // Stored texts come out as the characters the screen shows for their bytes (code page 437):
@@ -508,8 +558,9 @@ TEST_F(ExportTest, AnUnwritableFolderIsToldOnce) {
     chmod("out", 0777);
     ASSERT_NE(ran.status, kNoUserChange) << "cannot run as uid 65534";
     EXPECT_EQ(ran.status, 1);
-    EXPECT_EQ(ran.report, "varlo-export: out: cannot be written (Permission denied), export "
-                          "stopped\n");
+    EXPECT_EQ(ran.report,
+              "varlo-export: out: cannot be written (Permission denied), export "
+              "stopped\n");
     EXPECT_EQ(directory_names("out"), std::set<std::string>{});
 }
 
@@ -589,8 +640,8 @@ TEST_F(ExportTest, ALinkOrFolderUnderACsvNameIsNeverWrittenThrough) {
                           (std::map<std::string, std::string>{{"theirs.txt", "theirs\n"}}));
                 // The other files were written, and no temporary file was left behind.
                 EXPECT_EQ(directory_names("out"),
-                          (std::set<std::string>{".varlo-export", "JOHN-games.csv",
-                                                 "players.csv", "courses.csv"}));
+                          (std::set<std::string>{".varlo-export", "JOHN-games.csv", "players.csv",
+                                                 "courses.csv"}));
                 if (kind == InTheWay::kFolder) {
                     EXPECT_EQ(directory_files(entry),
                               (std::map<std::string, std::string>{{"keep", "mine"}}));
@@ -643,9 +694,8 @@ TEST_F(ExportTest, TheDefaultFolderIsNeverALinkButANamedFolderMayBe) {
     ASSERT_EQ(symlink(outside.c_str(), "export"), 0);
     Ran named = run_command_line({"export"});
     EXPECT_EQ(named.status, 0) << named.report;
-    EXPECT_EQ(directory_names(outside),
-              (std::set<std::string>{".varlo-export", "JOHN-games.csv", "players.csv",
-                                     "courses.csv"}));
+    EXPECT_EQ(directory_names(outside), (std::set<std::string>{".varlo-export", "JOHN-games.csv",
+                                                               "players.csv", "courses.csv"}));
 }
 
 namespace {
@@ -822,9 +872,8 @@ TEST_F(ExportTest, PlayersOfTheSameCsvNameEachKeepTheirOwnFile) {
                   "out/a_-games-2.csv\n");
         EXPECT_EQ(directory_names("out"),
                   (std::set<std::string>{".varlo-export", "O_Neil-games.csv", "O_Neil-games-2.csv",
-                                         "JOHN-games.csv",
-                                         "john-games-2.csv", "a_-games.csv", "a_-games-2.csv",
-                                         "players.csv", "courses.csv"}));
+                                         "JOHN-games.csv", "john-games-2.csv", "a_-games.csv",
+                                         "a_-games-2.csv", "players.csv", "courses.csv"}));
         Rows first = parse_csv(read_whole("out/O_Neil-games.csv"));
         Rows second = parse_csv(read_whole("out/O_Neil-games-2.csv"));
         EXPECT_EQ(first.size(), 1u);

@@ -16,6 +16,7 @@
 
 #include "storage/folder_lock.h"
 #include "tests/support/data_files.h"
+#include "tests/support/other_copy.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace {
@@ -306,6 +307,35 @@ TEST_F(FilesTest, AReadOnlyCopyWritesNoRescueFile) {
     EXPECT_EQ(directory_names("."), (std::set<std::string>{kLockFileName, "JOHN.seq"}));
 }
 
+// A holder demoted to read-only (its lock file removed or replaced, and another copy holding
+// the folder now) still writes its rescue: it replaces nothing, and its saves are refused.
+TEST_F(FilesTest, ADemotedHolderStillWritesItsRescue) {
+    for (bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "lock file replaced" : "lock file removed");
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            std::filesystem::remove_all(entry.path());
+        write_whole("JOHN.seq", "on disk");
+        ASSERT_EQ(claim_folder(), FolderAccess::kHolder);
+        if (replaced) {
+            write_whole("lock.copy", "");
+            rename("lock.copy", kLockFileName);
+        } else {
+            unlink(kLockFileName);
+        }
+        OtherCopy other;
+        ASSERT_TRUE(other.hold());
+        EXPECT_FALSE(check_folder_lock());
+        ASSERT_FALSE(folder_writable());
+        EXPECT_EQ(file_save("JOHN.seq", "typed", 5).error, kFolderHeld);
+        FileResult rescued = file_save_beside("JOHN.seq", "typed", 5);
+        EXPECT_TRUE(rescued.ok()) << rescued.error;
+        EXPECT_EQ(read_whole("JOHN.seq.save"), "typed");
+        EXPECT_EQ(read_whole("JOHN.seq"), "on disk");
+        other.leave();
+        release_folder();
+    }
+}
+
 // The one writer of whole files: where each kind of new file takes its permissions from (the
 // books and the rescue files from the folder or the file they replace, the export's from the
 // umask), and a name that is taken is never written through, in the data folder or in a
@@ -360,4 +390,56 @@ TEST_F(FilesTest, TheWholeFileWriterTakesEachFilesPermissionsFromItsOwnPlace) {
     EXPECT_EQ(directory_names("folder"), (std::set<std::string>{"f.csv", "free.csv", "taken.csv"}));
     EXPECT_FALSE(std::filesystem::exists("nowhere"));
     folder_close(folder);
+}
+
+namespace {
+
+// The file's inode and modification time, which a write of any kind changes.
+std::string written_state(const char* name) {
+    struct stat st = {};
+    stat(name, &st);
+    return std::to_string(st.st_ino) + "@" + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec);
+}
+
+}  // namespace
+
+// A save whose bytes the file holds already writes nothing, so its time stays and no other
+// copy's stamp of it goes stale; it is ok whoever wrote those bytes, and only other bytes are
+// written.
+TEST_F(FilesTest, ASaveOfTheBytesTheFileHoldsWritesNothing) {
+    struct Case {
+        const char* what;
+        const char* meanwhile;  // what someone else wrote after the read, or nullptr
+        const char* saved;
+        bool written;
+    } cases[] = {
+        {"nothing changed", nullptr, "old game", false},
+        {"another copy saved the same bytes", "new game", "new game", false},
+        {"other bytes", nullptr, "new game", true},
+    };
+    for (bool staged : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (staged ? ", staged" : ""));
+            forget_read_files();
+            write_whole("JOHN.seq", "old game");
+            char buffer[16];
+            ASSERT_EQ(file_read("JOHN.seq", buffer, sizeof buffer).state, FileState::kRead);
+            if (c.meanwhile) write_whole("JOHN.seq", c.meanwhile);
+            const std::string before = written_state("JOHN.seq");
+            timespec pause = {0, 20'000'000};
+            nanosleep(&pause, nullptr);  // a write now would show in the time
+            if (staged) {
+                StagedFile file;
+                ASSERT_TRUE(file_stage("JOHN.seq", c.saved, 8, file).ok());
+                ASSERT_TRUE(file_commit(file).ok());
+            } else {
+                ASSERT_TRUE(file_save("JOHN.seq", c.saved, 8).ok());
+            }
+            EXPECT_EQ(read_whole("JOHN.seq"), c.saved);
+            EXPECT_EQ(written_state("JOHN.seq") != before, c.written);
+            EXPECT_EQ(directory_names("."), std::set<std::string>{"JOHN.seq"});
+            // The file as it is now is this copy's to save.
+            EXPECT_TRUE(file_unchanged_since_read("JOHN.seq"));
+        }
 }

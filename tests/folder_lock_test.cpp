@@ -338,13 +338,23 @@ TEST_F(FolderLockTest, NoSaveReplacesAFileChangedSinceItWasRead) {
              set_mtime("JOHN.seq", t);
          },
          false},
+        // A touch, or a backup or sync tool that copies the same bytes over it: no change.
         {"only its time", false,
          [] {
              timespec t = mtime_of("JOHN.seq");
              t.tv_sec -= 60;
              set_mtime("JOHN.seq", t);
          },
-         false},
+         true},
+        {"the same bytes copied over it, with a new time", false,
+         [] {
+             timespec t = mtime_of("JOHN.seq");
+             write_whole("copy", "old game");
+             t.tv_sec += 60;
+             set_mtime("copy", t);
+             rename("copy", "JOHN.seq");
+         },
+         true},
         {"a longer file", false, [] { write_whole("JOHN.seq", "old game, and one more"); }, false},
         // Nothing there is nothing to lose: the save makes it anew.
         {"removed it", false, [] { unlink("JOHN.seq"); }, true},

@@ -1,6 +1,7 @@
 // The course history: score classes per hole (4 and 5 over in "Other", holes not entered in
 // none), the exact course-name match, highs and lows with the nine rules, hole averages over
-// all games, the screen with no game, and the key that closed it left in last_key().
+// the games with strokes on the hole, the screen with no game, and the key that closed it left
+// in last_key().
 #include "courses/history.h"
 
 #include <cstring>
@@ -136,9 +137,9 @@ TEST_F(HistoryTest, CountsClassesFiguresAndAveragesOverTheGamesAtTheCourse) {
     EXPECT_EQ(screen_text(1, 24, 22), "High = 81    Low = 77 ");
     EXPECT_EQ(screen_attr(1, 24), 11);
 
-    // Hole averages over both games, hole 5 included though the second game has no score.
+    // Hole averages over the games with strokes on the hole: hole 5 over the first game only.
     EXPECT_EQ(screen_row(22), row({{1,
-                                    " 0.5-0.5 2.0 2.0-1.5-1.0 0.5 1.0 1.5 -0.5 0.5 0.5 0.5"
+                                    " 0.5-0.5 2.0 2.0-3.0-1.0 0.5 1.0 1.5 -0.5 0.5 0.5 0.5"
                                     " 0.5 0.5 0.5 0.5 0.5"}}));
     EXPECT_EQ(screen_attr(1, 22), 12);
     EXPECT_EQ(screen_attr(5, 22), 10);
@@ -146,7 +147,7 @@ TEST_F(HistoryTest, CountsClassesFiguresAndAveragesOverTheGamesAtTheCourse) {
     EXPECT_EQ(screen_attr(38, 22), 10);
     EXPECT_EQ(screen_attr(73, 22), 12);
     EXPECT_EQ(screen_row(23),
-              row({{4, "Average strokes per hole above or below par."}, {50, "Overall = 0.44"}}));
+              row({{4, "Average strokes per hole above or below par."}, {50, "Overall = 0.36"}}));
     EXPECT_EQ(screen_attr(4, 23), 15);
     EXPECT_EQ(screen_attr(29, 23), 12);
     EXPECT_EQ(screen_attr(33, 23), 12);
@@ -181,6 +182,31 @@ TEST_F(HistoryTest, NoGameAtTheCourseShowsTheStartFigures) {
                                        {50, "Overall = 0.00"}}));
         EXPECT_EQ(screen_row(24), row({{1, "High = 0    Low = 300 "}, {50, "Games Played = 0"}}));
     }
+}
+
+// A game entered as a total only, or without some holes, takes no part in those holes'
+// averages, and a hole no game has strokes on takes no part in the overall figure; the games
+// played still count every game at the course.
+TEST_F(HistoryTest, AveragesLeaveOutTheGamesWithoutStrokesOnTheHole) {
+    std::vector<int> pars(18, 4);
+    pars[0] = 3, pars[9] = 5;
+    std::vector<int> whole = pars, front_only = pars;
+    whole[3] += 1, whole[11] += 2, whole[17] = 0;  // hole 4 one over, hole 12 two, 18 not entered
+    front_only[3] += 1;
+    for (int h = 9; h < 18; ++h) front_only[h] = 0;
+    add_game(0, "Oak", 0.2f, whole);
+    add_game(1, "Oak", 0.1f, front_only);
+    add_game(2, "Oak", 0.7f, std::vector<int>(18, 0));  // the total only
+    term.key(kEsc);
+    ASSERT_TRUE(run_script([] { course_history(); }));
+    // Hole 4: 2 over in the two games with strokes there, 1.0 (not 2 / 3); hole 12 over the
+    // one game with the back nine, 2.0.
+    EXPECT_EQ(screen_row(22), row({{1,
+                                    " 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 0.0  0.0 0.0 2.0 0.0"
+                                    " 0.0 0.0 0.0 0.0 0.0"}}));
+    // 3 strokes over the 17 holes with strokes: 0.176.
+    EXPECT_EQ(screen_text(50, 23, 14), "Overall = 0.18");
+    EXPECT_EQ(screen_text(50, 24, 16), "Games Played = 3");
 }
 
 // A 5-over hole weighs 4, like a 4-over one, and a 4-under hole is in no class.

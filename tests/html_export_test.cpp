@@ -41,6 +41,7 @@ struct Game {
     const char* weather;
     const char* place;
     float par, rating, holes, strokes, over, oph, hpc, against, nhc, types;
+    std::vector<int> hole_strokes = {};  // holes 1.. in turn; none: a game of the total only
 };
 
 std::string book_of(std::vector<Game> games) {
@@ -55,6 +56,8 @@ std::string book_of(std::vector<Game> games) {
         g.par = in.par, g.rating = in.rating, g.holes_played = in.holes, g.strokes = in.strokes;
         g.over_par = in.over, g.over_par_per_hole = in.oph, g.handicap_percent = in.hpc;
         g.against_handicap = in.against, g.running_handicap = in.nhc, g.score_types = in.types;
+        for (size_t h = 0; h < in.hole_strokes.size() && h < kHoles; ++h)
+            g.hole[h + 1] = static_cast<int16_t>(in.hole_strokes[h]);
     }
     set_text(book[games.size()].date, "7/1/99");  // a line begun and never scored: not in use
     return std::string(reinterpret_cast<char*>(book), sizeof book);
@@ -82,12 +85,16 @@ class HtmlExport : public ConsoleTest {
     // "courses" under par; two courses.
     void seed() {
         write_whole("pl_names.seq", names_file({"JOHN", kHostile, "MARY", "INDEX", "courses"}));
-        write_whole("JOHN.seq", book_of({{"6/6/93", "windy", "Oak", 72, 70.5f, 18, 85, 13,
-                                          0.7222222f, 19.333332f, -0.726666f, 13.726665f, 18.6201f},
-                                         {"6/13/93", "rain", "Oak", 72, 70.5f, 9, 44, 16,
-                                          0.8888889f, 23.333334f, 2.273335f, 15.146666f, 0},
-                                         {"6/20/93", "sun", "Pine Hills", 70, 0, 18, 80, 10,
-                                          0.5555556f, 14.285715f, -5.146665f, 13.478729f, 0}}));
+        // The first game on Oak's par 4s: a birdie, eight pars, six bogeys, two doubles and
+        // one four over.
+        const std::vector<int> holes = {3, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 6, 6, 8};
+        write_whole("JOHN.seq",
+                    book_of({{"6/6/93", "windy", "Oak", 72, 70.5f, 18, 85, 13, 0.7222222f,
+                              19.333332f, -0.726666f, 13.726665f, 18.6201f, holes},
+                             {"6/13/93", "rain", "Oak", 72, 70.5f, 9, 44, 16, 0.8888889f,
+                              23.333334f, 2.273335f, 15.146666f, 0},
+                             {"6/20/93", "sun", "Pine Hills", 70, 0, 18, 80, 10, 0.5555556f,
+                              14.285715f, -5.146665f, 13.478729f, 0}}));
         write_whole(std::string(kHostile) + ".seq",
                     book_of({{"5/1/94", "<script>", "A&B", 72, 0, 18, 71, -1, -0.0555556f, -1.3888f,
                               -1, 9.2f, 0},
@@ -254,12 +261,14 @@ TEST_F(HtmlExport, PlayerPagesAndTheCoursesPage) {
     std::vector<std::string> first, third;
     for (const std::string& c : games[0]) first.push_back(text_of(c));
     for (const std::string& c : games[2]) third.push_back(text_of(c));
-    EXPECT_EQ(first,
-              (std::vector<std::string>{"1993-06-06", "windy", "Oak", "72", "70.5", "18", "85",
-                                        "13", "0.722", "19.333", "-1", "13.7", "18.6201"}));
-    EXPECT_EQ(third,
-              (std::vector<std::string>{"1993-06-20", "sun", "Pine Hills", "70", "0.0", "18", "80",
-                                        "10", "0.556", "14.286", "-5", "13.5", "0.0000"}));
+    // The score types counted from the hole strokes after the packed figure; none for a game
+    // entered as a total only.
+    EXPECT_EQ(first, (std::vector<std::string>{"1993-06-06", "windy", "Oak", "72", "70.5", "18",
+                                               "85", "13", "0.722", "19.333", "-1", "13.7",
+                                               "18.6201", "0", "1", "8", "6", "2", "1"}));
+    EXPECT_EQ(third, (std::vector<std::string>{"1993-06-20", "sun", "Pine Hills", "70", "0.0", "18",
+                                               "80", "10", "0.556", "14.286", "-5", "13.5",
+                                               "0.0000", "", "", "", "", "", ""}));
 
     std::string figure = between(john, "<figure id=\"chart\">", "</figure>");
     ASSERT_NE(figure, "") << john;

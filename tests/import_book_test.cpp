@@ -235,7 +235,6 @@ TEST_F(ImportTest, BadCourseAndRosterRowsAreToldLikeGames) {
     struct Case {
         std::string text, message;
     } cases[] = {
-        {"Slot,Player,Games in use\r\n2,ANN,0\r\n", "c.csv:2: slot 2 holds MARY"},
         {"Slot,Player,Games in use\r\n41,ANN,0\r\n", "c.csv:2: slot 41 is not 1 to 40"},
         {"Slot,Player\r\n5,\r\n", "c.csv:2: the Player cell is empty"},
         {"Slot,Player\r\n5,.hidden\r\n",
@@ -282,8 +281,8 @@ TEST_F(ImportTest, HeadersOfOtherProgramsAndMaps) {
     Imported unknown = import_with({"s.csv"});
     EXPECT_EQ(unknown.status, 1);
     EXPECT_EQ(unknown.err,
-              "s.csv:1: the header names no games, courses or players\nvarlo-import: 1 problem, "
-              "nothing written\n");
+              "s.csv:1: the header names no games, courses or players (--map COLUMN=FIELD names a "
+              "column)\nvarlo-import: 1 problem, nothing written\n");
     Imported mapped = import_with({"--map", "Spieler=player", "--map", "Datum=date", "--map", "Platz=course",
                          "--map", "Schläge=strokes", "s.csv"});
     ASSERT_EQ(mapped.status, 0) << mapped.err;
@@ -368,7 +367,8 @@ TEST_F(ImportTest, TheBookFillsAt120Games) {
     ASSERT_EQ(fits.status, 0) << fits.err;
     std::string book = read_whole("JOHN.seq");
     EXPECT_NE(line_of(book, 119).running_handicap, 0);
-    EXPECT_EQ(std::string(line_of(book, 119).date, 13), padded("12/4/2026", 12));
+    // The file's games go in by day: its latest is the book's last.
+    EXPECT_EQ(std::string(line_of(book, 119).date, 13), padded("12/24/2026", 12));
 }
 
 TEST_F(ImportTest, NoFreePlayerSlotIsABadRow) {
@@ -458,7 +458,7 @@ TEST_F(ImportTest, CommandLine) {
         {{"--map", "foo=bar", "g.csv"},
          "varlo-import: --map: 'bar' is no field (player, date, isodate, course, strokes, "
          "holes, par, rating, weather, hole1..hole18, slot, record, prorating, mensrating, "
-         "womensrating, yards1..yards18, par1..par18, hc1..hc18, gamesinuse, none)\n"},
+         "womensrating, yards1..yards18, par1..par18, hc1..hc18, gamesinuse, holenumber, line, none)\n"},
         {{"--encoding", "ebcdic", "g.csv"},
          "varlo-import: --encoding takes utf-8, cp1252 or latin1, not 'ebcdic'\n"},
     };
@@ -671,7 +671,7 @@ TEST_F(ImportTest, FilesOfSpreadsheetsWatchesAndAppsGiveTheirGames) {
          "06/01/2024",
          40,
          70.5f,
-         18,
+         9,  // the holes with strokes: a watch writes no count of holes played
          8,
          "KAI-games.csv: columns not read: \"Hole 1 - Putts\""},
         {"an app's export",
@@ -791,7 +791,7 @@ TEST_F(ImportTest, ABadFileGivesBoundedOutput) {
     }
     ASSERT_EQ(lines.size(), 52u);
     EXPECT_EQ(lines[0],
-              "bad.csv:2: course " + std::string(60, 'x') + "... is longer than 14 characters");
+              "bad.csv:2: the Course cell is longer than 256 bytes, more than any field holds");
     EXPECT_EQ(lines[1], "bad.csv:3: unknown course Oak without a par");
     EXPECT_EQ(lines[50], "... and 19951 more problems");
     EXPECT_EQ(lines[51], "varlo-import: 20001 problems, nothing written");

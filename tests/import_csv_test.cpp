@@ -124,10 +124,17 @@ TEST(ImportCsv, AFileIsKnownByItsHeader) {
     EXPECT_EQ(file_kind(cells("Player,Date,Course,Strokes"), {}), FileKind::kGames);
     EXPECT_EQ(file_kind(cells("Golfer,Day,Club,Total"), {}), FileKind::kGames);
     EXPECT_EQ(file_kind(cells("Spieler,Datum,Platz"), {}), FileKind::kUnknown);
-    ColumnMap datum;
+    // A date alone is not yet games: strokes are wanted too.
+    ColumnMap datum, shots;
     std::string why;
     ASSERT_TRUE(parse_map("Datum=date", datum, &why));
-    EXPECT_EQ(file_kind(cells("Spieler,Datum,Platz"), {datum}), FileKind::kGames);
+    ASSERT_TRUE(parse_map("Schlaege=strokes", shots, &why));
+    EXPECT_EQ(file_kind(cells("Spieler,Datum,Platz,Schlaege"), {datum}), FileKind::kUnknown);
+    EXPECT_EQ(file_kind(cells("Spieler,Datum,Platz,Schlaege"), {datum, shots}), FileKind::kGames);
+    // Per-hole pars make no course directory of a file with a date and strokes.
+    EXPECT_EQ(file_kind(cells("Date,Course,Strokes,Hole 1,Par 1,Men's rating"), {}),
+              FileKind::kGames);
+    EXPECT_EQ(file_kind(cells("Date,Course,Hole #,Strokes"), {}), FileKind::kGames);
 
     // VARLO's own export needs no --map: every field it gives has one column.
     Columns c;
@@ -219,7 +226,7 @@ TEST(ImportCsv, TwoColumnsOfOneFieldAreAnErrorThatAMapSettles) {
         {"Score=height",
          "--map: 'height' is no field (player, date, isodate, course, strokes, holes, par, "
          "rating, weather, hole1..hole18, slot, record, prorating, mensrating, womensrating, "
-         "yards1..yards18, par1..par18, hc1..hc18, gamesinuse, none)"},
+         "yards1..yards18, par1..par18, hc1..hc18, gamesinuse, holenumber, line, none)"},
     };
     for (const Bad& b : bad) {
         ColumnMap m;
@@ -357,6 +364,15 @@ TEST(ImportCsv, RowsAreTheSameWhateverThePiecesAndLongCellsAreCut) {
          {{"a", "b"}, {"Jos\xC3\xA9", "two\r\nlines"}, {"z"}},
          {1, 2, 4}},
         {"a\r\n" + long_cell + "\r\n", {{"a"}, {std::string(255, 'x') + "\xC3\xA9"}}, {1, 2}},
+        // UTF-16 behind its BOM, whatever the encoding asked: "\u00e9" and a character of two
+        // units, each cut between pieces; TAB separates a header of known names.
+        {std::string("\xFF\xFE" "D\0a\0t\0e\0\t\0C\0o\0u\0r\0s\0e\0\r\0\n\0\xE9\0\t\0"
+                     "\x3C\xD8\xCC\xDF\r\0\n\0", 40),
+         {{"Date", "Course"}, {"\xC3\xA9", "\xF0\x9F\x8F\x8C"}},
+         {1, 2}},
+        {"z", {{"z"}}, {1}},
+        // Quotes inside an unquoted cell, or after a quoted one, are text.
+        {"a,b\r\n2\" rain,\"x\"y\"\r\n", {{"a", "b"}, {"2\" rain", "xy\""}}, {1, 2}},
     };
     for (const Case& c : cases) {
         ByteSource source{c.text};

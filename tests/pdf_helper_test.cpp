@@ -342,6 +342,15 @@ TEST_F(DrawJobPdf, AChildThatLeftTheHelpersGroupEndsWithIt) {
     fs::remove(child_file);
 }
 
+// A helper stopped at its limit in the middle of its PDF leaves no temporary behind.
+TEST_F(DrawJobPdf, AHelperStoppedMidwayLeavesNoTemporary) {
+    wait_limits.helper_ms = 300;
+    fake_helper("cat >/dev/null; echo part >.skins-20251222-1530.pdf.$$.1.tmp; sleep 60");
+    EXPECT_EQ(draw("x\n"), HelperMiss::kTimedOut);
+    for (const auto& e : fs::directory_iterator("."))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
 // The reasons in words, as both programs' messages show them.
 TEST(HelperMissText, SaysWhyInAFewWords) {
     struct Case {

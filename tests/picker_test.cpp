@@ -82,7 +82,7 @@ class PickerTest : public ConsoleTest {
     }
     void expect_state(int start, int end, int mark) {
         EXPECT_EQ(picker.start, start);
-        EXPECT_EQ(picker.end, end);
+        EXPECT_EQ(picker.end(), end);
         EXPECT_EQ(picker.slot, mark);
     }
 };
@@ -161,7 +161,7 @@ TEST_F(PickerTest, FortyFiveCoursesPageByTwentyWithTheRefusalsAtEachEnd) {
 // Up above the first row of a page scrolls the list down by one.
 TEST_F(PickerTest, UpAboveThePageScrollsOneRow) {
     fill(45);
-    picker = PickerState{20, 40, 20};
+    picker = PickerState{20, 20};
     term.keys({kUp, kEsc});
     run();
     expect_state(19, 39, 19);
@@ -171,7 +171,7 @@ TEST_F(PickerTest, UpAboveThePageScrollsOneRow) {
 // The last page of a full directory is slots 100-119; PgDn stops there and Down at slot 119.
 TEST_F(PickerTest, FullDirectoryEndsAtSlot119) {
     fill(kCourses);
-    picker = PickerState{80, 100, 85};
+    picker = PickerState{80, 85};
     term.keys({kPgDn, kPgDn, kEnd});
     for (int i = 0; i < 19; ++i) term.key(kDown);
     term.keys({kDown, kEsc});

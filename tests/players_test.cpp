@@ -100,6 +100,33 @@ TEST_F(PlayersTest, TextsOfADamagedFileEndWithinTheirFields) {
     for (const auto& name : course_directory.names) ASSERT_STREQ(name, "BBBBBBBBBBBBBB");
 }
 
+// A stored name trimmed (the file names, the print job) and padded (the screens): a blank
+// inside the name stays in both, the padding goes or is made whole, and a damaged name that
+// ends early is padded to its 8 characters.
+TEST_F(PlayersTest, ANameIsTrimmedAndPaddedInOnePlace) {
+    struct Case {
+        std::string stored;  // the 9 bytes of the slot
+        const char* trimmed;
+        const char* padded;
+    } cases[] = {
+        {std::string("JO ANN  \0", 9), "JO ANN", "JO ANN  "},
+        {std::string("ABCDEFGH\0", 9), "ABCDEFGH", "ABCDEFGH"},
+        {std::string("JO\0\0\0\0\0\0\0", 9), "JO", "JO      "},
+        {std::string("        \0", 9), "", "        "},
+    };
+    for (const Case& c : cases) {
+        memcpy(player_directory.names[5], c.stored.data(), 9);
+        EXPECT_EQ(player_name(5), c.trimmed);
+        char shown[9];
+        padded_player_name(5, shown);
+        EXPECT_STREQ(shown, c.padded);
+    }
+    char shown[9];
+    padded_player_name(kPlayers, shown);
+    EXPECT_STREQ(shown, "        ");
+    EXPECT_EQ(player_name(-1), "");
+}
+
 TEST_F(PlayersTest, SaveWritesThe360ByteImageInSlotOrder) {
     set_text(player_directory.names[0], "ANN");
     set_text(player_directory.names[21], "JO_HN");

@@ -327,6 +327,29 @@ TEST_F(PrintoutTest, PrintoutIsOneJobKeptAsAPdf) {
     EXPECT_EQ(read_whole("JOHN-history-20251222-1530.pdf").substr(0, 5), "%PDF-");
 }
 
+// The job and its PDF are named after the player's whole name: a blank inside it is part of
+// the name (the PDF's name shows it as "_"), the padding after it is not.
+TEST_F(PrintoutTest, TheJobCarriesThePlayersWholeName) {
+    struct Case {
+        const char* name;
+        const char* job;
+        const char* pdf;
+    } cases[] = {{"JO ANN", "JO ANN-history", "JO_ANN-history-20251222-1530.pdf"},
+                 {"A B C D", "A B C D-history", "A_B_C_D-history-20251222-1530.pdf"},
+                 {"ABCDEFGH", "ABCDEFGH-history", "ABCDEFGH-history-20251222-1530.pdf"}};
+    fill(3);
+    term.make_pdfs = true;
+    term.set_time(15, 30);
+    for (const Case& c : cases) {
+        set_text(player_directory.names[3], c.name);
+        print("3", 'a');
+        ASSERT_FALSE(term.jobs.empty());
+        EXPECT_EQ(term.jobs.back().name, c.job);
+        EXPECT_EQ(read_whole(c.pdf).substr(0, 5), "%PDF-") << c.pdf;
+    }
+    EXPECT_EQ(term.jobs.size(), 3u);
+}
+
 TEST_F(PrintoutTest, AFailedPdfIsReportedAndThePrinterStillHasTheJob) {
     fill(2);
     term.make_pdfs = true;

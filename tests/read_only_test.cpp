@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <string>
@@ -31,6 +32,7 @@
 #include "tests/support/scripted_terminal.h"
 #include "ui/folder_guard.h"
 #include "ui/keys.h"
+#include "ui/screen_kit.h"
 #include "ui/title.h"
 
 namespace {
@@ -329,4 +331,115 @@ TEST_F(ReadOnlyCopyTest, ACourseTheOtherCopyChangedIsNotOverwritten) {
     EXPECT_EQ(row(1, 25),
               row25(" places.rnd changed since it was read: open it again - press a key "));
     EXPECT_EQ(read_whole("places.rnd"), theirs);
+}
+
+// A holder whose lock file was removed or replaced finds out at the first key that would
+// change its book. The notice waits for no key: that key and the next are typed into the
+// field, and the notice goes at the next key.
+TEST_F(ReadOnlyCopyTest, TheLockFoundLostEatsNoKey) {
+    struct Case {
+        const char* what;
+        bool replace;  // replaced by a copy of itself, else removed
+        const char* notice;
+    } cases[] = {
+        {"removed", false, " .varlo.lock was removed: this copy holds the folder again "},
+        {"replaced", true, " .varlo.lock was replaced: this copy holds the folder again "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        other_.leave();
+        release_folder();
+        ASSERT_EQ(claim_folder(), FolderAccess::kHolder);
+        load_file(1);
+        if (c.replace) {
+            write_whole("lock.copy", read_whole(kLockFileName));
+            rename("lock.copy", kLockFileName);
+        } else {
+            unlink(kLockFileName);
+        }
+        restart();
+        term.type("11/11/2024").keys({kEnter, kEsc, 'Y'});
+        EXPECT_TRUE(run_script([] { score_sheet(1); }));
+        EXPECT_EQ(row(1, 25), row25(c.notice));   // after the first key, which was typed
+        EXPECT_EQ(row(2, 25), std::string(80, ' '));  // gone at the second
+        EXPECT_EQ(term.error_tones(), 1);
+        EXPECT_EQ(read_whole("JOHN.seq").substr(sizeof(GameLine), 10), "11/11/2024");
+        release_folder();
+    }
+}
+
+namespace {
+
+// The longest names a system allows: a login name of 32 characters, a host name of 64.
+const std::string kLongUser(32, 'u');
+const std::string kLongHost(64, 'h');
+constexpr long long kSince = 1798978865;  // the holder's start, in seconds since 1970
+
+// The time of day the refusal must keep: the holder's start, as this machine's clock says it.
+std::string since_time() {
+    time_t t = kSince;
+    tm local;
+    localtime_r(&t, &local);
+    char text[8];
+    snprintf(text, sizeof text, "%02d:%02d", local.tm_hour, local.tm_min);
+    return text;
+}
+
+// The words of row 25 without the blanks that centre them.
+std::string words(const std::string& row) {
+    size_t from = row.find_first_not_of(' ');
+    return from == std::string::npos ? "" : row.substr(from, row.find_last_not_of(' ') + 1 - from);
+}
+
+}  // namespace
+
+// Every row-25 line that says why this copy may not write names the holder with the time it
+// started, with the longest user and host names: the words are shortened, then the names
+// (with "~"), and the line fits 79 cells with its time.
+TEST_F(ReadOnlyCopyTest, EveryRefusalFitsRow25AndKeepsItsTime) {
+    struct Case {
+        const char* what;
+        bool lost;  // a holder whose lock file was replaced by one naming this machine's pid 1
+        void (*report)();
+    } cases[] = {
+        {"read-only at the start", false, [] { report_folder_access(); }},
+        {"a save refused", false,
+         [] { report_save_error(file_result("ABCDEFGH.seq", kFolderHeld, false)); }},
+        {"the lock found replaced", true, [] { show_folder_news(); }},
+        {"a save refused after the lock was replaced", true,
+         [] { report_save_error(file_result("ABCDEFGH.seq", kFolderHeld, false)); }},
+    };
+    char here[65] = "";
+    gethostname(here, sizeof here);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        other_.leave();
+        release_folder();
+        unlink(kLockFileName);
+        if (c.lost) {
+            ASSERT_EQ(claim_folder(), FolderAccess::kHolder);
+            // pid 1 runs, and started before the line says: the holder it names runs here.
+            write_whole("lock.new", kLongUser + " " + here + " 1 " + std::to_string(kSince) + "\n");
+            rename("lock.new", kLockFileName);
+            EXPECT_FALSE(check_folder_lock());
+        } else {
+            write_whole(kLockFileName,
+                        kLongUser + " " + kLongHost + " 4242 " + std::to_string(kSince) + "\n");
+            ASSERT_TRUE(other_.hold());
+            ASSERT_EQ(claim_folder(), FolderAccess::kReadOnly);
+        }
+        ASSERT_FALSE(folder_writable());
+        restart();
+        term.key('x');
+        run_script(c.report);
+        // A notice waits for no key: it is still on the screen.
+        const std::string said = words(term.snapshots.empty() ? screen_row(25) : row(0, 25));
+        EXPECT_LE(said.size(), 77u) << said;  // with a blank each side, 79 cells
+        EXPECT_NE(said.find("since " + since_time()), std::string::npos) << said;
+        // This machine's own name is short: there the user's name may fit whole.
+        if (!c.lost) {
+            EXPECT_NE(said.find("~"), std::string::npos) << said;
+        }
+        clear_folder_news();
+    }
 }

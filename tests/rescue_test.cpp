@@ -4,7 +4,13 @@
 #include "menu/rescue.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include <cstdint>
 #include <cstring>
@@ -78,6 +84,9 @@ TEST_F(RescueTest, AHangUpWritesWhatEachScreenHoldsUnsavedBesideItsFile) {
     dated.replace(60 * kLine, 10, "12/05/1993");
     std::string names = with(seeded_[0], 3 * 9, "SUE     ");
     std::string yards = with(seeded_[3], 59 * kRecord + 33 + 2, int16_bytes(999));
+    // A field still open in the editor is rescued as typed so far.
+    std::string half_dated = with(john, 60 * kLine, "1/11/20");
+    std::string half_yards = with(seeded_[3], 59 * kRecord + 33 + 2, int16_bytes(99));
     struct Case {
         const char* what;
         std::vector<int> keys;
@@ -96,6 +105,12 @@ TEST_F(RescueTest, AHangUpWritesWhatEachScreenHoldsUnsavedBesideItsFile) {
          {kEnter, kUp, kAltS, kAltY, '9', '9', '9', kEnter},
          {"places.rnd.save"},
          yards},
+        {"a date half typed, no Enter",
+         {kEnter, '1', '/', '1', '1', '/', '2', '0'},
+         {"JOHN.seq.save"},
+         half_dated},
+        {"yards half typed on a course card", {kEnter, kUp, kAltS, kAltY, '9', '9'},
+         {"places.rnd.save"}, half_yards},
         {"a look at the sheet and a card, nothing typed", {kEnter, kUp, kAltS, kEsc}, {}, ""},
         {"a game typed and saved", {kEnter, '1', '2', kEnter, kEsc, 'Y'}, {}, ""},
         // Only a real change is rescued: the sheet asks to save after the picker, the card's
@@ -173,5 +188,108 @@ TEST_F(RescueTest, TheNextStartNamesTheRescueFiles) {
             EXPECT_EQ(first.find("Rescued"), std::string::npos) << first;
         // The key puts row 25 back.
         EXPECT_EQ(snapshot_row(term.snapshots[1], 25).find("Rescued"), std::string::npos);
+    }
+}
+
+namespace {
+
+// The row-25 lines of every snapshot, in order, without repeats.
+std::vector<std::string> row_25_lines(const ScriptedTerminal& t) {
+    std::vector<std::string> lines;
+    for (const Screen& s : t.snapshots) {
+        std::string row = snapshot_row(s, 25);
+        size_t from = row.find_first_not_of(' ');
+        if (from == std::string::npos) continue;
+        // As the line was written: one blank each side of its words.
+        row = " " + row.substr(from, row.find_last_not_of(' ') + 1 - from) + " ";
+        if (lines.empty() || lines.back() != row) lines.push_back(row);
+    }
+    return lines;
+}
+
+}  // namespace
+
+// Each rescue notes the state of the file it was made from; the next start tells a rescue
+// whose file holds other bytes now (another copy saved it after), and nothing more for a
+// file only touched or left as it was.
+TEST_F(RescueTest, TheNextStartTellsARescueMadeFromAnOlderFile) {
+    const std::string rescued = " Rescued after a hang-up: JOHN.seq.save - see the manual - press a key ";
+    const std::string older =
+        " JOHN.seq.save was made from an older JOHN.seq: it lacks what was saved after ";
+    struct Case {
+        const char* what;
+        void (*meanwhile)(const std::string& john);
+        std::vector<std::string> told;
+    } cases[] = {
+        {"left as it was", [](const std::string&) {}, {rescued}},
+        {"touched", [](const std::string&) { ASSERT_EQ(system("touch -d '+1 hour' JOHN.seq"), 0); },
+         {rescued}},
+        {"a game saved after",
+         [](const std::string& john) { write_whole("JOHN.seq", with(john, 61 * kLine, "01/01/2030")); },
+         {rescued, older}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        term.keys({kEnter, '1', '2', kEnter}).hang_up();
+        EXPECT_FALSE(run_script([] { player_menu(); }));
+        ASSERT_EQ(rescue_files(), std::set<std::string>{"JOHN.seq.save"});
+        c.meanwhile(seeded_[1]);
+
+        // The next start.
+        term = ScriptedTerminal{};
+        install_device(&term);
+        reset_program_state();
+        load_player_names();
+        term.keys({' ', ' ', kAltX});
+        EXPECT_TRUE(run_script([] { player_menu(); }));
+        EXPECT_EQ(row_25_lines(term), c.told);
+    }
+}
+
+// A rescue that cannot be written (here a file size limit, as a full disk) is said on
+// standard error as the program ends, and at the next start from the note it left; told
+// once.
+TEST_F(RescueTest, ARescueThatCannotBeWrittenIsTold) {
+    term.keys({kEnter, '1', '2', kEnter}).hang_up();
+    std::string said;
+    {
+        // The book's 14880 bytes do not fit; the note's line does.
+        sighandler_t old_handler = signal(SIGXFSZ, SIG_IGN);
+        rlimit old_limit;
+        getrlimit(RLIMIT_FSIZE, &old_limit);
+        rlimit limit = old_limit;
+        limit.rlim_cur = 4096;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        EXPECT_FALSE(run_script([] { player_menu(); }));
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+        signal(SIGXFSZ, old_handler);
+        // Standard error as the program's end writes it.
+        fflush(stderr);
+        int saved_stderr = dup(STDERR_FILENO);
+        FILE* caught = tmpfile();
+        dup2(fileno(caught), STDERR_FILENO);
+        tell_rescue_failures();
+        dup2(saved_stderr, STDERR_FILENO);
+        close(saved_stderr);
+        rewind(caught);
+        char text[256] = "";
+        said = fgets(text, sizeof text, caught) ? text : "";
+        fclose(caught);
+    }
+    EXPECT_EQ(said, "varlo: JOHN.seq not rescued: the file is too large\n");
+    EXPECT_TRUE(rescue_files().empty());
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "the next start" : "the one after");
+        term = ScriptedTerminal{};
+        install_device(&term);
+        reset_program_state();
+        load_player_names();
+        term.keys({' ', kAltX});
+        EXPECT_TRUE(run_script([] { player_menu(); }));
+        std::vector<std::string> told;
+        if (run == 0)
+            told = {" JOHN.seq was not rescued at a hang-up: the file is too large - press a key "};
+        EXPECT_EQ(row_25_lines(term), told);
     }
 }

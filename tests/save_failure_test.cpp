@@ -48,7 +48,8 @@ std::map<std::string, std::string> seed_files() {
         names += padded(i == 0 ? "JOHN" : i == 1 ? "ann" : "", 8) + '\0';
     }
     std::string directory;
-    for (int i = 0; i < kCourses; ++i) directory += padded(i == 0 ? "Oak" : "", 14) + '\0';
+    for (int i = 0; i < kCourses; ++i)
+        directory += padded(i == 0 ? "Oak" : i == 1 ? "Elm" : "", 14) + '\0';
     directory += std::string(4 * kCourses, '\0');
     std::string line =
         padded("12/05/92", 12) + '\0' + padded("Sunny", 15) + '\0' + padded("Oak", 14) + '\0';
@@ -76,8 +77,9 @@ struct SavePath {
 const SavePath kPaths[] = {
     {"menu sAve", "pl_names.seq",
      [](ScriptedTerminal& t) {
-         // The report waits for a key; then Down still moves the selection.
-         t.keys({kAltA, 'x', kDown, kAltX});
+         // A name typed in an empty slot (an unchanged file is not written at all); the
+         // report waits for a key; then Down still moves the selection.
+         t.keys({kDown, kDown, kAltE}).type("ZED").keys({kEnter, kAltA, 'x', kDown, kAltX, 'N'});
      }},
     {"score sheet save", "JOHN.seq",
      [](ScriptedTerminal& t) {
@@ -87,8 +89,10 @@ const SavePath kPaths[] = {
      }},
     {"picker sAve", "co_names.seq",
      [](ScriptedTerminal& t) {
-         // The picker from the skins sheet; after it the sheet asks Auto or Manual.
-         t.keys({kAltK, kEnter, kAltA, 'x', kEsc, 'A', kEsc, kAltX});
+         // The picker from the skins sheet, its two courses sorted (an unchanged file is not
+         // written at all); leaving it declines the save; after it the sheet asks Auto or
+         // Manual.
+         t.keys({kAltK, kEnter, kAltS, kAltA, 'x', kEsc, 'N', 'A', kEsc, kAltX});
      }},
 };
 

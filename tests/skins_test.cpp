@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -277,13 +278,62 @@ TEST_F(SkinsTest, StrokesFollowTheHandicap) {
 TEST_F(SkinsTest, HandicapLineAtTheEdgesOfTheBook) {
     set_text(player_directory.names[0], "ANN");
     open_course.record = course("Oak Hills", 72, true);
-    print_skins_player_line(0);  // no game yet: given strokes as a scratch player
-    EXPECT_EQ(term.printer, strokes_row("ANN      ", kRank1));
+    print_skins_player_line(0);  // no game yet: no handicap, so no stroke on any hole
+    EXPECT_EQ(term.printer, strokes_row("ANN      ", all(0)));
     term.printer.clear();
     for (GameLine& g : open_book.lines) g.running_handicap = 5;
     open_book.lines[119].running_handicap = 18;  // a full book takes its last line
     print_skins_player_line(0);
     EXPECT_EQ(term.printer, strokes_row("ANN      ", kHc18));
+}
+
+// A player without a handicap gets no stroke, whatever the ranks: a book without games, a
+// first game begun but not scored, a running handicap that is no number (a damaged file).
+// A scratch player (a handicap under 1) still gets the stroke on rank 1.
+TEST_F(SkinsTest, NoHandicapNoStrokes) {
+    struct Case {
+        const char* what;
+        bool begun;      // line 0 holds a game not yet scored
+        float handicap;  // the running handicap of line 0
+        Strokes strokes;
+    };
+    const Case cases[] = {
+        {"no games", false, 0, all(0)},
+        {"no handicap yet", true, 0, all(0)},
+        {"no number", false, std::nanf(""), all(0)},
+        {"scratch", false, 0.4f, kRank1},
+    };
+    set_text(player_directory.names[0], "ANN");
+    for (bool ranked : {true, false}) {
+        open_course.record = course("Oak Hills", 72, ranked);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (ranked ? "" : ", no ranks"));
+            term.printer.clear();
+            for (GameLine& g : open_book.lines) blank_game_line(g);
+            if (c.begun)
+                set_text(open_book.lines[0].place, "Oak Hills"), open_book.lines[0].strokes = 80;
+            open_book.lines[0].running_handicap = c.handicap;
+            open_book.lines[1].running_handicap = c.handicap;
+            print_skins_player_line(0);
+            Strokes expected = ranked || c.strokes == all(0) ? c.strokes : all(1);
+            EXPECT_EQ(term.printer, strokes_row("ANN      ", expected));
+        }
+    }
+}
+
+// On the sheet a marked player without a score file has a box like any other, every hole -0.
+TEST_F(SkinsTest, SheetOfAPlayerWithoutGames) {
+    put_course(course("Oak Hills", 72, true));
+    set_text(player_directory.names[0], "NEW");
+    put_player(1, "KEN", 5.0f);
+    term.keys({kSpace, kDown, kSpace, kEnter, kEnter, 'a', kEsc});
+    EXPECT_TRUE(run_script(skins_screen));
+    const Strokes kHc5 = {0, 0, 0, 1, 0, 1, 0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 0, 1};  // ranks 1..6
+    EXPECT_EQ(term.printer,
+              "\x1B\x0F"
+              "    Oak Hills      72\n" +
+                  course_box(true) + player_box("NEW     ", all(0)) + player_box("KEN     ", kHc5) +
+                  empty_box() + "\x12\x0C");
 }
 
 TEST_F(SkinsTest, MarkingKeysAndTheFivePlayerLimit) {

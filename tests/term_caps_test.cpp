@@ -69,7 +69,8 @@ TEST(TermCaps, Utf8OnlyInAUtf8Locale) {
         bool utf8;
     } cases[] = {
         {"C.UTF-8", nullptr, true}, {"C", nullptr, false},      {"POSIX", nullptr, false},
-        {nullptr, "C", false},      {nullptr, "C.UTF-8", true},
+        {nullptr, "C", false},      {nullptr, "C.UTF-8", true}, {"C", "C.UTF-8", false},
+        {"", "C.UTF-8", true},  // an empty variable is passed over, as the C library does
     };
     EnvVar no_ctype("LC_CTYPE", nullptr);
     for (const Case& c : cases) {
@@ -79,4 +80,28 @@ TEST(TermCaps, Utf8OnlyInAUtf8Locale) {
         EXPECT_EQ(locale_is_utf8(), c.utf8) << (c.lc_all ? c.lc_all : c.lang);
         EXPECT_EQ(std::string(setlocale(LC_CTYPE, nullptr)), saved);
     }
+}
+
+// LC_CTYPE comes between LC_ALL and LANG.
+TEST(TermCaps, LcCtypeBeforeLang) {
+    EnvVar all("LC_ALL", nullptr), ctype("LC_CTYPE", "C"), lang("LANG", "C.UTF-8");
+    EXPECT_FALSE(locale_is_utf8());
+    EnvVar utf8_ctype("LC_CTYPE", "en_US.UTF-8"), c_lang("LANG", "C");
+    EXPECT_TRUE(locale_is_utf8());
+}
+
+// The codeset of a locale's name, in the spellings the C library takes for UTF-8.
+TEST(TermCaps, Utf8CodesetInTheLocalesName) {
+    struct Case {
+        const char* name;
+        bool utf8;
+    } cases[] = {
+        {"C.UTF-8", true},          {"en_US.utf8", true},  {"sv_SE.Utf8", true},
+        {"de_DE.UTF-8@euro", true}, {"UTF-8", true},       {"C", false},
+        {"POSIX", false},           {"en_US", false},      {"en_US.ISO-8859-1", false},
+        {"ja_JP.eucJP", false},     {"de_DE@euro", false}, {"en_US.UTF-16", false},
+        {"en_US.UTF-8x", false},    {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(locale_name_is_utf8(c.name), c.utf8) << c.name;
+    EXPECT_FALSE(locale_name_is_utf8(nullptr));
 }

@@ -33,7 +33,7 @@ bool take_folder_and_say() {
     if (!check_folder_lock()) {
         show_folder_mark();
         said = folder_news()[0] != '\0';
-        report_folder_news();
+        show_folder_news();
     }
     if (folder_writable() || !take_folder_over()) return said;
     // The new holder clears what the copies before it left, as a holder does at start.
@@ -55,8 +55,12 @@ namespace {
 bool may_write_folder() {
     bool said = take_folder_and_say();
     if (folder_writable()) return true;
-    // The reason is on row 25 already when the check just found the lock lost: once is enough.
-    if (!said) report_folder_access();  // " Read-only: REASON - press a key "
+    // The reason is on row 25 already when the check just found the lock lost: once is enough,
+    // and the refused key gets its tone.
+    if (said)
+        error_tone();
+    else
+        report_folder_access();  // " Read-only: REASON - press a key "
     return false;
 }
 

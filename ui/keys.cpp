@@ -11,8 +11,10 @@ namespace {
 
 // The key reader's state, written only in this file.
 struct KeyState {
-    int last = kNoKey;  // the pending key code, or kNoKey
-    IdleTimer idle;     // the idle timer of next_key
+    int last = kNoKey;             // the pending key code, or kNoKey
+    IdleTimer idle;                // the idle timer of next_key
+    const char* open_text = nullptr;  // the text of the field open in the editor, or nullptr
+    KeepTyped keep_open = nullptr;    // how its screen keeps it at a hang-up
 };
 KeyState key_state;
 
@@ -59,6 +61,9 @@ void reset_key_reader() {
 }
 
 int next_key() {
+    // What a save's own check of the lock found (the folder held again) is said here, at the
+    // next wait for a key, since the save has no screen of its own.
+    show_folder_news();
     for (;;) {
         key_state.idle.start_minute = clock_minute();
         while (!kbhit()) {
@@ -74,6 +79,7 @@ int next_key() {
         int c = getch();
         if (c == 0) c = getch() + 255;
         if (!is_break_key(c)) {
+            end_row_25_notice();
             key_state.last = c;
             return key_state.last;
         }
@@ -217,7 +223,20 @@ void draw_field(int x, int y, int colour, const char* field, int from) {
 
 }  // namespace
 
-EditEnd edit_field(int type, char* field) {
+void keep_open_field() {
+    if (key_state.open_text != nullptr && key_state.keep_open != nullptr)
+        key_state.keep_open(key_state.open_text);
+}
+
+EditEnd edit_field(int type, char* field, KeepTyped keep_typed) {
+    // The field is open for the rescue until the editor returns, however it ends.
+    struct OpenField {
+        OpenField(const char* text, KeepTyped keep) {
+            key_state.open_text = text;
+            key_state.keep_open = keep;
+        }
+        ~OpenField() { key_state.open_text = nullptr, key_state.keep_open = nullptr; }
+    } while_open{field, keep_typed};
     int x = wherex(), y = wherey();
     FieldEdit edit{type, field, static_cast<int>(strlen(field))};
     gotoxy(x, y);

@@ -35,6 +35,13 @@ void screen_saver();
 // or abandoned (Esc, or a refused first character of a number), when the caller keeps the
 // field's old value.
 enum class EditEnd { kAccepted, kAbandoned };
+// How a screen puts a field's text, as typed so far, into the copy of its record that a
+// hang-up's rescue writes (the screen is not touched).
+using KeepTyped = void (*)(const char* text);
 // Edits field in place at the cursor; see the field types above. The editor first acts on
-// the code already in last_key().
-[[nodiscard]] EditEnd edit_field(int type, char* field);
+// the code already in last_key(). While it is open, keep_typed (when given) is how a hang-up
+// keeps the field as typed (keep_open_field).
+[[nodiscard]] EditEnd edit_field(int type, char* field, KeepTyped keep_typed = nullptr);
+// The rescue of a hang-up: hands the field open in the field editor, as typed, to its
+// screen's keep_typed; nothing when none is open.
+void keep_open_field();

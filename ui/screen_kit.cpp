@@ -2,6 +2,7 @@
 // the error and warning sounds, the Y/N answer, the save box and the save-failure line.
 #include "ui/screen_kit.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -172,6 +173,45 @@ void report_on_row_25(const char* text) {
     report_on_row_25_until(text, nullptr);
 }
 
+namespace {
+
+// A notice on row 25 that waits for no key: the row as it was under it, and as it was drawn.
+struct Row25Notice {
+    bool up = false;                       // a notice is on row 25
+    uint8_t under[2 * kScreenWidth] = {};  // row 25 before it
+    uint8_t shown[2 * kScreenWidth] = {};  // row 25 with it
+};
+Row25Notice row_25_notice;
+
+}  // namespace
+
+void show_notice_on_row_25(const char* text) {
+    text_info before;
+    gettextinfo(&before);
+    if (!row_25_notice.up) gettext(1, kMessageRow, kLastColumn, kMessageRow, row_25_notice.under);
+    window(1, 1, kLastColumn, kLastRow);
+    gotoxy(1, kMessageRow);
+    set_colour(kMessage);
+    clreol();
+    write_at(kCentred, kMessageRow, kMessage, text);
+    gettext(1, kMessageRow, kLastColumn, kMessageRow, row_25_notice.shown);
+    row_25_notice.up = true;
+    window(before.winleft, before.wintop, before.winright, before.winbottom);
+    gotoxy(before.curx, before.cury);
+    textattr(before.attribute);
+    error_tone();
+}
+
+void end_row_25_notice() {
+    if (!row_25_notice.up) return;
+    row_25_notice.up = false;
+    // A screen that drew over row 25 meanwhile keeps what it drew.
+    uint8_t now[2 * kScreenWidth];
+    gettext(1, kMessageRow, kLastColumn, kMessageRow, now);
+    if (memcmp(now, row_25_notice.shown, sizeof now) == 0)
+        puttext(1, kMessageRow, kLastColumn, kMessageRow, row_25_notice.under);
+}
+
 void report_on_row_25_until(const char* text, bool (*stays)(int key)) {
     text_info before;
     gettextinfo(&before);
@@ -233,10 +273,15 @@ void report_save_error(const FileResult& result) {
             clear_folder_news();
             [[fallthrough]];
         case kLockGaveUp:
-        case kLockTimedOut:
-            snprintf(body, sizeof body, "%.14s not saved: %s", result.file,
-                     file_problem(result.error));
+        case kLockTimedOut: {
+            int lead = snprintf(body, sizeof body, "%.14s not saved: ", result.file);
+            // Why the folder is held, fitted to the row with its time kept.
+            if (result.error == kFolderHeld && *folder_refusal())
+                folder_refusal_fitted(body + lead, size_t(kMessageCells - 2 - lead));
+            else
+                snprintf(body + lead, sizeof body - lead, "%s", file_problem(result.error));
             break;
+        }
         default:
             if (result.error <= 0) return report_save_error(result.file);
             snprintf(body, sizeof body, "Can't save %.30s: %s", result.file,
@@ -272,11 +317,22 @@ void report_read_error(const FileResult& result) {
     report_on_row_25(text);
 }
 
+namespace {
+
+// "Read-only: REASON", the reason fitted so that the line fits row 25 with a blank each side.
+void read_only_words(char* body, size_t size) {
+    int lead = snprintf(body, size, "Read-only: ");
+    folder_refusal_fitted(body + lead, std::min(size - size_t(lead) - 1,
+                                                size_t(kMessageCells - 2 - lead)));
+}
+
+}  // namespace
+
 void report_folder_access() {
     char body[120];
     switch (folder_access()) {
         case FolderAccess::kReadOnly:
-            snprintf(body, sizeof body, "Read-only: %s", folder_refusal());
+            read_only_words(body, sizeof body);
             break;
         case FolderAccess::kUnlocked:
             snprintf(body, sizeof body,
@@ -287,12 +343,18 @@ void report_folder_access() {
     report_with_key(body);
 }
 
-void report_folder_news() {
+void show_folder_news() {
     if (folder_news()[0] == '\0') return;
-    char body[128];
-    snprintf(body, sizeof body, "%s", folder_news());
+    char text[kMessageCells + 1];
+    snprintf(text, sizeof text, " %.77s ", folder_news());
+    // The copy is read-only now: its reason is fitted to the row with its time kept.
+    if (!folder_writable()) {
+        char body[kMessageCells - 1];
+        read_only_words(body, sizeof body);
+        snprintf(text, sizeof text, " %s ", body);
+    }
     clear_folder_news();
-    report_with_key(body);
+    show_notice_on_row_25(text);
 }
 
 void install_screen_waiter() {

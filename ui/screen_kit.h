@@ -66,12 +66,14 @@ inline constexpr int kSheetHeading = 9;         // the column headings on row 2:
 inline constexpr int kSheetLine = 15;           // a game line of screen 1
 inline constexpr int kSheetCurrentLine = 14;    // the current game line of screen 1
 inline constexpr int kSheet1Frame = 10;         // screen 1's frame and dividers: green
+inline constexpr int kSheet1CurrentFrame = 10;  // the current line's dividers on screen 1
 inline constexpr int kSheet1HandicapMark = 4;   // screen 1's "*": red
 inline constexpr int kSheet2Frame = 4;          // screen 2's frame and dividers: red
 inline constexpr int kSheet2Line = 12;          // a game line of screen 2: light red
 inline constexpr int kSheet2CurrentFrame = 12;  // the current line's dividers on screen 2
 inline constexpr int kSheet2CurrentLine = 15;   // the current game line of screen 2
 inline constexpr int kSheet2HandicapMark = 15;  // screen 2's "*"
+inline constexpr int kSheetCursorCell = 113;    // the cell under the editing cursor on screen 1
 // The skins sheet.
 inline constexpr int kSkinsChosen = 15;  // the arrow before a chosen player
 // The title screen.
@@ -137,9 +139,9 @@ void report_pdf_error(const char* file_name);
 // locks; nothing when it holds the folder.
 void report_folder_access();
 // Says what the lock's self-check found (folder_news: ".varlo.lock was removed: this copy
-// holds the folder again", or the read-only reason), once, until a key; nothing when it found
-// nothing.
-void report_folder_news();
+// holds the folder again", or the read-only reason), once, as a notice that waits for no key
+// (show_notice_on_row_25); nothing when it found nothing.
+void show_folder_news();
 // Tells the user that a file that is there could not be read, and why.
 void report_read_error(const FileResult& result);
 // Shows text on row 25 in the message colour with the error tone until the next key; then
@@ -148,6 +150,13 @@ void report_on_row_25(const char* text);
 // The same, but a key for which stays(key) is true leaves the text up, with the tone again:
 // only another key takes it away (and is taken with it).
 void report_on_row_25_until(const char* text, bool (*stays)(int key));
+// Shows text on row 25 in the message colour with the error tone, waiting for no key: a
+// notice of a check the program made by itself. The key that led to it does what it was typed
+// for; the notice stays until the next key read (next_key), which takes it away and does what
+// it was typed for too. A screen that drew over row 25 meanwhile keeps its row.
+void show_notice_on_row_25(const char* text);
+// Takes the notice away, when one is up (next_key, at each key).
+void end_row_25_notice();
 // Makes every bounded wait below the screens (storage/bounded_wait.h) ask this screen: after
 // a quiet half second row 25 says " Waiting for WHAT - Esc gives up ", keys are read
 // meanwhile and Esc gives up; when the wait ends row 25 is put back as it was.

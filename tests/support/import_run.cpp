@@ -1,6 +1,7 @@
 // varlo-import's command line run inside the test, its two streams kept in memory.
 #include "tests/support/import_run.h"
 
+#include <cstring>
 #include <filesystem>
 
 #include "import/command.h"
@@ -26,4 +27,21 @@ std::map<std::string, std::string> book_files() {
                  ? files.erase(it)
                  : std::next(it);
     return files;
+}
+
+std::vector<GameLine> games_of(const std::string& player) {
+    std::string book = read_whole(player + ".seq");
+    std::vector<GameLine> lines;
+    for (size_t at = 0; at + sizeof(GameLine) <= book.size(); at += sizeof(GameLine)) {
+        GameLine g;
+        memcpy(&g, book.data() + at, sizeof g);
+        if (g.running_handicap == 0) break;
+        lines.push_back(g);
+    }
+    return lines;
+}
+
+std::string unpadded(const char* text, size_t size) {
+    std::string t(text, strnlen(text, size));
+    return t.substr(0, t.find_last_not_of(' ') + 1);
 }

@@ -1,8 +1,12 @@
 // A run of varlo-import's command line inside the test, as the importer's tests make it.
 #pragma once
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "records/game.h"
+#include "tests/support/scripted_terminal.h"
 
 // The exit status and what the run wrote on standard output and on standard error.
 struct Imported {
@@ -14,3 +18,20 @@ Imported import_with(std::vector<std::string> args);
 // The data files of the current folder by name, with their contents: the lock file, which any
 // run makes, the CSV files and the folders left out.
 std::map<std::string, std::string> book_files();
+// The lines in use of a player's score file in the current folder ("JOHN" reads JOHN.seq).
+std::vector<GameLine> games_of(const std::string& player);
+// A stored text without its padding.
+std::string unpadded(const char* text, size_t size);
+
+// A test in a fresh folder whose messages show texts as in the C locale.
+class ImportFolderTest : public ConsoleTest {
+  protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        setenv("LC_ALL", "C", 1);
+    }
+    void TearDown() override {
+        unsetenv("LC_ALL");
+        ConsoleTest::TearDown();
+    }
+};

@@ -25,6 +25,7 @@ void reset_program_state() {
     for (int& mark : skins_marked) mark = 0;
     course_changes = CourseChanges{};
     rescue_hook = RescueHook{};
+    forget_rescue_failures();
     blank_names();
     forget_unread_files();
     forget_read_files();

@@ -2,15 +2,21 @@
 #include "tests/support/shell.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
+
+#include "tests/support/scripted_terminal.h"
 
 extern char** environ;
 
@@ -70,8 +76,8 @@ std::string end_to_end_missing(bool needs_tmux) {
 }
 
 long cpu_ticks(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // Read with read(2): a stream throws when the process ends during the read (ESRCH).
+    std::string text = read_whole("/proc/" + std::to_string(pid) + "/stat");
     // "pid (name) state ..." : the name may hold anything, so the fields count from its ')'.
     size_t close = text.rfind(')');
     if (close == std::string::npos) return -1;
@@ -81,4 +87,16 @@ long cpu_ticks(pid_t pid) {
     long user = 0, system = 0;
     fields >> user >> system;
     return user + system;
+}
+
+bool process_ended(pid_t pid, int limit_ms) {
+    if (pid <= 0) return false;
+    for (int waited = 0;; waited += 25) {
+        if (kill(pid, 0) != 0 && errno == ESRCH) return true;
+        std::string text = read_whole("/proc/" + std::to_string(pid) + "/stat");
+        size_t close = text.rfind(')');
+        if (close != std::string::npos && text.compare(close, 3, ") Z") == 0) return true;
+        if (waited >= limit_ms) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
 }

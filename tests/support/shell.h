@@ -33,3 +33,10 @@ std::string end_to_end_missing(bool needs_tmux = true);
 // The CPU time process pid has used, in clock ticks (user and system), from /proc; -1 when
 // it cannot be read.
 long cpu_ticks(pid_t pid);
+
+// How long a test waits for a program to end once it has been told to: it ends in a few
+// milliseconds alone, but the whole suite run with a job a core can hold it up for seconds.
+constexpr int kProgramEndMs = 20000;
+// True once process pid has ended (gone, or a zombie its parent has yet to reap), looking
+// every 25 ms; false when it still runs after limit_ms.
+bool process_ended(pid_t pid, int limit_ms = kProgramEndMs);

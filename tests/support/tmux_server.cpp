@@ -55,6 +55,12 @@ std::string TmuxServer::pane(const std::string& session, const std::string& form
     return value;
 }
 
+pid_t TmuxServer::program(const std::string& session) const {
+    std::string pid = pane(session, "#{pane_pid}");
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return static_cast<pid_t>(std::stol(pid));
+}
+
 bool TmuxServer::shows(const std::string& session, const std::string& text, int ms) const {
     for (int waited = 0; waited < ms; waited += 50) {
         if (screen(session).find(text) != std::string::npos) return true;

@@ -1,6 +1,8 @@
 // A tmux server of a test's own for driving the real program in a terminal: its socket lives
 // in a fresh temporary directory, so tests run side by side and leave nothing behind.
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 
 class TmuxServer {
@@ -27,6 +29,9 @@ class TmuxServer {
     void send_keys(const std::string& session, const std::string& keys) const;
     // A format of the session's pane (display -p), without the line end.
     std::string pane(const std::string& session, const std::string& format) const;
+    // The pane's own process, which is the program when the session's command starts it with
+    // exec; -1 when the session has no pane.
+    pid_t program(const std::string& session) const;
     // Waits until the pane shows the text, looking every 50 ms; false after ms milliseconds.
     bool shows(const std::string& session, const std::string& text, int ms = 10000) const;
 
