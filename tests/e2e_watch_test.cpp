@@ -305,10 +305,9 @@ TEST_F(WatchEndToEnd, AnExportEndedAtAnyMomentLeavesABoardTheNextWatchOwns) {
         std::vector<pid_t> helpers = children();  // the chart helper, while it draws
         int status = end_watch(e.sig);
         // The chart helper ends with the watch; after a kill -9, which the watch cannot
-        // answer, at its next answer, which meets a closed pipe.
-        for (pid_t helper : helpers)
-            EXPECT_TRUE(within(e.sig == SIGKILL ? 8000 : 500, [&] { return kill(helper, 0) != 0; }))
-                << helper;
+        // answer, at its next answer, which meets a closed pipe. An orphan's end may wait for
+        // its reaper, so a zombie counts as ended.
+        for (pid_t helper : helpers) EXPECT_TRUE(process_ended(helper)) << helper;
         if (e.sig != SIGKILL) {
             EXPECT_EQ(status, 0) << log();
             EXPECT_EQ(count("watch ended"), 1) << log();
