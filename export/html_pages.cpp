@@ -582,6 +582,87 @@ std::string average_words(const CourseTally& t) {
     return t.over_games == 0 ? "" : number("%.1f", t.over_sum / t.over_games);
 }
 
+// The directory's table: a row per course, its name linking to its section below.
+std::string directory_table(const HtmlBook& book, const std::vector<CourseTally>& tallies) {
+    std::string table = scroll_box("The course directory") +
+                        "<table id=\"directory\">\n<caption>The course directory, " +
+                        std::to_string(book.courses.size()) +
+                        (book.courses.size() == 1 ? " course" : " courses") +
+                        "</caption>\n<thead>" +
+                        header_cells({"Slot", "Course", "Par", "Pro", "Men's", "Women's", "Games",
+                                      "Players", "Average over par", "Course record"}) +
+                        "</thead>\n<tbody>\n";
+    for (size_t k = 0; k < book.courses.size(); ++k) {
+        const HtmlCourse& c = book.courses[k];
+        const CourseTally& t = tallies[k];
+        std::string id = "course-" + std::to_string(c.slot);
+        table += "<tr>" + cell("num", std::to_string(c.slot)) + "<th scope=\"row\"><a href=\"#" +
+                 id + "\">" + markup_text(c.name) + "</a></th>";
+        if (c.has_record) {
+            float ratings[3];
+            memcpy(ratings, c.record.ratings, sizeof ratings);
+            table += cell("num", std::to_string(c.record.total_par));
+            for (float r : ratings) table += cell("num", number("%.1f", r));
+        } else {
+            for (int i = 0; i < 4; ++i) table += cell("num", "");
+        }
+        table += cell("num", std::to_string(t.games)) +
+                 cell("num", std::to_string(t.players.size())) + cell("num", average_words(t)) +
+                 cell("record", record_words(t)) + "</tr>\n";
+    }
+    return table + "</tbody>\n</table>\n</div>\n";
+}
+
+// A course's play in a paragraph: its games, players, average and record.
+std::string played_paragraph(const CourseTally& t) {
+    std::string words = "<p class=\"played\">";
+    if (t.games == 0) {
+        words += "No game in the books was played here.";
+    } else {
+        words += std::to_string(t.games) + (t.games == 1 ? " game" : " games") + " by " +
+                 std::to_string(t.players.size()) +
+                 (t.players.size() == 1 ? " player" : " players");
+        if (t.over_games > 0) words += ", " + average_words(t) + " over par on average";
+        words += ". ";
+        words += t.holders.empty() ? "No game of 18 holes, so no course record."
+                                   : "Course record: " + record_words(t) + ".";
+    }
+    return words + "</p>\n";
+}
+
+// A course's card: yards, par and handicap of each hole, and the totals.
+std::string card_table(const HtmlCourse& c) {
+    // The packed record's arrays are not aligned: copy them out before reading.
+    int16_t yards[19], par[19], rank[19];
+    memcpy(yards, c.record.yards, sizeof yards);
+    memcpy(par, c.record.par, sizeof par);
+    memcpy(rank, c.record.handicap_rank, sizeof rank);
+    std::string table = scroll_box("Card of " + c.name) +
+                        "<table class=\"card\">\n<caption>Card of " + markup_text(c.name) +
+                        "</caption>\n<thead>" + header_cells({"Hole", "Yards", "Par", "Handicap"}) +
+                        "</thead>\n<tbody>\n";
+    long total_yards = 0, total_par = 0;
+    for (int h = 1; h <= kHoles; ++h) {
+        total_yards += yards[h];
+        total_par += par[h];
+        table += "<tr><th scope=\"row\" class=\"num\">" + std::to_string(h) + "</th>" +
+                 cell("num", std::to_string(yards[h])) + cell("num", std::to_string(par[h])) +
+                 cell("num", std::to_string(rank[h])) + "</tr>\n";
+    }
+    return table + "</tbody>\n<tfoot><tr><th scope=\"row\">Total</th>" +
+           cell("num", std::to_string(total_yards)) + cell("num", std::to_string(total_par)) +
+           cell("num", "") + "</tr></tfoot>\n</table>\n</div>\n";
+}
+
+// A course's section: its name, its play and its card, or why there is no card.
+std::string course_section(const HtmlCourse& c, const CourseTally& t) {
+    std::string section = "<section id=\"course-" + std::to_string(c.slot) + "\">\n<h2>" +
+                          markup_text(c.name) + "</h2>\n" + played_paragraph(t);
+    section +=
+        c.has_record ? card_table(c) : "<p>The course records could not be read: no card.</p>\n";
+    return section + "<p><a href=\"#directory\">Back to the directory</a></p>\n</section>\n";
+}
+
 }  // namespace
 
 std::string courses_page(const HtmlBook& book) {
@@ -590,77 +671,9 @@ std::string courses_page(const HtmlBook& book) {
     page += "<header>\n<h1>" + markup_text(title) + "</h1>\n" + std::string(kNav) +
             "</header>\n<main>\n";
     const std::vector<CourseTally> tallies = course_tallies(book);
-    page += scroll_box("The course directory") +
-            "<table id=\"directory\">\n<caption>The course directory, " +
-            std::to_string(book.courses.size()) +
-            (book.courses.size() == 1 ? " course" : " courses") + "</caption>\n<thead>" +
-            header_cells({"Slot", "Course", "Par", "Pro", "Men's", "Women's", "Games", "Players",
-                          "Average over par", "Course record"}) +
-            "</thead>\n<tbody>\n";
-    for (size_t k = 0; k < book.courses.size(); ++k) {
-        const HtmlCourse& c = book.courses[k];
-        const CourseTally& t = tallies[k];
-        std::string id = "course-" + std::to_string(c.slot);
-        page += "<tr>" + cell("num", std::to_string(c.slot)) + "<th scope=\"row\"><a href=\"#" +
-                id + "\">" + markup_text(c.name) + "</a></th>";
-        if (c.has_record) {
-            float ratings[3];
-            memcpy(ratings, c.record.ratings, sizeof ratings);
-            page += cell("num", std::to_string(c.record.total_par));
-            for (float r : ratings) page += cell("num", number("%.1f", r));
-        } else {
-            for (int i = 0; i < 4; ++i) page += cell("num", "");
-        }
-        page += cell("num", std::to_string(t.games)) +
-                cell("num", std::to_string(t.players.size())) + cell("num", average_words(t)) +
-                cell("record", record_words(t)) + "</tr>\n";
-    }
-    page += "</tbody>\n</table>\n</div>\n";
-    for (size_t k = 0; k < book.courses.size(); ++k) {
-        const HtmlCourse& c = book.courses[k];
-        const CourseTally& t = tallies[k];
-        std::string name = markup_text(c.name);
-        page += "<section id=\"course-" + std::to_string(c.slot) + "\">\n<h2>" + name + "</h2>\n";
-        page += "<p class=\"played\">";
-        if (t.games == 0) {
-            page += "No game in the books was played here.";
-        } else {
-            page += std::to_string(t.games) + (t.games == 1 ? " game" : " games") + " by " +
-                    std::to_string(t.players.size()) +
-                    (t.players.size() == 1 ? " player" : " players");
-            if (t.over_games > 0) page += ", " + average_words(t) + " over par on average";
-            page += ". ";
-            page += t.holders.empty() ? "No game of 18 holes, so no course record."
-                                      : "Course record: " + record_words(t) + ".";
-        }
-        page += "</p>\n";
-        if (!c.has_record) {
-            page += "<p>The course records could not be read: no card.</p>\n";
-        } else {
-            // The packed record's arrays are not aligned: copy them out before reading.
-            int16_t yards[19], par[19], rank[19];
-            memcpy(yards, c.record.yards, sizeof yards);
-            memcpy(par, c.record.par, sizeof par);
-            memcpy(rank, c.record.handicap_rank, sizeof rank);
-            page += scroll_box("Card of " + c.name) + "<table class=\"card\">\n<caption>Card of " +
-                    name + "</caption>\n<thead>" +
-                    header_cells({"Hole", "Yards", "Par", "Handicap"}) + "</thead>\n<tbody>\n";
-            long total_yards = 0, total_par = 0;
-            for (int h = 1; h <= kHoles; ++h) {
-                total_yards += yards[h];
-                total_par += par[h];
-                page += "<tr><th scope=\"row\" class=\"num\">" + std::to_string(h) + "</th>" +
-                        cell("num", std::to_string(yards[h])) +
-                        cell("num", std::to_string(par[h])) + cell("num", std::to_string(rank[h])) +
-                        "</tr>\n";
-            }
-            page += "</tbody>\n<tfoot><tr><th scope=\"row\">Total</th>" +
-                    cell("num", std::to_string(total_yards)) +
-                    cell("num", std::to_string(total_par)) + cell("num", "") +
-                    "</tr></tfoot>\n</table>\n</div>\n";
-        }
-        page += "<p><a href=\"#directory\">Back to the directory</a></p>\n</section>\n";
-    }
+    page += directory_table(book, tallies);
+    for (size_t k = 0; k < book.courses.size(); ++k)
+        page += course_section(book.courses[k], tallies[k]);
     return page + "</main>\n" + kPageEnd;
 }
 
