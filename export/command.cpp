@@ -89,103 +89,133 @@ bool club_name(const char* text) {
     return characters >= 1 && characters <= 80;
 }
 
-}  // namespace
-
-int export_command(int argc, char** argv, FILE* out, FILE* err) {
-    ExportOptions options;
+// What the command line asks for, read one argument at a time.
+struct CommandLine {
+    ExportOptions options;           // what to export and where
     bool options_end = false;        // after "--" every argument is the directory
     bool charts_only = false;        // --charts-only, whatever its place among the options
     bool charts = false;             // --charts, which --charts-only excludes
     const char* data_dir = nullptr;  // --data: the folder to read, else the current one
     bool watch = false;              // --watch: export again after every save
-    for (int i = 1; i < argc; ++i) {
-        bool option = !options_end && argv[i][0] == '-';
-        if (option && (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0)) {
-            fputs(kUsage, out);
-            fputs(kHelp, out);
-            return 0;
-        }
-        if (option && strcmp(argv[i], "--version") == 0) {
-            fputs("varlo-export " VARLO_VERSION "\n", out);
-            return 0;
-        }
-        if (option && strcmp(argv[i], "--") == 0) {
-            options_end = true;
-        } else if (option && strcmp(argv[i], "--data") == 0) {
-            if (i + 1 == argc) {
-                fprintf(err, "varlo-export: option '--data' needs a folder\n%s", kTryHelp);
-                return 2;
-            }
-            data_dir = argv[++i];
-        } else if (option && strcmp(argv[i], "--force") == 0) {
-            options.force = true;
-        } else if (option && strcmp(argv[i], "--charts") == 0) {
-            charts = true;
-        } else if (option && strcmp(argv[i], "--charts-only") == 0) {
-            charts_only = true;
-        } else if (option && strcmp(argv[i], "--html") == 0) {
-            options.html = true;
-        } else if (option && strcmp(argv[i], "--watch") == 0) {
-            watch = true;
-        } else if (option && strcmp(argv[i], "--title") == 0) {
-            if (i + 1 == argc || !club_name(argv[i + 1])) {
-                fprintf(err,
-                        "varlo-export: option '--title' needs the club's name, 1 to 80 "
-                        "characters of UTF-8 without control characters\n%s",
-                        kTryHelp);
-                return 2;
-            }
-            options.title = argv[++i];
-        } else if (option) {
-            fprintf(err, "varlo-export: unknown option %s\n%s", shown_bytes(argv[i]).c_str(),
-                    kTryHelp);
-            return 2;
-        } else if (options.out_dir_given) {
-            fprintf(err, "varlo-export: unexpected argument %s\n%s", shown_bytes(argv[i]).c_str(),
-                    kTryHelp);
-            return 2;
-        } else {
-            options.out_dir = argv[i];
-            options.out_dir_given = true;
-        }
+    std::string out_dir;             // DIRECTORY made absolute, when options.out_dir is it
+};
+
+// The command goes on: no argument asked it to end with a status.
+const int kGoOn = -1;
+
+// Takes argv[*i], and the value after an option that has one, into the command line. Returns
+// kGoOn, or the status to end with at once: 0 after --help or --version, 2 for a wrong one.
+int take_argument(int argc, char** argv, int* i, CommandLine& line, FILE* out, FILE* err) {
+    const char* arg = argv[*i];
+    bool option = !line.options_end && arg[0] == '-';
+    if (option && (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0)) {
+        fputs(kUsage, out);
+        fputs(kHelp, out);
+        return 0;
     }
-    if (charts && charts_only) {
+    if (option && strcmp(arg, "--version") == 0) {
+        fputs("varlo-export " VARLO_VERSION "\n", out);
+        return 0;
+    }
+    if (option && strcmp(arg, "--") == 0) {
+        line.options_end = true;
+    } else if (option && strcmp(arg, "--data") == 0) {
+        if (*i + 1 == argc) {
+            fprintf(err, "varlo-export: option '--data' needs a folder\n%s", kTryHelp);
+            return 2;
+        }
+        line.data_dir = argv[++*i];
+    } else if (option && strcmp(arg, "--force") == 0) {
+        line.options.force = true;
+    } else if (option && strcmp(arg, "--charts") == 0) {
+        line.charts = true;
+    } else if (option && strcmp(arg, "--charts-only") == 0) {
+        line.charts_only = true;
+    } else if (option && strcmp(arg, "--html") == 0) {
+        line.options.html = true;
+    } else if (option && strcmp(arg, "--watch") == 0) {
+        line.watch = true;
+    } else if (option && strcmp(arg, "--title") == 0) {
+        if (*i + 1 == argc || !club_name(argv[*i + 1])) {
+            fprintf(err,
+                    "varlo-export: option '--title' needs the club's name, 1 to 80 "
+                    "characters of UTF-8 without control characters\n%s",
+                    kTryHelp);
+            return 2;
+        }
+        line.options.title = argv[++*i];
+    } else if (option) {
+        fprintf(err, "varlo-export: unknown option %s\n%s", shown_bytes(arg).c_str(), kTryHelp);
+        return 2;
+    } else if (line.options.out_dir_given) {
+        fprintf(err, "varlo-export: unexpected argument %s\n%s", shown_bytes(arg).c_str(),
+                kTryHelp);
+        return 2;
+    } else {
+        line.options.out_dir = arg;
+        line.options.out_dir_given = true;
+    }
+    return kGoOn;
+}
+
+// Reads the whole command line. Returns kGoOn, or the status to end with at once.
+int read_command_line(int argc, char** argv, CommandLine& line, FILE* out, FILE* err) {
+    for (int i = 1; i < argc; ++i)
+        if (int status = take_argument(argc, argv, &i, line, out, err); status != kGoOn)
+            return status;
+    if (line.charts && line.charts_only) {
         fprintf(err, "varlo-export: '--charts' and '--charts-only' exclude each other\n%s",
                 kTryHelp);
         return 2;
     }
-    options.charts = charts || charts_only;
-    options.csv = !charts_only;
-    // DIRECTORY named on the command line is the user's, from where the command runs; only
-    // the default "export" lies in the data folder.
-    std::string out_dir;
-    if (data_dir != nullptr && options.out_dir_given && options.out_dir[0] != '/') {
-        char here[4096];
-        if (current_folder(here, sizeof here)) {
-            out_dir = std::string(here) + "/" + options.out_dir;
-            options.out_dir = out_dir.c_str();
-        }
+    line.options.charts = line.charts || line.charts_only;
+    line.options.csv = !line.charts_only;
+    return kGoOn;
+}
+
+// DIRECTORY named on the command line is the user's, from where the command runs; only
+// the default "export" lies in the data folder.
+void place_out_dir(CommandLine& line) {
+    if (line.data_dir == nullptr || !line.options.out_dir_given || line.options.out_dir[0] == '/')
+        return;
+    char here[4096];
+    if (current_folder(here, sizeof here)) {
+        line.out_dir = std::string(here) + "/" + line.options.out_dir;
+        line.options.out_dir = line.out_dir.c_str();
     }
-    // The watch follows the data folder by the name it was given (a link is not resolved),
-    // made absolute from where the command runs.
+}
+
+// The watch follows the data folder by the name it was given (a link is not resolved),
+// made absolute from where the command runs; "" when the current folder has no name.
+std::string watched_folder(const char* data_dir) {
     std::string folder = data_dir != nullptr ? data_dir : "";
     if (folder.empty() || folder[0] != '/') {
         char here[4096];
         folder = current_folder(here, sizeof here) ? here + ("/" + folder) : "";
     }
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    if (int error = data_dir != nullptr ? enter_folder(data_dir) : 0) {
+    return folder;
+}
+
+}  // namespace
+
+int export_command(int argc, char** argv, FILE* out, FILE* err) {
+    CommandLine line;
+    if (int status = read_command_line(argc, argv, line, out, err); status != kGoOn) return status;
+    place_out_dir(line);
+    std::string folder = watched_folder(line.data_dir);
+    if (int error = line.data_dir != nullptr ? enter_folder(line.data_dir) : 0) {
         fprintf(err, "varlo-export: cannot use the data folder '%s': %s\n",
-                shown_bytes(data_dir).c_str(), strerror(error));
-        return watch ? kWatchCannotStart : 1;
+                shown_bytes(line.data_dir).c_str(), strerror(error));
+        return line.watch ? kWatchCannotStart : 1;
     }
-    if (watch) {
+    if (line.watch) {
         if (folder.empty()) {
             fprintf(err, "varlo-export: cannot name the data folder: %s\n", strerror(errno));
             return kWatchCannotStart;
         }
-        options.replace_own = true;
-        return watch_and_export(options, folder.c_str(), err);
+        line.options.replace_own = true;
+        return watch_and_export(line.options, folder.c_str(), err);
     }
-    return export_book(options, err) == 0 ? 0 : 1;
+    return export_book(line.options, err) == 0 ? 0 : 1;
 }
