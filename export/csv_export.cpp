@@ -680,6 +680,45 @@ int export_ended(const Exporter& ex, int book_problems) {
     return ex.problems;
 }
 
+// Opens the export folder, or tells why it cannot be used. The default folder, inside the
+// data folder, is never followed out of it through a link; a folder named on the command
+// line is the user's choice.
+bool open_export_folder(Exporter& ex, ExportFolder& folder) {
+    const ExportOptions& options = ex.options;
+    if (folder.open(options.out_dir, options.out_dir_given)) return true;
+    if (errno == ELOOP && !options.out_dir_given)
+        ex.problem(options.out_dir,
+                   "is a link, not followed (name it on the command line to write there)");
+    else if (errno == ENOENT && ExportFolder::dangling_link(options.out_dir))
+        ex.problem(options.out_dir, "is a link whose target is missing");
+    else
+        ex.problem(options.out_dir, strerror(errno));
+    return false;
+}
+
+// Reads every data file from one moment: a save in progress ends first, and the next waits
+// until all are read. False when nothing was read: the end was asked, or a save did not end
+// within the limit (told).
+bool read_book(Exporter& ex) {
+    std::string what = "a save in '" + data_folder() + "' to end";
+    FolderRead reading(what.c_str());
+    if (!reading.ok()) {
+        if (ex.end_asked()) return false;
+        char limit[32];
+        snprintf(limit, sizeof limit, "%g s", wait_limits.lock_ms / 1000.0);
+        ex.problem(data_folder(),
+                   std::string("a save did not end within ") + limit + ", nothing exported");
+        return false;
+    }
+    const ExportOptions& options = ex.options;
+    if (options.reading != nullptr) options.reading();
+    ex.gap = book_gap();
+    if (ex.gap.empty() && (options.csv || options.html)) read_courses(ex);
+    if (ex.gap.empty()) export_players(ex);
+    if (ex.gap.empty() && (options.csv || options.html)) export_courses(ex);
+    return true;
+}
+
 }  // namespace
 
 int export_book(const ExportOptions& options, FILE* report) {
@@ -693,38 +732,9 @@ int export_book(const ExportOptions& options, FILE* report) {
     Exporter ex{options, report};
     ReportWaits waits(report, options.stop_asked);
     ExportFolder folder;
-    // The default folder, inside the data folder, is never followed out of it through a
-    // link; a folder named on the command line is the user's choice.
-    if (!folder.open(options.out_dir, options.out_dir_given)) {
-        if (errno == ELOOP && !options.out_dir_given)
-            ex.problem(options.out_dir,
-                       "is a link, not followed (name it on the command line to write there)");
-        else if (errno == ENOENT && ExportFolder::dangling_link(options.out_dir))
-            ex.problem(options.out_dir, "is a link whose target is missing");
-        else
-            ex.problem(options.out_dir, strerror(errno));
-        return export_ended(ex, 0);
-    }
+    if (!open_export_folder(ex, folder)) return export_ended(ex, 0);
     ex.owned.load(folder, options.out_dir, report);
-    {
-        // Every data file is read from one moment: a save in progress ends first, and the
-        // next waits until all are read.
-        std::string what = "a save in '" + data_folder() + "' to end";
-        FolderRead reading(what.c_str());
-        if (!reading.ok()) {
-            if (ex.end_asked()) return export_ended(ex, 0);
-            char limit[32];
-            snprintf(limit, sizeof limit, "%g s", wait_limits.lock_ms / 1000.0);
-            ex.problem(data_folder(),
-                       std::string("a save did not end within ") + limit + ", nothing exported");
-            return export_ended(ex, 0);
-        }
-        if (options.reading != nullptr) options.reading();
-        ex.gap = book_gap();
-        if (ex.gap.empty() && (options.csv || options.html)) read_courses(ex);
-        if (ex.gap.empty()) export_players(ex);
-        if (ex.gap.empty() && (options.csv || options.html)) export_courses(ex);
-    }
+    if (!read_book(ex)) return export_ended(ex, 0);
     // A book being removed or copied file by file is never exported as a smaller one.
     if (!ex.gap.empty()) {
         ex.problem(data_folder(), ex.gap + ": the book is not whole, the export is kept as it is");
