@@ -97,6 +97,12 @@ std::string shown(std::string_view utf8) {
     return out;
 }
 
+// The name of the player in slot as a message shows it.
+std::string shown_player(int player_slot) {
+    std::string_view name = player_name(player_slot);
+    return shown(stored_text(name.data(), name.size()));
+}
+
 void problem_at(const ImportFile& file, int line, const std::string& why) {
     if (state.problems++ < kToldProblems)
         fprintf(state.err, "%s:%d: %s\n", shown(file.path).c_str(), line, why.c_str());
@@ -1205,45 +1211,39 @@ std::string listed(const std::vector<std::string>& names) {
     return out;
 }
 
-// Writes what changed, all or nothing: every file written and synced as a temporary first,
-// the course records, the books, the directory and the names; then the renames. False when
-// anything failed; what was saved and what was not is told.
-bool write_book(FILE* err) {
-    FolderWrite writing;
-    if (!writing.ok()) {
-        fprintf(err, "varlo-import: %s, nothing written\n", file_problem(writing.error()));
-        return false;
-    }
-    std::vector<NewFile> files;
+// Bytes of a record or a table, as a file's new contents.
+template <typename T>
+std::string bytes_of(const T& image) {
+    return std::string(reinterpret_cast<const char*>(&image), sizeof image);
+}
+
+// The files the import changed, with their new contents: the course records, the books, the
+// directory and the names. False (told) when a player's score file cannot be named.
+bool changed_files(std::vector<NewFile>& files, FILE* err) {
     if (state.records_changed)
-        files.push_back(
-            NewFile{kCourseRecordsFile,
-                    std::string(reinterpret_cast<const char*>(state.records), sizeof state.records),
-                    NameMatch::kAnyCase});
+        files.push_back(NewFile{kCourseRecordsFile, bytes_of(state.records), NameMatch::kAnyCase});
     for (int player_slot = 0; player_slot < kPlayers; ++player_slot) {
         if (!state.changed[player_slot]) continue;
         char name[kMaxFileName];
         if (!score_file_on_disk(player_slot, name, sizeof name)) {
             fprintf(err, "varlo-import: %s: cannot name a score file, nothing written\n",
-                    shown(stored_text(players().names[player_slot], 8)).c_str());
+                    shown_player(player_slot).c_str());
             return false;
         }
-        files.push_back(NewFile{name,
-                                std::string(reinterpret_cast<const char*>(state.books[player_slot]),
-                                            sizeof state.books[player_slot]),
-                                NameMatch::kExact});
+        files.push_back(NewFile{name, bytes_of(state.books[player_slot]), NameMatch::kExact});
     }
-    if (state.directory_changed) {
-        CourseDirectoryImage image = course_directory_image();
-        files.push_back(NewFile{kCourseDirectoryFile,
-                                std::string(reinterpret_cast<const char*>(&image), sizeof image),
-                                NameMatch::kAnyCase});
-    }
+    if (state.directory_changed)
+        files.push_back(
+            NewFile{kCourseDirectoryFile, bytes_of(course_directory_image()), NameMatch::kAnyCase});
     if (state.names_changed)
-        files.push_back(NewFile{kPlayerNamesFile,
-                                std::string(&players().names[0][0], sizeof players().names),
-                                NameMatch::kAnyCase});
-    std::vector<StagedFile> staged(files.size());
+        files.push_back(NewFile{kPlayerNamesFile, bytes_of(players().names), NameMatch::kAnyCase});
+    return true;
+}
+
+// Writes and syncs each file as a temporary beside it. False (told, every temporary
+// removed) when one fails.
+bool stage_files(const std::vector<NewFile>& files, std::vector<StagedFile>& staged, FILE* err) {
+    staged.resize(files.size());
     for (size_t i = 0; i < files.size(); ++i) {
         FileResult r = file_stage(files[i].name.c_str(), files[i].bytes.data(),
                                   files[i].bytes.size(), staged[i], files[i].match);
@@ -1254,12 +1254,12 @@ bool write_book(FILE* err) {
             return false;
         }
     }
-    // The journal first: a crash between two renames is finished by the next start.
-    if (int error = journal_begin(staged.data(), staged.size())) {
-        for (StagedFile& f : staged) file_discard(f);
-        fprintf(err, "varlo-import: %s: %s, nothing written\n", kJournalFile, file_problem(error));
-        return false;
-    }
+    return true;
+}
+
+// Renames every temporary over its file, then ends the journal. False when a rename failed:
+// what was saved and what was not is told.
+bool commit_files(std::vector<StagedFile>& staged, FILE* err) {
     std::vector<std::string> saved;
     for (size_t i = 0; i < staged.size(); ++i) {
         FileResult r = file_commit(staged[i]);
@@ -1281,6 +1281,27 @@ bool write_book(FILE* err) {
     }
     journal_end();
     return true;
+}
+
+// Writes what changed, all or nothing: every file written and synced as a temporary first,
+// then the journal, then the renames. False when anything failed; what was saved and what
+// was not is told.
+bool write_book(FILE* err) {
+    FolderWrite writing;
+    if (!writing.ok()) {
+        fprintf(err, "varlo-import: %s, nothing written\n", file_problem(writing.error()));
+        return false;
+    }
+    std::vector<NewFile> files;
+    std::vector<StagedFile> staged;
+    if (!changed_files(files, err) || !stage_files(files, staged, err)) return false;
+    // The journal first: a crash between two renames is finished by the next start.
+    if (int error = journal_begin(staged.data(), staged.size())) {
+        for (StagedFile& f : staged) file_discard(f);
+        fprintf(err, "varlo-import: %s: %s, nothing written\n", kJournalFile, file_problem(error));
+        return false;
+    }
+    return commit_files(staged, err);
 }
 
 // Tells what the look for a journal at the start found: one line.
@@ -1305,13 +1326,17 @@ void tell_journal(FILE* err) {
     }
 }
 
+// Each file's columns, as read from its header.
+void tell_columns(const std::vector<Parsed>& parsed, FILE* out) {
+    for (const Parsed& p : parsed)
+        if (p.file != nullptr)
+            for (const std::string& l : column_lines(p)) fprintf(out, "%s\n", l.c_str());
+}
+
 void report(const ImportOptions& options, const std::vector<Parsed>& parsed,
             const std::vector<std::string>& kept, FILE* out) {
     // A dry run told the columns before it read the rows.
-    if (!options.dry_run)
-        for (const Parsed& p : parsed)
-            if (p.file != nullptr)
-                for (const std::string& l : column_lines(p)) fprintf(out, "%s\n", l.c_str());
+    if (!options.dry_run) tell_columns(parsed, out);
     for (const std::string& k : kept) fprintf(out, "%s\n", k.c_str());
     for (const std::string& n : book_notes) fprintf(out, "%s\n", n.c_str());
     if (state.courses_kept > kToldProblems)
@@ -1322,7 +1347,7 @@ void report(const ImportOptions& options, const std::vector<Parsed>& parsed,
     for (int player_slot = 0; player_slot < kPlayers; ++player_slot) {
         if (state.added[player_slot] == 0 && state.skipped[player_slot] == 0) continue;
         fprintf(out, "%s: %s %s, %d skipped as already in the book\n",
-                shown(stored_text(players().names[player_slot], 8)).c_str(),
+                shown_player(player_slot).c_str(),
                 counted(state.added[player_slot], "game").c_str(), added,
                 state.skipped[player_slot]);
         games += state.added[player_slot], skipped += state.skipped[player_slot];
@@ -1334,10 +1359,8 @@ void report(const ImportOptions& options, const std::vector<Parsed>& parsed,
     if (options.dry_run) fputs("dry run: nothing written\n", out);
 }
 
-}  // namespace
-
-int import_book(const ImportOptions& options, const std::vector<ImportFile>& files, FILE* out,
-                FILE* err) {
+// A new run: nothing of an earlier one (a test runs many) is left.
+void start_run(const ImportOptions& options, FILE* err) {
     reset_state();
     state.err = err;
     state.next_year = options.dates.next_year;
@@ -1346,60 +1369,86 @@ int import_book(const ImportOptions& options, const std::vector<ImportFile>& fil
     book_notes.clear();
     forget_read_files();
     forget_unread_files();
-    if (claim_folder() == FolderAccess::kReadOnly) {
-        // Another copy holds the folder ("alice on pc7 holds this folder ..."), or the folder
-        // may not be held at all (a read-only one): only the first is ended by closing VARLO.
-        const char* why = folder_refusal();
-        if (folder_holder_runs("varlo-import"))
-            fputs("varlo-import: another varlo-import holds this folder, nothing written\n", err);
-        else
-            fprintf(err, "varlo-import: %s: %s\n", shown_bytes(why).c_str(),
-                    strstr(why, " holds ") ? "close VARLO first" : "nothing written");
-        release_folder();
-        return 1;
-    }
-    // Temporaries a killed import or copy left behind go first, as the program's holder does.
-    remove_stale_temporaries();
-    tell_journal(err);
+}
+
+// Holds the folder for the run; false (told, the folder let go) when it cannot be held.
+bool hold_folder(FILE* err) {
+    if (claim_folder() != FolderAccess::kReadOnly) return true;
+    // Another copy holds the folder ("alice on pc7 holds this folder ..."), or the folder
+    // may not be held at all (a read-only one): only the first is ended by closing VARLO.
+    const char* why = folder_refusal();
+    if (folder_holder_runs("varlo-import"))
+        fputs("varlo-import: another varlo-import holds this folder, nothing written\n", err);
+    else
+        fprintf(err, "varlo-import: %s: %s\n", shown_bytes(why).c_str(),
+                strstr(why, " holds ") ? "close VARLO first" : "nothing written");
+    release_folder();
+    return false;
+}
+
+// Reads the names, the directory and the course records; false (told) when one is there but
+// cannot be read.
+bool load_book(FILE* err) {
     blank_names();
     FileResult names = load_player_names();
     FileRead places = file_read(kCourseRecordsFile, state.records, sizeof state.records);
-    if (!names.ok() || places.state == FileState::kUnusable) {
-        FileResult r = names.ok() ? file_result(kCourseRecordsFile, places.error) : names;
-        fprintf(err, "varlo-import: %s: %s, nothing written\n", shown_bytes(r.file).c_str(),
-                file_problem(r.error));
-        release_folder();
-        return 1;
-    }
-    std::vector<Parsed> parsed(files.size());
-    for (size_t i = 0; i < files.size(); ++i)
-        if (!parse(files[i], options, err, parsed[i])) parsed[i].file = nullptr;
-    if (options.dry_run)
-        for (const Parsed& p : parsed)
-            if (p.file != nullptr)
-                for (const std::string& l : column_lines(p)) fprintf(out, "%s\n", l.c_str());
-    // Courses first, then rosters, then games, so the games find both.
-    std::vector<std::string> kept;
+    if (names.ok() && places.state != FileState::kUnusable) return true;
+    FileResult r = names.ok() ? file_result(kCourseRecordsFile, places.error) : names;
+    fprintf(err, "varlo-import: %s: %s, nothing written\n", shown_bytes(r.file).c_str(),
+            file_problem(r.error));
+    return false;
+}
+
+// Every file's rows into the tables: courses first, then rosters, then games, so the games
+// find both; then each player's games merged into the book.
+void import_files(const std::vector<Parsed>& parsed, const ImportOptions& options, FILE* out,
+                  FILE* err, std::vector<std::string>& kept) {
     bool keep_numbers = no_courses();
     for (FileKind kind : {FileKind::kCourses, FileKind::kRoster, FileKind::kGames})
         for (const Parsed& p : parsed)
             if (p.file != nullptr && p.kind == kind)
                 import_rows(p, options, err, out, keep_numbers, kept);
     for (int player_slot = 0; player_slot < kPlayers; ++player_slot) merge_games(player_slot);
+}
+
+// The run's end: the problems told and nothing written, or the book written and the report
+// given. Returns the exit status.
+int finish_run(const ImportOptions& options, const std::vector<Parsed>& parsed,
+               const std::vector<std::string>& kept, FILE* out, FILE* err) {
     if (state.warnings > kToldProblems)
         fprintf(err, "... and %d more warnings\n", state.warnings - kToldProblems);
-    int status = 0;
     if (state.problems > 0) {
         if (state.problems > kToldProblems)
             fprintf(err, "... and %d more problems\n", state.problems - kToldProblems);
         fprintf(err, "varlo-import: %d problem%s, nothing written\n", state.problems,
                 state.problems == 1 ? "" : "s");
-        status = 1;
-    } else if (!options.dry_run && !write_book(err)) {
-        status = 1;
-    } else {
-        report(options, parsed, kept, out);
+        return 1;
     }
+    if (!options.dry_run && !write_book(err)) return 1;
+    report(options, parsed, kept, out);
+    return 0;
+}
+
+}  // namespace
+
+int import_book(const ImportOptions& options, const std::vector<ImportFile>& files, FILE* out,
+                FILE* err) {
+    start_run(options, err);
+    if (!hold_folder(err)) return 1;
+    // Temporaries a killed import or copy left behind go first, as the program's holder does.
+    remove_stale_temporaries();
+    tell_journal(err);
+    if (!load_book(err)) {
+        release_folder();
+        return 1;
+    }
+    std::vector<Parsed> parsed(files.size());
+    for (size_t i = 0; i < files.size(); ++i)
+        if (!parse(files[i], options, err, parsed[i])) parsed[i].file = nullptr;
+    if (options.dry_run) tell_columns(parsed, out);
+    std::vector<std::string> kept;
+    import_files(parsed, options, out, err, kept);
+    int status = finish_run(options, parsed, kept, out, err);
     release_folder();
     return status;
 }
