@@ -166,8 +166,7 @@ int read_arguments(int argc, char** argv, CommandLine& line, FILE* out, FILE* er
 // Opens every file named; false (with the files closed and the reason told) when one cannot
 // be read. The files are opened before the data folder is entered, so their paths are the
 // user's.
-bool open_files(const std::vector<const char*>& paths, std::vector<ImportFile>& files,
-                FILE* err) {
+bool open_files(const std::vector<const char*>& paths, std::vector<ImportFile>& files, FILE* err) {
     for (const char* p : paths) {
         ImportFile f{p, -1, 0};
         int error = 0;

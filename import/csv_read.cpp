@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "records/field_messages.h"
 #include "text/cp437.h"
 
 namespace {
@@ -615,11 +616,11 @@ bool parse_map(std::string_view text, ColumnMap& out, std::string* why) {
             return true;
         }
     }
-    *why = "--map: '" + shown_bytes(std::string(text.substr(eq + 1))) +
-           "' is no field (player, date, isodate, course, strokes, holes, par, rating, "
-           "weather, hole1..hole18, slot, record, prorating, mensrating, womensrating, "
-           "yards1..yards18, par1..par18, hc1..hc18, gamesinuse, holenumber, line, none)";
-    return false;
+    return refuse(why, "--map: '" + shown_bytes(std::string(text.substr(eq + 1))) +
+                           "' is no field (player, date, isodate, course, strokes, holes, par, "
+                           "rating, weather, hole1..hole18, slot, record, prorating, mensrating, "
+                           "womensrating, yards1..yards18, par1..par18, hc1..hc18, gamesinuse, "
+                           "holenumber, line, none)");
 }
 
 namespace {

@@ -68,7 +68,7 @@ class CsvReader {
         size_t count = 0;             // cells begun
         size_t bytes = 0;             // what the kept cells cost, for kMaxRowBytes
         std::string* cell = nullptr;  // the cell being read; null for one not kept
-        bool fresh = true;   // nothing of the cell read yet: a quote here opens a quoted cell
+        bool fresh = true;    // nothing of the cell read yet: a quote here opens a quoted cell
         bool quoted = false;  // inside a quoted cell
         int line = 0;         // the line the row starts on
     };

@@ -288,12 +288,10 @@ bool number_cell(const Source& s, const std::string& text, const NumberField& f,
 bool text_field(const std::string& utf8, size_t width, const char* what, std::string& out,
                 std::string* why) {
     std::string reason;
-    if (!to_cp437(utf8, out, &reason)) {
-        *why = std::string(what) + " " + shown(utf8) + ": " + reason;
-        return false;
-    }
+    if (!to_cp437(utf8, out, &reason))
+        return refuse(why, std::string(what) + " " + shown(utf8) + ": " + reason);
     reason = text_refusal_words(out, width);
-    if (!reason.empty()) return *why = std::string(what) + " " + shown(utf8) + " " + reason, false;
+    if (!reason.empty()) return refuse(why, std::string(what) + " " + shown(utf8) + " " + reason);
     return true;
 }
 
@@ -391,11 +389,9 @@ std::vector<std::string> book_notes;
 bool book_of(int player_slot, std::string* why) {
     if (state.loaded[player_slot]) return true;
     FileResult r = load_file(player_slot);
-    if (!r.ok()) {
-        *why = "score file " + shown(stored_text(r.file, sizeof r.file)) + ": " +
-               file_problem(r.error);
-        return false;
-    }
+    if (!r.ok())
+        return refuse(why, "score file " + shown(stored_text(r.file, sizeof r.file)) + ": " +
+                               file_problem(r.error));
     memcpy(state.books[player_slot], book().lines, sizeof book().lines);
     state.loaded[player_slot] = true;
     PlayerGames& p = player_games[player_slot];
@@ -441,7 +437,7 @@ bool pend_game(int player_slot, const GameLine& g, int line, long order, std::st
     if (p.full) return true;  // told once
     if (p.pending.size() >= p.book.size() + room_for(p)) {
         p.full = true;
-        return *why = passes_120(player_slot), false;
+        return refuse(why, passes_120(player_slot));
     }
     p.pending.push_back(Pending{g, game_key(g, state.next_year), line, order});
     return true;
@@ -467,7 +463,7 @@ void warn_if_unlikely(const Source& s, int line, const GameLine& g) {
 // the sheet stored so), imported as the book held it with a warning.
 bool contradiction(const Source& s, int line, const Columns& c, const std::string& what,
                    std::string* why) {
-    if (c.of[kLine] < 0) return *why = what, false;
+    if (c.of[kLine] < 0) return refuse(why, what);
     warning(s, line, what + "; imported as the book held it");
     return true;
 }
@@ -477,14 +473,14 @@ bool game_player(const std::vector<std::string>& row, const Columns& c,
                  const std::string& file_player, std::string& name, std::string* why) {
     std::string player = as_text(cell(row, c, kPlayer));
     if (player.empty() && c.of[kPlayer] >= 0 && file_player.empty())
-        return *why = "the Player cell is empty", false;
+        return refuse(why, "the Player cell is empty");
     if (player.empty()) player = file_player;
     if (player.empty())
-        return *why = "no player (no player column, and the file is not named NAME-games.csv)",
-               false;
-    if (!to_cp437(player, name, why)) return *why = "player " + shown(player) + ": " + *why, false;
+        return refuse(why,
+                      "no player (no player column, and the file is not named NAME-games.csv)");
+    if (!to_cp437(player, name, why)) return refuse(why, "player " + shown(player) + ": " + *why);
     std::string refusal = player_name_refusal_words(name);
-    if (!refusal.empty()) return *why = "player " + shown(player) + " " + refusal, false;
+    if (!refusal.empty()) return refuse(why, "player " + shown(player) + " " + refusal);
     return true;
 }
 
@@ -499,7 +495,7 @@ bool game_date(const Source& s, const std::vector<std::string>& row, const Colum
     }
     int date_field = cell(row, c, kDate).empty() ? kIsoDate : kDate;
     std::string date_text = cell(row, c, date_field);
-    if (date_text.empty()) return *why = "the Date cell is empty", false;
+    if (date_text.empty()) return refuse(why, "the Date cell is empty");
     ReadDate read;
     if (!read_date_form(date_text, shown(date_text), s.options.dates, &read, why)) return false;
     // A date of the sheet's own form is stored as written, with the blanks typed before it.
@@ -514,11 +510,11 @@ bool game_place(const Source& s, const std::vector<std::string>& row, const Colu
                 std::string* why) {
     std::string course_text = as_text(cell(row, c, kCourse)), course;
     // The sheet may store a game with no place: the export's own rows bring one back.
-    if (course_text.empty() && c.of[kLine] < 0) return *why = "the Course cell is empty", false;
+    if (course_text.empty() && c.of[kLine] < 0) return refuse(why, "the Course cell is empty");
     if (!to_cp437(course_text, course, why))
-        return *why = "course " + shown(course_text) + ": " + *why, false;
+        return refuse(why, "course " + shown(course_text) + ": " + *why);
     std::string refusal = course_text.empty() ? "" : course_name_refusal_words(course);
-    if (!refusal.empty()) return *why = "course " + shown(course_text) + " " + refusal, false;
+    if (!refusal.empty()) return refuse(why, "course " + shown(course_text) + " " + refusal);
     CourseRecord record;
     blank_course(record);
     int slot = course_text.empty() ? -1 : find_course(course);
@@ -542,11 +538,10 @@ bool game_place(const Source& s, const std::vector<std::string>& row, const Colu
     else if (!rating.empty() && !number_cell(s, rating, kSheetRating, &g.rating, why))
         return false;
     if (slot < 0 && par.empty())
-        return *why = "unknown course " + shown(course_text) + " without a par", false;
+        return refuse(why, "unknown course " + shown(course_text) + " without a par");
     if (slot < 0 && rating.empty())
-        return *why = "unknown course " + shown(course_text) +
-                      " without a rating (a Rating column gives it, 0 for none)",
-               false;
+        return refuse(why, "unknown course " + shown(course_text) +
+                               " without a rating (a Rating column gives it, 0 for none)");
     return true;
 }
 
@@ -591,9 +586,9 @@ bool game_strokes(const Source& s, int line, const std::vector<std::string>& row
     } else if (hole_sum > 0) {
         strokes = std::to_string(hole_sum);
         if (!field_value(kSheetStrokes, strokes, strokes, &g.strokes, why))
-            return *why = "the holes' " + *why, false;
+            return refuse(why, "the holes' " + *why);
     } else {
-        return *why = "no strokes", false;
+        return refuse(why, "no strokes");
     }
     if (float(filled) > g.holes_played &&
         !contradiction(s, line, c,
@@ -602,8 +597,7 @@ bool game_strokes(const Source& s, int line, const std::vector<std::string>& row
                        why))
         return false;
     if (!(g.strokes > 3))
-        return *why = "strokes " + strokes + ": a game of 3 strokes or fewer is never scored",
-               false;
+        return refuse(why, "strokes " + strokes + ": a game of 3 strokes or fewer is never scored");
     if (g.strokes < g.holes_played &&
         !contradiction(s, line, c,
                        "strokes " + strokes + " over " + number_text(g.holes_played) +
@@ -637,7 +631,7 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
         std::string number = cell(row, c, kLine);
         int n = 0;
         if (!read_int(number, &n) || n < 1 || n > kGameLines)
-            return *why = "line " + shown(number) + " is no line of a book (1 to 120)", false;
+            return refuse(why, "line " + shown(number) + " is no line of a book (1 to 120)");
         order = n;
     }
     return pend_game(player_slot, g, line, order, why);
@@ -815,7 +809,7 @@ bool course_record(const Source& s, const std::vector<std::string>& row, const C
     if (!par.empty()) {
         // The card's total par is the sum of its holes'; a file may give it without them.
         if (!read_int(par, &given) || given < 0 || given > 18 * 99)
-            return *why = "par " + shown(par) + ": the card's total par is 0 to 1782", false;
+            return refuse(why, "par " + shown(par) + ": the card's total par is 0 to 1782");
         rec.total_par = int16_t(given);
     }
     return true;
@@ -1039,16 +1033,16 @@ bool add_hole_row(const Source& s, int line, const std::vector<std::string>& row
     if (key.empty()) return false;
     std::string hole_text = cell(row, c, kHoleNumber);
     int hole = 0;
-    if (hole_text.empty()) return *why = "no hole number", false;
+    if (hole_text.empty()) return refuse(why, "no hole number");
     if (!read_int(hole_text, &hole) || hole < 1 || hole > kHoles)
-        return *why = "hole " + shown(hole_text) + " is not 1 to 18", false;
+        return refuse(why, "hole " + shown(hole_text) + " is not 1 to 18");
     auto found = r.index.find(key);
     if (found == r.index.end()) {
         // No more rounds than the books could take are kept, however long the file.
         if (r.rounds.size() >= size_t(kPlayers) * kGameLines) {
             if (r.too_many) return true;
             r.too_many = true;
-            return *why = "more rounds than 40 books of 120 games hold", false;
+            return refuse(why, "more rounds than 40 books of 120 games hold");
         }
         found = r.index.emplace(key, r.rounds.size()).first;
         r.rounds.emplace_back();
@@ -1057,10 +1051,9 @@ bool add_hole_row(const Source& s, int line, const std::vector<std::string>& row
     }
     Round& round = r.rounds[found->second];
     if (round.hole_line[hole] != 0)
-        return *why = "hole " + std::to_string(hole) + " of the round of line " +
-                      std::to_string(round.line) + " again (line " +
-                      std::to_string(round.hole_line[hole]) + " gave it)",
-               false;
+        return refuse(why, "hole " + std::to_string(hole) + " of the round of line " +
+                               std::to_string(round.line) + " again (line " +
+                               std::to_string(round.hole_line[hole]) + " gave it)");
     round.hole_line[hole] = line;
     std::string strokes = hole_strokes_text(cell(row, c, kStrokes)), par = cell(row, c, kPar);
     std::string what = "strokes on hole " + std::to_string(hole);
