@@ -22,7 +22,6 @@
 #include "records/stored_date.h"
 #include "storage/files.h"
 #include "storage/folder_lock.h"
-#include "text/cp437.h"
 #include "text/shown_text.h"
 
 namespace {
@@ -124,12 +123,19 @@ std::string number_text(float v) {
     return std::string(text, r.ptr);
 }
 
-// Blank-padded to width bytes, then a zero byte, as the sheet and the cards store texts.
-void padded(char* out, size_t width, const std::string& text) {
-    memset(out, ' ', width);
-    memcpy(out, text.data(), text.size() < width ? text.size() : width);
-    out[width] = '\0';
+// Blank-padded to the field's width, then a zero byte, as the sheet and the cards store
+// texts.
+template <size_t N>
+void padded(char (&out)[N], const std::string& text) {
+    constexpr size_t kWidth = N - 1;
+    memset(out, ' ', kWidth);
+    memcpy(out, text.data(), text.size() < kWidth ? text.size() : kWidth);
+    out[kWidth] = '\0';
 }
+
+// Characters a game line's date and weather hold: the field less its zero byte.
+constexpr size_t kDateWidth = sizeof GameLine::date - 1;
+constexpr size_t kWeatherWidth = sizeof GameLine::weather - 1;
 
 // The blanks a cell's value is trimmed of: spaces, TABs and the no-break spaces a
 // spreadsheet leaves (U+00A0, U+202F).
@@ -174,7 +180,9 @@ bool same_name(const char* stored, size_t size, const std::string& name) {
 int find_course(const std::string& name) {
     int found = -1;
     for (int i = 0; i < kCourses; ++i)
-        if (courses().names[i][0] != ' ' && same_name(courses().names[i], 15, name)) found = i;
+        if (courses().names[i][0] != ' ' &&
+            same_name(courses().names[i], sizeof courses().names[i], name))
+            found = i;
     return found;
 }
 
@@ -234,12 +242,7 @@ std::string player_of_file(const std::string& path) {
         if (!score_file_name(player_slot, file, sizeof file)) continue;
         std::string name(player_name(player_slot));
         if (strcasecmp(csv_stem(name).c_str(), stem.c_str()) != 0 || ++k != number) continue;
-        std::string utf8;
-        for (char b : name) {
-            char u[3];
-            utf8.append(u, cp437_utf8(static_cast<unsigned char>(b), u));
-        }
-        return utf8;
+        return stored_text(name.data(), name.size());
     }
     return stem;
 }
@@ -250,8 +253,8 @@ int slot_for_player(const std::string& name, std::string* why) {
     if (player_slot >= 0) return player_slot;
     for (int i = 0; i < kPlayers; ++i) {
         if (players().names[i][0] != ' ') continue;
-        char stored[9];
-        padded(stored, 8, name);
+        char stored[kPlayerNameLength + 1];
+        padded_player_name(name, stored);
         set_player_name(i, stored);
         state.names_changed = true;
         return i;
@@ -426,8 +429,7 @@ size_t room_for(const PlayerGames& p) {
 }
 
 std::string passes_120(int player_slot) {
-    return "the book of " + shown(stored_text(players().names[player_slot], 8)) +
-           " would pass 120 games";
+    return "the book of " + shown_player(player_slot) + " would pass 120 games";
 }
 
 // Keeps a game of the file being read until its end. However long the file, no more are
@@ -491,7 +493,7 @@ bool game_date(const Source& s, const std::vector<std::string>& row, const Colum
     // it goes back as written.
     if (c.of[kLine] >= 0 && c.of[kIsoDate] >= 0 && cell(row, c, kIsoDate).empty()) {
         *day = -1;
-        return text_field(text_cell(row, c, kDate), 12, "date", date, why);
+        return text_field(text_cell(row, c, kDate), kDateWidth, "date", date, why);
     }
     int date_field = cell(row, c, kDate).empty() ? kIsoDate : kDate;
     std::string date_text = cell(row, c, date_field);
@@ -500,7 +502,7 @@ bool game_date(const Source& s, const std::vector<std::string>& row, const Colum
     if (!read_date_form(date_text, shown(date_text), s.options.dates, &read, why)) return false;
     // A date of the sheet's own form is stored as written, with the blanks typed before it.
     std::string written = text_cell(row, c, date_field);
-    date = read.sheet_form && written.size() <= 12 ? written : book_date_text(read.day);
+    date = read.sheet_form && written.size() <= kDateWidth ? written : book_date_text(read.day);
     *day = day_number(read.day);
     return true;
 }
@@ -525,7 +527,7 @@ bool game_place(const Source& s, const std::vector<std::string>& row, const Colu
         g.par = record.total_par;
         g.rating = record.ratings[1];
     } else {
-        padded(g.place, 14, course);
+        padded(g.place, course);
     }
     std::string par = cell(row, c, kPar), rating = cell(row, c, kRating);
     // A par the picker set from the course's card is taken as the sheet holds it.
@@ -615,11 +617,12 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
     long day = -1;
     if (!game_player(row, c, file_player, name, why) || !game_date(s, row, c, date, &day, why))
         return false;
-    if (!text_field(text_cell(row, c, kWeather), 15, "weather", weather, why)) return false;
+    if (!text_field(text_cell(row, c, kWeather), kWeatherWidth, "weather", weather, why))
+        return false;
     GameLine g;
     blank_game_line(g);
-    padded(g.date, 12, date);
-    padded(g.weather, 15, weather);
+    padded(g.date, date);
+    padded(g.weather, weather);
     if (!game_place(s, row, c, g, why) || !game_strokes(s, line, row, c, g, why)) return false;
 
     int player_slot = slot_for_player(name, why);
@@ -835,9 +838,10 @@ void import_course(const Source& s, int line, const std::vector<std::string>& ro
     if (slot >= 0) {
         if (!s.options.replace) {
             if (state.courses_kept++ < kToldProblems)
-                kept.push_back(shown(s.file.path) + ":" + std::to_string(line) + ": " +
-                               shown(stored_text(courses().names[slot], 15)) +
-                               " is already in the directory, left as it is");
+                kept.push_back(
+                    shown(s.file.path) + ":" + std::to_string(line) + ": " +
+                    shown(stored_text(courses().names[slot], sizeof courses().names[slot])) +
+                    " is already in the directory, left as it is");
             return;
         }
         memcpy(rec.name, courses().names[slot], sizeof rec.name);
@@ -870,10 +874,8 @@ void import_course(const Source& s, int line, const std::vector<std::string>& ro
         for (int k = slot; record < 0 && k < slot + kCourses; ++k)
             if (!record_used(k % kCourses)) record = k % kCourses;
     }
-    char stored[15];
-    padded(stored, 14, name);
-    set_course_entry(slot, stored, record);
-    padded(rec.name, 14, name);
+    padded(rec.name, name);
+    set_course_entry(slot, rec.name, record);
     state.records[record] = rec;
     state.records_changed = state.directory_changed = true;
     ++state.courses_added;
@@ -907,7 +909,7 @@ void import_roster(const Source& s, int line, const std::vector<std::string>& ro
     }
     if (players().names[slot - 1][0] != ' ') {
         // A roster of another book: its player takes the first free slot, as a course does.
-        std::string holder = shown(stored_text(players().names[slot - 1], 8));
+        std::string holder = shown_player(slot - 1);
         int free_slot = slot_for_player(name, &why);
         if (free_slot < 0) return problem(s, line, why);
         warning(s, line,
@@ -915,8 +917,8 @@ void import_roster(const Source& s, int line, const std::vector<std::string>& ro
                     std::to_string(free_slot + 1));
         return;
     }
-    char stored[9];
-    padded(stored, 8, name);
+    char stored[kPlayerNameLength + 1];
+    padded_player_name(name, stored);
     set_player_name(slot - 1, stored);
     state.names_changed = true;
 }
