@@ -34,8 +34,8 @@ class SheetEndToEnd : public ::testing::Test {
         bin_ = program_under_test();
         ASSERT_TRUE(server_.open("varlo-sheet"));
         dir_ = server_.dir();
-        ASSERT_TRUE(server_.new_session("main", dir_,
-                                        "LANG=C.UTF-8 LC_ALL=C.UTF-8 exec " + quote(bin_)));
+        ASSERT_TRUE(
+            server_.new_session("main", dir_, "LANG=C.UTF-8 LC_ALL=C.UTF-8 exec " + quote(bin_)));
         program_ = server_.program("main");
     }
     void TearDown() override { server_.close(); }

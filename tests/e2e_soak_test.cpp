@@ -31,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kParts = 4;
-constexpr int kKeys = 30000 / kParts;                // for one part's programs together
+constexpr int kKeys = 30000 / kParts;               // for one part's programs together
 constexpr auto kBudget = std::chrono::seconds(45);  // for sending one part's keys
 
 void sleep_ms(int ms) {
@@ -164,10 +164,10 @@ class SoakE2E : public ::testing::TestWithParam<int> {
             fs::create_directories(s.dir);
             seed_files(s.dir);
             // The pane's shell notes the program's pid, and its exit status once it has ended.
-            ASSERT_TRUE(server.new_session(
-                s.name, s.dir.string(),
-                "sh -c 'echo $$ > ../" + s.name + ".pid; exec env LANG=C.UTF-8 \"$0\"' " +
-                    quote(bin) + "; echo $? > ../" + s.name + ".status; sleep 600"));
+            ASSERT_TRUE(server.new_session(s.name, s.dir.string(),
+                                           "sh -c 'echo $$ > ../" + s.name +
+                                               ".pid; exec env LANG=C.UTF-8 \"$0\"' " + quote(bin) +
+                                               "; echo $? > ../" + s.name + ".status; sleep 600"));
             s.program = static_cast<pid_t>(atol(noted(s, ".pid").c_str()));
             ASSERT_GT(s.program, 0) << s.name << " did not start";
             s.tty = server.pane(s.name, "#{pane_tty}");

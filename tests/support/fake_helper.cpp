@@ -55,7 +55,7 @@ bool group_has_live_process(pid_t group) {
 
 bool process_group_gone(pid_t group) {
     if (group <= 0) return false;
-    for (int tries = 0; tries < 500; ++tries) {
+    for (int waited = 0; waited < kProgramEndMs; waited += 10) {
         while (waitpid(-1, nullptr, WNOHANG) > 0) {
         }
         if (!group_has_live_process(group)) return true;
