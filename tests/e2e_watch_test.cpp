@@ -327,8 +327,15 @@ TEST_F(WatchEndToEnd, AnExportEndedAtAnyMomentLeavesABoardTheNextWatchOwns) {
 TEST_F(WatchEndToEnd, AFailedExportIsTriedAgainWithoutASaveAndIdleIsAsleep) {
     start_watch();
     ASSERT_TRUE(logged("started, export written")) << log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The export's last steps (the helper reaped, the log written) may still wake it on a
+    // loaded machine: idle begins once a quarter second passes without a wake-up.
     long before = wakeups();
+    for (int i = 0; i < 40; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        const long now = wakeups();
+        if (now == before) break;
+        before = now;
+    }
     std::this_thread::sleep_for(std::chrono::seconds(3));
     EXPECT_EQ(wakeups() - before, 0);
     EXPECT_GE(before, 0);
