@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "import/import_book.h"
-#include "storage/files.h"
 #include "records/stored_date.h"
+#include "storage/files.h"
 
 // The project's version, from CMake's project(); set on this file's compile line.
 #ifndef VARLO_VERSION

@@ -307,9 +307,7 @@ bool CsvReader::take_utf16(const char* piece, size_t n) {
     raw_.append(piece, n);
     if (raw_.size() < 2) return true;
     first_piece_ = false;
-    utf16_ = raw_.compare(0, 2, "\xFF\xFE") == 0   ? 1
-             : raw_.compare(0, 2, "\xFE\xFF") == 0 ? 2
-                                                   : 0;
+    utf16_ = raw_.compare(0, 2, "\xFF\xFE") == 0 ? 1 : raw_.compare(0, 2, "\xFE\xFF") == 0 ? 2 : 0;
     std::string first = std::move(raw_);
     raw_.clear();
     if (utf16_ != 0) return append_utf16(first.data() + 2, first.size() - 2);
@@ -336,7 +334,8 @@ bool CsvReader::append_utf16(const char* piece, size_t n) {
     raw_.append(piece, n);
     size_t at = 0;
     auto unit = [&](size_t i) {
-        unsigned a = static_cast<unsigned char>(raw_[i]), b = static_cast<unsigned char>(raw_[i + 1]);
+        unsigned a = static_cast<unsigned char>(raw_[i]),
+                 b = static_cast<unsigned char>(raw_[i + 1]);
         return utf16_ == 1 ? b << 8 | a : a << 8 | b;
     };
     while (at + 2 <= raw_.size()) {
@@ -378,7 +377,7 @@ bool CsvReader::decide_separator() {
     separator_ = header.find(',') == std::string_view::npos
                      ? header.find(';') != std::string_view::npos    ? ';'
                        : header.find('\t') != std::string_view::npos ? '\t'
-                                                                      : ','
+                                                                     : ','
                      : ',';
     for (char separator : {',', ';', '\t'}) {
         int known = 0;
@@ -483,8 +482,9 @@ bool CsvReader::next(std::vector<std::string>& cells, int* line) {
             add(c);
         } else if (c == separator_) {
             if (keep_.empty() && bytes > kMaxRowBytes) {
-                error_ = "a row longer than 256 KiB: more cells than any file of games, courses "
-                         "or players has",
+                error_ =
+                    "a row longer than 256 KiB: more cells than any file of games, courses "
+                    "or players has",
                 error_line_ = row_line;
                 return false;
             }
@@ -626,13 +626,19 @@ bool any_game_field(const std::vector<std::string>& header, const std::vector<Co
                     bool (*wanted)(Field)) {
     return any_field(FileKind::kGames, header, maps, wanted);
 }
-bool a_date(Field f) { return f == kDate || f == kIsoDate; }
-bool some_strokes(Field f) { return f == kStrokes || (f >= kHoleStrokes && f < kSlot); }
+bool a_date(Field f) {
+    return f == kDate || f == kIsoDate;
+}
+bool some_strokes(Field f) {
+    return f == kStrokes || (f >= kHoleStrokes && f < kSlot);
+}
 bool course_only(Field f) {
     return f == kRecord || f == kProRating || f == kMensRating || f == kWomensRating ||
            (f >= kHoleYards && f < kGamesInUse);
 }
-bool roster_only(Field f) { return f == kSlot || f == kGamesInUse; }
+bool roster_only(Field f) {
+    return f == kSlot || f == kGamesInUse;
+}
 
 }  // namespace
 

@@ -74,10 +74,10 @@ class CsvReader {
     // UTF-8 being checked: continuation bytes still due, the character so far, its least.
     int utf8_due_ = 0;
     long utf8_code_ = 0, utf8_least_ = 0;
-    int utf16_ = 0;           // a UTF-16 file told by its BOM: 1 little-endian, 2 big-endian
+    int utf16_ = 0;            // a UTF-16 file told by its BOM: 1 little-endian, 2 big-endian
     bool first_piece_ = true;  // no byte read yet: a UTF-16 BOM may come
-    std::string raw_;         // UTF-16 bytes of a character not yet whole
-    std::vector<bool> keep_;  // the columns kept; empty: every one
+    std::string raw_;          // UTF-16 bytes of a character not yet whole
+    std::vector<bool> keep_;   // the columns kept; empty: every one
     int cut_ = -1;
     bool row_text_ = false;
 };

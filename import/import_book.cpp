@@ -168,8 +168,7 @@ bool same_name(const char* stored, size_t size, const std::string& name) {
 int find_course(const std::string& name) {
     int found = -1;
     for (int i = 0; i < kCourses; ++i)
-        if (courses().names[i][0] != ' ' && same_name(courses().names[i], 15, name))
-            found = i;
+        if (courses().names[i][0] != ' ' && same_name(courses().names[i], 15, name)) found = i;
     return found;
 }
 
@@ -505,8 +504,8 @@ bool game_date(const Source& s, const std::vector<std::string>& row, const Colum
 }
 
 // The course of a row, with the par and rating of its card unless the row gives them.
-bool game_place(const Source& s, const std::vector<std::string>& row, const Columns& c,
-                GameLine& g, std::string* why) {
+bool game_place(const Source& s, const std::vector<std::string>& row, const Columns& c, GameLine& g,
+                std::string* why) {
     std::string course_text = as_text(cell(row, c, kCourse)), course;
     // The sheet may store a game with no place: the export's own rows bring one back.
     if (course_text.empty() && c.of[kLine] < 0) return *why = "the Course cell is empty", false;
@@ -546,8 +545,8 @@ bool game_place(const Source& s, const std::vector<std::string>& row, const Colu
 }
 
 // The strokes of each hole; the holes with strokes in *filled and their sum in *sum.
-bool game_holes(const Source& s, const std::vector<std::string>& row, const Columns& c,
-                GameLine& g, int* filled, int* sum, std::string* why) {
+bool game_holes(const Source& s, const std::vector<std::string>& row, const Columns& c, GameLine& g,
+                int* filled, int* sum, std::string* why) {
     *filled = *sum = 0;
     for (int h = 1; h <= kHoles; ++h) {
         std::string text = hole_strokes_text(cell(row, c, kHoleStrokes + h - 1));
@@ -565,8 +564,8 @@ bool game_holes(const Source& s, const std::vector<std::string>& row, const Colu
 
 // The holes, the holes played and the strokes, checked against each other and against
 // golf's limits.
-bool game_strokes(const Source& s, int line, const std::vector<std::string>& row,
-                  const Columns& c, GameLine& g, std::string* why) {
+bool game_strokes(const Source& s, int line, const std::vector<std::string>& row, const Columns& c,
+                  GameLine& g, std::string* why) {
     int hole_sum = 0, filled = 0;
     if (!game_holes(s, row, c, g, &filled, &hole_sum, why)) return false;
     // Without a count of holes played, the holes with strokes are the holes played: the
@@ -733,7 +732,7 @@ void settle_file(const Source& s) {
 void merge_games(int player_slot) {
     PlayerGames& p = player_games[player_slot];
     if (!state.changed[player_slot]) return;
-    const GameLine (&stored)[kGameLines] = state.books[player_slot];
+    const GameLine(&stored)[kGameLines] = state.books[player_slot];
     const std::vector<GameLine>& merged = p.lines;
     size_t first = 0;
     while (p.origin[first] < 0) ++first;
@@ -818,8 +817,7 @@ bool course_record(const Source& s, const std::vector<std::string>& row, const C
 
 bool record_used(int record) {
     for (int i = 0; i < kCourses; ++i)
-        if (courses().names[i][0] != ' ' && courses().numbers[i] == record)
-            return true;
+        if (courses().names[i][0] != ' ' && courses().numbers[i] == record) return true;
     return false;
 }
 
@@ -1019,8 +1017,7 @@ std::string round_key(const Source& s, const std::vector<std::string>& row, cons
                       std::string* why) {
     std::string date = cell(row, c, cell(row, c, kDate).empty() ? kIsoDate : kDate);
     ReadDate read;
-    if (!date.empty() && !read_date_form(date, shown(date), s.options.dates, &read, why))
-        return "";
+    if (!date.empty() && !read_date_form(date, shown(date), s.options.dates, &read, why)) return "";
     std::string day = date.empty() ? "" : std::to_string(day_number(read.day));
     std::string player = as_text(cell(row, c, kPlayer)), course = as_text(cell(row, c, kCourse));
     for (std::string* t : {&player, &course})
@@ -1030,8 +1027,8 @@ std::string round_key(const Source& s, const std::vector<std::string>& row, cons
 }
 
 // Adds a row of one hole to its round; false with the reason when it cannot be.
-bool add_hole_row(const Source& s, int line, const std::vector<std::string>& row,
-                  const Columns& c, Rounds& r, std::string* why) {
+bool add_hole_row(const Source& s, int line, const std::vector<std::string>& row, const Columns& c,
+                  Rounds& r, std::string* why) {
     std::string key = round_key(s, row, c, why);
     if (key.empty()) return false;
     std::string hole_text = cell(row, c, kHoleNumber);
@@ -1076,8 +1073,16 @@ bool add_hole_row(const Source& s, int line, const std::vector<std::string>& row
 // the course when every one of the 18 holes gave its own.
 void import_round(const Source& s, const Round& round, const Columns& c,
                   const std::string& file_player) {
-    enum { kPlayerCell, kDateCell, kIsoCell, kCourseCell, kRatingCell, kWeatherCell, kParCell,
-           kFirstHole };
+    enum {
+        kPlayerCell,
+        kDateCell,
+        kIsoCell,
+        kCourseCell,
+        kRatingCell,
+        kWeatherCell,
+        kParCell,
+        kFirstHole
+    };
     std::vector<std::string> row(kFirstHole + kHoles);
     Columns g;
     for (int& k : g.of) k = -1;
@@ -1235,10 +1240,9 @@ bool write_book(FILE* err) {
                                 NameMatch::kAnyCase});
     }
     if (state.names_changed)
-        files.push_back(
-            NewFile{kPlayerNamesFile,
-                    std::string(&players().names[0][0], sizeof players().names),
-                    NameMatch::kAnyCase});
+        files.push_back(NewFile{kPlayerNamesFile,
+                                std::string(&players().names[0][0], sizeof players().names),
+                                NameMatch::kAnyCase});
     std::vector<StagedFile> staged(files.size());
     for (size_t i = 0; i < files.size(); ++i) {
         FileResult r = file_stage(files[i].name.c_str(), files[i].bytes.data(),
@@ -1253,8 +1257,7 @@ bool write_book(FILE* err) {
     // The journal first: a crash between two renames is finished by the next start.
     if (int error = journal_begin(staged.data(), staged.size())) {
         for (StagedFile& f : staged) file_discard(f);
-        fprintf(err, "varlo-import: %s: %s, nothing written\n", kJournalFile,
-                file_problem(error));
+        fprintf(err, "varlo-import: %s: %s, nothing written\n", kJournalFile, file_problem(error));
         return false;
     }
     std::vector<std::string> saved;
@@ -1382,8 +1385,7 @@ int import_book(const ImportOptions& options, const std::vector<ImportFile>& fil
         for (const Parsed& p : parsed)
             if (p.file != nullptr && p.kind == kind)
                 import_rows(p, options, err, out, keep_numbers, kept);
-    for (int player_slot = 0; player_slot < kPlayers; ++player_slot)
-        merge_games(player_slot);
+    for (int player_slot = 0; player_slot < kPlayers; ++player_slot) merge_games(player_slot);
     if (state.warnings > kToldProblems)
         fprintf(err, "... and %d more warnings\n", state.warnings - kToldProblems);
     int status = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "menu/menu.h"
+#include "storage/files.h"
 #include "storage/folder_lock.h"
 #include "storage/rescue.h"
 #include "records/course.h"
@@ -43,9 +44,36 @@ void report_older_rescue(const char* rescue, const char* file) {
     report_on_row_25(text);
 }
 
+// What the start's look for an import's journal found, one line: the renames of an import
+// stopped between them finished, or a journal left or refused and why.
+void report_journal() {
+    const JournalNews& news = journal_news();
+    char text[kMessageCells + 1 + 200];
+    switch (news.found) {
+        case JournalFound::kNone: return;
+        case JournalFound::kFinished:
+            snprintf(text, sizeof text,
+                     " An import stopped between its renames was finished: %d file%s"
+                     " - press a key ",
+                     news.renamed, news.renamed == 1 ? "" : "s");
+            break;
+        case JournalFound::kLeft:
+            snprintf(text, sizeof text, " %s left as it is: %.30s - press a key ", kJournalFile,
+                     news.why);
+            break;
+        case JournalFound::kRefused:
+            snprintf(text, sizeof text, " %s %.28s: nothing renamed - press a key ",
+                     kJournalFile, news.why);
+            break;
+    }
+    text[kMessageCells] = '\0';
+    report_on_row_25(text);
+}
+
 }  // namespace
 
 void report_rescue_files() {
+    report_journal();
     // Row 25 holds 78 characters; the words around the list take 58 of them.
     char names[21];
     if (list_rescue_files(names, sizeof names) > 0) {

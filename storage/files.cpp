@@ -1139,8 +1139,9 @@ bool read_journal(JournalNews* news, long long* changed_s) {
         char* end = strchr(++line, '\n');
         char* temp = strchr(line, '\t');
         char* target = temp != nullptr ? strchr(temp + 1, '\t') : nullptr;
-        if (end == nullptr || target == nullptr || target > end || journal.count == kJournalEntries ||
-            size_t(target - temp - 1) >= kMaxTempName || size_t(end - target - 1) >= kMaxFileName) {
+        if (end == nullptr || target == nullptr || target > end ||
+            journal.count == kJournalEntries || size_t(target - temp - 1) >= kMaxTempName ||
+            size_t(end - target - 1) >= kMaxFileName) {
             *news = journal_says(JournalFound::kRefused, "is damaged");
             return false;
         }
@@ -1186,8 +1187,8 @@ int journal_begin(const StagedFile* staged, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         if (!staged[i].staged) continue;
         if (at + kMaxTempName + kMaxFileName + 24 > sizeof text) return E2BIG;
-        at += size_t(snprintf(text + at, sizeof text - at, "%llu\t%s\t%s\n",
-                              staged[i].file.inode, staged[i].file.temp, staged[i].target));
+        at += size_t(snprintf(text + at, sizeof text - at, "%llu\t%s\t%s\n", staged[i].file.inode,
+                              staged[i].file.temp, staged[i].target));
     }
     WholeFile f;
     if (int error = whole_file_begin(f, kDataFolder, kJournalFile, NewFileMode::kFolder))

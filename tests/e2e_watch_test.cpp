@@ -275,8 +275,9 @@ TEST_F(WatchEndToEnd, AnExportEndedAtAnyMomentLeavesABoardTheNextWatchOwns) {
         std::this_thread::sleep_for(std::chrono::milliseconds(e.after_save_ms));
         std::vector<pid_t> helpers = children();  // the chart helper, while it draws
         int status = end_watch(e.sig);
-        for (pid_t helper : helpers)  // ended with the watch, or soon after a kill -9
-            EXPECT_TRUE(process_ended(helper)) << helper;
+        // Ended with the watch, or at once after a kill -9; an orphan's end may wait for its
+        // reaper, so a zombie counts as ended.
+        for (pid_t helper : helpers) EXPECT_TRUE(process_ended(helper, 1000)) << helper;
         if (e.sig != SIGKILL) {
             EXPECT_EQ(status, 0) << log();
             EXPECT_EQ(count("watch ended"), 1) << log();

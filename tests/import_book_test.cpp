@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "export/csv_export.h"
 #include "import/command.h"
 #include "records/book_state.h"
 #include "records/course.h"
@@ -24,7 +23,6 @@
 #include "storage/folder_lock.h"
 #include "tests/support/data_files.h"
 #include "tests/support/import_run.h"
-#include "tests/support/memory_stream.h"
 #include "tests/support/other_copy.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/seed_book.h"
@@ -33,15 +31,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 // The book exported into out/, as a user would before importing it again.
 void export_into_out() {
-    MemoryStream report;
-    ExportOptions options;
-    options.out_dir = "out";
-    options.out_dir_given = true;
-    ASSERT_EQ(export_book(options, report.f), 0) << report.close();
-    report.close();
+    std::string report;
+    ASSERT_TRUE(export_into("out", &report)) << report;
 }
 
 std::string padded(const std::string& text, size_t width) {
@@ -77,17 +70,7 @@ GameLine line_of(const std::string& book, int i) {
 }
 
 // Messages show texts as in the C locale unless a test asks for another.
-class ImportTest : public ConsoleTest {
-  protected:
-    void SetUp() override {
-        ConsoleTest::SetUp();
-        setenv("LC_ALL", "C", 1);
-    }
-    void TearDown() override {
-        unsetenv("LC_ALL");
-        ConsoleTest::TearDown();
-    }
-};
+using ImportTest = ImportFolderTest;
 
 TEST_F(ImportTest, AnExportedFolderComesBackByteForByte) {
     seed_typed_book();
@@ -283,8 +266,8 @@ TEST_F(ImportTest, HeadersOfOtherProgramsAndMaps) {
     EXPECT_EQ(unknown.err,
               "s.csv:1: the header names no games, courses or players (--map COLUMN=FIELD names a "
               "column)\nvarlo-import: 1 problem, nothing written\n");
-    Imported mapped = import_with({"--map", "Spieler=player", "--map", "Datum=date", "--map", "Platz=course",
-                         "--map", "Schläge=strokes", "s.csv"});
+    Imported mapped = import_with({"--map", "Spieler=player", "--map", "Datum=date", "--map",
+                                   "Platz=course", "--map", "Schläge=strokes", "s.csv"});
     ASSERT_EQ(mapped.status, 0) << mapped.err;
     std::string names = read_whole("pl_names.seq");
     EXPECT_EQ(names.substr(3 * 9, 9), padded("Jos\x82", 8));
@@ -458,7 +441,8 @@ TEST_F(ImportTest, CommandLine) {
         {{"--map", "foo=bar", "g.csv"},
          "varlo-import: --map: 'bar' is no field (player, date, isodate, course, strokes, "
          "holes, par, rating, weather, hole1..hole18, slot, record, prorating, mensrating, "
-         "womensrating, yards1..yards18, par1..par18, hc1..hc18, gamesinuse, holenumber, line, none)\n"},
+         "womensrating, yards1..yards18, par1..par18, hc1..hc18, gamesinuse, holenumber, line, "
+         "none)\n"},
         {{"--encoding", "ebcdic", "g.csv"},
          "varlo-import: --encoding takes utf-8, cp1252 or latin1, not 'ebcdic'\n"},
     };

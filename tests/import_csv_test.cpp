@@ -366,8 +366,10 @@ TEST(ImportCsv, RowsAreTheSameWhateverThePiecesAndLongCellsAreCut) {
         {"a\r\n" + long_cell + "\r\n", {{"a"}, {std::string(255, 'x') + "\xC3\xA9"}}, {1, 2}},
         // UTF-16 behind its BOM, whatever the encoding asked: "\u00e9" and a character of two
         // units, each cut between pieces; TAB separates a header of known names.
-        {std::string("\xFF\xFE" "D\0a\0t\0e\0\t\0C\0o\0u\0r\0s\0e\0\r\0\n\0\xE9\0\t\0"
-                     "\x3C\xD8\xCC\xDF\r\0\n\0", 40),
+        {std::string("\xFF\xFE"
+                     "D\0a\0t\0e\0\t\0C\0o\0u\0r\0s\0e\0\r\0\n\0\xE9\0\t\0"
+                     "\x3C\xD8\xCC\xDF\r\0\n\0",
+                     40),
          {{"Date", "Course"}, {"\xC3\xA9", "\xF0\x9F\x8F\x8C"}},
          {1, 2}},
         {"z", {{"z"}}, {1}},

@@ -34,7 +34,8 @@ std::string utf16(const std::string& utf8, bool little_endian) {
 TEST_F(ImportFolderTest, EveryCommonFileReadsOrSaysWhatItIs) {
     const std::string tab = "Player\tDate\tCourse\tStrokes\tRating\r\n";
     std::string no_strokes = "Player,Date,Course,Putts\r\n";
-    for (int i = 1; i <= 50; ++i) no_strokes += "ANN,6/" + std::to_string(i % 28 + 1) + "/2024,COURSE 01,30\r\n";
+    for (int i = 1; i <= 50; ++i)
+        no_strokes += "ANN,6/" + std::to_string(i % 28 + 1) + "/2024,COURSE 01,30\r\n";
     struct Case {
         const char* what;
         std::string text;
@@ -42,10 +43,13 @@ TEST_F(ImportFolderTest, EveryCommonFileReadsOrSaysWhatItIs) {
         float strokes, holes, rating;
         std::string err;
     } cases[] = {
-        {"UTF-16 little-endian, TAB-separated", utf16(tab + "ANN\t6/1/2024\tCOURSE 01\t80\t\r\n", true),
-         "COURSE 01", "", "6/1/2024", 80, 18, 70.5f, ""},
+        {"UTF-16 little-endian, TAB-separated",
+         utf16(tab + "ANN\t6/1/2024\tCOURSE 01\t80\t\r\n", true), "COURSE 01", "", "6/1/2024", 80,
+         18, 70.5f, ""},
         {"UTF-16 big-endian, a name beyond the first plane refused by name",
-         utf16(tab + "ANN\t6/1/2024\tCOURSE 01\t80\t\r\nBOB\xF0\x9F\x8F\x8C\t6/1/2024\tCOURSE 01\t80\t\r\n", false),
+         utf16(tab + "ANN\t6/1/2024\tCOURSE 01\t80\t\r\nBOB\xF0\x9F\x8F\x8C\t6/1/2024\tCOURSE "
+                     "01\t80\t\r\n",
+               false),
          "", "", "", 0, 0, 0,
          "g.csv:3: player BOB\\xf0\\x9f\\x8f\\x8c: character U+1F3CC has no code page 437 byte\n"
          "varlo-import: 1 problem, nothing written\n"},
@@ -55,11 +59,12 @@ TEST_F(ImportFolderTest, EveryCommonFileReadsOrSaysWhatItIs) {
          "Player,Date,Course,Strokes,Par,Rating\r\nANN,6/1/2024,Cafe\xCC\x81,80,72,0\r\n",
          "Caf\x82", "", "6/1/2024", 80, 18, 0, ""},
         {"80.00, 18.0 and a trailing no-break space",
-         "Player,Date,Course,Strokes,Holes,Rating\r\nANN,6/1/2024,COURSE 01,80.00,18.0,71.00\xC2\xA0\r\n",
+         "Player,Date,Course,Strokes,Holes,Rating\r\nANN,6/1/2024,COURSE "
+         "01,80.00,18.0,71.00\xC2\xA0\r\n",
          "COURSE 01", "", "6/1/2024", 80, 18, 71, ""},
         {"the usual names of other programs",
-         "Golfer,Date played,Course name,Total Score\r\nANN,6/1/2024,COURSE 01,80\r\n",
-         "COURSE 01", "", "6/1/2024", 80, 18, 70.5f, ""},
+         "Golfer,Date played,Course name,Total Score\r\nANN,6/1/2024,COURSE 01,80\r\n", "COURSE 01",
+         "", "6/1/2024", 80, 18, 70.5f, ""},
         {"Gross Strokes", "Player,Date,Course,Gross Strokes\r\nANN,6/1/2024,COURSE 01,81\r\n",
          "COURSE 01", "", "6/1/2024", 81, 18, 70.5f, ""},
         {"Strokes (gross)", "Player,Date,Course,Strokes (gross)\r\nANN,6/1/2024,COURSE 01,82\r\n",
@@ -67,10 +72,12 @@ TEST_F(ImportFolderTest, EveryCommonFileReadsOrSaysWhatItIs) {
         {"no strokes column: told once", no_strokes, "", "", "", 0, 0, 0,
          "g.csv:1: the header looks like games, but no column gives the strokes or a hole's "
          "strokes (--map COLUMN=strokes names it)\nvarlo-import: 1 problem, nothing written\n"},
-        {"a spaced offset", "Player,Date,Course,Strokes\r\nANN,2024-06-01 23:30:00 -0700,COURSE 01,80\r\n",
+        {"a spaced offset",
+         "Player,Date,Course,Strokes\r\nANN,2024-06-01 23:30:00 -0700,COURSE 01,80\r\n",
          "COURSE 01", "", "06/01/2024", 80, 18, 70.5f, ""},
-        {"a zone's name", "Player,Date,Course,Strokes\r\nANN,2024-06-01 23:30:00 UTC,COURSE 01,80\r\n",
-         "COURSE 01", "", "06/01/2024", 80, 18, 70.5f, ""},
+        {"a zone's name",
+         "Player,Date,Course,Strokes\r\nANN,2024-06-01 23:30:00 UTC,COURSE 01,80\r\n", "COURSE 01",
+         "", "06/01/2024", 80, 18, 70.5f, ""},
         {"a twelve-hour time and its zone",
          "Player,Date,Course,Strokes\r\nANN,6/1/2024 11:30 PM PDT,COURSE 01,80\r\n", "COURSE 01",
          "", "06/01/2024", 80, 18, 70.5f, ""},

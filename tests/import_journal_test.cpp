@@ -106,9 +106,11 @@ TEST_F(ImportJournalTest, AKillAtAnyRenameLeavesTheOldBookOrTheNewOneWhole) {
             EXPECT_FALSE(fs::exists(kJournalFile));
             if (journal && at % 2 == 0) {
                 int renamed = after ? 5 - at : 6 - at;
-                EXPECT_EQ(told, "varlo-import: an import stopped between its renames was "
-                                "finished: " + std::to_string(renamed) + " file" +
-                                    (renamed == 1 ? "" : "s") + " renamed\n");
+                EXPECT_EQ(told,
+                          "varlo-import: an import stopped between its renames was "
+                          "finished: " +
+                              std::to_string(renamed) + " file" + (renamed == 1 ? "" : "s") +
+                              " renamed\n");
             } else if (journal) {
                 EXPECT_EQ(told, std::to_string(after ? 5 - at : 6 - at));
             } else {
@@ -143,8 +145,9 @@ TEST_F(ImportJournalTest, AJournalThatNamesTooMuchRenamesNothing) {
         {head + dead + "1\t.MARY.seq.x.tmp\tMARY.seq\n",
          "varlo-import: .varlo.journal names a temporary that is missing (.MARY.seq.x.tmp): "
          "nothing renamed, the journal removed\n"},
-        {head + "garbage\n", "varlo-import: .varlo.journal is damaged: nothing renamed, the "
-                             "journal removed\n"},
+        {head + "garbage\n",
+         "varlo-import: .varlo.journal is damaged: nothing renamed, the "
+         "journal removed\n"},
         {head + std::to_string(getpid()) + "\t" + host_tag_of_temporaries() + "\n",
          "varlo-import: .varlo.journal left as it is: its writer, process " +
              std::to_string(getpid()) + ", may still run\n"},

@@ -1,8 +1,8 @@
 // The header names varlo-import(1) lists are the names the import knows, no more, no fewer.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>

@@ -27,8 +27,8 @@ TEST_F(ImportFolderTest, GamesGoInByDayWhateverTheFilesOrder) {
                 "Date,Course,Strokes\r\n9/1/2024,COURSE 01,90\r\n7/1/2024,COURSE 01,85\r\n"
                 "7/1/2024,COURSE 02,86\r\n5/1/2024,COURSE 01,80\r\n");
     ASSERT_EQ(import_with({"ANN-games.csv"}).status, 0);
-    EXPECT_EQ(dates_of("ANN"), (std::vector<std::string>{"5/1/2024", "7/1/2024", "7/1/2024",
-                                                         "9/1/2024"}));
+    EXPECT_EQ(dates_of("ANN"),
+              (std::vector<std::string>{"5/1/2024", "7/1/2024", "7/1/2024", "9/1/2024"}));
     EXPECT_EQ(games_of("ANN")[1].strokes, 85);
 
     // The export's line numbers are the book's order, even where it is not the days' order
@@ -70,8 +70,8 @@ TEST_F(ImportFolderTest, OneCommandIsItsFilesOneAfterAnother) {
     const std::string round = "JOHN,6/1/2026,COURSE 01,80\r\n";
     std::string by_hole = "Player,Date,Course,Hole,Strokes\r\n";
     for (int h = 1; h <= 18; ++h)
-        by_hole += "JOHN,2026-06-01,course 01," + std::to_string(h) + "," +
-                   (h <= 8 ? "5" : "4") + "\r\n";
+        by_hole +=
+            "JOHN,2026-06-01,course 01," + std::to_string(h) + "," + (h <= 8 ? "5" : "4") + "\r\n";
     std::string holes_header = "Player,Date,Course,Strokes";
     std::string holes_row = "JOHN,06/01/2026,COURSE 01,80";
     for (int h = 1; h <= 18; ++h) {
@@ -85,10 +85,10 @@ TEST_F(ImportFolderTest, OneCommandIsItsFilesOneAfterAnother) {
         {"the same game in both", plain + round, plain + round},
         {"twice in one, once in the other", plain + round + round, plain + round},
         {"once in one, twice in the other", plain + round, plain + round + round},
-        {"the second re-saved with other date forms", plain + round + "MARY,7/1/2026,COURSE 02,81\r\n",
+        {"the second re-saved with other date forms",
+         plain + round + "MARY,7/1/2026,COURSE 02,81\r\n",
          plain + "JOHN,2026-06-01,COURSE 01,80\r\nMARY,07/01/26,course 02,81\r\n"},
-        {"newest first, then a game between",
-         plain + "JOHN,9/1/2026,COURSE 01,90\r\n" + round,
+        {"newest first, then a game between", plain + "JOHN,9/1/2026,COURSE 01,90\r\n" + round,
          plain + "JOHN,7/1/2026,COURSE 01,85\r\nJOHN,6/1/2026,COURSE 01,80\r\n"},
         {"the export's shape, then plain rows",
          "Line,Date,Place,Par,Rate,Play,Shot\r\n1,9/1/2026,COURSE 01,72,70,18,90\r\n"

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "export/csv_export.h"
 #include "records/book_state.h"
 #include "records/course.h"
 #include "records/game.h"
@@ -13,7 +12,6 @@
 #include "records/scoring.h"
 #include "tests/support/data_files.h"
 #include "tests/support/import_run.h"
-#include "tests/support/memory_stream.h"
 #include "tests/support/seed_book.h"
 
 namespace {
@@ -66,27 +64,63 @@ TEST_F(ImportFolderTest, EveryKindOfLineTheSheetMakesComesBack) {
     std::vector<int> nine(9, 5), eighteen(18, 4), back(9, 0);
     for (int h = 0; h < 9; ++h) back.push_back(6);
     std::vector<int> split(18, 0);  // holes 41 + 40 entered, and a total of 83 typed
-    for (int h = 0; h < 18; ++h) split[size_t(h)] = h < 9 ? (h == 0 ? 9 : 4) : (h == 9 ? 4 : 4 + (h == 17 ? 4 : 0));
+    for (int h = 0; h < 18; ++h)
+        split[size_t(h)] = h < 9 ? (h == 0 ? 9 : 4) : (h == 9 ? 4 : 4 + (h == 17 ? 4 : 0));
     const std::vector<Typed> lines = {
         {"strokes alone", "6/1/2025", "SUNNY", "COURSE 01", 72, 70.5f, 18, 85, {}},
         {"every hole", "06/02/2025", "", "COURSE 02", 72, 70.6f, 18, 72, eighteen},
-        {"holes that add up to less than the total typed", "6/3/25", "", "COURSE 03", 72, 70.7f,
-         18, 83, split},
+        {"holes that add up to less than the total typed", "6/3/25", "", "COURSE 03", 72, 70.7f, 18,
+         83, split},
         {"the front nine", "6/4/2025", "", "COURSE 01", 72, 70.5f, 9, 45, nine},
         {"the back nine, on its own nine", "6/5/2025", "", "COURSE 01", 72, 70.5f, 9, 54, back},
         {"a place in no slot, no rating", "6/6/2025", "", "Old Links", 70, 0, 18, 90, {}},
         {"no place at all", "6/7/2025", "", "", 71, 0, 18, 88, {}},
-        {"a date that is no day, before the lines above", "yesterday", "", "COURSE 01", 72, 70.5f,
-         18, 86, {}},
+        {"a date that is no day, before the lines above",
+         "yesterday",
+         "",
+         "COURSE 01",
+         72,
+         70.5f,
+         18,
+         86,
+         {}},
         {"no date", "", "", "COURSE 01", 72, 70.5f, 18, 87, {}},
-        {"blanks before the date, out of order", "  5/1/2025", "Rain, \"heavy\"", "COURSE 02",
-         72, 70.6f, 18, 91, {}},
-        {"a text a spreadsheet would run", "6/8/2025", "=SUM(A1)", "COURSE 01", 72, 70.5f, 18,
-         84, {}},
-        {"a hole of 12 and a typed rating", "6/9/2025", "", "COURSE 01", 73, 71.3f, 18, 80,
+        {"blanks before the date, out of order",
+         "  5/1/2025",
+         "Rain, \"heavy\"",
+         "COURSE 02",
+         72,
+         70.6f,
+         18,
+         91,
+         {}},
+        {"a text a spreadsheet would run",
+         "6/8/2025",
+         "=SUM(A1)",
+         "COURSE 01",
+         72,
+         70.5f,
+         18,
+         84,
+         {}},
+        {"a hole of 12 and a typed rating",
+         "6/9/2025",
+         "",
+         "COURSE 01",
+         73,
+         71.3f,
+         18,
+         80,
          {12, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 20}},
         {"fewer strokes than holes", "6/10/2025", "", "COURSE 01", 72, 70.5f, 18, 10, {}},
-        {"more holes entered than played", "6/11/2025", "", "COURSE 01", 72, 70.5f, 9, 48,
+        {"more holes entered than played",
+         "6/11/2025",
+         "",
+         "COURSE 01",
+         72,
+         70.5f,
+         9,
+         48,
          {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}},
         {"the same game twice", "6/12/2025", "", "COURSE 01", 72, 70.5f, 18, 85, {}},
         {"the same game twice", "6/12/2025", "", "COURSE 01", 72, 70.5f, 18, 85, {}},
@@ -94,12 +128,8 @@ TEST_F(ImportFolderTest, EveryKindOfLineTheSheetMakesComesBack) {
     ASSERT_NO_FATAL_FAILURE(type_book(2, lines));  // PETE's book
     auto before = book_files();
 
-    MemoryStream report;
-    ExportOptions options;
-    options.out_dir = "out";
-    options.out_dir_given = true;
-    ASSERT_EQ(export_book(options, report.f), 0) << report.close();
-    report.close();
+    std::string report;
+    ASSERT_TRUE(export_into("out", &report)) << report;
     for (const auto& f : before) fs::remove(f.first);
     std::vector<std::string> args;
     for (const auto& e : fs::directory_iterator("out"))

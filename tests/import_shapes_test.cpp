@@ -21,7 +21,8 @@ std::string holes(const std::string& prefix, const std::string& suffix = "") {
 // The cells of one row: from the first hole to the last, each stroke given, the rest empty.
 std::string strokes(int first, int last, int each) {
     std::string text;
-    for (int h = 1; h <= 18; ++h) text += "," + (h >= first && h <= last ? std::to_string(each) : "");
+    for (int h = 1; h <= 18; ++h)
+        text += "," + (h >= first && h <= last ? std::to_string(each) : "");
     return text;
 }
 
@@ -49,8 +50,8 @@ void expect_games(const std::string& player, const std::vector<Game>& want) {
 std::string hole_rows(const std::string& date, int first, int last, int strokes) {
     std::string text;
     for (int h = first; h <= last; ++h)
-        text += date + ",COURSE 01," + std::to_string(h) + ",4," + std::to_string(strokes) +
-                ",2\r\n";
+        text +=
+            date + ",COURSE 01," + std::to_string(h) + ",4," + std::to_string(strokes) + ",2\r\n";
     return text;
 }
 
@@ -104,8 +105,8 @@ TEST_F(ImportFolderTest, NoColumnIsLostHoweverWideTheRow) {
     expect_games("KAI", {{"6/1/2024", 18, 73, 4, 5}});
     EXPECT_NE(ran.out.find("and 529 more\n"), std::string::npos) << ran.out.substr(0, 300);
 
-    write_whole("KAI-games.csv", "Date,Course,Strokes\r\n6/2/2024,COURSE 01" +
-                                     std::string(300, ' ') + "X,80\r\n");
+    write_whole("KAI-games.csv",
+                "Date,Course,Strokes\r\n6/2/2024,COURSE 01" + std::string(300, ' ') + "X,80\r\n");
     Imported cut = import_with({"KAI-games.csv"});
     EXPECT_EQ(cut.err,
               "KAI-games.csv:2: the Course cell is longer than 256 bytes, more than any field "
@@ -123,25 +124,35 @@ TEST_F(ImportFolderTest, GolfsOwnLimits) {
         std::vector<Game> games;  // none: refused with err
         std::string err;
     } cases[] = {
-        {"the front nine alone is a round of 9", header + "6/1/2024,COURSE 01,45" +
-             strokes(1, 9, 5) + "\r\n", {{"6/1/2024", 9, 45, 5, 0}}, ""},
+        {"the front nine alone is a round of 9",
+         header + "6/1/2024,COURSE 01,45" + strokes(1, 9, 5) + "\r\n",
+         {{"6/1/2024", 9, 45, 5, 0}},
+         ""},
         {"the back nine alone is a round of 9 on its own nine, its strokes their sum",
          no_strokes + "6/1/2024,COURSE 01" + strokes(10, 18, 6) + "\r\n",
-         {{"6/1/2024", 9, 54, 0, 6}}, ""},
+         {{"6/1/2024", 9, 54, 0, 6}},
+         ""},
         {"'-' and 0 are holes not played",
          no_strokes + "6/1/2024,COURSE 01,-,0" + strokes(3, 18, 5).substr(2) + "\r\n",
-         {{"6/1/2024", 16, 80, 0, 5}}, ""},
+         {{"6/1/2024", 16, 80, 0, 5}},
+         ""},
         {"one row per hole, the last two not played",
-         "Date,Course,Hole #,Strokes\r\n" + [] {
+         "Date,Course,Hole #,Strokes\r\n" +
+             [] {
                  std::string t;
                  for (int h = 1; h <= 18; ++h)
                      t += "6/1/2024,COURSE 01," + std::to_string(h) + "," +
-                          (h == 17 ? "-" : h == 18 ? "0" : "5") + "\r\n";
+                          (h == 17   ? "-"
+                           : h == 18 ? "0"
+                                     : "5") +
+                          "\r\n";
                  return t;
              }(),
-         {{"6/1/2024", 16, 80, 5, 0}}, ""},
-        {"fewer strokes than holes played", header + "6/1/2024,COURSE 01,10" +
-             strokes(0, 0, 0) + "\r\n", {},
+         {{"6/1/2024", 16, 80, 5, 0}},
+         ""},
+        {"fewer strokes than holes played",
+         header + "6/1/2024,COURSE 01,10" + strokes(0, 0, 0) + "\r\n",
+         {},
          "KAI-games.csv:2: strokes 10 over 18 holes: every hole played takes a stroke\n"
          "varlo-import: 1 problem, nothing written\n"},
         {"under 2.5 a hole is imported with a warning",
@@ -169,7 +180,8 @@ TEST_F(ImportFolderTest, AShapeNotUnderstoodIsRefusedAtLineOneWithTheColumnThatS
         std::string text, err;
     } cases[] = {
         {"Date,Course,Putts\r\n6/1/2024,Oak,30\r\n",
-         "KAI-games.csv:1: the header looks like games, but no column gives the strokes or a hole's "
+         "KAI-games.csv:1: the header looks like games, but no column gives the strokes or a "
+         "hole's "
          "strokes (--map COLUMN=strokes names it)"},
         {"Player,Course,Strokes\r\nANN,Oak,80\r\n",
          "KAI-games.csv:1: the header looks like games, but no column gives the date (--map "
@@ -181,9 +193,11 @@ TEST_F(ImportFolderTest, AShapeNotUnderstoodIsRefusedAtLineOneWithTheColumnThatS
          "KAI-games.csv:1: the header looks like a course directory, but no column gives a rating, "
          "yards, a hole's par or rank (--map COLUMN=mensrating names one)"},
         {"Spieler,Datum\r\nANN,6/1/2024\r\n",
-         "KAI-games.csv:1: the header names no games, courses or players (--map COLUMN=FIELD names a "
+         "KAI-games.csv:1: the header names no games, courses or players (--map COLUMN=FIELD names "
+         "a "
          "column)"},
-        {gps + "6/1/2024,COURSE 01,1,4,5\r\n6/1/2024,COURSE 01,2,4,5\r\n6/1/2024,COURSE 01,1,4,6\r\n",
+        {gps +
+             "6/1/2024,COURSE 01,1,4,5\r\n6/1/2024,COURSE 01,2,4,5\r\n6/1/2024,COURSE 01,1,4,6\r\n",
          "KAI-games.csv:4: hole 1 of the round of line 2 again (line 2 gave it)"},
         {gps + "6/1/2024,COURSE 01,19,4,5\r\n", "KAI-games.csv:2: hole 19 is not 1 to 18"},
         {gps + "6/1/2024,COURSE 01,,4,5\r\n", "KAI-games.csv:2: no hole number"},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "menu/menu.h"
+#include "storage/files.h"
 #include "storage/rescue.h"
 #include "records/players.h"
 #include "tests/support/program_state.h"
@@ -189,6 +191,33 @@ TEST_F(RescueTest, TheNextStartNamesTheRescueFiles) {
         // The key puts row 25 back.
         EXPECT_EQ(snapshot_row(term.snapshots[1], 25).find("Rescued"), std::string::npos);
     }
+}
+
+// An import killed between its renames is finished at the next start, and row 25 says so.
+TEST_F(RescueTest, TheNextStartSaysAnImportWasFinished) {
+    start();
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    char temp[kMaxTempName];
+    ASSERT_TRUE(temp_file_name("x", 0, temp, sizeof temp));  // ".x.<tag>.<process>.0.tmp"
+    const std::string tag = std::string(temp).substr(3, 8);
+    write_whole(".JOHN.seq.x.tmp", "the imported book");
+    struct stat st;
+    ASSERT_EQ(stat(".JOHN.seq.x.tmp", &st), 0);
+    write_whole(kJournalFile, "varlo journal 1\n" + std::to_string(gone) + "\t" + tag + "\n" +
+                                  std::to_string(st.st_ino) + "\t.JOHN.seq.x.tmp\tJOHN.seq\n");
+    remove_stale_temporaries();
+    EXPECT_EQ(read_whole("JOHN.seq"), "the imported book");
+    term.keys({kDown, kAltX});
+    EXPECT_TRUE(run_script([] { player_menu(); }));
+    ASSERT_FALSE(term.snapshots.empty());
+    const std::string told = snapshot_row(term.snapshots[0], 25);
+    EXPECT_NE(told.find(" An import stopped between its renames was finished: 1 file - press a key "),
+              std::string::npos)
+        << told;
+    EXPECT_FALSE(std::filesystem::exists(kJournalFile));
 }
 
 namespace {

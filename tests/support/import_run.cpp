@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "export/csv_export.h"
 #include "import/command.h"
 #include "tests/support/data_files.h"
 #include "tests/support/memory_stream.h"
@@ -44,4 +45,14 @@ std::vector<GameLine> games_of(const std::string& player) {
 std::string unpadded(const char* text, size_t size) {
     std::string t(text, strnlen(text, size));
     return t.substr(0, t.find_last_not_of(' ') + 1);
+}
+
+bool export_into(const char* dir, std::string* report) {
+    MemoryStream stream;
+    ExportOptions options;
+    options.out_dir = dir;
+    options.out_dir_given = true;
+    int status = export_book(options, stream.f);
+    *report = stream.close();
+    return status == 0;
 }

@@ -18,6 +18,9 @@ Imported import_with(std::vector<std::string> args);
 // The data files of the current folder by name, with their contents: the lock file, which any
 // run makes, the CSV files and the folders left out.
 std::map<std::string, std::string> book_files();
+// The book of the current folder exported into dir by varlo-export's CSV export, as a user
+// would before importing it again; false with the export's report in *report.
+bool export_into(const char* dir, std::string* report);
 // The lines in use of a player's score file in the current folder ("JOHN" reads JOHN.seq).
 std::vector<GameLine> games_of(const std::string& player);
 // A stored text without its padding.
