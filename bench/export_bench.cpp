@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/measured_run.h"
 #include "records/book_state.h"
 #include "records/course_directory.h"
 #include "records/players.h"
@@ -43,23 +44,25 @@ struct ExportKind {
     std::vector<std::string> options;
 };
 
-// The median time of kRuns exports into a fresh folder each, with the fastest and slowest;
-// empty when a run failed.
+// The median time of kRuns exports into a fresh folder each, with the fastest and slowest,
+// and the median peak resident memory in MB; empty when a run failed.
 std::vector<double> time_export(const std::string& program, const fs::path& data,
                                 const ExportKind& kind) {
-    std::vector<double> times;
+    std::vector<double> times, peaks;
     for (int i = 0; i < kRuns; ++i) {
         fs::path out = data.parent_path() / "out";
         fs::remove_all(out);
         std::vector<std::string> args{program, "--data", data.string()};
         args.insert(args.end(), kind.options.begin(), kind.options.end());
         args.push_back(out.string());
-        double ms = timed_run(args);
-        if (ms < 0) return {};
-        times.push_back(ms);
+        MeasuredRun run = measured_run(args);
+        if (run.ms < 0) return {};
+        times.push_back(run.ms);
+        peaks.push_back(double(run.peak_kib) / 1024);
     }
     std::sort(times.begin(), times.end());
-    return {times[kRuns / 2], times.front(), times.back()};
+    std::sort(peaks.begin(), peaks.end());
+    return {times[kRuns / 2], times.front(), times.back(), peaks[kRuns / 2]};
 }
 
 // The board's number on disk: a new board is a new index.html (written whole, renamed in).
@@ -191,16 +194,18 @@ int main(int argc, char** argv) {
                                 {"with the charts", {"--charts"}},
                                 {"with the pages", {"--html"}},
                                 {"charts and pages", {"--charts", "--html"}}};
-    printf("export of %d players x %d games and %d courses, median of %d runs\n", kCsvBookPlayers,
-           kCsvBookGames, kCsvBookCourses, kRuns);
-    printf("  %-20s %10s %10s %10s\n", "", "median ms", "fastest", "slowest");
+    printf(
+        "export of %d players x %d games and %d courses, median of %d runs\n"
+        "(peak MB: the exporter's, or its PDF helper's where that is larger)\n",
+        kCsvBookPlayers, kCsvBookGames, kCsvBookCourses, kRuns);
+    printf("  %-20s %10s %10s %10s %10s\n", "", "median ms", "fastest", "slowest", "peak MB");
     for (const ExportKind& kind : kinds) {
         std::vector<double> t = time_export(exporter, data, kind);
         if (t.empty()) {
             fprintf(stderr, "varlo-export failed (%s)\n", kind.what);
             return 1;
         }
-        printf("  %-20s %10.1f %10.1f %10.1f\n", kind.what, t[0], t[1], t[2]);
+        printf("  %-20s %10.1f %10.1f %10.1f %10.2f\n", kind.what, t[0], t[1], t[2], t[3]);
     }
     long idle = -1;
     std::vector<double> watch = time_watch(exporter, data, &idle);

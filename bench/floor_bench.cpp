@@ -54,17 +54,6 @@ struct Bench {
     std::vector<Sample> floor_runs, menu_runs, sheet_runs;  // one sample per round
 };
 
-double ms(int64_t ns) {
-    return double(ns) / 1e6;
-}
-
-double percentile(std::vector<double> v, double fraction) {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    size_t i = size_t(fraction * double(v.size() - 1) + 0.5);
-    return v[std::min(i, v.size() - 1)];
-}
-
 void read_memory(const PtySession& s, Sample& out) {
     out.peak_rss = double(s.peak_rss_kb()) / 1024;
     out.pss = double(s.rollup_kb("Pss:")) / 1024;

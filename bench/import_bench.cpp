@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/measured_run.h"
 #include "tests/support/bench_book.h"
 #include "tests/support/data_files.h"
 #include "tests/support/scripted_terminal.h"
@@ -24,13 +25,15 @@ namespace fs = std::filesystem;
 
 constexpr int kRuns = 7;
 
-// One run of varlo-import into an empty folder; its time in ms, or -1 when it failed.
-double run(const std::string& program, const fs::path& data, const std::vector<std::string>& csv) {
+// One run of varlo-import into an empty folder: its time in ms (-1 when it failed) and its
+// peak resident memory.
+MeasuredRun run(const std::string& program, const fs::path& data,
+                const std::vector<std::string>& csv) {
     fs::remove_all(data);
     fs::create_directory(data);
     std::vector<std::string> args{program, "--data", data.string()};
     args.insert(args.end(), csv.begin(), csv.end());
-    return timed_run(args);
+    return measured_run(args);
 }
 
 // Runs varlo-import on the file, its standard error into err_path; the peak resident memory
@@ -61,19 +64,22 @@ int main(int argc, char** argv) {
     std::string program = argc > 1 ? argv[1] : VARLO_IMPORT_DEFAULT;
     fs::path scratch = make_scratch_dir(false);
     std::vector<std::string> csv = write_csv_book(scratch.string());
-    std::vector<double> times;
+    std::vector<double> times, peaks;
     for (int i = 0; i < kRuns; ++i) {
-        double ms = run(program, scratch / "data", csv);
-        if (ms < 0) {
+        MeasuredRun r = run(program, scratch / "data", csv);
+        if (r.ms < 0) {
             fprintf(stderr, "varlo-import failed on the benchmark's files\n");
             return 1;
         }
-        times.push_back(ms);
+        times.push_back(r.ms);
+        peaks.push_back(double(r.peak_kib) / 1024);
     }
     std::sort(times.begin(), times.end());
+    std::sort(peaks.begin(), peaks.end());
     printf("%-58s %9.2f ms (fastest %.2f, slowest %.2f)\n",
            "import 40 players x 120 games and 120 courses, median", times[kRuns / 2], times[0],
            times[kRuns - 1]);
+    printf("%-58s %9.2f MB\n", "  its peak resident memory, median", peaks[kRuns / 2]);
 
     // 60 MB of rows the sheet would refuse, and 60 MB of one good game again and again
     // (which fills the book, then overflows it, and warns on every row), of rows of one hole

@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -21,6 +22,35 @@ int64_t monotonic_ns() {
     clock_gettime(CLOCK_MONOTONIC, &t);
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
+
+double ms(int64_t ns) {
+    return double(ns) / 1e6;
+}
+
+double percentile(std::vector<double> v, double fraction) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    size_t i = size_t(fraction * double(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+namespace {
+
+// The number after key in a /proc file of the process ("VmHWM:" in status), in kB; -1 when
+// the key is not there.
+long proc_kb(pid_t pid, const char* file, const char* key) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+    std::string word;
+    while (in >> word)
+        if (word == key) {
+            long kb = -1;
+            in >> kb;
+            return kb;
+        }
+    return -1;
+}
+
+}  // namespace
 
 PtySession::~PtySession() {
     if (pid > 0 && !reaped_) finish(0);
@@ -158,28 +188,11 @@ int64_t PtySession::cpu_ns() const {
 }
 
 long PtySession::peak_rss_kb() const {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmHWM:") {
-            long kb = -1;
-            status >> kb;
-            return kb;
-        }
-    }
-    return -1;
+    return proc_kb(pid, "status", "VmHWM:");
 }
 
 long PtySession::rollup_kb(const char* key) const {
-    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    std::string word;
-    while (rollup >> word)
-        if (word == key) {
-            long kb = -1;
-            rollup >> kb;
-            return kb;
-        }
-    return -1;
+    return proc_kb(pid, "smaps_rollup", key);
 }
 
 // Each mapping's header line names its file last; its Rss line follows a few lines after.

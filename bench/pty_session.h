@@ -70,3 +70,7 @@ class PtySession {
 };
 
 int64_t monotonic_ns();
+// Nanoseconds as milliseconds.
+double ms(int64_t ns);
+// The value below which the given fraction of the values lie; -1 for none.
+double percentile(std::vector<double> values, double fraction);

@@ -62,18 +62,6 @@ void figure(Run& run, const std::string& name, double value, const char* unit, d
     run.figures.push_back({name, value, unit, goal});
 }
 
-double ms(int64_t ns) {
-    return double(ns) / 1e6;
-}
-
-// The value below which the given fraction of the sorted values lie.
-double percentile(std::vector<double> v, double fraction) {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    size_t i = size_t(fraction * double(v.size() - 1) + 0.5);
-    return v[std::min(i, v.size() - 1)];
-}
-
 // The start-up of a fresh program: the first byte, the first frame (the blank screen the wipe
 // starts from), and the last byte of the first complete title screen.
 bool one_start(Run& run, std::vector<double> (&times)[3]) {

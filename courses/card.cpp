@@ -257,6 +257,23 @@ constexpr int kRatingColumn = 39;
 
 }  // namespace
 
+namespace {
+
+// The rating whose field is open in the rating editor, for a hang-up's rescue.
+struct RatingTyped {
+    int which = 0;  // 0 pro, 1 men's, 2 women's or intermediate
+};
+RatingTyped rating_typed;
+
+// At a hang-up, the rating's field goes into the record as typed, for the rescue.
+void keep_typed_rating(const char* text) {
+    CourseRecord edited = loaded_course().record;
+    edited.ratings[rating_typed.which] = typed_number(text);
+    change_course_record(edited);
+}
+
+}  // namespace
+
 void edit_ratings() {
     char string[5] = "    ";
     note_course_record_changed(true);
@@ -268,7 +285,8 @@ void edit_ratings() {
         gotoxy(kRatingColumn, y);
         forget_key();
         strcpy(string, "    ");
-        if (edit_field(kFieldNumber, string) == EditEnd::kAbandoned) return;
+        rating_typed.which = i;
+        if (edit_field(kFieldNumber, string, keep_typed_rating) == EditEnd::kAbandoned) return;
         CourseRecord edited = loaded_course().record;
         edited.ratings[i] = typed_number(string);
         change_course_record(edited);

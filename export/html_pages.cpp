@@ -69,8 +69,20 @@ std::string page_head(const std::string& title) {
 
 const char kPageEnd[] = "</body>\n</html>\n";
 
+// Appends a cell of the class cls holding text, in place: a table of 120 rows of 20 cells
+// is built without a string for each cell.
+void add_cell(std::string& out, const char* cls, std::string_view text) {
+    out += "<td class=\"";
+    out += cls;
+    out += "\">";
+    out += text;
+    out += "</td>";
+}
+
 std::string cell(const char* cls, const std::string& text) {
-    return std::string("<td class=\"") + cls + "\">" + text + "</td>";
+    std::string out;
+    add_cell(out, cls, text);
+    return out;
 }
 
 std::string header_cells(std::initializer_list<const char*> names) {
@@ -361,18 +373,29 @@ const Heading kSheetHeadings[] = {
     {"Worse", "holes three or more over par"},
 };
 
+// The directory's slot of each course name as the pages show it: the first slot of that
+// name. Made once for a page, so a game's course is one look-up, not a walk of the directory.
+using CourseSlots = std::map<std::string, int>;
+
+CourseSlots course_slots(const HtmlBook& book) {
+    CourseSlots slots;
+    for (const HtmlCourse& c : book.courses) slots.try_emplace(shown_name(c), c.slot);
+    return slots;
+}
+
 // The course the game names, as a link to its card on the courses page when the directory
-// has it (the first slot of that name).
-std::string course_cell(const GameLine& g, const HtmlBook& book) {
+// has it.
+void add_course_cell(std::string& out, const GameLine& g, const CourseSlots& slots) {
     std::string place = stored(g.place, sizeof g.place);
-    for (const HtmlCourse& c : book.courses)
-        if (!place.empty() && shown_name(c) == place)
-            return cell("text", "<a href=\"" + std::string(kCoursesPage) + "#course-" +
-                                    std::to_string(c.slot) + "\">" + markup_text(place) + "</a>");
-    return cell("text", markup_text(place));
+    auto at = place.empty() ? slots.end() : slots.find(place);
+    if (at == slots.end()) return add_cell(out, "text", markup_text(place));
+    add_cell(out, "text",
+             "<a href=\"" + std::string(kCoursesPage) + "#course-" + std::to_string(at->second) +
+                 "\">" + markup_text(place) + "</a>");
 }
 
 std::string games_table(const HtmlPlayer& p, const HtmlBook& book) {
+    const CourseSlots slots = course_slots(book);
     std::string t = scroll_box("Score sheet of " + p.name) + "<table id=\"games\">\n" +
                     "<caption>Score sheet of " + markup_text(p.name) + ", " +
                     std::to_string(p.games.size()) + (p.games.size() == 1 ? " game" : " games") +
@@ -385,10 +408,14 @@ std::string games_table(const HtmlPlayer& p, const HtmlBook& book) {
         t += "</th>";
     }
     t += "</tr></thead>\n<tbody>\n";
+    t.reserve(t.size() + p.games.size() * 1024);  // a row is some 800 bytes
     for (size_t i = 0; i < p.games.size(); ++i) {
         const GameLine& g = p.games[i];
-        t += "<tr><th scope=\"row\" class=\"date\">" + markup_text(shown_date(g)) + "</th>" +
-             cell("text", markup_text(stored(g.weather, sizeof g.weather))) + course_cell(g, book);
+        t += "<tr><th scope=\"row\" class=\"date\">";
+        t += markup_text(shown_date(g));
+        t += "</th>";
+        add_cell(t, "text", markup_text(stored(g.weather, sizeof g.weather)));
+        add_course_cell(t, g, slots);
         struct Figure {
             const char* format;
             float value;
@@ -402,11 +429,11 @@ std::string games_table(const HtmlPlayer& p, const HtmlBook& book) {
                        {"%.0f", g.against_handicap},
                        {"%.1f", g.running_handicap},
                        {"%.4f", g.score_types}};
-        for (const Figure& f : figures) t += cell("num", number(f.format, f.value));
+        for (const Figure& f : figures) add_cell(t, "num", number(f.format, f.value));
         // The counts of the score types, empty for a game without hole strokes.
         ScoreTypeCounts n = i < p.score_types.size() ? p.score_types[i] : ScoreTypeCounts{};
         for (int count : {n.eagles_or_better, n.birdies, n.pars, n.bogeys, n.doubles, n.worse})
-            t += cell("num", n.holes > 0 ? std::to_string(count) : "");
+            add_cell(t, "num", n.holes > 0 ? std::to_string(count) : "");
         t += "</tr>\n";
     }
     t += "</tbody>\n</table>\n</div>\n<dl class=\"legend\">\n";
@@ -500,24 +527,41 @@ struct CourseTally {
     std::vector<std::pair<const HtmlPlayer*, std::string>> holders;  // who did it, and when
 };
 
-// The games of every player at the course named name (as the pages show it).
-CourseTally course_tally(const HtmlBook& book, const std::string& name) {
-    CourseTally t;
+// One game of player p at the course of tally t.
+void count_game(CourseTally& t, const HtmlPlayer& p, const GameLine& g) {
+    ++t.games;
+    if (t.players.empty() || t.players.back() != &p) t.players.push_back(&p);
+    if (std::isfinite(g.over_par)) t.over_sum += g.over_par, ++t.over_games;
+    if (g.holes_played != 18 || !std::isfinite(g.strokes) || g.strokes <= 0) return;
+    if (t.holders.empty() || g.strokes < t.record) {
+        t.record = g.strokes;
+        t.holders.clear();
+    }
+    if (g.strokes == t.record) t.holders.emplace_back(&p, shown_date(g));
+}
+
+// What every player's games say of each course of the directory, in its order, in one pass
+// over the games: a game counts for the course it names as the pages show it (every slot of
+// that name), player by player in roster order and each book in its order.
+std::vector<CourseTally> course_tallies(const HtmlBook& book) {
+    std::map<std::string, size_t> by_name;  // a name's tally, shared by its slots
+    std::vector<size_t> tally_of;           // the directory's courses' tallies
+    std::vector<CourseTally> named;
+    for (const HtmlCourse& c : book.courses) {
+        std::string name = shown_name(c);
+        auto [at, added] = by_name.try_emplace(name, named.size());
+        if (added) named.emplace_back();
+        tally_of.push_back(name.empty() ? size_t(-1) : at->second);
+    }
+    by_name.erase("");
     for (const HtmlPlayer& p : book.players)
         for (const GameLine& g : p.games) {
-            if (name.empty() || stored(g.place, sizeof g.place) != name) continue;
-            ++t.games;
-            if (std::find(t.players.begin(), t.players.end(), &p) == t.players.end())
-                t.players.push_back(&p);
-            if (std::isfinite(g.over_par)) t.over_sum += g.over_par, ++t.over_games;
-            if (g.holes_played != 18 || !std::isfinite(g.strokes) || g.strokes <= 0) continue;
-            if (t.holders.empty() || g.strokes < t.record) {
-                t.record = g.strokes;
-                t.holders.clear();
-            }
-            if (g.strokes == t.record) t.holders.emplace_back(&p, shown_date(g));
+            auto at = by_name.find(stored(g.place, sizeof g.place));
+            if (at != by_name.end()) count_game(named[at->second], p, g);
         }
-    return t;
+    std::vector<CourseTally> tallies;
+    for (size_t i : tally_of) tallies.push_back(i == size_t(-1) ? CourseTally{} : named[i]);
+    return tallies;
 }
 
 // The course record in words: "72 by JOHN (1993-06-06), MARY (1994-01-02)", "" when no game
@@ -545,8 +589,7 @@ std::string courses_page(const HtmlBook& book) {
     std::string page = page_head(title);
     page += "<header>\n<h1>" + markup_text(title) + "</h1>\n" + std::string(kNav) +
             "</header>\n<main>\n";
-    std::vector<CourseTally> tallies;
-    for (const HtmlCourse& c : book.courses) tallies.push_back(course_tally(book, shown_name(c)));
+    const std::vector<CourseTally> tallies = course_tallies(book);
     page += scroll_box("The course directory") +
             "<table id=\"directory\">\n<caption>The course directory, " +
             std::to_string(book.courses.size()) +

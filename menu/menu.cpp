@@ -2,6 +2,7 @@
 // questions, and the doors to a player's score sheet and to the skins sheet.
 #include "menu/menu.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "conio/conio.h"
@@ -74,10 +75,21 @@ FileResult read_names_again() {
 // What a change of the names writes: the names file, read again when another copy changed it.
 constexpr GuardedFile kGuardedNames{kPlayerNamesFile, read_names_again};
 
+// At a hang-up, a name half typed goes into the names as it stands, for the rescue.
+void keep_typed_name(const char* text) {
+    char name[kPlayerNameLength + 1];
+    snprintf(name, sizeof name, "%-*.*s", kPlayerNameLength, kPlayerNameLength, text);
+    char stored[kPlayerNameLength + 1];
+    padded_player_name(menu_state.player_slot, stored);
+    if (strcmp(name, stored) == 0) return;
+    set_player_name(menu_state.player_slot, name);
+    menu_state.changed = true;
+}
+
 void edit_name(MenuState& m) {
     padded_player_name(m.player_slot, m.buffer);
     forget_key();
-    if (edit_field(kFieldName, m.buffer) == EditEnd::kAbandoned) return;
+    if (edit_field(kFieldName, m.buffer, keep_typed_name) == EditEnd::kAbandoned) return;
     set_player_name(m.player_slot, m.buffer);
     m.changed = true;
 }

@@ -38,8 +38,7 @@ void report_older_rescue(const char* rescue, const char* file) {
     snprintf(text, sizeof text, " %s was made from an older %s: it lacks what was saved after ",
              rescue, file);
     if (strlen(text) > size_t(kMessageCells))
-        snprintf(text, sizeof text, " %s: made from an older %s, lacks later saves ", rescue,
-                 file);
+        snprintf(text, sizeof text, " %s: made from an older %s, lacks later saves ", rescue, file);
     text[kMessageCells] = '\0';
     report_on_row_25(text);
 }
@@ -78,8 +77,8 @@ void report_rescue_files() {
     char names[21];
     if (list_rescue_files(names, sizeof names) > 0) {
         char text[kScreenWidth + 1];
-        snprintf(text, sizeof text,
-                 " Rescued after a hang-up: %s - see the manual - press a key ", names);
+        snprintf(text, sizeof text, " Rescued after a hang-up: %s - see the manual - press a key ",
+                 names);
         report_on_row_25(text);
     }
     char rescue[kMaxFileName], file[kMaxFileName];
@@ -88,8 +87,8 @@ void report_rescue_files() {
     int error = 0;
     for (int at = 0; next_failed_rescue(&at, file, sizeof file, &error);) {
         char text[kMessageCells + 1];
-        snprintf(text, sizeof text, " %.14s was not rescued at a hang-up: %s - press a key ",
-                 file, file_problem(error));
+        snprintf(text, sizeof text, " %.14s was not rescued at a hang-up: %s - press a key ", file,
+                 file_problem(error));
         report_on_row_25(text);
     }
     if (folder_writable()) tidy_rescue_note();

@@ -185,9 +185,9 @@ void forget_read_files();
 // A file's state as its bytes tell it: its size and the checksum of its contents, or that it
 // was missing.
 struct FileStamp {
-    bool present = false;          // false: the file was missing
-    long long size = 0;            // bytes
-    unsigned long long sum = 0;    // FNV-1a of the contents
+    bool present = false;        // false: the file was missing
+    long long size = 0;          // bytes
+    unsigned long long sum = 0;  // FNV-1a of the contents
     bool operator==(const FileStamp&) const = default;
 };
 // What this copy last read or wrote of the file (found regardless of case); false when it

@@ -29,9 +29,9 @@ constexpr off_t kWriteByte = 1;
 // A refusal that names the folder's holder, in its parts, so that row 25 can shorten its
 // words and names to fit and keep the time.
 struct NamedHolder {
-    bool named = false;        // the refusal names a holder
-    char lead[32] = "";        // what the refusal says first (".varlo.lock was replaced"), or ""
-    char user[33] = "";        // the holder's user and host, as the lock file's line gives them
+    bool named = false;  // the refusal names a holder
+    char lead[32] = "";  // what the refusal says first (".varlo.lock was replaced"), or ""
+    char user[33] = "";  // the holder's user and host, as the lock file's line gives them
     char host[65] = "";
     int hour = 0, minute = 0;  // the time of day the holder started
     bool replaced = false;     // its own lock file was replaced under it ("lock file replaced")
@@ -45,8 +45,8 @@ struct FolderLock {
     FolderAccess access = FolderAccess::kHolder;  // what claim_folder found
     int writes = 0;                               // FolderWrite objects holding byte 1
     char refusal[96] = "";                        // why this copy may not write; "" when it may
-    char news[128] = "";  // what the lock's self-check found, for row 25 once; "" for nothing
-    NamedHolder named;                            // the refusal's parts, when it names a holder
+    char news[128] = "";    // what the lock's self-check found, for row 25 once; "" for nothing
+    NamedHolder named;      // the refusal's parts, when it names a holder
     bool held_once = true;  // this copy held the folder (or used it unlocked) at some time;
                             // as access, true before claim_folder
 };
@@ -346,7 +346,8 @@ int compose(const NamedHolder& n, int form, const char* user, const char* host, 
     char lead[40] = "";
     const char* lead_words = n.lead;
     // ".varlo.lock was replaced" said shorter.
-    if (form == 2 && n.lead[0]) lead_words = strstr(n.lead, "removed") ? "lock removed" : "lock replaced";
+    if (form == 2 && n.lead[0])
+        lead_words = strstr(n.lead, "removed") ? "lock removed" : "lock replaced";
     if (lead_words[0]) snprintf(lead, sizeof lead, "%s; ", lead_words);
     switch (form) {
         case 0:

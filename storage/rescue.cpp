@@ -3,7 +3,6 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -271,8 +270,8 @@ void tidy_rescue_note() {
         struct stat st;
         if (!line.made || lstat(line.rescue, &st) != 0 || !S_ISREG(st.st_mode)) continue;
         used += size_t(snprintf(kept + used, sizeof kept - used, "made\t%s\t%s\t%lld\t%016llx\n",
-                                line.rescue, line.file,
-                                line.stamp.present ? line.stamp.size : -1LL, line.stamp.sum));
+                                line.rescue, line.file, line.stamp.present ? line.stamp.size : -1LL,
+                                line.stamp.sum));
         if (used >= sizeof kept) return;
     }
     if (used == rescue_note.bytes) return;

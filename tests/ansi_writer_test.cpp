@@ -102,13 +102,14 @@ TEST(AnsiWriter, BlanksThatOnlyChangeForegroundAreNotSent) {
     put_text(s, 3, 6, "  ", 0x70);
     // Three blanks resent in the pen in use are shorter than a move over them.
     EXPECT_EQ(frame(view, s, caps), "\x1b[5;3H12/04   SUNNY\x1b[5C72\n\x1b[3G\x1b[30;47m  ");
-    // The passed-over blanks are still known as yellow: a yellow letter there is sent, and
-    // the blanks turning yellow again send nothing.
+    // The passed-over blanks look the same in either colour: a yellow letter there is sent,
+    // the blanks turning yellow again send nothing, and the frame again sends nothing.
     put_text(s, 3, 5, "12/04   SUNNY     72", 0x0E);
     put_text(s, 9, 5, "X", 0x0E);
     std::string bytes = frame(view, s, caps);
     EXPECT_NE(bytes.find("X"), std::string::npos);
     EXPECT_EQ(bytes.find("  "), std::string::npos);
+    EXPECT_EQ(frame(view, s, caps), "");
 
     TermCaps mono{.colours = kColourNone};
     TermView plain;

@@ -57,12 +57,16 @@ class RescueEndToEnd : public ::testing::Test {
         server_.send_keys(copy, keys);
         std::this_thread::sleep_for(std::chrono::milliseconds(80));
     }
-    // Opens JOHN's sheet and types a date and the weather on his first free line.
-    void type_a_game(const std::string& copy) {
+    // From the title, opens JOHN's sheet on his first free line.
+    void open_johns_sheet(const std::string& copy) {
         key(copy, "Space");
         ASSERT_TRUE(server_.shows(copy, "Player names:", 5000)) << server_.screen(copy);
         key(copy, "Enter");
         ASSERT_TRUE(server_.shows(copy, "Selection", 5000)) << server_.screen(copy);
+    }
+    // Opens JOHN's sheet and types a date and the weather on his first free line.
+    void type_a_game(const std::string& copy) {
+        ASSERT_NO_FATAL_FAILURE(open_johns_sheet(copy));
         key(copy, "-l 12/05/1993");
         key(copy, "Enter");
         key(copy, "-l Sunny");
@@ -227,10 +231,7 @@ TEST_F(RescueEndToEnd, ACopyThatLostTheFolderStillRescuesItsTypedGame) {
 TEST_F(RescueEndToEnd, AHangUpInTheMiddleOfAFieldRescuesItAsTyped) {
     seed("half-typed");
     start("typing");
-    key("typing", "Space");
-    ASSERT_TRUE(server_.shows("typing", "Player names:", 5000)) << server_.screen("typing");
-    key("typing", "Enter");
-    ASSERT_TRUE(server_.shows("typing", "Selection", 5000)) << server_.screen("typing");
+    ASSERT_NO_FATAL_FAILURE(open_johns_sheet("typing"));
     key("typing", "-l 1/11/20");
     ASSERT_TRUE(server_.shows("typing", "1/11/20", 5000)) << server_.screen("typing");
     ASSERT_EQ(kill(pid_, SIGHUP), 0);
@@ -253,10 +254,7 @@ TEST_F(RescueEndToEnd, ARescueFromAnOlderReadIsToldAndTheManualsWayKeepsBoth) {
     const std::string import = (tools / "varlo-import").string();
     const std::string exporter = (tools / "varlo-export").string();
     start("typing");
-    key("typing", "Space");
-    ASSERT_TRUE(server_.shows("typing", "Player names:", 5000)) << server_.screen("typing");
-    key("typing", "Enter");
-    ASSERT_TRUE(server_.shows("typing", "Selection", 5000)) << server_.screen("typing");
+    ASSERT_NO_FATAL_FAILURE(open_johns_sheet("typing"));
     // Date, weather, place, par, rating; the holes played come as 18; the strokes.
     for (const char* field : {"12/05/2026", "Sunny", "COURSE 1", "72", "70.5", "", "85"}) {
         if (*field) key("typing", "-l " + quote(field));
@@ -294,12 +292,12 @@ TEST_F(RescueEndToEnd, ARescueFromAnOlderReadIsToldAndTheManualsWayKeepsBoth) {
 
     // The manual's way, as its RECOVERY section gives it.
     const std::string rescue = server_.dir() + "/rescue";
-    const std::string way =
-        "cd " + quote(book_) + " && mkdir " + quote(rescue) +
-        " && cp pl_names.seq co_names.seq places.rnd " + quote(rescue) + " && cp JOHN.seq.save " +
-        quote(rescue + "/JOHN.seq") + " && " + quote(exporter) + " --data " + quote(rescue) + " " +
-        quote(rescue + "/csv") + " && " + quote(import) + " " +
-        quote(rescue + "/csv/JOHN-games.csv") + " && rm JOHN.seq.save";
+    const std::string way = "cd " + quote(book_) + " && mkdir " + quote(rescue) +
+                            " && cp pl_names.seq co_names.seq places.rnd " + quote(rescue) +
+                            " && cp JOHN.seq.save " + quote(rescue + "/JOHN.seq") + " && " +
+                            quote(exporter) + " --data " + quote(rescue) + " " +
+                            quote(rescue + "/csv") + " && " + quote(import) + " " +
+                            quote(rescue + "/csv/JOHN-games.csv") + " && rm JOHN.seq.save";
     ShellRun ran = run_shell(way);
     ASSERT_EQ(ran.status, 0) << ran.out;
     const std::string book = read_whole(book_ + "/JOHN.seq");

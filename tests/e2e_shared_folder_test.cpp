@@ -93,13 +93,17 @@ class SharedFolderEndToEnd : public ::testing::Test {
         key(copy, "Enter");
         key(copy, "M-a");
     }
-    // From the player menu: opens the first player's book on its first free line, types the
-    // date there and saves the book.
-    void date_a_game_and_save(const std::string& copy, const std::string& date) {
+    // From the player menu: opens the first player's book on its first free line and types
+    // the date there.
+    void date_a_game(const std::string& copy, const std::string& date) {
         key(copy, "Enter");
         ASSERT_TRUE(shows(copy, "Selection")) << screen(copy);
         type(copy, date);
         key(copy, "Enter");
+    }
+    // The same, and the book saved.
+    void date_a_game_and_save(const std::string& copy, const std::string& date) {
+        ASSERT_NO_FATAL_FAILURE(date_a_game(copy, date));
         key(copy, "Escape");
         ASSERT_TRUE(shows(copy, "Save this File")) << screen(copy);
         key(copy, "y");
@@ -492,10 +496,7 @@ TEST_F(SharedFolderEndToEnd, TwoHoldersWithoutLocksSaveTwoCoursesCards) {
 // goes on, and the notice that this copy holds the folder again shows at the next key's wait.
 TEST_F(SharedFolderEndToEnd, ASavesReTakeOfTheFolderIsSaid) {
     start("a");
-    key("a", "Enter");
-    ASSERT_TRUE(shows("a", "Selection")) << screen("a");
-    type("a", "03/03/2026");
-    key("a", "Enter");
+    ASSERT_NO_FATAL_FAILURE(date_a_game("a", "03/03/2026"));
     fs::remove(book_ + "/.varlo.lock");
     key("a", "Escape");
     ASSERT_TRUE(shows("a", "Save this File")) << screen("a");
@@ -510,8 +511,8 @@ TEST_F(SharedFolderEndToEnd, ASavesReTakeOfTheFolderIsSaid) {
 // host: every row-25 refusal fits the row and keeps the holder's time.
 TEST_F(SharedFolderEndToEnd, RefusalsWithTheLongestNamesFitRow25WithTheirTime) {
     const time_t now = time(nullptr);
-    const std::string line = std::string(32, 'u') + " " + std::string(64, 'h') + " 4242 " +
-                             std::to_string(now) + "\n";
+    const std::string line =
+        std::string(32, 'u') + " " + std::string(64, 'h') + " 4242 " + std::to_string(now) + "\n";
     tm local;
     localtime_r(&now, &local);
     char since[8];
@@ -530,10 +531,7 @@ TEST_F(SharedFolderEndToEnd, RefusalsWithTheLongestNamesFitRow25WithTheirTime) {
         fs::remove(lock);
         if (c.typing) {
             start("a");
-            key("a", "Enter");
-            ASSERT_TRUE(shows("a", "Selection")) << screen("a");
-            type("a", "04/04/2026");
-            key("a", "Enter");
+            ASSERT_NO_FATAL_FAILURE(date_a_game("a", "04/04/2026"));
             fs::remove(lock);
         }
         write_whole(lock, line);

@@ -53,11 +53,11 @@ class WatchEndToEnd : public ::testing::Test {
         }
         server_.close();
     }
-    // Starts the watch (on the book, into the board, or with the arguments given), its
-    // standard error into the log.
-    void start_watch(std::vector<std::string> args = {}) {
+    // Starts the watch (on the book, into the board, or with the arguments given; or the
+    // command args when program is given), its standard error into the log.
+    void start_watch(std::vector<std::string> args = {}, std::string program = "") {
         if (args.empty()) args = {"--watch", "--html", "--data", book_, board_};
-        args.insert(args.begin(), exporter_);
+        if (program.empty()) args.insert(args.begin(), program = exporter_);
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -66,7 +66,7 @@ class WatchEndToEnd : public ::testing::Test {
         posix_spawn_file_actions_addopen(&files, 2, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
         posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-        ASSERT_EQ(posix_spawn(&watcher_, exporter_.c_str(), &files, nullptr, argv.data(), environ),
+        ASSERT_EQ(posix_spawnp(&watcher_, program.c_str(), &files, nullptr, argv.data(), environ),
                   0);
         posix_spawn_file_actions_destroy(&files);
     }
@@ -253,6 +253,35 @@ TEST_F(WatchEndToEnd, ABookRemovedAndRestoredNeverShrinksTheBoard) {
     EXPECT_EQ(end_watch(SIGTERM), 0) << log();
 }
 
+// A data folder that is a mounted file system: unmounted, the board stays (the empty folder
+// under it holds no book); mounted again with the book, it is caught up with. The watch runs
+// in a mount namespace of its own, so no other watch sees these mounts; only where the tests
+// may make one (as root where unshare is allowed).
+TEST_F(WatchEndToEnd, AFolderUnmountedAndMountedAgainIsCaughtUpWith) {
+    const std::string copy = server_.dir() + "/copy";
+    fs::rename(book_, copy);
+    fs::create_directory(book_);
+    const std::string mount = "mount -t tmpfs varlo-test " + quote(book_) + " && cp " +
+                              quote(copy) + "/* " + quote(book_);
+    if (geteuid() != 0 || !has_tool("unshare") || !has_tool("nsenter") ||
+        run_shell("unshare -m --propagation private sh -c " + quote(mount)).status != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs in a mount namespace of its own";
+    start_watch({"unshare", "-m", "--propagation", "private", "sh", "-c",
+                 mount + " && exec " + quote(exporter_) + " --watch --html --data " + quote(book_) +
+                     " " + quote(board_)},
+                "unshare");
+    ASSERT_TRUE(logged("started, export written")) << log();
+    const std::string in_its_namespace = "nsenter -t " + std::to_string(watcher_) + " -m ";
+    std::string board = read_whole(board_ + "/index.html");
+    ASSERT_EQ(run_shell(in_its_namespace + "umount " + quote(book_)).status, 0);
+    ASSERT_TRUE(logged("data folder gone; waiting for it")) << log();
+    ASSERT_TRUE(logged("no VARLO book in")) << log();
+    EXPECT_EQ(read_whole(board_ + "/index.html"), board);
+    ASSERT_EQ(run_shell(in_its_namespace + "sh -c " + quote(mount)).status, 0);
+    ASSERT_TRUE(logged("data folder back, export written")) << log();
+    EXPECT_EQ(end_watch(SIGTERM), 0);
+}
+
 // SIGTERM at several moments of an export (charts drawn by the helper, pages placed) ends the
 // watch with status 0 and no temporary left; a kill -9 at any moment leaves files the next
 // watch owns. Each next watch brings every file up to date without --force.
@@ -275,9 +304,10 @@ TEST_F(WatchEndToEnd, AnExportEndedAtAnyMomentLeavesABoardTheNextWatchOwns) {
         std::this_thread::sleep_for(std::chrono::milliseconds(e.after_save_ms));
         std::vector<pid_t> helpers = children();  // the chart helper, while it draws
         int status = end_watch(e.sig);
-        // Ended with the watch, or at once after a kill -9; an orphan's end may wait for its
-        // reaper, so a zombie counts as ended.
-        for (pid_t helper : helpers) EXPECT_TRUE(process_ended(helper, 1000)) << helper;
+        // The chart helper ends with the watch; after a kill -9, which the watch cannot
+        // answer, at its next answer, which meets a closed pipe. An orphan's end may wait for
+        // its reaper, so a zombie counts as ended.
+        for (pid_t helper : helpers) EXPECT_TRUE(process_ended(helper)) << helper;
         if (e.sig != SIGKILL) {
             EXPECT_EQ(status, 0) << log();
             EXPECT_EQ(count("watch ended"), 1) << log();
@@ -297,8 +327,15 @@ TEST_F(WatchEndToEnd, AnExportEndedAtAnyMomentLeavesABoardTheNextWatchOwns) {
 TEST_F(WatchEndToEnd, AFailedExportIsTriedAgainWithoutASaveAndIdleIsAsleep) {
     start_watch();
     ASSERT_TRUE(logged("started, export written")) << log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The export's last steps (the helper reaped, the log written) may still wake it on a
+    // loaded machine: idle begins once a quarter second passes without a wake-up.
     long before = wakeups();
+    for (int i = 0; i < 40; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        const long now = wakeups();
+        if (now == before) break;
+        before = now;
+    }
     std::this_thread::sleep_for(std::chrono::seconds(3));
     EXPECT_EQ(wakeups() - before, 0);
     EXPECT_GE(before, 0);

@@ -360,7 +360,7 @@ TEST_F(ReadOnlyCopyTest, TheLockFoundLostEatsNoKey) {
         restart();
         term.type("11/11/2024").keys({kEnter, kEsc, 'Y'});
         EXPECT_TRUE(run_script([] { score_sheet(1); }));
-        EXPECT_EQ(row(1, 25), row25(c.notice));   // after the first key, which was typed
+        EXPECT_EQ(row(1, 25), row25(c.notice));       // after the first key, which was typed
         EXPECT_EQ(row(2, 25), std::string(80, ' '));  // gone at the second
         EXPECT_EQ(term.error_tones(), 1);
         EXPECT_EQ(read_whole("JOHN.seq").substr(sizeof(GameLine), 10), "11/11/2024");

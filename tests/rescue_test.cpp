@@ -10,10 +10,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -89,6 +88,9 @@ TEST_F(RescueTest, AHangUpWritesWhatEachScreenHoldsUnsavedBesideItsFile) {
     // A field still open in the editor is rescued as typed so far.
     std::string half_dated = with(john, 60 * kLine, "1/11/20");
     std::string half_yards = with(seeded_[3], 59 * kRecord + 33 + 2, int16_bytes(99));
+    const float pro = 71;
+    std::string half_rating = with(seeded_[3], 59 * kRecord + 21,
+                                   std::string(reinterpret_cast<const char*>(&pro), sizeof pro));
     struct Case {
         const char* what;
         std::vector<int> keys;
@@ -111,8 +113,19 @@ TEST_F(RescueTest, AHangUpWritesWhatEachScreenHoldsUnsavedBesideItsFile) {
          {kEnter, '1', '/', '1', '1', '/', '2', '0'},
          {"JOHN.seq.save"},
          half_dated},
-        {"yards half typed on a course card", {kEnter, kUp, kAltS, kAltY, '9', '9'},
-         {"places.rnd.save"}, half_yards},
+        {"yards half typed on a course card",
+         {kEnter, kUp, kAltS, kAltY, '9', '9'},
+         {"places.rnd.save"},
+         half_yards},
+        {"a name half typed at the menu, no Enter",
+         {kDown, kDown, kDown, kAltE, 'S', 'U', 'E'},
+         {"pl_names.seq.save"},
+         names},
+        {"a name opened at the menu, nothing typed", {kAltE}, {}, ""},
+        {"a rating half typed on a course card",
+         {kEnter, kUp, kAltS, kAltR, '7', '1'},
+         {"places.rnd.save"},
+         half_rating},
         {"a look at the sheet and a card, nothing typed", {kEnter, kUp, kAltS, kEsc}, {}, ""},
         {"a game typed and saved", {kEnter, '1', '2', kEnter, kEsc, 'Y'}, {}, ""},
         // Only a real change is rescued: the sheet asks to save after the picker, the card's
@@ -242,7 +255,8 @@ std::vector<std::string> row_25_lines(const ScriptedTerminal& t) {
 // whose file holds other bytes now (another copy saved it after), and nothing more for a
 // file only touched or left as it was.
 TEST_F(RescueTest, TheNextStartTellsARescueMadeFromAnOlderFile) {
-    const std::string rescued = " Rescued after a hang-up: JOHN.seq.save - see the manual - press a key ";
+    const std::string rescued =
+        " Rescued after a hang-up: JOHN.seq.save - see the manual - press a key ";
     const std::string older =
         " JOHN.seq.save was made from an older JOHN.seq: it lacks what was saved after ";
     struct Case {
@@ -251,10 +265,13 @@ TEST_F(RescueTest, TheNextStartTellsARescueMadeFromAnOlderFile) {
         std::vector<std::string> told;
     } cases[] = {
         {"left as it was", [](const std::string&) {}, {rescued}},
-        {"touched", [](const std::string&) { ASSERT_EQ(system("touch -d '+1 hour' JOHN.seq"), 0); },
+        {"touched",
+         [](const std::string&) { ASSERT_EQ(system("touch -d '+1 hour' JOHN.seq"), 0); },
          {rescued}},
         {"a game saved after",
-         [](const std::string& john) { write_whole("JOHN.seq", with(john, 61 * kLine, "01/01/2030")); },
+         [](const std::string& john) {
+             write_whole("JOHN.seq", with(john, 61 * kLine, "01/01/2030"));
+         },
          {rescued, older}},
     };
     for (const Case& c : cases) {

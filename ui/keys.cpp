@@ -11,8 +11,8 @@ namespace {
 
 // The key reader's state, written only in this file.
 struct KeyState {
-    int last = kNoKey;             // the pending key code, or kNoKey
-    IdleTimer idle;                // the idle timer of next_key
+    int last = kNoKey;                // the pending key code, or kNoKey
+    IdleTimer idle;                   // the idle timer of next_key
     const char* open_text = nullptr;  // the text of the field open in the editor, or nullptr
     KeepTyped keep_open = nullptr;    // how its screen keeps it at a hang-up
 };

@@ -322,8 +322,8 @@ namespace {
 // "Read-only: REASON", the reason fitted so that the line fits row 25 with a blank each side.
 void read_only_words(char* body, size_t size) {
     int lead = snprintf(body, size, "Read-only: ");
-    folder_refusal_fitted(body + lead, std::min(size - size_t(lead) - 1,
-                                                size_t(kMessageCells - 2 - lead)));
+    folder_refusal_fitted(body + lead,
+                          std::min(size - size_t(lead) - 1, size_t(kMessageCells - 2 - lead)));
 }
 
 }  // namespace
@@ -331,9 +331,7 @@ void read_only_words(char* body, size_t size) {
 void report_folder_access() {
     char body[120];
     switch (folder_access()) {
-        case FolderAccess::kReadOnly:
-            read_only_words(body, sizeof body);
-            break;
+        case FolderAccess::kReadOnly: read_only_words(body, sizeof body); break;
         case FolderAccess::kUnlocked:
             snprintf(body, sizeof body,
                      "No locks on this file system: VARLO cannot keep a second copy out");
