@@ -222,6 +222,9 @@ TEST_F(RescueEndToEnd, ACopyThatLostTheFolderStillRescuesItsTypedGame) {
         const std::string rescued = read_whole(book_ + "/JOHN.seq.save");
         EXPECT_EQ(rescued.substr(60 * kLine, 10), "12/05/1993");
         EXPECT_EQ(rescued.substr(60 * kLine + kWeather, 5), "Sunny");
+        // tmux may close the ended pane's session late: gone now, so the next case may
+        // start one of the same name.
+        server_.tmux("kill-session -t typing");
         if (!c.link) server_.tmux("kill-session -t second");
     }
 }
