@@ -35,6 +35,9 @@ LastJobPdf last_job_pdf;
 
 namespace {
 
+// The signals that end the program and, through their handler, its helper.
+constexpr int kHelperStopSignals[] = {SIGHUP, SIGTERM, SIGINT};
+
 // Why the file at path, which is no executable file, is no helper.
 HelperMiss why_no_helper(const char* path) {
     return nothing_at(path) ? HelperMiss::kNotFound : HelperMiss::kNotExecutable;
@@ -197,7 +200,15 @@ int start_helper(const char* path, char* const argv[], Helper& helper) {
     posix_spawnattr_setsigdefault(&attr, &all);
     posix_spawnattr_setflags(&attr,
                              POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+    // The signals that end the program wait until the helper's group is noted, so their
+    // handler never misses a helper that has just started.
+    sigset_t stops, before;
+    sigemptyset(&stops);
+    for (int sig : kHelperStopSignals) sigaddset(&stops, sig);
+    pthread_sigmask(SIG_BLOCK, &stops, &before);
     int failed = posix_spawn(&helper.pid, path, &actions, &attr, argv, environ);
+    if (!failed) running_helper.group = helper.pid;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
@@ -208,7 +219,6 @@ int start_helper(const char* path, char* const argv[], Helper& helper) {
         close(out[0]);
         return failed;
     }
-    running_helper.group = helper.pid;
     helper.input = in[1];
     helper.answer = out[0];
     fcntl(helper.input, F_SETFL, fcntl(helper.input, F_GETFL) | O_NONBLOCK);
@@ -486,8 +496,7 @@ void kill_helper_on_signals() {
     end.sa_handler = on_end_signal;
     sigemptyset(&end.sa_mask);
     end.sa_flags = SA_RESETHAND;
-    const int signals[] = {SIGHUP, SIGTERM, SIGINT};
-    for (int sig : signals) sigaction(sig, &end, nullptr);
+    for (int sig : kHelperStopSignals) sigaction(sig, &end, nullptr);
 }
 
 namespace {

@@ -73,73 +73,100 @@ int wrong(FILE* err, const char* what, const char* arg, bool quoted = false) {
     return 2;
 }
 
-}  // namespace
-
-int import_command(int argc, char** argv, FILE* out, FILE* err) {
+// What the command line asks for.
+struct CommandLine {
     ImportOptions options;
-    options.dates.next_year = clock_next_year();
-    // Texts in messages are UTF-8 where the locale's characters are.
-    if (const char* locale = setlocale(LC_CTYPE, "")) {
+    const char* data = nullptr;      // --data DIR; null for the current folder
+    std::vector<const char*> paths;  // the CSV files, in their order
+};
+
+// What reading an argument ends in: go on with the next, or stop with an exit status.
+constexpr int kGoOn = -1;
+
+// Texts in messages are UTF-8 where the locale's characters are.
+bool locale_is_utf8() {
+    bool utf8 = false;
+    if (setlocale(LC_CTYPE, "") != nullptr) {
         const char* codeset = nl_langinfo(CODESET);
-        options.utf8_output = strcmp(codeset, "UTF-8") == 0 || strcmp(codeset, "utf8") == 0;
-        (void)locale;
+        utf8 = strcmp(codeset, "UTF-8") == 0 || strcmp(codeset, "utf8") == 0;
     }
     setlocale(LC_CTYPE, "C");
-    const char* data = nullptr;
-    std::vector<const char*> paths;
+    return utf8;
+}
+
+// --data, --encoding or --map with its value.
+int value_option(const char* a, const char* value, CommandLine& line, FILE* err) {
+    if (a[2] == 'd') {
+        line.data = value;
+        return kGoOn;
+    }
+    if (a[2] == 'e') {
+        if (!parse_encoding(value, &line.options.encoding))
+            return wrong(err, "--encoding takes utf-8, cp1252 or latin1, not", value, true);
+        return kGoOn;
+    }
+    ColumnMap map;
+    std::string why;
+    if (!parse_map(value, map, &why)) {
+        fprintf(err, "varlo-import: %s\n%s", why.c_str(), kTryHelp);
+        return 2;
+    }
+    line.options.maps.push_back(map);
+    return kGoOn;
+}
+
+// An option that takes no value; kGoOn, or the status of --help, --version or an unknown one.
+int flag_option(const char* a, CommandLine& line, FILE* out, FILE* err) {
+    if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
+        fputs(kUsage, out);
+        fputs(kHelp, out);
+        return 0;
+    }
+    if (strcmp(a, "--version") == 0) {
+        fputs("varlo-import " VARLO_VERSION "\n", out);
+        return 0;
+    }
+    ImportOptions& o = line.options;
+    bool* flag = strcmp(a, "--dry-run") == 0     ? &o.dry_run
+                 : strcmp(a, "--replace") == 0   ? &o.replace
+                 : strcmp(a, "--append") == 0    ? &o.append
+                 : strcmp(a, "--day-first") == 0 ? &o.dates.day_first
+                                                 : nullptr;
+    if (flag == nullptr) return wrong(err, "unknown option", a);
+    *flag = true;
+    return kGoOn;
+}
+
+// Reads every argument into line; kGoOn, or the exit status to stop with.
+int read_arguments(int argc, char** argv, CommandLine& line, FILE* out, FILE* err) {
     bool options_end = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
-        bool option = !options_end && a[0] == '-' && a[1] != '\0';
-        if (!option) {
-            paths.push_back(a);
-        } else if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
-            fputs(kUsage, out);
-            fputs(kHelp, out);
-            return 0;
-        } else if (strcmp(a, "--version") == 0) {
-            fputs("varlo-import " VARLO_VERSION "\n", out);
-            return 0;
+        int status = kGoOn;
+        if (options_end || a[0] != '-' || a[1] == '\0') {
+            line.paths.push_back(a);
         } else if (strcmp(a, "--") == 0) {
             options_end = true;
-        } else if (strcmp(a, "--dry-run") == 0) {
-            options.dry_run = true;
-        } else if (strcmp(a, "--replace") == 0) {
-            options.replace = true;
-        } else if (strcmp(a, "--append") == 0) {
-            options.append = true;
-        } else if (strcmp(a, "--day-first") == 0) {
-            options.dates.day_first = true;
         } else if (strcmp(a, "--data") == 0 || strcmp(a, "--map") == 0 ||
                    strcmp(a, "--encoding") == 0) {
             if (i + 1 == argc) return wrong(err, "missing value after", a);
-            const char* value = argv[++i];
-            if (a[2] == 'd') {
-                data = value;
-                continue;
-            }
-            if (a[2] == 'e') {
-                if (!parse_encoding(value, &options.encoding))
-                    return wrong(err, "--encoding takes utf-8, cp1252 or latin1, not", value, true);
-                continue;
-            }
-            ColumnMap map;
-            std::string why;
-            if (!parse_map(value, map, &why)) {
-                fprintf(err, "varlo-import: %s\n%s", why.c_str(), kTryHelp);
-                return 2;
-            }
-            options.maps.push_back(map);
+            status = value_option(a, argv[++i], line, err);
         } else {
-            return wrong(err, "unknown option", a);
+            status = flag_option(a, line, out, err);
         }
+        if (status != kGoOn) return status;
     }
-    if (paths.empty()) {
+    if (line.paths.empty()) {
         fprintf(err, "varlo-import: no CSV file named\n%s", kTryHelp);
         return 2;
     }
-    // The files are opened before the data folder is entered, so their paths are the user's.
-    std::vector<ImportFile> files;
+    return kGoOn;
+}
+
+// Opens every file named; false (with the files closed and the reason told) when one cannot
+// be read. The files are opened before the data folder is entered, so their paths are the
+// user's.
+bool open_files(const std::vector<const char*>& paths, std::vector<ImportFile>& files, FILE* err) {
     for (const char* p : paths) {
         ImportFile f{p, -1, 0};
         int error = 0;
@@ -153,7 +180,7 @@ int import_command(int argc, char** argv, FILE* out, FILE* err) {
             fprintf(err, "varlo-import: '%s': %s, nothing written\n", shown_bytes(p).c_str(), why);
             input_close(f.fd);
             close_all(files);
-            return 1;
+            return false;
         }
         // A file named twice (or by two names) is read once: its games are in it once.
         const ImportFile* earlier = nullptr;
@@ -167,13 +194,25 @@ int import_command(int argc, char** argv, FILE* out, FILE* err) {
         }
         files.push_back(f);
     }
-    if (int error = data != nullptr ? enter_folder(data) : 0) {
-        fprintf(err, "varlo-import: '%s': %s, nothing written\n", shown_bytes(data).c_str(),
+    return true;
+}
+
+}  // namespace
+
+int import_command(int argc, char** argv, FILE* out, FILE* err) {
+    CommandLine line;
+    line.options.dates.next_year = clock_next_year();
+    line.options.utf8_output = locale_is_utf8();
+    if (int status = read_arguments(argc, argv, line, out, err); status != kGoOn) return status;
+    std::vector<ImportFile> files;
+    if (!open_files(line.paths, files, err)) return 1;
+    if (int error = line.data != nullptr ? enter_folder(line.data) : 0) {
+        fprintf(err, "varlo-import: '%s': %s, nothing written\n", shown_bytes(line.data).c_str(),
                 strerror(error));
         close_all(files);
         return 1;
     }
-    int status = import_book(options, files, out, err);
+    int status = import_book(line.options, files, out, err);
     close_all(files);
     return status;
 }

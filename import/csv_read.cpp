@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "records/field_messages.h"
 #include "text/cp437.h"
 
 namespace {
@@ -276,9 +277,8 @@ bool CsvReader::fill() {
         char piece[64 * 1024];
         long n = source_(context_, piece, sizeof piece);
         if (n < 0) {
-            error_ = "the file could not be read", error_line_ = line_;
             ended_ = true;
-            return false;
+            return fail("the file could not be read", line_);
         }
         if (n == 0) {
             ended_ = true;
@@ -288,8 +288,7 @@ bool CsvReader::fill() {
                 raw_.clear();
                 return buffer_.size() > had;
             }
-            if (!raw_.empty()) error_ = "not UTF-16 text", error_line_ = line_;
-            return false;
+            return raw_.empty() ? false : fail("not UTF-16 text", line_);
         }
         if (first_piece_ || utf16_ != 0) {
             if (!take_utf16(piece, size_t(n))) return false;
@@ -355,9 +354,8 @@ bool CsvReader::append_utf16(const char* piece, size_t n) {
     }
     raw_.erase(0, at);
     if (raw_.size() >= 4 || (raw_.size() >= 2 && unit(0) >= 0xDC00 && unit(0) <= 0xDFFF)) {
-        error_ = "not UTF-16 text", error_line_ = line_;
         ended_ = true;
-        return false;
+        return fail("not UTF-16 text", line_);
     }
     return true;
 }
@@ -395,20 +393,105 @@ bool CsvReader::decide_separator() {
 // Checks one byte of UTF-8; false (with the error) when the text is no UTF-8.
 bool CsvReader::utf8_byte(unsigned char c) {
     if (utf8_due_ > 0) {
-        if ((c >> 6) != 2) return error_ = "not UTF-8 text", error_line_ = line_, false;
+        if ((c >> 6) != 2) return fail("not UTF-8 text", line_);
         utf8_code_ = utf8_code_ << 6 | (c & 0x3F);
         if (--utf8_due_ == 0 && (utf8_code_ < utf8_least_ || utf8_code_ > 0x10FFFF ||
                                  (utf8_code_ >= 0xD800 && utf8_code_ <= 0xDFFF)))
-            return error_ = "not UTF-8 text", error_line_ = line_, false;
+            return fail("not UTF-8 text", line_);
         return true;
     }
     if (c < 0x80) return true;
     int extra = (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0) return error_ = "not UTF-8 text", error_line_ = line_, false;
+    if (extra < 0) return fail("not UTF-8 text", line_);
     static const long kLeast[4] = {0, 0x80, 0x800, 0x10000};
     utf8_due_ = extra;
     utf8_code_ = c & (0x3F >> extra);
     utf8_least_ = kLeast[extra];
+    return true;
+}
+
+bool CsvReader::fail(const char* why, int line) {
+    error_ = why;
+    error_line_ = line;
+    return false;
+}
+
+void CsvReader::new_cell(Row& row) {
+    bool kept = keep_.empty() || (row.count < keep_.size() && keep_[row.count]);
+    row.cell = nullptr;
+    if (kept) {
+        if (row.cells.size() <= row.count) row.cells.resize(row.count + 1);
+        row.cell = &row.cells[row.count];
+        row.cell->clear();
+        row.bytes += kCellCost;
+    } else if (row.count < row.cells.size()) {
+        row.cells[row.count].clear();
+    }
+    ++row.count;
+    row.fresh = true;
+}
+
+void CsvReader::add(Row& row, char c) {
+    row.fresh = false;
+    if (c != ' ' && c != '\t') row_text_ = true;
+    if (row.cell == nullptr) return;
+    // A long cell keeps its start, and a character cut there is finished.
+    if (row.cell->size() < kMaxCell ||
+        ((static_cast<unsigned char>(c) >> 6) == 2 && row.cell->size() < kMaxCell + 3)) {
+        *row.cell += c;
+        ++row.bytes;
+    } else if (cut_ < 0) {
+        cut_ = int(row.count - 1);
+    }
+}
+
+bool CsvReader::peek(char c) {
+    if (at_ == buffer_.size()) fill();
+    return at_ < buffer_.size() && buffer_[at_] == c;
+}
+
+bool CsvReader::quoted_byte(Row& row, char c) {
+    if (c != '"') {
+        if (c == '\n') ++line_;
+        add(row, c);
+    } else if (peek('"')) {
+        add(row, '"');
+        ++at_;
+    } else {
+        row.quoted = false;
+    }
+    return true;
+}
+
+bool CsvReader::plain_byte(Row& row, char c) {
+    // As spreadsheets read it: a quote inside an unquoted cell, or after a quoted cell's
+    // closing quote, is text.
+    if (c == '"' && row.fresh) {
+        row.quoted = true, row.fresh = false;
+    } else if (c == separator_) {
+        if (keep_.empty() && row.bytes > kMaxRowBytes)
+            return fail(
+                "a row longer than 256 KiB: more cells than any file of games, courses or "
+                "players has",
+                row.line);
+        new_cell(row);
+    } else if (c == '\r' || c == '\n') {
+        if (c == '\r' && peek('\n')) ++at_;
+        ++line_;
+        return false;
+    } else {
+        add(row, c);
+    }
+    return true;
+}
+
+bool CsvReader::end_row(Row& row, int* line) {
+    if (!error_.empty()) return false;
+    if (row.quoted) return fail("a quoted field is not closed", row.line);
+    if (utf8_due_ > 0 && ended_ && at_ == buffer_.size()) return fail("not UTF-8 text", line_);
+    if (row.count == 0) return false;
+    row.cells.resize(keep_.empty() || row.count < keep_.size() ? row.count : keep_.size());
+    *line = row.line;
     return true;
 }
 
@@ -418,101 +501,21 @@ bool CsvReader::next(std::vector<std::string>& cells, int* line) {
         started_ = true;
         if (!decide_separator()) return false;
     }
-    size_t count = 0, bytes = 0;
-    bool quoted = false, any = false;
-    bool fresh = true;  // nothing of the cell read yet: a quote here opens a quoted cell
     cut_ = -1;
     row_text_ = false;
-    std::string* cell = nullptr;
-    auto new_cell = [&] {
-        bool kept = keep_.empty() || (count < keep_.size() && keep_[count]);
-        cell = nullptr;
-        if (kept) {
-            if (cells.size() <= count) cells.resize(count + 1);
-            cell = &cells[count];
-            bytes += kCellCost;
-        } else if (count < cells.size()) {
-            cells[count].clear();
-        }
-        if (cell != nullptr) cell->clear();
-        ++count;
-        fresh = true;
-    };
-    auto add = [&](char c) {
-        fresh = false;
-        if (c != ' ' && c != '\t') row_text_ = true;
-        if (cell == nullptr) return;
-        // A long cell keeps its start, and a character cut there is finished.
-        if (cell->size() < kMaxCell ||
-            ((static_cast<unsigned char>(c) >> 6) == 2 && cell->size() < kMaxCell + 3)) {
-            *cell += c;
-            ++bytes;
-        } else if (cut_ < 0) {
-            cut_ = int(count - 1);
-        }
-    };
-    int row_line = line_;
+    Row row{cells};
+    row.line = line_;
     for (;;) {
         if (at_ == buffer_.size() && !fill()) break;
         char c = buffer_[at_++];
         if (encoding_ == Encoding::kUtf8 && !utf8_byte(static_cast<unsigned char>(c))) return false;
-        if (!any) {
-            row_line = line_;
-            any = true;
-            new_cell();
+        if (row.count == 0) {
+            row.line = line_;
+            new_cell(row);
         }
-        if (quoted) {
-            if (c == '"') {
-                if (at_ == buffer_.size()) fill();
-                if (at_ < buffer_.size() && buffer_[at_] == '"')
-                    add('"'), ++at_;
-                else
-                    quoted = false;
-            } else {
-                if (c == '\n') ++line_;
-                add(c);
-            }
-            continue;
-        }
-        // As spreadsheets read it: a quote inside an unquoted cell, or after a quoted cell's
-        // closing quote, is text.
-        if (c == '"' && fresh) {
-            quoted = true, fresh = false;
-        } else if (c == '"') {
-            add(c);
-        } else if (c == separator_) {
-            if (keep_.empty() && bytes > kMaxRowBytes) {
-                error_ =
-                    "a row longer than 256 KiB: more cells than any file of games, courses "
-                    "or players has",
-                error_line_ = row_line;
-                return false;
-            }
-            new_cell();
-        } else if (c == '\r' || c == '\n') {
-            if (c == '\r') {
-                if (at_ == buffer_.size()) fill();
-                if (at_ < buffer_.size() && buffer_[at_] == '\n') ++at_;
-            }
-            ++line_;
-            break;
-        } else {
-            add(c);
-        }
+        if (!(row.quoted ? quoted_byte(row, c) : plain_byte(row, c))) break;
     }
-    if (!error_.empty()) return false;
-    if (quoted) {
-        error_ = "a quoted field is not closed", error_line_ = row_line;
-        return false;
-    }
-    if (utf8_due_ > 0 && ended_ && at_ == buffer_.size()) {
-        error_ = "not UTF-8 text", error_line_ = line_;
-        return false;
-    }
-    if (!any) return false;
-    cells.resize(keep_.empty() || count < keep_.size() ? count : keep_.size());
-    *line = row_line;
-    return true;
+    return end_row(row, line);
 }
 
 namespace {
@@ -613,11 +616,11 @@ bool parse_map(std::string_view text, ColumnMap& out, std::string* why) {
             return true;
         }
     }
-    *why = "--map: '" + shown_bytes(std::string(text.substr(eq + 1))) +
-           "' is no field (player, date, isodate, course, strokes, holes, par, rating, "
-           "weather, hole1..hole18, slot, record, prorating, mensrating, womensrating, "
-           "yards1..yards18, par1..par18, hc1..hc18, gamesinuse, holenumber, line, none)";
-    return false;
+    return refuse(why, "--map: '" + shown_bytes(std::string(text.substr(eq + 1))) +
+                           "' is no field (player, date, isodate, course, strokes, holes, par, "
+                           "rating, weather, hole1..hole18, slot, record, prorating, mensrating, "
+                           "womensrating, yards1..yards18, par1..par18, hc1..hc18, gamesinuse, "
+                           "holenumber, line, none)");
 }
 
 namespace {

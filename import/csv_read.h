@@ -60,6 +60,26 @@ class CsvReader {
     bool append_utf16(const char* piece, size_t n);
     bool decide_separator();
     bool utf8_byte(unsigned char c);
+    // Sets the error and its line; false, for the caller to return.
+    bool fail(const char* why, int line);
+    // The row being read.
+    struct Row {
+        std::vector<std::string>& cells;
+        size_t count = 0;             // cells begun
+        size_t bytes = 0;             // what the kept cells cost, for kMaxRowBytes
+        std::string* cell = nullptr;  // the cell being read; null for one not kept
+        bool fresh = true;    // nothing of the cell read yet: a quote here opens a quoted cell
+        bool quoted = false;  // inside a quoted cell
+        int line = 0;         // the line the row starts on
+    };
+    void new_cell(Row& row);
+    void add(Row& row, char c);
+    // The byte after the one just read, reading the next piece for it; false at the end.
+    bool peek(char c);
+    // One byte of the row read; false when it ends the row, or on an error.
+    bool quoted_byte(Row& row, char c);
+    bool plain_byte(Row& row, char c);
+    bool end_row(Row& row, int* line);
     Source source_;
     void* context_;
     Encoding encoding_;

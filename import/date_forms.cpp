@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "records/field_messages.h"
+
 namespace {
 
 // A cursor over the text.
@@ -129,24 +131,20 @@ bool read_date_form(std::string_view text, std::string_view shown, const DateOpt
         d.day = day_first ? a : b;
         d.year = year_digits == 2 ? full_year(year, options.next_year) : year;
     }
-    if (form == kNone) {
-        *why = date +
-               " is in no form the import reads (month/day/year, year-month-day, "
-               "day.month.year)";
-        return false;
-    }
-    if (year_digits == 4 && (d.year < 1900 || d.year > options.next_year)) {
-        *why = date + ": the year is not 1900 to " + std::to_string(options.next_year);
-        return false;
-    }
+    if (form == kNone)
+        return refuse(why, date +
+                               " is in no form the import reads (month/day/year, "
+                               "year-month-day, day.month.year)");
+    if (year_digits == 4 && (d.year < 1900 || d.year > options.next_year))
+        return refuse(why, date + ": the year is not 1900 to " + std::to_string(options.next_year));
     if (!real_day(d)) {
         if (form == kSlash && !options.day_first && d.month > 12 && d.month <= 31 && d.day <= 12)
-            *why = date + " is not month/day/year (--day-first reads day/month/year)";
-        else if (form == kSlash && options.day_first && d.month > 12 && d.day <= 12)
-            *why = date + " is not day/month/year (without --day-first month/day/year is read)";
-        else
-            *why = date + " is no day of the calendar";
-        return false;
+            return refuse(why, date + " is not month/day/year (--day-first reads day/month/year)");
+        if (form == kSlash && options.day_first && d.month > 12 && d.day <= 12)
+            return refuse(why, date +
+                                   " is not day/month/year (without --day-first month/day/year "
+                                   "is read)");
+        return refuse(why, date + " is no day of the calendar");
     }
     out->day = d;
     out->sheet_form = form == kSlash && !options.day_first && !timed;

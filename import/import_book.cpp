@@ -22,7 +22,6 @@
 #include "records/stored_date.h"
 #include "storage/files.h"
 #include "storage/folder_lock.h"
-#include "text/cp437.h"
 #include "text/shown_text.h"
 
 namespace {
@@ -97,6 +96,12 @@ std::string shown(std::string_view utf8) {
     return out;
 }
 
+// The name of the player in slot as a message shows it.
+std::string shown_player(int player_slot) {
+    std::string_view name = player_name(player_slot);
+    return shown(stored_text(name.data(), name.size()));
+}
+
 void problem_at(const ImportFile& file, int line, const std::string& why) {
     if (state.problems++ < kToldProblems)
         fprintf(state.err, "%s:%d: %s\n", shown(file.path).c_str(), line, why.c_str());
@@ -118,12 +123,19 @@ std::string number_text(float v) {
     return std::string(text, r.ptr);
 }
 
-// Blank-padded to width bytes, then a zero byte, as the sheet and the cards store texts.
-void padded(char* out, size_t width, const std::string& text) {
-    memset(out, ' ', width);
-    memcpy(out, text.data(), text.size() < width ? text.size() : width);
-    out[width] = '\0';
+// Blank-padded to the field's width, then a zero byte, as the sheet and the cards store
+// texts.
+template <size_t N>
+void padded(char (&out)[N], const std::string& text) {
+    constexpr size_t kWidth = N - 1;
+    memset(out, ' ', kWidth);
+    memcpy(out, text.data(), text.size() < kWidth ? text.size() : kWidth);
+    out[kWidth] = '\0';
 }
+
+// Characters a game line's date and weather hold: the field less its zero byte.
+constexpr size_t kDateWidth = sizeof GameLine::date - 1;
+constexpr size_t kWeatherWidth = sizeof GameLine::weather - 1;
 
 // The blanks a cell's value is trimmed of: spaces, TABs and the no-break spaces a
 // spreadsheet leaves (U+00A0, U+202F).
@@ -168,7 +180,9 @@ bool same_name(const char* stored, size_t size, const std::string& name) {
 int find_course(const std::string& name) {
     int found = -1;
     for (int i = 0; i < kCourses; ++i)
-        if (courses().names[i][0] != ' ' && same_name(courses().names[i], 15, name)) found = i;
+        if (courses().names[i][0] != ' ' &&
+            same_name(courses().names[i], sizeof courses().names[i], name))
+            found = i;
     return found;
 }
 
@@ -228,12 +242,7 @@ std::string player_of_file(const std::string& path) {
         if (!score_file_name(player_slot, file, sizeof file)) continue;
         std::string name(player_name(player_slot));
         if (strcasecmp(csv_stem(name).c_str(), stem.c_str()) != 0 || ++k != number) continue;
-        std::string utf8;
-        for (char b : name) {
-            char u[3];
-            utf8.append(u, cp437_utf8(static_cast<unsigned char>(b), u));
-        }
-        return utf8;
+        return stored_text(name.data(), name.size());
     }
     return stem;
 }
@@ -244,8 +253,8 @@ int slot_for_player(const std::string& name, std::string* why) {
     if (player_slot >= 0) return player_slot;
     for (int i = 0; i < kPlayers; ++i) {
         if (players().names[i][0] != ' ') continue;
-        char stored[9];
-        padded(stored, 8, name);
+        char stored[kPlayerNameLength + 1];
+        padded_player_name(name, stored);
         set_player_name(i, stored);
         state.names_changed = true;
         return i;
@@ -282,12 +291,10 @@ bool number_cell(const Source& s, const std::string& text, const NumberField& f,
 bool text_field(const std::string& utf8, size_t width, const char* what, std::string& out,
                 std::string* why) {
     std::string reason;
-    if (!to_cp437(utf8, out, &reason)) {
-        *why = std::string(what) + " " + shown(utf8) + ": " + reason;
-        return false;
-    }
+    if (!to_cp437(utf8, out, &reason))
+        return refuse(why, std::string(what) + " " + shown(utf8) + ": " + reason);
     reason = text_refusal_words(out, width);
-    if (!reason.empty()) return *why = std::string(what) + " " + shown(utf8) + " " + reason, false;
+    if (!reason.empty()) return refuse(why, std::string(what) + " " + shown(utf8) + " " + reason);
     return true;
 }
 
@@ -385,11 +392,9 @@ std::vector<std::string> book_notes;
 bool book_of(int player_slot, std::string* why) {
     if (state.loaded[player_slot]) return true;
     FileResult r = load_file(player_slot);
-    if (!r.ok()) {
-        *why = "score file " + shown(stored_text(r.file, sizeof r.file)) + ": " +
-               file_problem(r.error);
-        return false;
-    }
+    if (!r.ok())
+        return refuse(why, "score file " + shown(stored_text(r.file, sizeof r.file)) + ": " +
+                               file_problem(r.error));
     memcpy(state.books[player_slot], book().lines, sizeof book().lines);
     state.loaded[player_slot] = true;
     PlayerGames& p = player_games[player_slot];
@@ -424,8 +429,7 @@ size_t room_for(const PlayerGames& p) {
 }
 
 std::string passes_120(int player_slot) {
-    return "the book of " + shown(stored_text(players().names[player_slot], 8)) +
-           " would pass 120 games";
+    return "the book of " + shown_player(player_slot) + " would pass 120 games";
 }
 
 // Keeps a game of the file being read until its end. However long the file, no more are
@@ -435,7 +439,7 @@ bool pend_game(int player_slot, const GameLine& g, int line, long order, std::st
     if (p.full) return true;  // told once
     if (p.pending.size() >= p.book.size() + room_for(p)) {
         p.full = true;
-        return *why = passes_120(player_slot), false;
+        return refuse(why, passes_120(player_slot));
     }
     p.pending.push_back(Pending{g, game_key(g, state.next_year), line, order});
     return true;
@@ -461,7 +465,7 @@ void warn_if_unlikely(const Source& s, int line, const GameLine& g) {
 // the sheet stored so), imported as the book held it with a warning.
 bool contradiction(const Source& s, int line, const Columns& c, const std::string& what,
                    std::string* why) {
-    if (c.of[kLine] < 0) return *why = what, false;
+    if (c.of[kLine] < 0) return refuse(why, what);
     warning(s, line, what + "; imported as the book held it");
     return true;
 }
@@ -471,14 +475,14 @@ bool game_player(const std::vector<std::string>& row, const Columns& c,
                  const std::string& file_player, std::string& name, std::string* why) {
     std::string player = as_text(cell(row, c, kPlayer));
     if (player.empty() && c.of[kPlayer] >= 0 && file_player.empty())
-        return *why = "the Player cell is empty", false;
+        return refuse(why, "the Player cell is empty");
     if (player.empty()) player = file_player;
     if (player.empty())
-        return *why = "no player (no player column, and the file is not named NAME-games.csv)",
-               false;
-    if (!to_cp437(player, name, why)) return *why = "player " + shown(player) + ": " + *why, false;
+        return refuse(why,
+                      "no player (no player column, and the file is not named NAME-games.csv)");
+    if (!to_cp437(player, name, why)) return refuse(why, "player " + shown(player) + ": " + *why);
     std::string refusal = player_name_refusal_words(name);
-    if (!refusal.empty()) return *why = "player " + shown(player) + " " + refusal, false;
+    if (!refusal.empty()) return refuse(why, "player " + shown(player) + " " + refusal);
     return true;
 }
 
@@ -489,16 +493,16 @@ bool game_date(const Source& s, const std::vector<std::string>& row, const Colum
     // it goes back as written.
     if (c.of[kLine] >= 0 && c.of[kIsoDate] >= 0 && cell(row, c, kIsoDate).empty()) {
         *day = -1;
-        return text_field(text_cell(row, c, kDate), 12, "date", date, why);
+        return text_field(text_cell(row, c, kDate), kDateWidth, "date", date, why);
     }
     int date_field = cell(row, c, kDate).empty() ? kIsoDate : kDate;
     std::string date_text = cell(row, c, date_field);
-    if (date_text.empty()) return *why = "the Date cell is empty", false;
+    if (date_text.empty()) return refuse(why, "the Date cell is empty");
     ReadDate read;
     if (!read_date_form(date_text, shown(date_text), s.options.dates, &read, why)) return false;
     // A date of the sheet's own form is stored as written, with the blanks typed before it.
     std::string written = text_cell(row, c, date_field);
-    date = read.sheet_form && written.size() <= 12 ? written : book_date_text(read.day);
+    date = read.sheet_form && written.size() <= kDateWidth ? written : book_date_text(read.day);
     *day = day_number(read.day);
     return true;
 }
@@ -508,11 +512,11 @@ bool game_place(const Source& s, const std::vector<std::string>& row, const Colu
                 std::string* why) {
     std::string course_text = as_text(cell(row, c, kCourse)), course;
     // The sheet may store a game with no place: the export's own rows bring one back.
-    if (course_text.empty() && c.of[kLine] < 0) return *why = "the Course cell is empty", false;
+    if (course_text.empty() && c.of[kLine] < 0) return refuse(why, "the Course cell is empty");
     if (!to_cp437(course_text, course, why))
-        return *why = "course " + shown(course_text) + ": " + *why, false;
+        return refuse(why, "course " + shown(course_text) + ": " + *why);
     std::string refusal = course_text.empty() ? "" : course_name_refusal_words(course);
-    if (!refusal.empty()) return *why = "course " + shown(course_text) + " " + refusal, false;
+    if (!refusal.empty()) return refuse(why, "course " + shown(course_text) + " " + refusal);
     CourseRecord record;
     blank_course(record);
     int slot = course_text.empty() ? -1 : find_course(course);
@@ -523,7 +527,7 @@ bool game_place(const Source& s, const std::vector<std::string>& row, const Colu
         g.par = record.total_par;
         g.rating = record.ratings[1];
     } else {
-        padded(g.place, 14, course);
+        padded(g.place, course);
     }
     std::string par = cell(row, c, kPar), rating = cell(row, c, kRating);
     // A par the picker set from the course's card is taken as the sheet holds it.
@@ -536,11 +540,10 @@ bool game_place(const Source& s, const std::vector<std::string>& row, const Colu
     else if (!rating.empty() && !number_cell(s, rating, kSheetRating, &g.rating, why))
         return false;
     if (slot < 0 && par.empty())
-        return *why = "unknown course " + shown(course_text) + " without a par", false;
+        return refuse(why, "unknown course " + shown(course_text) + " without a par");
     if (slot < 0 && rating.empty())
-        return *why = "unknown course " + shown(course_text) +
-                      " without a rating (a Rating column gives it, 0 for none)",
-               false;
+        return refuse(why, "unknown course " + shown(course_text) +
+                               " without a rating (a Rating column gives it, 0 for none)");
     return true;
 }
 
@@ -585,9 +588,9 @@ bool game_strokes(const Source& s, int line, const std::vector<std::string>& row
     } else if (hole_sum > 0) {
         strokes = std::to_string(hole_sum);
         if (!field_value(kSheetStrokes, strokes, strokes, &g.strokes, why))
-            return *why = "the holes' " + *why, false;
+            return refuse(why, "the holes' " + *why);
     } else {
-        return *why = "no strokes", false;
+        return refuse(why, "no strokes");
     }
     if (float(filled) > g.holes_played &&
         !contradiction(s, line, c,
@@ -596,8 +599,7 @@ bool game_strokes(const Source& s, int line, const std::vector<std::string>& row
                        why))
         return false;
     if (!(g.strokes > 3))
-        return *why = "strokes " + strokes + ": a game of 3 strokes or fewer is never scored",
-               false;
+        return refuse(why, "strokes " + strokes + ": a game of 3 strokes or fewer is never scored");
     if (g.strokes < g.holes_played &&
         !contradiction(s, line, c,
                        "strokes " + strokes + " over " + number_text(g.holes_played) +
@@ -615,11 +617,12 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
     long day = -1;
     if (!game_player(row, c, file_player, name, why) || !game_date(s, row, c, date, &day, why))
         return false;
-    if (!text_field(text_cell(row, c, kWeather), 15, "weather", weather, why)) return false;
+    if (!text_field(text_cell(row, c, kWeather), kWeatherWidth, "weather", weather, why))
+        return false;
     GameLine g;
     blank_game_line(g);
-    padded(g.date, 12, date);
-    padded(g.weather, 15, weather);
+    padded(g.date, date);
+    padded(g.weather, weather);
     if (!game_place(s, row, c, g, why) || !game_strokes(s, line, row, c, g, why)) return false;
 
     int player_slot = slot_for_player(name, why);
@@ -631,7 +634,7 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
         std::string number = cell(row, c, kLine);
         int n = 0;
         if (!read_int(number, &n) || n < 1 || n > kGameLines)
-            return *why = "line " + shown(number) + " is no line of a book (1 to 120)", false;
+            return refuse(why, "line " + shown(number) + " is no line of a book (1 to 120)");
         order = n;
     }
     return pend_game(player_slot, g, line, order, why);
@@ -809,7 +812,7 @@ bool course_record(const Source& s, const std::vector<std::string>& row, const C
     if (!par.empty()) {
         // The card's total par is the sum of its holes'; a file may give it without them.
         if (!read_int(par, &given) || given < 0 || given > 18 * 99)
-            return *why = "par " + shown(par) + ": the card's total par is 0 to 1782", false;
+            return refuse(why, "par " + shown(par) + ": the card's total par is 0 to 1782");
         rec.total_par = int16_t(given);
     }
     return true;
@@ -835,9 +838,10 @@ void import_course(const Source& s, int line, const std::vector<std::string>& ro
     if (slot >= 0) {
         if (!s.options.replace) {
             if (state.courses_kept++ < kToldProblems)
-                kept.push_back(shown(s.file.path) + ":" + std::to_string(line) + ": " +
-                               shown(stored_text(courses().names[slot], 15)) +
-                               " is already in the directory, left as it is");
+                kept.push_back(
+                    shown(s.file.path) + ":" + std::to_string(line) + ": " +
+                    shown(stored_text(courses().names[slot], sizeof courses().names[slot])) +
+                    " is already in the directory, left as it is");
             return;
         }
         memcpy(rec.name, courses().names[slot], sizeof rec.name);
@@ -870,10 +874,8 @@ void import_course(const Source& s, int line, const std::vector<std::string>& ro
         for (int k = slot; record < 0 && k < slot + kCourses; ++k)
             if (!record_used(k % kCourses)) record = k % kCourses;
     }
-    char stored[15];
-    padded(stored, 14, name);
-    set_course_entry(slot, stored, record);
-    padded(rec.name, 14, name);
+    padded(rec.name, name);
+    set_course_entry(slot, rec.name, record);
     state.records[record] = rec;
     state.records_changed = state.directory_changed = true;
     ++state.courses_added;
@@ -907,7 +909,7 @@ void import_roster(const Source& s, int line, const std::vector<std::string>& ro
     }
     if (players().names[slot - 1][0] != ' ') {
         // A roster of another book: its player takes the first free slot, as a course does.
-        std::string holder = shown(stored_text(players().names[slot - 1], 8));
+        std::string holder = shown_player(slot - 1);
         int free_slot = slot_for_player(name, &why);
         if (free_slot < 0) return problem(s, line, why);
         warning(s, line,
@@ -915,8 +917,8 @@ void import_roster(const Source& s, int line, const std::vector<std::string>& ro
                     std::to_string(free_slot + 1));
         return;
     }
-    char stored[9];
-    padded(stored, 8, name);
+    char stored[kPlayerNameLength + 1];
+    padded_player_name(name, stored);
     set_player_name(slot - 1, stored);
     state.names_changed = true;
 }
@@ -1033,16 +1035,16 @@ bool add_hole_row(const Source& s, int line, const std::vector<std::string>& row
     if (key.empty()) return false;
     std::string hole_text = cell(row, c, kHoleNumber);
     int hole = 0;
-    if (hole_text.empty()) return *why = "no hole number", false;
+    if (hole_text.empty()) return refuse(why, "no hole number");
     if (!read_int(hole_text, &hole) || hole < 1 || hole > kHoles)
-        return *why = "hole " + shown(hole_text) + " is not 1 to 18", false;
+        return refuse(why, "hole " + shown(hole_text) + " is not 1 to 18");
     auto found = r.index.find(key);
     if (found == r.index.end()) {
         // No more rounds than the books could take are kept, however long the file.
         if (r.rounds.size() >= size_t(kPlayers) * kGameLines) {
             if (r.too_many) return true;
             r.too_many = true;
-            return *why = "more rounds than 40 books of 120 games hold", false;
+            return refuse(why, "more rounds than 40 books of 120 games hold");
         }
         found = r.index.emplace(key, r.rounds.size()).first;
         r.rounds.emplace_back();
@@ -1051,10 +1053,9 @@ bool add_hole_row(const Source& s, int line, const std::vector<std::string>& row
     }
     Round& round = r.rounds[found->second];
     if (round.hole_line[hole] != 0)
-        return *why = "hole " + std::to_string(hole) + " of the round of line " +
-                      std::to_string(round.line) + " again (line " +
-                      std::to_string(round.hole_line[hole]) + " gave it)",
-               false;
+        return refuse(why, "hole " + std::to_string(hole) + " of the round of line " +
+                               std::to_string(round.line) + " again (line " +
+                               std::to_string(round.hole_line[hole]) + " gave it)");
     round.hole_line[hole] = line;
     std::string strokes = hole_strokes_text(cell(row, c, kStrokes)), par = cell(row, c, kPar);
     std::string what = "strokes on hole " + std::to_string(hole);
@@ -1205,45 +1206,39 @@ std::string listed(const std::vector<std::string>& names) {
     return out;
 }
 
-// Writes what changed, all or nothing: every file written and synced as a temporary first,
-// the course records, the books, the directory and the names; then the renames. False when
-// anything failed; what was saved and what was not is told.
-bool write_book(FILE* err) {
-    FolderWrite writing;
-    if (!writing.ok()) {
-        fprintf(err, "varlo-import: %s, nothing written\n", file_problem(writing.error()));
-        return false;
-    }
-    std::vector<NewFile> files;
+// Bytes of a record or a table, as a file's new contents.
+template <typename T>
+std::string bytes_of(const T& image) {
+    return std::string(reinterpret_cast<const char*>(&image), sizeof image);
+}
+
+// The files the import changed, with their new contents: the course records, the books, the
+// directory and the names. False (told) when a player's score file cannot be named.
+bool changed_files(std::vector<NewFile>& files, FILE* err) {
     if (state.records_changed)
-        files.push_back(
-            NewFile{kCourseRecordsFile,
-                    std::string(reinterpret_cast<const char*>(state.records), sizeof state.records),
-                    NameMatch::kAnyCase});
+        files.push_back(NewFile{kCourseRecordsFile, bytes_of(state.records), NameMatch::kAnyCase});
     for (int player_slot = 0; player_slot < kPlayers; ++player_slot) {
         if (!state.changed[player_slot]) continue;
         char name[kMaxFileName];
         if (!score_file_on_disk(player_slot, name, sizeof name)) {
             fprintf(err, "varlo-import: %s: cannot name a score file, nothing written\n",
-                    shown(stored_text(players().names[player_slot], 8)).c_str());
+                    shown_player(player_slot).c_str());
             return false;
         }
-        files.push_back(NewFile{name,
-                                std::string(reinterpret_cast<const char*>(state.books[player_slot]),
-                                            sizeof state.books[player_slot]),
-                                NameMatch::kExact});
+        files.push_back(NewFile{name, bytes_of(state.books[player_slot]), NameMatch::kExact});
     }
-    if (state.directory_changed) {
-        CourseDirectoryImage image = course_directory_image();
-        files.push_back(NewFile{kCourseDirectoryFile,
-                                std::string(reinterpret_cast<const char*>(&image), sizeof image),
-                                NameMatch::kAnyCase});
-    }
+    if (state.directory_changed)
+        files.push_back(
+            NewFile{kCourseDirectoryFile, bytes_of(course_directory_image()), NameMatch::kAnyCase});
     if (state.names_changed)
-        files.push_back(NewFile{kPlayerNamesFile,
-                                std::string(&players().names[0][0], sizeof players().names),
-                                NameMatch::kAnyCase});
-    std::vector<StagedFile> staged(files.size());
+        files.push_back(NewFile{kPlayerNamesFile, bytes_of(players().names), NameMatch::kAnyCase});
+    return true;
+}
+
+// Writes and syncs each file as a temporary beside it. False (told, every temporary
+// removed) when one fails.
+bool stage_files(const std::vector<NewFile>& files, std::vector<StagedFile>& staged, FILE* err) {
+    staged.resize(files.size());
     for (size_t i = 0; i < files.size(); ++i) {
         FileResult r = file_stage(files[i].name.c_str(), files[i].bytes.data(),
                                   files[i].bytes.size(), staged[i], files[i].match);
@@ -1254,12 +1249,12 @@ bool write_book(FILE* err) {
             return false;
         }
     }
-    // The journal first: a crash between two renames is finished by the next start.
-    if (int error = journal_begin(staged.data(), staged.size())) {
-        for (StagedFile& f : staged) file_discard(f);
-        fprintf(err, "varlo-import: %s: %s, nothing written\n", kJournalFile, file_problem(error));
-        return false;
-    }
+    return true;
+}
+
+// Renames every temporary over its file, then ends the journal. False when a rename failed:
+// what was saved and what was not is told.
+bool commit_files(std::vector<StagedFile>& staged, FILE* err) {
     std::vector<std::string> saved;
     for (size_t i = 0; i < staged.size(); ++i) {
         FileResult r = file_commit(staged[i]);
@@ -1281,6 +1276,27 @@ bool write_book(FILE* err) {
     }
     journal_end();
     return true;
+}
+
+// Writes what changed, all or nothing: every file written and synced as a temporary first,
+// then the journal, then the renames. False when anything failed; what was saved and what
+// was not is told.
+bool write_book(FILE* err) {
+    FolderWrite writing;
+    if (!writing.ok()) {
+        fprintf(err, "varlo-import: %s, nothing written\n", file_problem(writing.error()));
+        return false;
+    }
+    std::vector<NewFile> files;
+    std::vector<StagedFile> staged;
+    if (!changed_files(files, err) || !stage_files(files, staged, err)) return false;
+    // The journal first: a crash between two renames is finished by the next start.
+    if (int error = journal_begin(staged.data(), staged.size())) {
+        for (StagedFile& f : staged) file_discard(f);
+        fprintf(err, "varlo-import: %s: %s, nothing written\n", kJournalFile, file_problem(error));
+        return false;
+    }
+    return commit_files(staged, err);
 }
 
 // Tells what the look for a journal at the start found: one line.
@@ -1305,13 +1321,17 @@ void tell_journal(FILE* err) {
     }
 }
 
+// Each file's columns, as read from its header.
+void tell_columns(const std::vector<Parsed>& parsed, FILE* out) {
+    for (const Parsed& p : parsed)
+        if (p.file != nullptr)
+            for (const std::string& l : column_lines(p)) fprintf(out, "%s\n", l.c_str());
+}
+
 void report(const ImportOptions& options, const std::vector<Parsed>& parsed,
             const std::vector<std::string>& kept, FILE* out) {
     // A dry run told the columns before it read the rows.
-    if (!options.dry_run)
-        for (const Parsed& p : parsed)
-            if (p.file != nullptr)
-                for (const std::string& l : column_lines(p)) fprintf(out, "%s\n", l.c_str());
+    if (!options.dry_run) tell_columns(parsed, out);
     for (const std::string& k : kept) fprintf(out, "%s\n", k.c_str());
     for (const std::string& n : book_notes) fprintf(out, "%s\n", n.c_str());
     if (state.courses_kept > kToldProblems)
@@ -1322,7 +1342,7 @@ void report(const ImportOptions& options, const std::vector<Parsed>& parsed,
     for (int player_slot = 0; player_slot < kPlayers; ++player_slot) {
         if (state.added[player_slot] == 0 && state.skipped[player_slot] == 0) continue;
         fprintf(out, "%s: %s %s, %d skipped as already in the book\n",
-                shown(stored_text(players().names[player_slot], 8)).c_str(),
+                shown_player(player_slot).c_str(),
                 counted(state.added[player_slot], "game").c_str(), added,
                 state.skipped[player_slot]);
         games += state.added[player_slot], skipped += state.skipped[player_slot];
@@ -1334,10 +1354,8 @@ void report(const ImportOptions& options, const std::vector<Parsed>& parsed,
     if (options.dry_run) fputs("dry run: nothing written\n", out);
 }
 
-}  // namespace
-
-int import_book(const ImportOptions& options, const std::vector<ImportFile>& files, FILE* out,
-                FILE* err) {
+// A new run: nothing of an earlier one (a test runs many) is left.
+void start_run(const ImportOptions& options, FILE* err) {
     reset_state();
     state.err = err;
     state.next_year = options.dates.next_year;
@@ -1346,60 +1364,86 @@ int import_book(const ImportOptions& options, const std::vector<ImportFile>& fil
     book_notes.clear();
     forget_read_files();
     forget_unread_files();
-    if (claim_folder() == FolderAccess::kReadOnly) {
-        // Another copy holds the folder ("alice on pc7 holds this folder ..."), or the folder
-        // may not be held at all (a read-only one): only the first is ended by closing VARLO.
-        const char* why = folder_refusal();
-        if (folder_holder_runs("varlo-import"))
-            fputs("varlo-import: another varlo-import holds this folder, nothing written\n", err);
-        else
-            fprintf(err, "varlo-import: %s: %s\n", shown_bytes(why).c_str(),
-                    strstr(why, " holds ") ? "close VARLO first" : "nothing written");
-        release_folder();
-        return 1;
-    }
-    // Temporaries a killed import or copy left behind go first, as the program's holder does.
-    remove_stale_temporaries();
-    tell_journal(err);
+}
+
+// Holds the folder for the run; false (told, the folder let go) when it cannot be held.
+bool hold_folder(FILE* err) {
+    if (claim_folder() != FolderAccess::kReadOnly) return true;
+    // Another copy holds the folder ("alice on pc7 holds this folder ..."), or the folder
+    // may not be held at all (a read-only one): only the first is ended by closing VARLO.
+    const char* why = folder_refusal();
+    if (folder_holder_runs("varlo-import"))
+        fputs("varlo-import: another varlo-import holds this folder, nothing written\n", err);
+    else
+        fprintf(err, "varlo-import: %s: %s\n", shown_bytes(why).c_str(),
+                strstr(why, " holds ") ? "close VARLO first" : "nothing written");
+    release_folder();
+    return false;
+}
+
+// Reads the names, the directory and the course records; false (told) when one is there but
+// cannot be read.
+bool load_book(FILE* err) {
     blank_names();
     FileResult names = load_player_names();
     FileRead places = file_read(kCourseRecordsFile, state.records, sizeof state.records);
-    if (!names.ok() || places.state == FileState::kUnusable) {
-        FileResult r = names.ok() ? file_result(kCourseRecordsFile, places.error) : names;
-        fprintf(err, "varlo-import: %s: %s, nothing written\n", shown_bytes(r.file).c_str(),
-                file_problem(r.error));
-        release_folder();
-        return 1;
-    }
-    std::vector<Parsed> parsed(files.size());
-    for (size_t i = 0; i < files.size(); ++i)
-        if (!parse(files[i], options, err, parsed[i])) parsed[i].file = nullptr;
-    if (options.dry_run)
-        for (const Parsed& p : parsed)
-            if (p.file != nullptr)
-                for (const std::string& l : column_lines(p)) fprintf(out, "%s\n", l.c_str());
-    // Courses first, then rosters, then games, so the games find both.
-    std::vector<std::string> kept;
+    if (names.ok() && places.state != FileState::kUnusable) return true;
+    FileResult r = names.ok() ? file_result(kCourseRecordsFile, places.error) : names;
+    fprintf(err, "varlo-import: %s: %s, nothing written\n", shown_bytes(r.file).c_str(),
+            file_problem(r.error));
+    return false;
+}
+
+// Every file's rows into the tables: courses first, then rosters, then games, so the games
+// find both; then each player's games merged into the book.
+void import_files(const std::vector<Parsed>& parsed, const ImportOptions& options, FILE* out,
+                  FILE* err, std::vector<std::string>& kept) {
     bool keep_numbers = no_courses();
     for (FileKind kind : {FileKind::kCourses, FileKind::kRoster, FileKind::kGames})
         for (const Parsed& p : parsed)
             if (p.file != nullptr && p.kind == kind)
                 import_rows(p, options, err, out, keep_numbers, kept);
     for (int player_slot = 0; player_slot < kPlayers; ++player_slot) merge_games(player_slot);
+}
+
+// The run's end: the problems told and nothing written, or the book written and the report
+// given. Returns the exit status.
+int finish_run(const ImportOptions& options, const std::vector<Parsed>& parsed,
+               const std::vector<std::string>& kept, FILE* out, FILE* err) {
     if (state.warnings > kToldProblems)
         fprintf(err, "... and %d more warnings\n", state.warnings - kToldProblems);
-    int status = 0;
     if (state.problems > 0) {
         if (state.problems > kToldProblems)
             fprintf(err, "... and %d more problems\n", state.problems - kToldProblems);
         fprintf(err, "varlo-import: %d problem%s, nothing written\n", state.problems,
                 state.problems == 1 ? "" : "s");
-        status = 1;
-    } else if (!options.dry_run && !write_book(err)) {
-        status = 1;
-    } else {
-        report(options, parsed, kept, out);
+        return 1;
     }
+    if (!options.dry_run && !write_book(err)) return 1;
+    report(options, parsed, kept, out);
+    return 0;
+}
+
+}  // namespace
+
+int import_book(const ImportOptions& options, const std::vector<ImportFile>& files, FILE* out,
+                FILE* err) {
+    start_run(options, err);
+    if (!hold_folder(err)) return 1;
+    // Temporaries a killed import or copy left behind go first, as the program's holder does.
+    remove_stale_temporaries();
+    tell_journal(err);
+    if (!load_book(err)) {
+        release_folder();
+        return 1;
+    }
+    std::vector<Parsed> parsed(files.size());
+    for (size_t i = 0; i < files.size(); ++i)
+        if (!parse(files[i], options, err, parsed[i])) parsed[i].file = nullptr;
+    if (options.dry_run) tell_columns(parsed, out);
+    std::vector<std::string> kept;
+    import_files(parsed, options, out, err, kept);
+    int status = finish_run(options, parsed, kept, out, err);
     release_folder();
     return status;
 }

@@ -2,6 +2,7 @@
 // players' handicap charts, each as a PDF and an SVG document, for varlo-export. The arguments,
 // input, answer and exit status are those of helper/pdf_helper.h and helper/chart_job.h.
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -101,6 +102,11 @@ int draw_charts(ChartForms forms) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The helper ends with the program that started it, even one killed with no time to
+    // end it; a parent already gone before this line is met as a closed pipe.
+    const pid_t parent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) return kPdfHelperFailed;
     if (argc == 2 && strcmp(argv[1], "--help") == 0) {
         fputs(kUsage, stdout);
         return 0;

@@ -15,8 +15,12 @@ std::string field_range(const NumberField& f) {
 bool field_value(const NumberField& f, std::string_view text, std::string_view shown, float* out,
                  std::string* why) {
     if (field_reads(f, text, out)) return true;
-    *why = std::string(f.name) + " " + std::string(shown) + ": " + f.where + " takes " +
-           (f.point ? "" : "whole numbers ") + field_range(f);
+    return refuse(why, std::string(f.name) + " " + std::string(shown) + ": " + f.where + " takes " +
+                           (f.point ? "" : "whole numbers ") + field_range(f));
+}
+
+bool refuse(std::string* why, std::string words) {
+    *why = std::move(words);
     return false;
 }
 

@@ -6,6 +6,9 @@
 
 #include "records/field_rules.h"
 
+// Puts the words of a refusal in *why and returns false, so a check ends
+// `return refuse(why, "...");`.
+bool refuse(std::string* why, std::string words);
 // The values the field keeps in words: "1 to 999", "50.1 to 9999".
 std::string field_range(const NumberField& f);
 // field_reads, with "NAME TEXT: WHERE takes RANGE" in *why when the field would not keep the

@@ -2,6 +2,7 @@
 // and loads the course directory here, from "co_names.seq".
 #include "records/players.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "records/book_state.h"
@@ -57,11 +58,14 @@ std::string_view player_name(int slot) {
     return std::string_view(player_directory.names[slot], n);
 }
 
-void padded_player_name(int slot, char (&out)[9]) {
-    const std::string_view name = player_name(slot);
+void padded_player_name(std::string_view name, char (&out)[9]) {
     memset(out, ' ', sizeof out - 1);
-    if (!name.empty()) memcpy(out, name.data(), name.size());
+    if (!name.empty()) memcpy(out, name.data(), std::min(name.size(), sizeof out - 1));
     out[sizeof out - 1] = '\0';
+}
+
+void padded_player_name(int slot, char (&out)[9]) {
+    padded_player_name(player_name(slot), out);
 }
 
 FileResult load_player_names() {

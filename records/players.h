@@ -33,6 +33,8 @@ std::string_view player_name(int slot);
 // The name in slot as the screens show and edit it: exactly 8 characters and a NUL, so a
 // damaged name that ends early keeps its field's width; blanks for a slot out of range.
 void padded_player_name(int slot, char (&out)[9]);
+// A name as the directory stores it: cut or blank-padded to 8 characters, and a NUL.
+void padded_player_name(std::string_view name, char (&out)[9]);
 // Reads "pl_names.seq" and "co_names.seq". Returns the first of them that is there but
 // could not be read (its table stays blank), for the caller to report.
 FileResult load_player_names();

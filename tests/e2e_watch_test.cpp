@@ -304,9 +304,8 @@ TEST_F(WatchEndToEnd, AnExportEndedAtAnyMomentLeavesABoardTheNextWatchOwns) {
         std::this_thread::sleep_for(std::chrono::milliseconds(e.after_save_ms));
         std::vector<pid_t> helpers = children();  // the chart helper, while it draws
         int status = end_watch(e.sig);
-        // The chart helper ends with the watch; after a kill -9, which the watch cannot
-        // answer, at its next answer, which meets a closed pipe. An orphan's end may wait for
-        // its reaper, so a zombie counts as ended.
+        // The chart helper ends with the watch, after a kill -9 too (its parent's death
+        // ends it). An orphan's end may wait for its reaper, so a zombie counts as ended.
         for (pid_t helper : helpers) EXPECT_TRUE(process_ended(helper)) << helper;
         if (e.sig != SIGKILL) {
             EXPECT_EQ(status, 0) << log();

@@ -125,6 +125,11 @@ TEST_F(PlayersTest, ANameIsTrimmedAndPaddedInOnePlace) {
     padded_player_name(kPlayers, shown);
     EXPECT_STREQ(shown, "        ");
     EXPECT_EQ(player_name(-1), "");
+    // A new name (the import's) is padded the same way, and one too long is cut to 8.
+    padded_player_name(std::string_view("JO ANN"), shown);
+    EXPECT_STREQ(shown, "JO ANN  ");
+    padded_player_name(std::string_view("MARGARETHE"), shown);
+    EXPECT_STREQ(shown, "MARGARET");
 }
 
 TEST_F(PlayersTest, SaveWritesThe360ByteImageInSlotOrder) {
