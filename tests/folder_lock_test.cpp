@@ -29,6 +29,7 @@
 #include "tests/support/data_files.h"
 #include "tests/support/other_copy.h"
 #include "tests/support/scripted_terminal.h"
+#include "tests/support/shell.h"
 #include "ui/keys.h"
 #include "ui/screen_kit.h"
 
@@ -522,7 +523,7 @@ TEST_F(FolderLockTest, EachUnusableLockFileSaysWhyAndNothingIsWritten) {
 
 TEST_F(FolderLockTest, ReadOnlyMountSaysSo) {
     ASSERT_EQ(mkdir("ro", 0755), 0);
-    mounted_ = mount("tmpfs", "ro", "tmpfs", MS_RDONLY, "size=64k") == 0;
+    mounted_ = mounts_of_its_own() && mount("tmpfs", "ro", "tmpfs", MS_RDONLY, "size=64k") == 0;
     if (!mounted_) GTEST_SKIP() << "no tmpfs could be mounted (needs root)";
     ASSERT_EQ(chdir("ro"), 0);
     EXPECT_EQ(claim_folder(), FolderAccess::kReadOnly);
