@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
         else if (strcmp(argv[i], "--keys") == 0 && i + 1 < argc)
             b.keys = atoi(argv[++i]);
         else
-            b.varlo = argv[i];
+            b.varlo = fs::absolute(argv[i]).string();  // started from the book's folder
     }
     b.dir = make_scratch_dir(false);
     printf(
