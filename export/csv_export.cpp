@@ -87,6 +87,7 @@ struct Exporter {
     bool stopped = false;                  // the folder cannot be written: no more files are tried
     bool ended = false;                    // asked to end: no more files are placed
     std::vector<ExportFolder::Staged> staged;  // files written beside their names, in order
+    size_t sealed = 0;  // how many of staged, from the first, are sealed
     std::string gap;  // why the book is not whole (files of it missing), or empty
 
     void say(const std::string& subject, const std::string& what) {
@@ -297,12 +298,34 @@ struct Exporter {
             staged.push_back(file);
         else
             tell(name, outcome, error);
+        if (staged.size() - sealed >= kOpenAtOnce) seal_staged(folder);
+    }
+
+    // A staged file stays open until it is sealed; this many at most, well under any limit
+    // of open files.
+    static constexpr size_t kOpenAtOnce = 64;
+
+    // Seals the staged files not yet sealed, in order; one that fails is told and dropped.
+    void seal_staged(ExportFolder& folder) {
+        for (size_t i = sealed; i < staged.size();) {
+            int error = 0;
+            ExportFolder::Outcome outcome =
+                stopped ? ExportFolder::Outcome::kWritten : folder.seal(staged[i], &error);
+            if (outcome == ExportFolder::Outcome::kWritten) {
+                ++i;
+                continue;
+            }
+            tell(staged[i].file.name, outcome, error);
+            staged.erase(staged.begin() + static_cast<long>(i));
+        }
+        sealed = staged.size();
     }
 
     // Puts every staged file under its name in the order written (the board last), once the
     // list of the export's files names them all; asked to end, it stops between two files
     // and removes the temporaries of the rest.
     void place_files(ExportFolder& folder) {
+        seal_staged(folder);
         int error = 0;
         if (!staged.empty() && !stopped && !end_asked() && !owned.promise(folder, staged, &error)) {
             problem(std::string(options.out_dir) + "/" + kManifestName, strerror(error));
@@ -320,6 +343,7 @@ struct Exporter {
                 tell(file.file.name, outcome, error);
         }
         staged.clear();
+        sealed = 0;
     }
 
     // Reports a file that was not written, under its path.
