@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -92,9 +93,9 @@ bool draw_parts(const std::vector<std::string_view>& jobs, ChartForms forms, std
     return drawn;
 }
 
-// A process of the helper's own drawing the jobs at the end of the run, so that two cores
-// draw at once. It writes its parts whole when done (exit 0 when one was drawn), and is
-// killed with the helper's group.
+// A process of the helper's own drawing a later share of the jobs, so that more cores draw
+// at once. It writes its parts whole when done (exit 0 when one was drawn), and is killed
+// with the helper's group.
 struct Drawer {
     pid_t pid = -1;
     int answer = -1;  // its parts come through here
@@ -155,18 +156,27 @@ int usable_cores() {
     return CPU_COUNT(&set);
 }
 
-// The chart jobs, each part written as soon as it is drawn, the last half's once the drawer
-// that draws them is done. The markers of jobs not drawn wait for the first chart drawn: a
-// run that draws none answers nothing and fails.
+// The processes that draw a run's charts, the helper's own first: as many as it has cores,
+// up to four, and no more than there are jobs.
+constexpr int kMostDrawers = 4;
+
+// The chart jobs, each part of the helper's own share written as soon as it is drawn, the
+// drawers' shares after it in order once each is done. The markers of jobs not drawn wait
+// for the first chart drawn: a run that draws none answers nothing and fails.
 int draw_charts(ChartForms forms) {
     std::string input;
     std::vector<std::string_view> jobs;
     if (!read_all(STDIN_FILENO, input) || !split_chart_jobs(input, jobs)) return kPdfHelperFailed;
-    Drawer drawer;
-    if (jobs.size() >= 2 && usable_cores() >= 2) {
-        drawer.jobs.assign(jobs.begin() + static_cast<long>(jobs.size() / 2), jobs.end());
-        if (start_drawer(drawer, forms)) jobs.resize(jobs.size() / 2);
+    const size_t shares = std::min<size_t>(std::min(usable_cores(), kMostDrawers), jobs.size());
+    Drawer drawers[kMostDrawers - 1];
+    size_t own = jobs.size();  // the jobs the helper draws itself, from the first
+    for (size_t k = shares; k > 1; --k) {
+        Drawer& d = drawers[k - 2];
+        size_t from = jobs.size() * (k - 1) / shares;
+        d.jobs.assign(jobs.begin() + static_cast<long>(from), jobs.begin() + static_cast<long>(own));
+        if (start_drawer(d, forms)) own = from;
     }
+    jobs.resize(own);
     std::string waiting, part;  // the markers not yet written; a chart's part
     bool drawn = false;
     for (std::string_view job : jobs) {
@@ -180,7 +190,8 @@ int draw_charts(ChartForms forms) {
         if (!file_write_all(STDOUT_FILENO, waiting.data(), waiting.size())) return kPdfHelperFailed;
         waiting.clear();
     }
-    if (drawer.pid > 0) drawn |= drawer_parts(drawer, waiting);
+    for (Drawer& d : drawers)
+        if (d.pid > 0) drawn |= drawer_parts(d, waiting);
     if (drawn && !file_write_all(STDOUT_FILENO, waiting.data(), waiting.size()))
         return kPdfHelperFailed;
     return drawn ? kPdfHelperDrawn : kPdfHelperFailed;
