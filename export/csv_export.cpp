@@ -82,6 +82,13 @@ struct Exporter {
     // file system that does.
     std::vector<std::pair<std::string, std::string>> taken;
     HtmlBook html;                         // what the web pages show, with options.html
+    // The pages' texts that need no chart, made while the charts are drawn.
+    struct PageTexts {
+        std::string stylesheet, courses, board;
+        std::vector<PlayerPageParts> players;  // by html.players
+    };
+    PageTexts page_texts;
+    bool charts_awaited = false;  // the work done while the charts are drawn is done
     std::vector<std::string> taken_pages;  // the players' page names given so far
     OwnedFiles owned;                      // the files of the export in its folder
     bool stopped = false;                  // the folder cannot be written: no more files are tried
@@ -229,10 +236,39 @@ struct Exporter {
         for (const CsvFile& f : files) write_file(folder, f.name, f.text);
     }
 
-    // Draws every chart with the PDF helper in one go: with options.charts its two documents
-    // are written, and a player's page gets its SVG.
+    // The work that needs no chart, done while the helper draws them: the CSV files staged
+    // (before the charts, so they are placed first) and the pages' texts made. Done once.
+    void while_charts_drawn(ExportFolder& folder) {
+        if (charts_awaited) return;
+        charts_awaited = true;
+        write_files(folder);
+        if (!options.html) return;
+        html.made = board_time(report, &html.made_in_utc);
+        if (options.title != nullptr) html.club = options.title;
+        page_texts.stylesheet = stylesheet();
+        for (const HtmlPlayer& p : html.players)
+            page_texts.players.push_back(player_page_parts(p, html));
+        page_texts.courses = courses_page(html);
+        page_texts.board = board_page(html);
+    }
+    struct Meanwhile {
+        Exporter* ex;
+        ExportFolder* folder;
+        static void work(void* context) {
+            Meanwhile& m = *static_cast<Meanwhile*>(context);
+            m.ex->while_charts_drawn(*m.folder);
+        }
+    };
+
+    // Stages the CSV files and draws every chart with the PDF helper in one go, the one while
+    // the other: with options.charts a chart's two documents are written, and a player's page
+    // gets its SVG.
     void write_charts(ExportFolder& folder) {
-        if (charts.empty() || end_asked()) return;
+        if (!charts.empty() && !end_asked()) draw_and_write_charts(folder);
+        while_charts_drawn(folder);
+    }
+
+    void draw_and_write_charts(ExportFolder& folder) {
         char helper[4096];
         HelperMiss found = locate_pdf_helper(helper, sizeof helper);
         if (found != HelperMiss::kNone) {
@@ -249,8 +285,11 @@ struct Exporter {
                                : std::to_string(charts.size()) + " charts to be drawn";
         // The pages need the SVG and its phone form, no PDF; --charts the PDF and the SVG.
         ChartForms forms{options.charts, options.html};
-        std::vector<DrawnChart> drawn = draw_charts(helper, jobs, what.c_str(), forms);
-        if (end_asked()) return;  // the helper was ended with the watch
+        Meanwhile meanwhile{this, &folder};
+        std::vector<DrawnChart> drawn =
+            draw_charts(helper, jobs, what.c_str(), forms, {Meanwhile::work, &meanwhile});
+        while_charts_drawn(folder);  // when the helper ended before it took its input
+        if (end_asked()) return;     // the helper was ended with the watch
         for (size_t i = 0; i < charts.size(); ++i) {
             const PendingChart& c = charts[i];
             DrawnChart& chart = drawn[i];
@@ -275,13 +314,13 @@ struct Exporter {
     // Writes the web pages: the stylesheet, each player's page, the courses and the board
     // last, so the board never links a page not yet there.
     void write_pages(ExportFolder& folder) {
-        if (!options.html) return;
-        html.made = board_time(report, &html.made_in_utc);
-        if (options.title != nullptr) html.club = options.title;
-        write_file(folder, kStylesheetName, stylesheet());
-        for (const HtmlPlayer& p : html.players) write_file(folder, p.page, player_page(p, html));
-        write_file(folder, kCoursesPage, courses_page(html));
-        write_file(folder, kBoardPage, board_page(html));
+        if (!options.html || !charts_awaited) return;
+        write_file(folder, kStylesheetName, page_texts.stylesheet);
+        for (size_t i = 0; i < html.players.size(); ++i)
+            write_file(folder, html.players[i].page,
+                       player_page(html.players[i], page_texts.players[i]));
+        write_file(folder, kCoursesPage, page_texts.courses);
+        write_file(folder, kBoardPage, page_texts.board);
     }
 
     // Writes one file of the export beside its name, to be placed with the rest
@@ -766,8 +805,7 @@ int export_book(const ExportOptions& options, FILE* report) {
     }
     bool read_whole = ex.problems == 0;
     int book_problems = ex.problems;
-    ex.write_files(folder);
-    ex.write_charts(folder);
+    ex.write_charts(folder);  // the CSV files and the pages' texts made meanwhile
     ex.write_pages(folder);
     ex.place_files(folder);
     ex.finish(folder, read_whole);
