@@ -221,8 +221,10 @@ int start_helper(const char* path, char* const argv[], Helper& helper) {
     }
     helper.input = in[1];
     helper.answer = out[0];
-    // Room for much of an answer while the caller is busy (HelperMeanwhile), so the helper
-    // is not held up; the system's default where it allows no more.
+    // Room for all of a large input at once, and for much of an answer while the caller is
+    // busy (HelperMeanwhile), so neither side waits for the other while the helper starts
+    // and draws; the system's default where it allows no more.
+    fcntl(helper.input, F_SETPIPE_SZ, 1 << 20);
     fcntl(helper.answer, F_SETPIPE_SZ, 1 << 20);
     fcntl(helper.input, F_SETFL, fcntl(helper.input, F_GETFL) | O_NONBLOCK);
     fcntl(helper.answer, F_SETFL, fcntl(helper.answer, F_GETFL) | O_NONBLOCK);

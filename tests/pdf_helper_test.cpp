@@ -392,7 +392,7 @@ TEST_F(DrawJobPdf, AnAnswerPastItsCapStopsTheHelper) {
 }
 
 // The caller's work meanwhile is done once, after the helper has had all of its input (more
-// than a pipe holds) and while it still runs; its answer is then taken whole. A helper that
+// than the program's pipe to it holds, 1 MiB at most) and while it still runs; its answer is then taken whole. A helper that
 // ends without its input gets no such work done.
 TEST_F(DrawJobPdf, TheCallersWorkMeanwhileComesOnceAfterTheInput) {
     struct Seen {
@@ -417,7 +417,7 @@ TEST_F(DrawJobPdf, TheCallersWorkMeanwhileComesOnceAfterTheInput) {
                           static_cast<std::string*>(a)->append(bytes, n);
                       },
                       &answer};
-    const std::string input(1 << 20, 'x');
+    const std::string input(4 << 20, 'x');
     char* argv[] = {const_cast<char*>("varlo-pdf"), nullptr};
 
     fake_helper("wc -c <&0 | tr -d ' ' >" + quote(seen.count_file) + "; sleep 0.3; echo drawn");
