@@ -78,8 +78,62 @@ bool is_regular(int fd) {
     return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The login name of uid, or "user N" when the system has none for it.
+// Calls line(text, length, context) for each line of the file at path, read a block at a time,
+// until it returns true; a line longer than the block is skipped. True when one did.
+bool find_line(const char* path, bool (*line)(const char*, size_t, void*), void* context) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    char block[4096];
+    size_t kept = 0;       // bytes of an unfinished line at the block's start
+    bool skipping = false; // inside a line too long for the block
+    bool found = false;
+    for (;;) {
+        ssize_t n = read(fd, block + kept, sizeof block - kept);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        size_t end = kept + static_cast<size_t>(n), start = 0;
+        for (size_t i = kept; i < end && !found; ++i) {
+            if (block[i] != '\n') continue;
+            if (!skipping) found = line(block + start, i - start, context);
+            skipping = false;
+            start = i + 1;
+        }
+        if (found) break;
+        kept = end - start;
+        if (kept == sizeof block) skipping = true, kept = 0;
+        if (start > 0 && kept > 0) memmove(block, block + start, kept);
+    }
+    if (!found && kept > 0 && !skipping) found = line(block, kept, context);
+    close(fd);
+    return found;
+}
+
+struct NameWanted {
+    unsigned uid;
+    char* out;
+    size_t size;
+};
+
+bool names_uid(const char* text, size_t length, void* context) {
+    auto* wanted = static_cast<NameWanted*>(context);
+    return passwd_line_name(text, length, wanted->uid, wanted->out, wanted->size);
+}
+
+bool files_first(const char* text, size_t length, void* context) {
+    int* answer = static_cast<int*>(context);
+    *answer = nsswitch_line_passwd(text, length);
+    return *answer >= 0;
+}
+
+// The login name of uid, or "user N" when the system has none for it. Where the system's
+// name service asks /etc/passwd first, the name is read from there: the library's lookup
+// would load its name service configuration and modules for this one line. Any other
+// source, or a uid not in the file, goes to the library.
 void user_name(uid_t uid, char* out, size_t size) {
+    int files = -1;
+    NameWanted wanted{static_cast<unsigned>(uid), out, size};
+    find_line("/etc/nsswitch.conf", files_first, &files);
+    if (files == 1 && find_line("/etc/passwd", names_uid, &wanted)) return;
     struct passwd entry;
     struct passwd* found = nullptr;
     char buffer[1024];
@@ -530,4 +584,52 @@ bool folder_holder_runs(const char* program) {
     if (char* end = strchr(comm, '\n')) *end = '\0';
     // comm holds at most 15 characters of the name.
     return strncmp(comm, program, 15) == 0;
+}
+
+namespace {
+
+// The word at p (up to a blank, a tab or end), its length.
+size_t word_length(const char* p, const char* end) {
+    const char* q = p;
+    while (q < end && *q != ' ' && *q != '\t') ++q;
+    return static_cast<size_t>(q - p);
+}
+
+const char* skip_blanks(const char* p, const char* end) {
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    return p;
+}
+
+}  // namespace
+
+int nsswitch_line_passwd(const char* text, size_t length) {
+    const char* end = text + length;
+    const char* p = skip_blanks(text, end);
+    constexpr char kKey[] = "passwd:";
+    constexpr size_t kKeyLength = sizeof kKey - 1;
+    if (static_cast<size_t>(end - p) < kKeyLength || memcmp(p, kKey, kKeyLength) != 0) return -1;
+    p = skip_blanks(p + kKeyLength, end);
+    size_t n = word_length(p, end);
+    bool files = (n == 5 && memcmp(p, "files", 5) == 0) || (n == 6 && memcmp(p, "compat", 6) == 0);
+    return files ? 1 : 0;
+}
+
+bool passwd_line_name(const char* text, size_t length, unsigned uid, char* out, size_t size) {
+    // NAME:PASSWORD:UID:...; a compat line (+ or -) names users of another source.
+    if (length == 0 || text[0] == '+' || text[0] == '-' || size == 0) return false;
+    const char* end = text + length;
+    const char* name_end = static_cast<const char*>(memchr(text, ':', length));
+    if (name_end == nullptr || name_end == text) return false;
+    const char* p = static_cast<const char*>(memchr(name_end + 1, ':', end - name_end - 1));
+    if (p == nullptr) return false;
+    unsigned long value = 0;
+    const char* digits = ++p;
+    while (p < end && *p >= '0' && *p <= '9' && value <= 0xffffffffUL)
+        value = value * 10 + static_cast<unsigned>(*p++ - '0');
+    if (p == digits || p == end || *p != ':' || value != uid) return false;
+    size_t n = static_cast<size_t>(name_end - text);
+    if (n >= size) n = size - 1;
+    memcpy(out, text, n);
+    out[n] = '\0';
+    return true;
 }

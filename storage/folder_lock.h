@@ -100,3 +100,11 @@ class FolderRead {
 // name (its /proc comm, as "varlo-import"), read from the lock file's line; false when it is
 // not or cannot be told.
 bool folder_holder_runs(const char* program);
+
+// The holder's user name read without the C library's name service, a line at a time.
+// nsswitch_line_passwd: for a line of nsswitch.conf, 1 when it is the passwd line and names
+// files (or compat) first, 0 when it is the passwd line naming another source first, -1 when
+// it is another line. passwd_line_name: for a line of /etc/passwd that gives uid, its user
+// name in out (cut to size - 1 characters) and true.
+int nsswitch_line_passwd(const char* text, size_t length);
+bool passwd_line_name(const char* text, size_t length, unsigned uid, char* out, size_t size);

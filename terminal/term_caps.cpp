@@ -3,7 +3,6 @@
 // included here and nowhere else.
 #include "terminal/term_caps.h"
 
-#include <strings.h>
 #include <term.h>
 #include <unistd.h>
 
@@ -26,15 +25,30 @@ TerminfoFacts terminfo_facts() {
     return facts;
 }
 
+namespace {
+
+// ASCII letters compared without case, by hand: the C library's strncasecmp reads the
+// locale's case tables, pages that nothing else at start-up touches.
+bool same_letters(const char* text, size_t length, const char* word) {
+    for (size_t i = 0; i < length; ++i) {
+        char c = text[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c != word[i] || word[i] == '\0') return false;
+    }
+    return word[length] == '\0';
+}
+
+}  // namespace
+
 // The codeset is the part of the name after its dot and before any "@modifier"
 // ("de_DE.UTF-8@euro"), or the whole name when it has no dot.
 bool locale_name_is_utf8(const char* name) {
     if (name == nullptr) return false;
     const char* dot = strchr(name, '.');
     const char* set = dot ? dot + 1 : name;
-    size_t length = strcspn(set, "@");
-    return (length == 5 && strncasecmp(set, "UTF-8", 5) == 0) ||
-           (length == 4 && strncasecmp(set, "utf8", 4) == 0);
+    size_t length = 0;
+    while (set[length] != '\0' && set[length] != '@') ++length;
+    return same_letters(set, length, "UTF-8") || same_letters(set, length, "UTF8");
 }
 
 // The locale's name is read as the C library would pick it, without setlocale: asking the

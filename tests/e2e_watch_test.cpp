@@ -326,11 +326,11 @@ TEST_F(WatchEndToEnd, AnExportEndedAtAnyMomentLeavesABoardTheNextWatchOwns) {
 TEST_F(WatchEndToEnd, AFailedExportIsTriedAgainWithoutASaveAndIdleIsAsleep) {
     start_watch();
     ASSERT_TRUE(logged("started, export written")) << log();
-    // The export's last steps (the helper reaped, the log written) may still wake it on a
-    // loaded machine: idle begins once a quarter second passes without a wake-up.
+    // The export's last steps (the helper reaped, the lock's events read) may still wake it
+    // on a loaded machine: idle begins once a second passes without a wake-up.
     long before = wakeups();
-    for (int i = 0; i < 40; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    for (int i = 0; i < 10; ++i) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
         const long now = wakeups();
         if (now == before) break;
         before = now;

@@ -29,6 +29,7 @@
 #include "tests/support/data_files.h"
 #include "tests/support/other_copy.h"
 #include "tests/support/scripted_terminal.h"
+#include "tests/support/shell.h"
 #include "ui/keys.h"
 #include "ui/screen_kit.h"
 
@@ -522,7 +523,7 @@ TEST_F(FolderLockTest, EachUnusableLockFileSaysWhyAndNothingIsWritten) {
 
 TEST_F(FolderLockTest, ReadOnlyMountSaysSo) {
     ASSERT_EQ(mkdir("ro", 0755), 0);
-    mounted_ = mount("tmpfs", "ro", "tmpfs", MS_RDONLY, "size=64k") == 0;
+    mounted_ = mounts_of_its_own() && mount("tmpfs", "ro", "tmpfs", MS_RDONLY, "size=64k") == 0;
     if (!mounted_) GTEST_SKIP() << "no tmpfs could be mounted (needs root)";
     ASSERT_EQ(chdir("ro"), 0);
     EXPECT_EQ(claim_folder(), FolderAccess::kReadOnly);
@@ -685,4 +686,59 @@ TEST_F(FolderLockTest, AFreeLockThatNamesARunningHolderKeepsTheFolderHeld) {
     }
     kill(alive, SIGKILL);
     waitpid(alive, nullptr, 0);
+}
+
+// The holder's user name is read from /etc/passwd only when the name service asks that file
+// first; any other first source, or no passwd line, leaves the name to the C library.
+TEST(HolderUserName, NsswitchLineSaysWhetherFilesComeFirst) {
+    struct Case {
+        const char* line;
+        int expected;
+    } cases[] = {
+        {"passwd:         files systemd", 1},
+        {"passwd: compat", 1},
+        {"  passwd:\tfiles", 1},
+        {"passwd: ldap files", 0},
+        {"passwd: sss files", 0},
+        {"passwd: filesystem", 0},
+        {"passwd:", 0},
+        {"group: files", -1},
+        {"# passwd: files", -1},
+        {"shadow: files", -1},
+        {"", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(nsswitch_line_passwd(c.line, strlen(c.line)), c.expected) << c.line;
+}
+
+TEST(HolderUserName, PasswdLineGivesTheNameOfItsUidOnly) {
+    struct Case {
+        const char* line;
+        unsigned uid;
+        const char* expected;  // nullptr: the line does not name uid
+    } cases[] = {
+        {"alice:x:1000:1000:Alice:/home/alice:/bin/sh", 1000, "alice"},
+        {"root:x:0:0:root:/root:/bin/bash", 0, "root"},
+        {"alice:x:1000:1000:Alice:/home/alice:/bin/sh", 100, nullptr},
+        {"alice:x:10000:1000::/home/alice:/bin/sh", 1000, nullptr},
+        {"alice:x:1000", 1000, nullptr},     // no field after the uid
+        {"alice:x::1000:", 1000, nullptr},   // an empty uid
+        {":x:1000:1000::/:/bin/sh", 1000, nullptr},
+        {"+alice:x:1000:1000::/:/bin/sh", 1000, nullptr},  // a compat line of another source
+        {"-alice:x:1000:1000::/:/bin/sh", 1000, nullptr},
+        {"alice", 1000, nullptr},
+        {"nobody:x:99999999999999999999:1::/:/bin/sh", 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        char name[40] = "?";
+        bool found = passwd_line_name(c.line, strlen(c.line), c.uid, name, sizeof name);
+        EXPECT_EQ(found, c.expected != nullptr) << c.line;
+        if (c.expected) {
+            EXPECT_STREQ(name, c.expected) << c.line;
+        }
+    }
+    char shortened[4];
+    const char* line = "abcdefgh:x:7:7::/:/bin/sh";
+    ASSERT_TRUE(passwd_line_name(line, strlen(line), 7, shortened, sizeof shortened));
+    EXPECT_STREQ(shortened, "abc");
 }

@@ -49,13 +49,8 @@ class ImportJournalTest : public ImportFolderTest {
   protected:
     void SetUp() override {
         ImportFolderTest::SetUp();
-        ASSERT_TRUE(seed_book("."));  // JOHN, MARY and PETE; JOHN has a book
-        write_whole("MARY.seq", read_whole("JOHN.seq"));
         // Four books and the names change: five renames after the journal's own.
-        write_whole("g.csv",
-                    "Player,Date,Course,Strokes\r\nJOHN,1/2/2026,COURSE 01,80\r\n"
-                    "MARY,1/2/2026,COURSE 01,81\r\nPETE,1/2/2026,COURSE 01,82\r\n"
-                    "ZOE,1/2/2026,COURSE 01,83\r\n");
+        ASSERT_TRUE(seed_four_games());
         write_whole("none.csv", "Player,Date,Course,Strokes\r\n");
     }
     void TearDown() override {

@@ -28,23 +28,15 @@ int rename_failing_for(const char* from, const char* to) {
     return rename(from, to);
 }
 
-class ImportSaveTest : public ConsoleTest {
+class ImportSaveTest : public ImportFolderTest {
   protected:
     void SetUp() override {
-        ConsoleTest::SetUp();
-        setenv("LC_ALL", "C", 1);
-        ASSERT_TRUE(seed_book("."));  // JOHN, MARY and PETE; JOHN has a book
-        write_whole("MARY.seq", read_whole("JOHN.seq"));
-        // A game for each of the three, and a new player, whose name the save adds.
-        write_whole("g.csv",
-                    "Player,Date,Course,Strokes\r\nJOHN,1/2/2026,COURSE 01,80\r\n"
-                    "MARY,1/2/2026,COURSE 01,81\r\nPETE,1/2/2026,COURSE 01,82\r\n"
-                    "ZOE,1/2/2026,COURSE 01,83\r\n");
+        ImportFolderTest::SetUp();
+        ASSERT_TRUE(seed_four_games());
     }
     void TearDown() override {
         commit_rename = rename;
-        unsetenv("LC_ALL");
-        ConsoleTest::TearDown();
+        ImportFolderTest::TearDown();
     }
 };
 

@@ -34,6 +34,7 @@
 #include "tests/support/other_copy.h"
 #include "tests/support/program_state.h"
 #include "tests/support/scripted_terminal.h"
+#include "tests/support/shell.h"
 #include "ui/keys.h"
 #include "ui/screen_kit.h"
 
@@ -119,7 +120,7 @@ class SaveFailureTest : public ConsoleTest {
     void fill_the_disk() {
         std::string disk = dir + "/disk";
         fs::create_directories(disk);
-        mounted_ = mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") == 0;
+        mounted_ = mounts_of_its_own() && mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") == 0;
         if (!mounted_) {
             fs::remove(disk);
             write_seeds();

@@ -100,7 +100,8 @@ TEST(TermCaps, Utf8CodesetInTheLocalesName) {
         {"de_DE.UTF-8@euro", true}, {"UTF-8", true},       {"C", false},
         {"POSIX", false},           {"en_US", false},      {"en_US.ISO-8859-1", false},
         {"ja_JP.eucJP", false},     {"de_DE@euro", false}, {"en_US.UTF-16", false},
-        {"en_US.UTF-8x", false},    {"", false},
+        {"en_US.UTF-8x", false},    {"", false},           {"C.utf-8", true},
+        {"C.UTF8@x", true},         {"C.UTF", false},      {"C.UTF-", false},
     };
     for (const Case& c : cases) EXPECT_EQ(locale_name_is_utf8(c.name), c.utf8) << c.name;
     EXPECT_FALSE(locale_name_is_utf8(nullptr));

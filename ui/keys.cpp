@@ -65,16 +65,16 @@ int next_key() {
     // next wait for a key, since the save has no screen of its own.
     show_folder_news();
     for (;;) {
+        // One wait a key, up to the minute's turn, where the saver may start: no look for a
+        // key of its own before it, which would be one more system call between keys.
         key_state.idle.start_minute = clock_minute();
-        while (!kbhit()) {
+        while (!wait_key(ms_to_next_minute())) {
             key_state.idle.last_minute = clock_minute();
             if ((key_state.idle.last_minute - key_state.idle.start_minute + 60) % 60 ==
                 kSaverMinutes) {
                 screen_saver();
                 key_state.idle.start_minute = clock_minute();
-                continue;
             }
-            wait_key(ms_to_next_minute());
         }
         int c = getch();
         if (c == 0) c = getch() + 255;

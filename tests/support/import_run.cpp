@@ -8,6 +8,7 @@
 #include "import/command.h"
 #include "tests/support/data_files.h"
 #include "tests/support/memory_stream.h"
+#include "tests/support/seed_book.h"
 
 Imported import_with(std::vector<std::string> args) {
     std::vector<char*> argv;
@@ -55,4 +56,14 @@ bool export_into(const char* dir, std::string* report) {
     int status = export_book(options, stream.f);
     *report = stream.close();
     return status == 0;
+}
+
+bool seed_four_games() {
+    if (!seed_book(".")) return false;
+    write_whole("MARY.seq", read_whole("JOHN.seq"));
+    write_whole("g.csv",
+                "Player,Date,Course,Strokes\r\nJOHN,1/2/2026,COURSE 01,80\r\n"
+                "MARY,1/2/2026,COURSE 01,81\r\nPETE,1/2/2026,COURSE 01,82\r\n"
+                "ZOE,1/2/2026,COURSE 01,83\r\n");
+    return true;
 }

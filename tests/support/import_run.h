@@ -26,6 +26,10 @@ std::vector<GameLine> games_of(const std::string& player);
 // A stored text without its padding.
 std::string unpadded(const char* text, size_t size);
 
+// The seeded book in the current folder (JOHN, MARY and PETE; JOHN and MARY with books) and
+// g.csv, a game for each of the three and one for ZOE, a new player whose name a save adds.
+bool seed_four_games();
+
 // A test in a fresh folder whose messages show texts as in the C locale.
 class ImportFolderTest : public ConsoleTest {
   protected:

@@ -2,8 +2,10 @@
 #include "tests/support/shell.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -87,6 +89,10 @@ long cpu_ticks(pid_t pid) {
     long user = 0, system = 0;
     fields >> user >> system;
     return user + system;
+}
+
+bool mounts_of_its_own() {
+    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
 bool process_ended(pid_t pid, int limit_ms) {

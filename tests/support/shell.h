@@ -33,6 +33,9 @@ std::string end_to_end_missing(bool needs_tmux = true);
 // The CPU time process pid has used, in clock ticks (user and system), from /proc; -1 when
 // it cannot be read.
 long cpu_ticks(pid_t pid);
+// Gives this test process a mount table of its own, so the file systems it mounts are seen by
+// no other process (a watch elsewhere follows the machine's mounts); false where it may not.
+bool mounts_of_its_own();
 
 // How long a test waits for a program to end once it has been told to: it ends in a few
 // milliseconds alone, but the whole suite run with a job a core can hold it up for seconds.
