@@ -401,7 +401,9 @@ TEST_F(DrawJobPdf, TheCallersWorkMeanwhileComesOnceAfterTheInput) {
         std::string count;     // the input's length as the helper counted it, once it had all
         bool running = false;  // the helper's group was there during the work
     };
-    Seen seen{dir + ".count", dir + ".group"};
+    Seen seen;
+    seen.count_file = dir + ".count";
+    seen.group_file = dir + ".group";
     HelperMeanwhile work{[](void* context) {
                              Seen& s = *static_cast<Seen*>(context);
                              ++s.calls;
