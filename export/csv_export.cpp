@@ -88,13 +88,13 @@ struct Exporter {
         std::vector<PlayerPageParts> players;  // by html.players
     };
     PageTexts page_texts;
-    bool charts_awaited = false;  // the work done while the charts are drawn is done
+    bool charts_awaited = false;           // the work done while the charts are drawn is done
     std::vector<std::string> taken_pages;  // the players' page names given so far
     OwnedFiles owned;                      // the files of the export in its folder
     bool stopped = false;                  // the folder cannot be written: no more files are tried
     bool ended = false;                    // asked to end: no more files are placed
     std::vector<ExportFolder::Staged> staged;  // files written beside their names, in order
-    size_t sealed = 0;  // how many of staged, from the first, are sealed
+    size_t sealed = 0;                         // how many of staged, from the first, are sealed
     std::string gap;  // why the book is not whole (files of it missing), or empty
 
     void say(const std::string& subject, const std::string& what) {

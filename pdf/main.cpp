@@ -139,8 +139,9 @@ bool drawer_parts(Drawer& d, std::string& answer) {
     int status = 0;
     while (waitpid(d.pid, &status, 0) < 0 && errno == EINTR) {
     }
-    bool ended_well = read && WIFEXITED(status) && (WEXITSTATUS(status) == kPdfHelperDrawn ||
-                                                    WEXITSTATUS(status) == kPdfHelperFailed);
+    bool ended_well =
+        read && WIFEXITED(status) &&
+        (WEXITSTATUS(status) == kPdfHelperDrawn || WEXITSTATUS(status) == kPdfHelperFailed);
     if (!ended_well) {
         for (size_t i = 0; i < d.jobs.size(); ++i) answer += kChartNotDrawn;
         return false;
@@ -173,7 +174,8 @@ int draw_charts(ChartForms forms) {
     for (size_t k = shares; k > 1; --k) {
         Drawer& d = drawers[k - 2];
         size_t from = jobs.size() * (k - 1) / shares;
-        d.jobs.assign(jobs.begin() + static_cast<long>(from), jobs.begin() + static_cast<long>(own));
+        d.jobs.assign(jobs.begin() + static_cast<long>(from),
+                      jobs.begin() + static_cast<long>(own));
         if (start_drawer(d, forms)) own = from;
     }
     jobs.resize(own);

@@ -995,9 +995,9 @@ TEST_F(ChartExport, TheHelperAnswersEveryJobInOrder) {
         EXPECT_TRUE(rest.empty());
         if (!one_core_too) continue;
         int one_status = -1;
-        std::string one_core = run_command("taskset -c 0 " + quote(helper) + " --chart <" +
-                                               quote(dir + ".job") + " 2>/dev/null",
-                                           &one_status);
+        std::string one_core = run_command(
+            "taskset -c 0 " + quote(helper) + " --chart <" + quote(dir + ".job") + " 2>/dev/null",
+            &one_status);
         EXPECT_EQ(one_status, status);
         EXPECT_TRUE(one_core == answer) << "the answer drawn on one core differs";
     }

@@ -571,7 +571,8 @@ TEST_F(ExportTest, AFullDiskIsToldAndLeavesTheEarlierExport) {
     for (const char* name : {"JOHN-games.csv", "courses.csv"})
         EXPECT_NE(report_text.find(std::string("out/") + name + ": File too large"),
                   std::string::npos)
-            << name << "\n" << report_text;
+            << name << "\n"
+            << report_text;
     std::set<std::string> names;
     for (const auto& [name, text] : before) {
         names.insert(name);

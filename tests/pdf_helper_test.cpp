@@ -392,8 +392,8 @@ TEST_F(DrawJobPdf, AnAnswerPastItsCapStopsTheHelper) {
 }
 
 // The caller's work meanwhile is done once, after the helper has had all of its input (more
-// than the program's pipe to it holds, 1 MiB at most) and while it still runs; its answer is then taken whole. A helper that
-// ends without its input gets no such work done.
+// than the program's pipe to it holds, 1 MiB at most) and while it still runs; its answer is
+// then taken whole. A helper that ends without its input gets no such work done.
 TEST_F(DrawJobPdf, TheCallersWorkMeanwhileComesOnceAfterTheInput) {
     struct Seen {
         std::string count_file, group_file;
