@@ -62,7 +62,7 @@ size_t take_parts(std::string_view answer, const std::vector<size_t>& sent, Char
 }  // namespace
 
 std::vector<DrawnChart> draw_charts(const char* helper, const std::vector<ChartJob>& jobs,
-                                    const char* what, ChartForms forms) {
+                                    const char* what, ChartForms forms, HelperMeanwhile meanwhile) {
     std::vector<DrawnChart> charts(jobs.size());
     // A job whose text the helper would not read as one job (a text with a line break
     // would make two) is not sent, so every part of the answer stays with its own job.
@@ -81,8 +81,9 @@ std::vector<DrawnChart> draw_charts(const char* helper, const std::vector<ChartJ
     if (!forms.pdf) argv.push_back(const_cast<char*>(kChartNoPdfOption));
     if (forms.phone) argv.push_back(const_cast<char*>(kChartPhoneOption));
     argv.push_back(nullptr);
-    HelperRun run = run_pdf_helper(helper, argv.data(), input.data(), input.size(),
-                                   {append, &answer}, chart_answer_cap(sent.size()), what);
+    HelperRun run =
+        run_pdf_helper(helper, argv.data(), input.data(), input.size(), {append, &answer},
+                       chart_answer_cap(sent.size()), what, meanwhile);
     // A helper that exited without taking all of its input answered some other input.
     size_t read =
         run.miss == HelperMiss::kNone && !run.fed ? 0 : take_parts(answer, sent, forms, charts);

@@ -27,6 +27,9 @@ struct DrawnChart {
 // ends count; the jobs still waiting when it fails or is stopped as a whole get that reason
 // (the limit passed, a crash, an answer past its cap or of another form), and a job the
 // helper could not read (its text not of the form) is not sent and gets kFailed.
-// forms says which documents the helper draws (the PDF, the phone's SVG; the SVG always).
+// forms says which documents the helper draws (the PDF, the phone's SVG; the SVG always);
+// meanwhile is the caller's work while they are drawn (run_pdf_helper): done at most once,
+// and not when no helper ran long enough to take its input.
 std::vector<DrawnChart> draw_charts(const char* helper, const std::vector<ChartJob>& jobs,
-                                    const char* what, ChartForms forms = ChartForms{});
+                                    const char* what, ChartForms forms = ChartForms{},
+                                    HelperMeanwhile meanwhile = HelperMeanwhile{});

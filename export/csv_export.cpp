@@ -82,11 +82,19 @@ struct Exporter {
     // file system that does.
     std::vector<std::pair<std::string, std::string>> taken;
     HtmlBook html;                         // what the web pages show, with options.html
+    // The pages' texts that need no chart, made while the charts are drawn.
+    struct PageTexts {
+        std::string stylesheet, courses, board;
+        std::vector<PlayerPageParts> players;  // by html.players
+    };
+    PageTexts page_texts;
+    bool charts_awaited = false;           // the work done while the charts are drawn is done
     std::vector<std::string> taken_pages;  // the players' page names given so far
     OwnedFiles owned;                      // the files of the export in its folder
     bool stopped = false;                  // the folder cannot be written: no more files are tried
     bool ended = false;                    // asked to end: no more files are placed
     std::vector<ExportFolder::Staged> staged;  // files written beside their names, in order
+    size_t sealed = 0;                         // how many of staged, from the first, are sealed
     std::string gap;  // why the book is not whole (files of it missing), or empty
 
     void say(const std::string& subject, const std::string& what) {
@@ -228,10 +236,39 @@ struct Exporter {
         for (const CsvFile& f : files) write_file(folder, f.name, f.text);
     }
 
-    // Draws every chart with the PDF helper in one go: with options.charts its two documents
-    // are written, and a player's page gets its SVG.
+    // The work that needs no chart, done while the helper draws them: the CSV files staged
+    // (before the charts, so they are placed first) and the pages' texts made. Done once.
+    void while_charts_drawn(ExportFolder& folder) {
+        if (charts_awaited) return;
+        charts_awaited = true;
+        write_files(folder);
+        if (!options.html) return;
+        html.made = board_time(report, &html.made_in_utc);
+        if (options.title != nullptr) html.club = options.title;
+        page_texts.stylesheet = stylesheet();
+        for (const HtmlPlayer& p : html.players)
+            page_texts.players.push_back(player_page_parts(p, html));
+        page_texts.courses = courses_page(html);
+        page_texts.board = board_page(html);
+    }
+    struct Meanwhile {
+        Exporter* ex;
+        ExportFolder* folder;
+        static void work(void* context) {
+            Meanwhile& m = *static_cast<Meanwhile*>(context);
+            m.ex->while_charts_drawn(*m.folder);
+        }
+    };
+
+    // Stages the CSV files and draws every chart with the PDF helper in one go, the one while
+    // the other: with options.charts a chart's two documents are written, and a player's page
+    // gets its SVG.
     void write_charts(ExportFolder& folder) {
-        if (charts.empty() || end_asked()) return;
+        if (!charts.empty() && !end_asked()) draw_and_write_charts(folder);
+        while_charts_drawn(folder);
+    }
+
+    void draw_and_write_charts(ExportFolder& folder) {
         char helper[4096];
         HelperMiss found = locate_pdf_helper(helper, sizeof helper);
         if (found != HelperMiss::kNone) {
@@ -248,8 +285,11 @@ struct Exporter {
                                : std::to_string(charts.size()) + " charts to be drawn";
         // The pages need the SVG and its phone form, no PDF; --charts the PDF and the SVG.
         ChartForms forms{options.charts, options.html};
-        std::vector<DrawnChart> drawn = draw_charts(helper, jobs, what.c_str(), forms);
-        if (end_asked()) return;  // the helper was ended with the watch
+        Meanwhile meanwhile{this, &folder};
+        std::vector<DrawnChart> drawn =
+            draw_charts(helper, jobs, what.c_str(), forms, {Meanwhile::work, &meanwhile});
+        while_charts_drawn(folder);  // when the helper ended before it took its input
+        if (end_asked()) return;     // the helper was ended with the watch
         for (size_t i = 0; i < charts.size(); ++i) {
             const PendingChart& c = charts[i];
             DrawnChart& chart = drawn[i];
@@ -274,13 +314,13 @@ struct Exporter {
     // Writes the web pages: the stylesheet, each player's page, the courses and the board
     // last, so the board never links a page not yet there.
     void write_pages(ExportFolder& folder) {
-        if (!options.html) return;
-        html.made = board_time(report, &html.made_in_utc);
-        if (options.title != nullptr) html.club = options.title;
-        write_file(folder, kStylesheetName, stylesheet());
-        for (const HtmlPlayer& p : html.players) write_file(folder, p.page, player_page(p, html));
-        write_file(folder, kCoursesPage, courses_page(html));
-        write_file(folder, kBoardPage, board_page(html));
+        if (!options.html || !charts_awaited) return;
+        write_file(folder, kStylesheetName, page_texts.stylesheet);
+        for (size_t i = 0; i < html.players.size(); ++i)
+            write_file(folder, html.players[i].page,
+                       player_page(html.players[i], page_texts.players[i]));
+        write_file(folder, kCoursesPage, page_texts.courses);
+        write_file(folder, kBoardPage, page_texts.board);
     }
 
     // Writes one file of the export beside its name, to be placed with the rest
@@ -297,12 +337,34 @@ struct Exporter {
             staged.push_back(file);
         else
             tell(name, outcome, error);
+        if (staged.size() - sealed >= kOpenAtOnce) seal_staged(folder);
+    }
+
+    // A staged file stays open until it is sealed; this many at most, well under any limit
+    // of open files.
+    static constexpr size_t kOpenAtOnce = 64;
+
+    // Seals the staged files not yet sealed, in order; one that fails is told and dropped.
+    void seal_staged(ExportFolder& folder) {
+        for (size_t i = sealed; i < staged.size();) {
+            int error = 0;
+            ExportFolder::Outcome outcome =
+                stopped ? ExportFolder::Outcome::kWritten : folder.seal(staged[i], &error);
+            if (outcome == ExportFolder::Outcome::kWritten) {
+                ++i;
+                continue;
+            }
+            tell(staged[i].file.name, outcome, error);
+            staged.erase(staged.begin() + static_cast<long>(i));
+        }
+        sealed = staged.size();
     }
 
     // Puts every staged file under its name in the order written (the board last), once the
     // list of the export's files names them all; asked to end, it stops between two files
     // and removes the temporaries of the rest.
     void place_files(ExportFolder& folder) {
+        seal_staged(folder);
         int error = 0;
         if (!staged.empty() && !stopped && !end_asked() && !owned.promise(folder, staged, &error)) {
             problem(std::string(options.out_dir) + "/" + kManifestName, strerror(error));
@@ -320,6 +382,7 @@ struct Exporter {
                 tell(file.file.name, outcome, error);
         }
         staged.clear();
+        sealed = 0;
     }
 
     // Reports a file that was not written, under its path.
@@ -742,8 +805,7 @@ int export_book(const ExportOptions& options, FILE* report) {
     }
     bool read_whole = ex.problems == 0;
     int book_problems = ex.problems;
-    ex.write_files(folder);
-    ex.write_charts(folder);
+    ex.write_charts(folder);  // the CSV files and the pages' texts made meanwhile
     ex.write_pages(folder);
     ex.place_files(folder);
     ex.finish(folder, read_whole);

@@ -26,6 +26,7 @@ ExportFolder::Outcome ExportFolder::write(const char* name, const std::string& t
                                           int* error, unsigned long long* inode) {
     Staged staged;
     Outcome staging = stage(name, text, replace, error, staged);
+    if (staging == Outcome::kWritten) staging = seal(staged, error);
     if (staging != Outcome::kWritten) return staging;
     if (inode != nullptr) *inode = staged.file.inode;
     return place(staged, error);
@@ -38,12 +39,20 @@ ExportFolder::Outcome ExportFolder::stage(const char* name, const std::string& t
     // A file replaced keeps its permissions, as an overwrite would have kept them.
     staged.replace = replace;
     int why = whole_file_begin(staged.file, fd_, name, NewFileMode::kUmaskOrOld);
+    if (why == 0 && !whole_file_write(staged.file, text.data(), text.size()))
+        why = staged.file.error;
     if (why == 0) {
-        whole_file_write(staged.file, text.data(), text.size());
-        why = whole_file_seal(staged.file);
+        whole_file_flush_soon(staged.file);
+        return Outcome::kWritten;
     }
-    if (why == 0) return Outcome::kWritten;
     whole_file_discard(staged.file);
+    *error = why;
+    return Outcome::kFailed;
+}
+
+ExportFolder::Outcome ExportFolder::seal(Staged& staged, int* error) {
+    int why = whole_file_seal(staged.file);  // removes the temporary when it fails
+    if (why == 0) return Outcome::kWritten;
     *error = why;
     return Outcome::kFailed;
 }

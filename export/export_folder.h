@@ -34,14 +34,19 @@ class ExportFolder {
     // A file written whole beside its name and not yet under it, so that the list of the
     // export's files can name it (file.inode) before it appears.
     struct Staged {
-        WholeFile file;        // the synced temporary
+        WholeFile file;        // the temporary: open until sealed, then synced and closed
         bool replace = false;  // put over whatever file is there, else only where none is
     };
-    // Writes text as the temporary for name (kWritten: staged). Outcomes as write's, but a
-    // name taken (without replace) is told again by place, which looks once more.
+    // Writes text as the temporary for name (kWritten: staged), its write-back started but
+    // not waited for: many files staged are then sealed one after another, and the disk is
+    // waited for about once. Outcomes as write's, but a name taken (without replace) is told
+    // again by place, which looks once more.
     Outcome stage(const char* name, const std::string& text, bool replace, int* error,
                   Staged& staged);
-    // Puts a staged file under its name, or removes its temporary on failure.
+    // Syncs and closes a staged file (kWritten), or removes its temporary on failure: a file
+    // is sealed before anything names it or puts it under its name.
+    Outcome seal(Staged& staged, int* error);
+    // Puts a sealed file under its name, or removes its temporary on failure.
     Outcome place(Staged& staged, int* error);
     // Removes a staged file's temporary (nothing once placed).
     static void discard(Staged& staged);

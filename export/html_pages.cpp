@@ -487,8 +487,10 @@ std::string inline_chart_svg(std::string_view svg, std::string_view label) {
     return out;
 }
 
-std::string player_page(const HtmlPlayer& p, const HtmlBook& book) {
-    std::string page = page_head(club_title(book, p.name + ": score sheet and handicap"));
+PlayerPageParts player_page_parts(const HtmlPlayer& p, const HtmlBook& book) {
+    PlayerPageParts parts;
+    std::string& page = parts.head;
+    page = page_head(club_title(book, p.name + ": score sheet and handicap"));
     page += "<header>\n<h1>" + markup_text(club_title(book, p.name)) +
             "</h1>\n<p id=\"summary\">Current handicap " +
             number("%.1f", last_game(p).running_handicap) + ", after the last game in the book (" +
@@ -496,6 +498,14 @@ std::string player_page(const HtmlPlayer& p, const HtmlBook& book) {
             markup_text(last_played(p)) + ".</p>\n" + kNav + "</header>\n<main>\n";
     // The summary and the chart come first, so a phone shows them before the wide table.
     page += "<p id=\"best-course\">" + best_course(p) + "</p>\n";
+    parts.tail = games_table(p, book);
+    parts.tail += "<p><a href=\"index.html\">Back to the handicap board</a></p>\n";
+    parts.tail += "</main>\n";
+    parts.tail += kPageEnd;
+    return parts;
+}
+
+std::string player_page(const HtmlPlayer& p, const PlayerPageParts& parts) {
     std::string words = chart_words(p);
     std::string svg = p.chart_drawn ? inline_chart_svg(p.svg, words) : "";
     // The phone's form beside the page's: the stylesheet shows one by the screen's width.
@@ -505,14 +515,22 @@ std::string player_page(const HtmlPlayer& p, const HtmlBook& book) {
         phone.insert(4, " class=\"phone\"");
         svg += "\n" + phone;
     }
-    if (!svg.empty())
-        page += "<figure id=\"chart\">\n" + svg + "\n<figcaption>" + markup_text(words) +
-                "</figcaption>\n</figure>\n";
-    else
+    std::string page;
+    page.reserve(parts.head.size() + svg.size() + parts.tail.size() + 256);
+    page += parts.head;
+    if (!svg.empty()) {
+        page += "<figure id=\"chart\">\n";
+        page += svg;
+        page += "\n<figcaption>" + markup_text(words) + "</figcaption>\n</figure>\n";
+    } else {
         page += "<p id=\"chart-missing\">The handicap chart could not be drawn.</p>\n";
-    page += games_table(p, book);
-    page += "<p><a href=\"index.html\">Back to the handicap board</a></p>\n";
-    return page + "</main>\n" + kPageEnd;
+    }
+    page += parts.tail;
+    return page;
+}
+
+std::string player_page(const HtmlPlayer& p, const HtmlBook& book) {
+    return player_page(p, player_page_parts(p, book));
 }
 
 namespace {

@@ -73,6 +73,14 @@ std::string page_number(const char* format, double v);
 
 std::string board_page(const HtmlBook& book);
 std::string player_page(const HtmlPlayer& player, const HtmlBook& book);
+// A player's page in the two parts around its chart, which need no chart drawn, so they can
+// be made while the charts are drawn; the page is put together with its chart by player_page.
+struct PlayerPageParts {
+    std::string head;  // up to the chart
+    std::string tail;  // after it
+};
+PlayerPageParts player_page_parts(const HtmlPlayer& player, const HtmlBook& book);
+std::string player_page(const HtmlPlayer& player, const PlayerPageParts& parts);
 std::string courses_page(const HtmlBook& book);
 std::string stylesheet();
 // The chart's SVG as an element of a page: its XML prolog and namespace, size, version and

@@ -29,8 +29,10 @@
 //   --phone     a third document, the chart's phone form as an SVG: "phone LENGTH\n<the SVG>"
 //
 // and a job that is not of the form above, or whose chart could not be drawn, is the line
-// kChartNotDrawn ("none\n"): one bad job costs only its own chart. The helper writes each
-// part as soon as its chart is drawn, so the charts answered before a run is stopped count.
+// kChartNotDrawn ("none\n"): one bad job costs only its own chart. The helper shares the
+// jobs out in order to a process per core (up to four) and writes each part of its own share
+// as soon as its chart is drawn, each later share's parts once that share is done, so the
+// charts answered before a run is stopped count.
 //
 // The PDF begins with "%PDF-", the SVG with "<svg" or "<?xml"; a part of another form is no
 // chart, and the parts after it are none. The whole answer has the cap chart_answer_cap: a

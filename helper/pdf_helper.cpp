@@ -221,6 +221,11 @@ int start_helper(const char* path, char* const argv[], Helper& helper) {
     }
     helper.input = in[1];
     helper.answer = out[0];
+    // Room for all of a large input at once, and for much of an answer while the caller is
+    // busy (HelperMeanwhile), so neither side waits for the other while the helper starts
+    // and draws; the system's default where it allows no more.
+    fcntl(helper.input, F_SETPIPE_SZ, 1 << 20);
+    fcntl(helper.answer, F_SETPIPE_SZ, 1 << 20);
     fcntl(helper.input, F_SETFL, fcntl(helper.input, F_GETFL) | O_NONBLOCK);
     fcntl(helper.answer, F_SETFL, fcntl(helper.answer, F_GETFL) | O_NONBLOCK);
 #ifdef SYS_pidfd_open
@@ -432,7 +437,8 @@ HelperMiss locate_pdf_helper(char* path, size_t size) {
 }
 
 HelperRun run_pdf_helper(const char* path, char* const argv[], const char* input, size_t n,
-                         HelperOutput output, size_t cap, const char* what) {
+                         HelperOutput output, size_t cap, const char* what,
+                         HelperMeanwhile meanwhile) {
     QuietPipes quiet;
     HelperFamily family;  // destroyed last: its descendants end after the helper
     Helper helper;
@@ -453,6 +459,10 @@ HelperRun run_pdf_helper(const char* path, char* const argv[], const char* input
         if (!exchange_step(helper, x, wait_limits.step_ms)) {
             run.miss = HelperMiss::kNoPdf;  // an answer past its cap is none
             break;
+        }
+        if (meanwhile.work != nullptr && x.sent == x.n) {
+            meanwhile.work(meanwhile.context);
+            meanwhile.work = nullptr;
         }
         if (helper.has_exited()) {
             // What it wrote before it ended is in the pipe; a child of its own that still

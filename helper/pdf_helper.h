@@ -95,8 +95,17 @@ struct HelperRun {
 // descendants (PR_SET_CHILD_SUBREAPER), so one that left the group (setsid) comes to it, and
 // ends with the helper too. A helper that stops reading, or ends early, costs only its run:
 // SIGPIPE never reaches the program.
+//
+// meanwhile, when given, is the caller's own work, done once while the helper draws: after
+// all of its input is sent, before its answer is waited for (never when the helper did not
+// start or ended before it took its input). Its time counts in the limit.
+struct HelperMeanwhile {
+    void (*work)(void* context) = nullptr;
+    void* context = nullptr;
+};
 HelperRun run_pdf_helper(const char* path, char* const argv[], const char* input, size_t n,
-                         HelperOutput output, size_t cap, const char* what);
+                         HelperOutput output, size_t cap, const char* what,
+                         HelperMeanwhile meanwhile = HelperMeanwhile{});
 // Stops the helper that runs now, if any, with its whole process group: for the ends of the
 // program that do not come back (a hang-up, SIGTERM, SIGINT). Async-signal-safe.
 void kill_running_helper();

@@ -1,10 +1,13 @@
 // varlo-pdf: draws one print job as a PDF file of the data folder, for the program, or the
 // players' handicap charts, each as a PDF and an SVG document, for varlo-export. The arguments,
 // input, answer and exit status are those of helper/pdf_helper.h and helper/chart_job.h.
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -77,12 +80,105 @@ bool draw_chart(std::string_view text, ChartForms forms, std::string& part) {
     return true;
 }
 
-// The chart jobs, each part written as soon as it is drawn. The markers of jobs not drawn
-// wait for the first chart drawn: a run that draws none answers nothing and fails.
+// The parts of jobs, with a marker for each job not drawn, appended to answer; true when one
+// was drawn.
+bool draw_parts(const std::vector<std::string_view>& jobs, ChartForms forms, std::string& answer) {
+    bool drawn = false;
+    std::string part;
+    for (std::string_view job : jobs) {
+        bool ok = draw_chart(job, forms, part);
+        answer += ok ? part : kChartNotDrawn;
+        drawn |= ok;
+    }
+    return drawn;
+}
+
+// A process of the helper's own drawing a later share of the jobs, so that more cores draw
+// at once. It writes its parts whole when done (exit 0 when one was drawn), and is killed
+// with the helper's group.
+struct Drawer {
+    pid_t pid = -1;
+    int answer = -1;  // its parts come through here
+    std::vector<std::string_view> jobs;
+};
+
+// Starts a drawer on jobs; false when it cannot (the caller draws them itself).
+bool start_drawer(Drawer& d, ChartForms forms) {
+    int out[2];
+    if (pipe(out) != 0) return false;
+    fflush(nullptr);
+    const pid_t helper = getpid();
+    d.pid = fork();
+    if (d.pid < 0) {
+        close(out[0]);
+        close(out[1]);
+        return false;
+    }
+    if (d.pid == 0) {
+        // It ends with the helper, and holds nothing of the helper's answer.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != helper) _exit(kPdfHelperFailed);
+        close(out[0]);
+        close(STDOUT_FILENO);
+        std::string parts;
+        bool drawn = draw_parts(d.jobs, forms, parts);
+        bool sent = file_write_all(out[1], parts.data(), parts.size());
+        _exit(sent && drawn ? kPdfHelperDrawn : kPdfHelperFailed);
+    }
+    close(out[1]);
+    d.answer = out[0];
+    return true;
+}
+
+// The drawer's parts, once it has ended; a marker for each of its jobs when it ended other
+// than by itself or its answer did not come whole. True when one of its charts was drawn.
+bool drawer_parts(Drawer& d, std::string& answer) {
+    std::string parts;
+    bool read = read_all(d.answer, parts);
+    close(d.answer);
+    int status = 0;
+    while (waitpid(d.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    bool ended_well =
+        read && WIFEXITED(status) &&
+        (WEXITSTATUS(status) == kPdfHelperDrawn || WEXITSTATUS(status) == kPdfHelperFailed);
+    if (!ended_well) {
+        for (size_t i = 0; i < d.jobs.size(); ++i) answer += kChartNotDrawn;
+        return false;
+    }
+    answer += parts;
+    return WEXITSTATUS(status) == kPdfHelperDrawn;
+}
+
+// The cores this process may run on.
+int usable_cores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return CPU_COUNT(&set);
+}
+
+// The processes that draw a run's charts, the helper's own first: as many as it has cores,
+// up to four, and no more than there are jobs.
+constexpr int kMostDrawers = 4;
+
+// The chart jobs, each part of the helper's own share written as soon as it is drawn, the
+// drawers' shares after it in order once each is done. The markers of jobs not drawn wait
+// for the first chart drawn: a run that draws none answers nothing and fails.
 int draw_charts(ChartForms forms) {
     std::string input;
     std::vector<std::string_view> jobs;
     if (!read_all(STDIN_FILENO, input) || !split_chart_jobs(input, jobs)) return kPdfHelperFailed;
+    const size_t shares = std::min<size_t>(std::min(usable_cores(), kMostDrawers), jobs.size());
+    Drawer drawers[kMostDrawers - 1];
+    size_t own = jobs.size();  // the jobs the helper draws itself, from the first
+    for (size_t k = shares; k > 1; --k) {
+        Drawer& d = drawers[k - 2];
+        size_t from = jobs.size() * (k - 1) / shares;
+        d.jobs.assign(jobs.begin() + static_cast<long>(from),
+                      jobs.begin() + static_cast<long>(own));
+        if (start_drawer(d, forms)) own = from;
+    }
+    jobs.resize(own);
     std::string waiting, part;  // the markers not yet written; a chart's part
     bool drawn = false;
     for (std::string_view job : jobs) {
@@ -96,6 +192,10 @@ int draw_charts(ChartForms forms) {
         if (!file_write_all(STDOUT_FILENO, waiting.data(), waiting.size())) return kPdfHelperFailed;
         waiting.clear();
     }
+    for (Drawer& d : drawers)
+        if (d.pid > 0) drawn |= drawer_parts(d, waiting);
+    if (drawn && !file_write_all(STDOUT_FILENO, waiting.data(), waiting.size()))
+        return kPdfHelperFailed;
     return drawn ? kPdfHelperDrawn : kPdfHelperFailed;
 }
 

@@ -171,6 +171,11 @@ bool whole_file_write(WholeFile& f, const void* data, size_t size) {
     return false;
 }
 
+void whole_file_flush_soon(WholeFile& f) {
+    // A failure here shows again, and is told, in the seal's fsync.
+    if (f.fd >= 0 && f.error == 0) sync_file_range(f.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 int whole_file_seal(WholeFile& f, struct stat* written) {
     int error = f.fd < 0 ? EBADF : f.error;
     if (error == 0 && fsync(f.fd) != 0) error = errno ? errno : EIO;

@@ -130,6 +130,9 @@ struct WholeFile {
 int whole_file_begin(WholeFile& f, int folder, const char* name, NewFileMode mode);
 // Appends size bytes to the temporary; false with errno set when a write fails.
 bool whole_file_write(WholeFile& f, const void* data, size_t size);
+// Starts the temporary's write-back without waiting for it, so that a run of many files
+// waits for the disk about once, not once a file; whole_file_seal still syncs it.
+void whole_file_flush_soon(WholeFile& f);
 // Syncs and closes the temporary: 0 or an errno value (the temporary is then removed). With
 // written, the synced file's state is put there (its size and modification time).
 int whole_file_seal(WholeFile& f, struct stat* written = nullptr);

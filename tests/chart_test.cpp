@@ -951,32 +951,55 @@ TEST_F(ChartExport, TheHelperRefusesABadJobAndTheExporterLinksNoCairo) {
 }
 
 // The real helper answers each job in order: a job not of the form gets the marker, before
-// the first chart drawn as after it, and the others their charts.
+// the first chart drawn as after it, and the others their charts. The helper shares the jobs
+// out to a process per core (up to four): the answer is the same, byte for byte, as the one
+// drawn on one core, wherever the drawn and the bad jobs fall.
 TEST_F(ChartExport, TheHelperAnswersEveryJobInOrder) {
     const std::string helper = built_pdf_helper();
     ASSERT_NE(helper, "");
     const std::string bad = "player BAD\ngame 1x 2 d\n";
-    write_whole(dir + ".job", bad + "player ANN\ngame 10 12 6/6/93\n" + bad +
-                                  "player BOB\ngame 11 14 6/13/93\ngame 12 9 6/20/93\n");
-    int status = -1;
-    run_command(quote(helper) + " --chart <" + quote(dir + ".job") + " >" + quote(dir + ".answer") +
-                    " 2>/dev/null",
-                &status);
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, kPdfHelperDrawn);
-    std::string answer = read_whole(dir + ".answer");
-    std::string_view rest = answer;
-    std::string pdf, svg;
-    const std::pair<ChartPart, const char*> parts[] = {{ChartPart::kNotDrawn, nullptr},
-                                                       {ChartPart::kDrawn, "ANN"},
-                                                       {ChartPart::kNotDrawn, nullptr},
-                                                       {ChartPart::kDrawn, "BOB"}};
-    for (const auto& [part, player] : parts) {
-        ASSERT_EQ(take_chart_part(rest, pdf, svg), part) << (player ? player : "a bad job");
-        if (!player) continue;
-        EXPECT_TRUE(is_chart_pdf(pdf)) << player;
-        EXPECT_NE(svg.find(std::string("<title>") + player + ": running handicap"),
-                  std::string::npos);
+    const std::string ann = "player ANN\ngame 10 12 6/6/93\n";
+    const std::string bob = "player BOB\ngame 11 14 6/13/93\ngame 12 9 6/20/93\n";
+    struct Case {
+        std::string jobs;
+        std::vector<const char*> drawn;  // the player of each part, nullptr for a marker
+    };
+    const Case cases[] = {
+        {bad + ann + bad + bob, {nullptr, "ANN", nullptr, "BOB"}},
+        {ann + bad + bad, {"ANN", nullptr, nullptr}},  // the second half draws none
+        {bad + bad + ann, {nullptr, nullptr, "ANN"}},  // the first half draws none
+        {bad + bad + bad + bad, {}},                   // none drawn: no answer, a failure
+    };
+    const bool one_core_too = has_tool("taskset");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.jobs);
+        write_whole(dir + ".job", c.jobs);
+        int status = -1;
+        run_command(quote(helper) + " --chart <" + quote(dir + ".job") + " >" +
+                        quote(dir + ".answer") + " 2>/dev/null",
+                    &status);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                  c.drawn.empty() ? kPdfHelperFailed : kPdfHelperDrawn);
+        std::string answer = read_whole(dir + ".answer");
+        std::string_view rest = answer;
+        std::string pdf, svg;
+        for (const char* player : c.drawn) {
+            ASSERT_EQ(take_chart_part(rest, pdf, svg),
+                      player ? ChartPart::kDrawn : ChartPart::kNotDrawn)
+                << (player ? player : "a bad job");
+            if (!player) continue;
+            EXPECT_TRUE(is_chart_pdf(pdf)) << player;
+            EXPECT_NE(svg.find(std::string("<title>") + player + ": running handicap"),
+                      std::string::npos);
+        }
+        EXPECT_TRUE(rest.empty());
+        if (!one_core_too) continue;
+        int one_status = -1;
+        std::string one_core = run_command(
+            "taskset -c 0 " + quote(helper) + " --chart <" + quote(dir + ".job") + " 2>/dev/null",
+            &one_status);
+        EXPECT_EQ(one_status, status);
+        EXPECT_TRUE(one_core == answer) << "the answer drawn on one core differs";
     }
-    EXPECT_TRUE(rest.empty());
     for (const char* f : {".job", ".answer"}) fs::remove(dir + f);
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 
 #include "export/command.h"
 #include "export/csv_export.h"
+#include "export/manifest.h"
 #include "storage/bounded_wait.h"
 #include "storage/files.h"
 #include "storage/folder_lock.h"
@@ -546,6 +548,39 @@ TEST_F(ExportTest, ExistingFilesAreKeptUnlessForced) {
     EXPECT_NE(report_text.find("courses.csv"), std::string::npos);
     EXPECT_EQ(run(true), 0) << report_text;
     EXPECT_NE(read_whole("out/courses.csv"), "mine");
+}
+
+// A full disk (no file may grow past 100 bytes) while an export replaces an earlier one:
+// every file that could not be written is told under its name, and the earlier export's
+// files stay as they were, with no temporary left beside them.
+TEST_F(ExportTest, AFullDiskIsToldAndLeavesTheEarlierExport) {
+    seed();
+    ASSERT_EQ(run(), 0) << report_text;
+    std::map<std::string, std::string> before;
+    for (const std::string& name : directory_names("out")) before[name] = read_whole("out/" + name);
+    struct rlimit limit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    struct rlimit small = limit;
+    small.rlim_cur = 100;
+    signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    int problems = run(true);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_GT(problems, 0);
+    for (const char* name : {"JOHN-games.csv", "courses.csv"})
+        EXPECT_NE(report_text.find(std::string("out/") + name + ": File too large"),
+                  std::string::npos)
+            << name << "\n"
+            << report_text;
+    std::set<std::string> names;
+    for (const auto& [name, text] : before) {
+        names.insert(name);
+        if (name != kManifestName) {
+            EXPECT_EQ(read_whole("out/" + name), text) << name;
+        }
+    }
+    EXPECT_EQ(directory_names("out"), names);
 }
 
 // A folder the export may not write into is told once, for the folder, and the export stops

@@ -391,6 +391,58 @@ TEST_F(DrawJobPdf, AnAnswerPastItsCapStopsTheHelper) {
     EXPECT_TRUE(process_group_gone(group()));
 }
 
+// The caller's work meanwhile is done once, after the helper has had all of its input (more
+// than the program's pipe to it holds, 1 MiB at most) and while it still runs; its answer is
+// then taken whole. A helper that ends without its input gets no such work done.
+TEST_F(DrawJobPdf, TheCallersWorkMeanwhileComesOnceAfterTheInput) {
+    struct Seen {
+        std::string count_file, group_file;
+        int calls = 0;
+        std::string count;     // the input's length as the helper counted it, once it had all
+        bool running = false;  // the helper's group was there during the work
+    };
+    Seen seen;
+    seen.count_file = dir + ".count";
+    seen.group_file = dir + ".group";
+    HelperMeanwhile work{[](void* context) {
+                             Seen& s = *static_cast<Seen*>(context);
+                             ++s.calls;
+                             s.running = kill(-noted_group(s.group_file), 0) == 0;
+                             for (int i = 0; i < 200 && s.count.empty(); ++i) {
+                                 s.count = read_whole(s.count_file);
+                                 if (s.count.empty()) usleep(10000);
+                             }
+                         },
+                         &seen};
+    std::string answer;
+    HelperOutput take{[](void* a, const char* bytes, size_t n) {
+                          static_cast<std::string*>(a)->append(bytes, n);
+                      },
+                      &answer};
+    const std::string input(4 << 20, 'x');
+    char* argv[] = {const_cast<char*>("varlo-pdf"), nullptr};
+
+    fake_helper("wc -c <&0 | tr -d ' ' >" + quote(seen.count_file) + "; sleep 0.3; echo drawn");
+    HelperRun run = run_pdf_helper(script.c_str(), argv, input.data(), input.size(), take, 1000,
+                                   "a test", work);
+    EXPECT_EQ(run.miss, HelperMiss::kNone);
+    EXPECT_TRUE(run.fed);
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_TRUE(seen.running);
+    EXPECT_EQ(seen.count, std::to_string(input.size()) + "\n");
+    EXPECT_EQ(answer, "drawn\n");
+
+    seen.calls = 0;
+    fake_helper("exit 1");
+    run = run_pdf_helper(script.c_str(), argv, input.data(), input.size(), take, 1000, "a test",
+                         work);
+    EXPECT_EQ(run.miss, HelperMiss::kNone);
+    EXPECT_EQ(run.status, kPdfHelperFailed);
+    EXPECT_FALSE(run.fed);
+    EXPECT_EQ(seen.calls, 0);
+    fs::remove(seen.count_file);
+}
+
 // The helper gets its two pipes and /dev/null, and nothing else of the program's: not the
 // folder's lock, not a descriptor left open without close-on-exec, not the program's standard
 // error, where its own messages would reach the terminal.
