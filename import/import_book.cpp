@@ -49,9 +49,17 @@ struct ImportState {
 };
 ImportState state;
 
+// The slots found for the names looked up since the directory last changed: every game of a
+// course looks up the same name.
+struct CourseLookups {
+    std::unordered_map<std::string, int> slot_of;
+};
+CourseLookups course_lookups;
+
 void reset_state() {
     memset(&state, 0, sizeof state);
     for (CourseRecord& c : state.records) blank_course(c);
+    course_lookups.slot_of.clear();
 }
 
 // One file being read, for its messages.
@@ -178,11 +186,14 @@ bool same_name(const char* stored, size_t size, const std::string& name) {
 
 // The last directory slot of the course (as scoring looks courses up); -1 when none.
 int find_course(const std::string& name) {
+    auto known = course_lookups.slot_of.find(name);
+    if (known != course_lookups.slot_of.end()) return known->second;
     int found = -1;
     for (int i = 0; i < kCourses; ++i)
         if (courses().names[i][0] != ' ' &&
             same_name(courses().names[i], sizeof courses().names[i], name))
             found = i;
+    course_lookups.slot_of.emplace(name, found);
     return found;
 }
 
@@ -876,6 +887,7 @@ void import_course(const Source& s, int line, const std::vector<std::string>& ro
     }
     padded(rec.name, name);
     set_course_entry(slot, rec.name, record);
+    course_lookups.slot_of.clear();
     state.records[record] = rec;
     state.records_changed = state.directory_changed = true;
     ++state.courses_added;
