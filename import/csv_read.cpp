@@ -191,14 +191,24 @@ bool known_header(std::string_view text) {
 // The map that names the column at index (its occurrence-th of its header); null for none.
 const ColumnMap* map_of(const std::vector<std::string>& header, size_t index,
                         const std::vector<ColumnMap>& maps) {
-    std::string key = header_key(header[index]);
-    int occurrence = 0;
-    for (size_t i = 0; i <= index; ++i) occurrence += header_key(header[i]) == key;
+    // The key and its occurrence are worked out only when a map asks for them: a header of
+    // many columns and no map would otherwise key every earlier column for each one.
+    std::string key;
+    bool keyed = false;
+    int occurrence = -1;
     const ColumnMap* found = nullptr;
     for (const ColumnMap& m : maps) {
-        if (m.position > 0 ? size_t(m.position) == index + 1
-                           : m.column == key && (m.occurrence == 0 || m.occurrence == occurrence))
-            found = &m;
+        if (m.position > 0) {
+            if (size_t(m.position) == index + 1) found = &m;
+            continue;
+        }
+        if (!keyed) key = header_key(header[index]), keyed = true;
+        if (m.column != key) continue;
+        if (m.occurrence != 0 && occurrence < 0) {
+            occurrence = 0;
+            for (size_t i = 0; i <= index; ++i) occurrence += header_key(header[i]) == key;
+        }
+        if (m.occurrence == 0 || m.occurrence == occurrence) found = &m;
     }
     return found;
 }

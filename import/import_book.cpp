@@ -961,6 +961,7 @@ struct Parsed {
     const ImportFile* file = nullptr;
     FileKind kind = FileKind::kUnknown;
     std::vector<std::string> header;
+    std::vector<std::string> header_keys;  // header_key of each header cell, for every row
     Columns columns;
 };
 
@@ -982,6 +983,7 @@ bool parse(const ImportFile& f, const ImportOptions& options, FILE* err, Parsed&
         return problem(s, 1, shape_refusal(p.header, options.maps)), false;
     if (!match_header(p.kind, p.header, options.maps, p.columns, &why))
         return problem(s, 1, why), false;
+    for (const std::string& name : p.header) p.header_keys.push_back(header_key(name));
     return true;
 }
 
@@ -1123,10 +1125,12 @@ void import_round(const Source& s, const Round& round, const Columns& c,
 // row to read.
 const char* row_not_a_game(const Parsed& p, const std::vector<std::string>& row) {
     bool header = true;
-    for (int column : p.columns.of)
+    for (size_t f = 0; f < kFieldCount && header; ++f) {
+        int column = p.columns.of[f];
         if (column >= 0)
-            header &= size_t(column) < row.size() &&
-                      header_key(row[size_t(column)]) == header_key(p.header[size_t(column)]);
+            header = size_t(column) < row.size() &&
+                     header_key(row[size_t(column)]) == p.header_keys[size_t(column)];
+    }
     if (header) return "the header again, skipped";
     for (int column : {0, p.columns.of[kDate]}) {
         if (column < 0 || size_t(column) >= row.size()) continue;
