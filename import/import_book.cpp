@@ -1251,19 +1251,26 @@ bool changed_files(std::vector<NewFile>& files, FILE* err) {
     return true;
 }
 
-// Writes and syncs each file as a temporary beside it. False (told, every temporary
-// removed) when one fails.
+// Removes every temporary and tells why a file could not be staged; false.
+bool staging_failed(std::vector<StagedFile>& staged, const FileResult& r, FILE* err) {
+    for (StagedFile& f : staged) file_discard(f);
+    fprintf(err, "varlo-import: %s: %s, nothing written\n",
+            shown(stored_text(r.file, sizeof r.file)).c_str(), file_problem(r.error));
+    return false;
+}
+
+// Writes each file as a temporary beside it, then syncs them all: the disk is waited for
+// about once, not once a file. False (told, every temporary removed) when one fails.
 bool stage_files(const std::vector<NewFile>& files, std::vector<StagedFile>& staged, FILE* err) {
     staged.resize(files.size());
     for (size_t i = 0; i < files.size(); ++i) {
-        FileResult r = file_stage(files[i].name.c_str(), files[i].bytes.data(),
-                                  files[i].bytes.size(), staged[i], files[i].match);
-        if (!r.ok()) {
-            for (StagedFile& f : staged) file_discard(f);
-            fprintf(err, "varlo-import: %s: %s, nothing written\n",
-                    shown(stored_text(r.file, sizeof r.file)).c_str(), file_problem(r.error));
-            return false;
-        }
+        FileResult r = file_stage_unsynced(files[i].name.c_str(), files[i].bytes.data(),
+                                           files[i].bytes.size(), staged[i], files[i].match);
+        if (!r.ok()) return staging_failed(staged, r, err);
+    }
+    for (StagedFile& f : staged) {
+        FileResult r = file_stage_sync(f);
+        if (!r.ok()) return staging_failed(staged, r, err);
     }
     return true;
 }

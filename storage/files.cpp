@@ -1045,6 +1045,12 @@ int (*commit_rename)(const char* from, const char* to) = rename;
 
 FileResult file_stage(const char* name, const void* data, size_t size, StagedFile& out,
                       NameMatch match) {
+    FileResult r = file_stage_unsynced(name, data, size, out, match);
+    return r.ok() ? file_stage_sync(out) : r;
+}
+
+FileResult file_stage_unsynced(const char* name, const void* data, size_t size, StagedFile& out,
+                               NameMatch match) {
     out = StagedFile{};
     if (!find_name(name, match, out.target, sizeof out.target))
         return file_result(name, EINVAL, false);
@@ -1055,7 +1061,20 @@ FileResult file_stage(const char* name, const void* data, size_t size, StagedFil
     if (!writing.ok()) return file_result(out.target, writing.error(), false);
     if (int error = whole_file_begin(out.file, kDataFolder, out.target, NewFileMode::kLikeOld))
         return file_result(out.target, error, false);
-    whole_file_write(out.file, data, size);
+    if (!whole_file_write(out.file, data, size)) {
+        int error = out.file.error;
+        whole_file_discard(out.file);
+        return file_result(out.target, error);
+    }
+    whole_file_flush_soon(out.file);
+    out.written = true;
+    return file_result(out.target, 0);
+}
+
+FileResult file_stage_sync(StagedFile& out) {
+    if (out.same) return file_result(out.target, 0);
+    if (!out.written) return file_result(out.target, EINVAL, false);
+    out.written = false;
     if (int error = whole_file_seal(out.file)) return file_result(out.target, error);
     out.staged = true;
     return file_result(out.target, 0);
@@ -1079,7 +1098,7 @@ FileResult file_commit(StagedFile& staged) {
 
 void file_discard(StagedFile& staged) {
     whole_file_discard(staged.file);
-    staged.staged = false;
+    staged.staged = staged.written = false;
 }
 
 // ---- The journal ----

@@ -279,6 +279,7 @@ struct StagedFile {
     char target[kMaxFileName] = "";  // the file to be replaced, as found on disk
     WholeFile file;                  // its written temporary
     bool staged = false;             // the temporary holds the new contents, not yet renamed
+    bool written = false;            // the temporary is written but not yet synced
     bool same = false;               // the file holds these contents already: nothing to write
 };
 // Writes size bytes as a temporary beside the file, synced, refused as file_save refuses;
@@ -286,6 +287,12 @@ struct StagedFile {
 // bytes already is staged as same, and its commit writes nothing.
 FileResult file_stage(const char* name, const void* data, size_t size, StagedFile& out,
                       NameMatch match = NameMatch::kAnyCase);
+// As file_stage, in two steps, so that a run of many files waits for the disk about once:
+// the first writes the temporary and starts its write-back; the second syncs it, and only
+// then is it staged (committed or named in a journal). On failure nothing is left behind.
+FileResult file_stage_unsynced(const char* name, const void* data, size_t size, StagedFile& out,
+                               NameMatch match = NameMatch::kAnyCase);
+FileResult file_stage_sync(StagedFile& out);
 // Renames a staged temporary over its file. When the rename fails the temporary is removed
 // and the file is as it was.
 FileResult file_commit(StagedFile& staged);
