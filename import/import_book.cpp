@@ -1275,12 +1275,13 @@ bool stage_files(const std::vector<NewFile>& files, std::vector<StagedFile>& sta
     return true;
 }
 
-// Renames every temporary over its file, then ends the journal. False when a rename failed:
-// what was saved and what was not is told.
+// Renames every temporary over its file, then syncs the folder once and ends the journal
+// (which names every rename until then). False when a rename failed: what was saved and
+// what was not is told.
 bool commit_files(std::vector<StagedFile>& staged, FILE* err) {
     std::vector<std::string> saved;
     for (size_t i = 0; i < staged.size(); ++i) {
-        FileResult r = file_commit(staged[i]);
+        FileResult r = file_commit(staged[i], FolderSync::kLater);
         if (r.ok()) {
             saved.push_back(shown(stored_text(r.file, sizeof r.file)));
             continue;
@@ -1291,12 +1292,14 @@ bool commit_files(std::vector<StagedFile>& staged, FILE* err) {
             not_saved.push_back(shown(stored_text(staged[k].target, sizeof staged[k].target)));
         }
         // Told here, so no later start finishes it.
+        folder_sync(kDataFolder);
         journal_end();
         fprintf(err, "varlo-import: %s: %s; saved: %s; not saved: %s\n", not_saved[0].c_str(),
                 file_problem(r.error), saved.empty() ? "none" : listed(saved).c_str(),
                 listed(not_saved).c_str());
         return false;
     }
+    folder_sync(kDataFolder);
     journal_end();
     return true;
 }

@@ -1080,14 +1080,14 @@ FileResult file_stage_sync(StagedFile& out) {
     return file_result(out.target, 0);
 }
 
-FileResult file_commit(StagedFile& staged) {
+FileResult file_commit(StagedFile& staged, FolderSync sync) {
     if (staged.same) return file_result(staged.target, 0);
     if (!staged.staged) return file_result(staged.target, EINVAL, false);
     staged.staged = false;
     int error = whole_file_place(staged.file, Placement::kReplace);
     whole_file_discard(staged.file);
     if (error != 0) return file_result(staged.target, error);
-    folder_sync(kDataFolder);
+    if (sync == FolderSync::kNow) folder_sync(kDataFolder);
     // The file now holds what this copy wrote: stamped as read, so a later save of this copy
     // may replace it and one of another copy's may not.
     int fd = open(staged.target, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);

@@ -293,9 +293,14 @@ FileResult file_stage(const char* name, const void* data, size_t size, StagedFil
 FileResult file_stage_unsynced(const char* name, const void* data, size_t size, StagedFile& out,
                                NameMatch match = NameMatch::kAnyCase);
 FileResult file_stage_sync(StagedFile& out);
+// When the folder is synced after a commit's rename.
+enum class FolderSync {
+    kNow,    // before file_commit returns
+    kLater,  // by the caller, once for a run of commits that a journal covers
+};
 // Renames a staged temporary over its file. When the rename fails the temporary is removed
 // and the file is as it was.
-FileResult file_commit(StagedFile& staged);
+FileResult file_commit(StagedFile& staged, FolderSync sync = FolderSync::kNow);
 // Removes a staged temporary that is not to be renamed.
 void file_discard(StagedFile& staged);
 // The rename that puts a whole file of the data folder in place (file_save, file_commit):
