@@ -1,4 +1,4 @@
-// The demonstration book for the README's pictures: six players with a season of games each
+// The demonstration book for the pictures in docs/screens: six players with a season of games each
 // and eight courses, written through the records layer's own save functions into a folder.
 // Everything comes from one fixed seed, so the same book (and the same pictures) comes out
 // of every run.

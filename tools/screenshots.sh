@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Makes the README's pictures (docs/screens/*.png): builds the program and the demonstration
-# book, runs the program on a copy of the book in a real xterm (80 x 25, UTF-8, DejaVu Sans
+# Makes the pictures of the README and the docs (docs/screens/*.png): builds the program and
+# the demonstration book, runs the program on a copy of the book in a real xterm (80 x 25, UTF-8, DejaVu Sans
 # Mono 11) on a private X server, types the keys with xdotool and takes each screen as a
 # small palette PNG; has varlo-export draw the book's handicap charts, one of which becomes a
 # PNG too, and write its HTML pages, whose handicap board headless chromium takes as a PNG.
