@@ -404,6 +404,29 @@ std::string written_state(const char* name) {
 
 }  // namespace
 
+// A file staged in two steps is renamed only once synced, and one discarded before its sync
+// leaves nothing behind.
+TEST_F(FilesTest, AFileStagedInTwoStepsIsCommittedOnlyOnceSynced) {
+    forget_read_files();
+    write_whole("JOHN.seq", "old game");
+    char buffer[16];
+    ASSERT_EQ(file_read("JOHN.seq", buffer, sizeof buffer).state, FileState::kRead);
+    StagedFile file;
+    ASSERT_TRUE(file_stage_unsynced("JOHN.seq", "new game", 8, file).ok());
+    EXPECT_FALSE(file_commit(file).ok());
+    EXPECT_EQ(read_whole("JOHN.seq"), "old game");
+    ASSERT_TRUE(file_stage_sync(file).ok());
+    ASSERT_TRUE(file_commit(file, FolderSync::kLater).ok());
+    EXPECT_EQ(read_whole("JOHN.seq"), "new game");
+    EXPECT_EQ(directory_names("."), std::set<std::string>{"JOHN.seq"});
+
+    ASSERT_TRUE(file_stage_unsynced("JOHN.seq", "3rd game", 8, file).ok());
+    file_discard(file);
+    EXPECT_FALSE(file_stage_sync(file).ok());
+    EXPECT_EQ(read_whole("JOHN.seq"), "new game");
+    EXPECT_EQ(directory_names("."), std::set<std::string>{"JOHN.seq"});
+}
+
 // A save whose bytes the file holds already writes nothing, so its time stays and no other
 // copy's stamp of it goes stale; it is ok whoever wrote those bytes, and only other bytes are
 // written.
