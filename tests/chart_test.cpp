@@ -950,6 +950,21 @@ TEST_F(ChartExport, TheHelperRefusesABadJobAndTheExporterLinksNoCairo) {
     EXPECT_EQ(needed.find("cairo"), std::string::npos) << needed;
 }
 
+namespace {
+
+// A chart answer with each PDF's creation time blanked, so two drawings compare byte for byte.
+std::string without_creation_dates(std::string text) {
+    const std::string key = "/CreationDate (D:";
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        size_t end = text.find(')', at);
+        if (end == std::string::npos) break;
+        for (size_t i = at + key.size(); i < end; ++i) text[i] = '0';
+    }
+    return text;
+}
+
+}  // namespace
+
 // The real helper answers each job in order: a job not of the form gets the marker, before
 // the first chart drawn as after it, and the others their charts. The helper shares the jobs
 // out to a process per core (up to four): the answer is the same, byte for byte, as the one
@@ -999,7 +1014,9 @@ TEST_F(ChartExport, TheHelperAnswersEveryJobInOrder) {
             "taskset -c 0 " + quote(helper) + " --chart <" + quote(dir + ".job") + " 2>/dev/null",
             &one_status);
         EXPECT_EQ(one_status, status);
-        EXPECT_TRUE(one_core == answer) << "the answer drawn on one core differs";
+        // Each PDF carries the second it was drawn in; two runs may straddle one.
+        EXPECT_TRUE(without_creation_dates(one_core) == without_creation_dates(answer))
+            << "the answer drawn on one core differs";
     }
     for (const char* f : {".job", ".answer"}) fs::remove(dir + f);
 }
