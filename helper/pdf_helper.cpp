@@ -87,18 +87,7 @@ struct Helper {
     // unwound. One not reaped by then is left to end by itself.
     int reap() {
         kill(-pid, SIGKILL);
-        int status = -1;
-        const int64_t until = wait_clock_ms() + wait_limits.reap_ms;
-        for (;;) {
-            pid_t done = waitpid(pid, &status, WNOHANG);
-            if (done == pid) break;
-            if ((done < 0 && errno != EINTR) || wait_clock_ms() >= until) {
-                status = -1;
-                break;
-            }
-            timespec pause{0, 2 * 1000000L};
-            nanosleep(&pause, nullptr);
-        }
+        const int status = reap_within(pid, wait_limits.reap_ms);
         running_helper.group = 0;
         pid = -1;
         return status;
@@ -489,6 +478,18 @@ HelperRun run_pdf_helper(const char* path, char* const argv[], const char* input
     // A helper killed or crashed in the middle of its PDF leaves the PDF's temporary behind.
     if (run.miss != HelperMiss::kNone) remove_stale_temporaries();
     return run;
+}
+
+int reap_within(pid_t pid, int limit_ms) {
+    const int64_t until = wait_clock_ms() + limit_ms;
+    for (;;) {
+        int status = 0;
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) return status;
+        if ((done < 0 && errno != EINTR) || wait_clock_ms() >= until) return -1;
+        timespec pause{0, 2 * 1000000L};
+        nanosleep(&pause, nullptr);
+    }
 }
 
 void kill_running_helper() {

@@ -29,6 +29,8 @@
 // its answer a cap, and a helper past either is killed with its process group, as it is
 // when the user gives up (Esc) or the program is hung up or ended.
 #pragma once
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -106,6 +108,9 @@ struct HelperMeanwhile {
 HelperRun run_pdf_helper(const char* path, char* const argv[], const char* input, size_t n,
                          HelperOutput output, size_t cap, const char* what,
                          HelperMeanwhile meanwhile = HelperMeanwhile{});
+// Reaps the child pid once it has ended, looking every 2 ms for at most limit_ms: its wait
+// status, or -1 when it has not ended by then (it is left to end by itself).
+int reap_within(pid_t pid, int limit_ms);
 // Stops the helper that runs now, if any, with its whole process group: for the ends of the
 // program that do not come back (a hang-up, SIGTERM, SIGINT). Async-signal-safe.
 void kill_running_helper();

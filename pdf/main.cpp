@@ -1,6 +1,7 @@
 // varlo-pdf: draws one print job as a PDF file of the data folder, for the program, or the
 // players' handicap charts, each as a PDF and an SVG document, for varlo-export. The arguments,
 // input, answer and exit status are those of helper/pdf_helper.h and helper/chart_job.h.
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -24,6 +25,7 @@
 #include "pdf/chart_svg.h"
 #include "pdf/monospace_font.h"
 #include "pdf/printer_pdf.h"
+#include "storage/bounded_wait.h"
 #include "storage/files.h"
 
 namespace {
@@ -56,14 +58,28 @@ bool parse_arguments(int argc, char** argv, JobArguments& args) {
     return end != argv[3] && *end == '\0' && errno == 0;
 }
 
+// A run of the helper ends by the limit its caller gives a whole run (who kills it then): its
+// own waits, for its job and for the drawers' shares, end by the same time.
+struct RunLimit {
+    int64_t until_ms = 0;  // on wait_clock_ms()
+};
+RunLimit run_limit;
+
+// Everything fd gives up to its end; false on a read error or when the run's limit comes first.
 bool read_all(int fd, std::string& bytes) {
     char buffer[1 << 16];
     for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
+        const int64_t left = run_limit.until_ms - wait_clock_ms();
+        if (left <= 0) return false;
+        pollfd ready{fd, POLLIN, 0};
+        int n = poll(&ready, 1, static_cast<int>(left));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        bytes.append(buffer, static_cast<size_t>(n));
+        if (n <= 0) return false;
+        ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        bytes.append(buffer, static_cast<size_t>(got));
     }
 }
 
@@ -136,11 +152,11 @@ bool drawer_parts(Drawer& d, std::string& answer) {
     std::string parts;
     bool read = read_all(d.answer, parts);
     close(d.answer);
-    int status = 0;
-    while (waitpid(d.pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    // A share that did not come whole in time is not waited for any longer.
+    if (!read) kill(d.pid, SIGKILL);
+    const int status = reap_within(d.pid, wait_limits.reap_ms);
     bool ended_well =
-        read && WIFEXITED(status) &&
+        read && status != -1 && WIFEXITED(status) &&
         (WEXITSTATUS(status) == kPdfHelperDrawn || WEXITSTATUS(status) == kPdfHelperFailed);
     if (!ended_well) {
         for (size_t i = 0; i < d.jobs.size(); ++i) answer += kChartNotDrawn;
@@ -202,6 +218,7 @@ int draw_charts(ChartForms forms) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    run_limit.until_ms = wait_clock_ms() + wait_limits.helper_ms;
     // The helper ends with the program that started it, even one killed with no time to
     // end it; a parent already gone before this line is met as a closed pipe.
     const pid_t parent = getppid();

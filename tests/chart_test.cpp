@@ -950,6 +950,37 @@ TEST_F(ChartExport, TheHelperRefusesABadJobAndTheExporterLinksNoCairo) {
     EXPECT_EQ(needed.find("cairo"), std::string::npos) << needed;
 }
 
+// A caller that never closes the job's pipe is not waited for past a run's limit (5 s): the
+// helper ends by itself, failed, with nothing drawn.
+TEST_F(ChartExport, TheHelperWaitsForItsJobNoLongerThanARun) {
+    const std::string helper = built_pdf_helper();
+    ASSERT_NE(helper, "");
+    int job[2];
+    ASSERT_EQ(pipe(job), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(job[0], STDIN_FILENO);
+        close(job[0]);
+        close(job[1]);
+        execl(helper.c_str(), "varlo-pdf", "--chart", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(job[0]);
+    ASSERT_TRUE(write(job[1], "player ANN\n", 11) == 11);  // and the rest never comes
+    int status = -1;
+    for (int waited = 0; waited < 15000 && waitpid(pid, &status, WNOHANG) == 0; waited += 50)
+        usleep(50 * 1000);
+    const bool ended = WIFEXITED(status);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    close(job[1]);
+    ASSERT_TRUE(ended) << "the helper still waits for its job";
+    EXPECT_EQ(WEXITSTATUS(status), kPdfHelperFailed);
+}
+
 namespace {
 
 // A chart answer with each PDF's creation time blanked, so two drawings compare byte for byte.
