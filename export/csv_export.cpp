@@ -5,10 +5,12 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "export/chart_export.h"
@@ -96,6 +98,9 @@ struct Exporter {
     std::vector<ExportFolder::Staged> staged;  // files written beside their names, in order
     size_t sealed = 0;                         // how many of staged, from the first, are sealed
     std::string gap;  // why the book is not whole (files of it missing), or empty
+    // The course record each directory name leads to (its last entry with a good record
+    // number), filled when the directory and the records were read whole.
+    std::unordered_map<std::string, const CourseRecord*> course_by_name;
 
     void say(const std::string& subject, const std::string& what) {
         fprintf(report, "varlo-export: %s: %s\n", shown_bytes(subject).c_str(), what.c_str());
@@ -491,26 +496,18 @@ void next(std::string& row) {
 // The packed score types with four decimals, as the score sheet shows them: "7.1100", where
 // the float's shortest form reads 7.109999.
 void add_packed_types(std::string& row, float packed) {
-    char buf[64];  // room for any float in %.4f
-    snprintf(buf, sizeof buf, "%.4f", packed);
-    row += buf;
+    char buf[64];  // room for any float with four decimals (FLT_MAX has 39 digits)
+    auto written = std::to_chars(buf, buf + sizeof buf, double(packed), std::chars_format::fixed, 4);
+    row.append(buf, written.ptr);
 }
 
 // The course record a game's place names in the directory as read: the last entry of that
 // name, as the score sheet looks a course up. Null for a blank place, a name the directory
 // does not have, or course files not read whole.
 const CourseRecord* course_of(const GameLine& g, const Exporter& ex) {
-    if (ex.directory_read != Exporter::Read::kWhole || ex.records_read != Exporter::Read::kWhole ||
-        g.place[0] == ' ')
-        return nullptr;
-    const CourseRecord* found = nullptr;
-    for (int i = 0; i < kCourses; ++i) {
-        int32_t k = data.directory.numbers[i];
-        if (strncmp(data.directory.names[i], g.place, sizeof g.place) == 0 && k >= 0 &&
-            k < kCourses)
-            found = &data.records[k];
-    }
-    return found;
+    if (g.place[0] == ' ') return nullptr;
+    auto found = ex.course_by_name.find(std::string(g.place, strnlen(g.place, sizeof g.place)));
+    return found == ex.course_by_name.end() ? nullptr : found->second;
 }
 
 // The game's score types counted from its hole strokes; no holes counted (holes 0) when the
@@ -615,6 +612,15 @@ void read_courses(Exporter& ex) {
     ex.directory_read = ex.read_exact(kCourseDirectoryFile, &data.directory, sizeof data.directory);
     if (ex.directory_read == Exporter::Read::kWhole)
         ex.records_read = ex.read_exact(kCourseRecordsFile, data.records, sizeof data.records);
+    if (ex.records_read != Exporter::Read::kWhole) return;
+    const auto& names = data.directory.names;
+    static_assert(sizeof names[0] == sizeof GameLine::place);
+    for (int i = 0; i < kCourses; ++i) {
+        int32_t k = data.directory.numbers[i];
+        if (k >= 0 && k < kCourses)
+            ex.course_by_name[std::string(names[i], strnlen(names[i], sizeof names[i]))] =
+                &data.records[k];
+    }
 }
 
 void export_courses(Exporter& ex) {
@@ -668,8 +674,13 @@ void export_courses(Exporter& ex) {
 std::string iso_date(std::string_view stored) {
     CalendarDay d;
     if (!read_stored_date(stored, &d, clock_next_year())) return "";
-    char iso[40];  // room for any int, which the compiler cannot see is at most 9999
-    snprintf(iso, sizeof iso, "%04d-%02d-%02d", d.year, d.month, d.day);
+    // The year in at least four digits, the month and the day (a real one) in two.
+    char year[16];
+    auto written = std::to_chars(year, year + sizeof year, d.year);
+    std::string iso(std::max<ptrdiff_t>(0, 4 - (written.ptr - year)), '0');
+    iso.append(year, written.ptr);
+    iso += {'-', char('0' + d.month / 10), char('0' + d.month % 10), '-', char('0' + d.day / 10),
+            char('0' + d.day % 10)};
     return iso;
 }
 

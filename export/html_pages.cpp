@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,18 +17,21 @@
 #include "export/name_order.h"
 #include "text/shown_text.h"
 
-std::string page_number(const char* format, double v) {
-    char text[64];  // room for any float in %.0f (FLT_MAX has 39 digits)
-    snprintf(text, sizeof text, format, v);
+std::string page_number(int decimals, double v) {
+    char text[DBL_MAX_10_EXP + 32];  // room for any double with up to 20 decimals
+    auto written = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
+    if (written.ec != std::errc{}) return "";
+    std::string_view shown(text, static_cast<size_t>(written.ptr - text));
     // A figure that rounds to nothing is 0 whichever side it came from.
-    if (text[0] == '-' && strspn(text + 1, "0.") == strlen(text + 1)) return text + 1;
-    return text;
+    if (shown[0] == '-' && shown.find_first_not_of("0.", 1) == std::string_view::npos)
+        shown.remove_prefix(1);
+    return std::string(shown);
 }
 
 namespace {
 
-std::string number(const char* format, double v) {
-    return page_number(format, v);
+std::string number(int decimals, double v) {
+    return page_number(decimals, v);
 }
 
 // A stored text field as a page shows it: as the screen shows it, without leading blanks.
@@ -119,7 +124,7 @@ std::pair<std::string, std::string> best_and_worst(const std::vector<GameLine>& 
         any = true;
     }
     if (!any) return {"", ""};
-    return {number("%.0f", best), number("%.0f", worst)};
+    return {number(0, best), number(0, worst)};
 }
 
 // The small trend of the board: the NHC of the last ten games as a line in a box of 80 by
@@ -133,7 +138,7 @@ std::string trend_svg(const std::vector<GameLine>& games) {
                         (values.size() == 1 ? " game" : " games");
     if (!values.empty())
         label +=
-            ": from " + number("%.1f", values.front()) + " to " + number("%.1f", values.back());
+            ": from " + number(1, values.front()) + " to " + number(1, values.back());
     std::string svg =
         "<svg class=\"spark\" viewBox=\"0 0 80 20\" width=\"80\" height=\"20\" "
         "role=\"img\" aria-label=\"" +
@@ -146,7 +151,7 @@ std::string trend_svg(const std::vector<GameLine>& games) {
             double x = values.size() == 1 ? 40 : 2 + 76.0 * i / (values.size() - 1);
             double y = span > 0 && std::isfinite(span) ? 18 - 16 * (values[i] - *low) / span : 10;
             if (!points.empty()) points += ' ';
-            points += number("%.1f", x) + "," + number("%.1f", y);
+            points += number(1, x) + "," + number(1, y);
         }
         if (values.size() == 1)
             svg += "<circle cx=\"40\" cy=\"10\" r=\"2\"/>";
@@ -244,7 +249,7 @@ std::vector<BoardPlace> board_places(const std::vector<HtmlPlayer>& players) {
     };
     std::vector<Shown> shown;
     for (const HtmlPlayer& p : players) {
-        std::string text = page_number("%.1f", last_game(p).running_handicap);
+        std::string text = page_number(1, last_game(p).running_handicap);
         double key = strtod(text.c_str(), nullptr);
         shown.push_back({&p, text, std::isfinite(key) ? key : INFINITY});
     }
@@ -292,7 +297,7 @@ std::string board_page(const HtmlBook& book) {
         std::string rank = (place.shared ? "=" : "") + std::to_string(place.rank);
         page += "<tr>" + cell("rank", rank) + "<th scope=\"row\" class=\"player\"><a href=\"" +
                 url_path(p->page) + "\">" + markup_text(p->name) + "</a></th>" +
-                cell("handicap", number("%.1f", last_game(*p).running_handicap)) +
+                cell("handicap", number(1, last_game(*p).running_handicap)) +
                 cell("games", std::to_string(p->games.size())) + cell("best", best) +
                 cell("worst", worst) + cell("last", markup_text(last_played(*p))) +
                 cell("trend", trend_svg(p->games)) + "</tr>\n";
@@ -340,7 +345,7 @@ std::string best_course(const HtmlPlayer& p) {
     if (best == nullptr) return "No game names a course.";
     int n = best->second.games;
     return "Best course by average over par: <strong>" + markup_text(best->first) + "</strong>, " +
-           number("%.1f", best->second.sum / n) + " over par in " + std::to_string(n) +
+           number(1, best->second.sum / n) + " over par in " + std::to_string(n) +
            (n == 1 ? " game." : " games.");
 }
 
@@ -417,19 +422,19 @@ std::string games_table(const HtmlPlayer& p, const HtmlBook& book) {
         add_cell(t, "text", markup_text(stored(g.weather, sizeof g.weather)));
         add_course_cell(t, g, slots);
         struct Figure {
-            const char* format;
+            int decimals;
             float value;
-        } figures[] = {{"%.0f", g.par},
-                       {"%.1f", g.rating},
-                       {"%.0f", g.holes_played},
-                       {"%.0f", g.strokes},
-                       {"%.0f", g.over_par},
-                       {"%.3f", g.over_par_per_hole},
-                       {"%.3f", g.handicap_percent},
-                       {"%.0f", g.against_handicap},
-                       {"%.1f", g.running_handicap},
-                       {"%.4f", g.score_types}};
-        for (const Figure& f : figures) add_cell(t, "num", number(f.format, f.value));
+        } figures[] = {{0, g.par},
+                       {1, g.rating},
+                       {0, g.holes_played},
+                       {0, g.strokes},
+                       {0, g.over_par},
+                       {3, g.over_par_per_hole},
+                       {3, g.handicap_percent},
+                       {0, g.against_handicap},
+                       {1, g.running_handicap},
+                       {4, g.score_types}};
+        for (const Figure& f : figures) add_cell(t, "num", number(f.decimals, f.value));
         // The counts of the score types, empty for a game without hole strokes.
         ScoreTypeCounts n = i < p.score_types.size() ? p.score_types[i] : ScoreTypeCounts{};
         for (int count : {n.eagles_or_better, n.birdies, n.pars, n.bogeys, n.doubles, n.worse})
@@ -448,8 +453,8 @@ std::string chart_words(const HtmlPlayer& p) {
     size_t n = p.games.size();
     return "Running handicap of " + p.name + " over " + std::to_string(n) +
            (n == 1 ? " game" : " games") + ": first " +
-           number("%.1f", p.games.front().running_handicap) + ", current " +
-           number("%.1f", p.games.back().running_handicap) + ".";
+           number(1, p.games.front().running_handicap) + ", current " +
+           number(1, p.games.back().running_handicap) + ".";
 }
 
 // Removes the attribute name="..." from the tag.
@@ -493,7 +498,7 @@ PlayerPageParts player_page_parts(const HtmlPlayer& p, const HtmlBook& book) {
     page = page_head(club_title(book, p.name + ": score sheet and handicap"));
     page += "<header>\n<h1>" + markup_text(club_title(book, p.name)) +
             "</h1>\n<p id=\"summary\">Current handicap " +
-            number("%.1f", last_game(p).running_handicap) + ", after the last game in the book (" +
+            number(1, last_game(p).running_handicap) + ", after the last game in the book (" +
             markup_text(shown_date(last_game(p))) + "); last game played " +
             markup_text(last_played(p)) + ".</p>\n" + kNav + "</header>\n<main>\n";
     // The summary and the chart come first, so a phone shows them before the wide table.
@@ -586,7 +591,7 @@ std::vector<CourseTally> course_tallies(const HtmlBook& book) {
 // of 18 holes was played there.
 std::string record_words(const CourseTally& t) {
     if (t.holders.empty()) return "";
-    std::string words = number("%.0f", t.record) + " by ";
+    std::string words = number(0, t.record) + " by ";
     for (size_t i = 0; i < t.holders.size(); ++i) {
         if (i > 0) words += ", ";
         words += "<a href=\"" + url_path(t.holders[i].first->page) + "\">" +
@@ -597,7 +602,7 @@ std::string record_words(const CourseTally& t) {
 }
 
 std::string average_words(const CourseTally& t) {
-    return t.over_games == 0 ? "" : number("%.1f", t.over_sum / t.over_games);
+    return t.over_games == 0 ? "" : number(1, t.over_sum / t.over_games);
 }
 
 // The directory's table: a row per course, its name linking to its section below.
@@ -620,7 +625,7 @@ std::string directory_table(const HtmlBook& book, const std::vector<CourseTally>
             float ratings[3];
             memcpy(ratings, c.record.ratings, sizeof ratings);
             table += cell("num", std::to_string(c.record.total_par));
-            for (float r : ratings) table += cell("num", number("%.1f", r));
+            for (float r : ratings) table += cell("num", number(1, r));
         } else {
             for (int i = 0; i < 4; ++i) table += cell("num", "");
         }

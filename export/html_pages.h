@@ -68,8 +68,9 @@ std::string url_path(std::string_view name);
 // (a reproducible run; *utc true), else now. A SOURCE_DATE_EPOCH of another form is told on
 // report and not used.
 time_t board_time(FILE* report, bool* utc);
-// A figure in a printf format of one conversion, never "-0" ("-0.0" is "0.0").
-std::string page_number(const char* format, double v);
+// A figure with the given decimals as printf's "%.*f" writes it, never "-0" ("-0.0" is
+// "0.0").
+std::string page_number(int decimals, double v);
 
 std::string board_page(const HtmlBook& book);
 std::string player_page(const HtmlPlayer& player, const HtmlBook& book);

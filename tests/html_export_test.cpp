@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -760,10 +762,20 @@ TEST_F(HtmlExport, DeviceNamesTheIconADanglingLinkAndNoMinusZero) {
               std::string::npos);
     // JOHN's first game measured against its own handicap: -0.726666, shown "-1"; none shows -0.
     EXPECT_EQ(page.find(">-0<"), std::string::npos);
-    EXPECT_EQ(page_number("%.0f", -0.4), "0");
-    EXPECT_EQ(page_number("%.1f", -0.04), "0.0");
-    EXPECT_EQ(page_number("%.3f", -0.0), "0.000");
-    EXPECT_EQ(page_number("%.1f", -0.06), "-0.1");
+    EXPECT_EQ(page_number(0, -0.4), "0");
+    EXPECT_EQ(page_number(1, -0.04), "0.0");
+    EXPECT_EQ(page_number(3, -0.0), "0.000");
+    EXPECT_EQ(page_number(1, -0.06), "-0.1");
+    // Otherwise as printf has always written the pages' figures: ties, the largest float,
+    // the smallest double, what is no number.
+    for (int decimals : {0, 1, 3, 4})
+        for (double v : {0.5, 2.5, -1.5, 0.125, 0.05, 0.35, double(13.45f), double(7.11f), 1e-7,
+                         double(FLT_MAX), 5e-324, double(INFINITY), -double(INFINITY),
+                         double(NAN), -double(NAN)}) {
+            char printed[64];
+            snprintf(printed, sizeof printed, "%.*f", decimals, v);
+            EXPECT_EQ(page_number(decimals, v), printed) << v << " with " << decimals;
+        }
 
     ASSERT_EQ(symlink((dir + "/gone").c_str(), "dangling"), 0);
     Exported dangling = export_with({"--html", "dangling"});
