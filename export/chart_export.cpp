@@ -61,13 +61,21 @@ size_t take_parts(std::string_view answer, const std::vector<size_t>& sent, Char
 
 }  // namespace
 
-std::vector<DrawnChart> draw_charts(const char* helper, const std::vector<ChartJob>& jobs,
-                                    const char* what, ChartForms forms, HelperMeanwhile meanwhile) {
-    std::vector<DrawnChart> charts(jobs.size());
-    // A job whose text the helper would not read as one job (a text with a line break
-    // would make two) is not sent, so every part of the answer stays with its own job.
+int start_chart_helper(StartedHelper& run, const char* helper, ChartForms forms) {
+    std::vector<char*> argv = {const_cast<char*>(kPdfHelperName), const_cast<char*>(kChartOption)};
+    if (!forms.pdf) argv.push_back(const_cast<char*>(kChartNoPdfOption));
+    if (forms.phone) argv.push_back(const_cast<char*>(kChartPhoneOption));
+    argv.push_back(nullptr);
+    return run.start(helper, argv.data());
+}
+
+namespace {
+
+// The run's input: the texts of the jobs that the helper reads as one job each (a text with
+// a line break would make two, so it is not sent: every part of the answer stays with its own
+// job); sent gets the index of each job sent.
+std::string chart_input(const std::vector<ChartJob>& jobs, std::vector<size_t>& sent) {
     std::string input;
-    std::vector<size_t> sent;  // the jobs sent, by their index
     for (size_t i = 0; i < jobs.size(); ++i) {
         std::string text = chart_job_text(jobs[i]);
         ChartJob back;
@@ -75,19 +83,41 @@ std::vector<DrawnChart> draw_charts(const char* helper, const std::vector<ChartJ
         input += text;
         sent.push_back(i);
     }
-    if (sent.empty()) return charts;
+    return input;
+}
+
+// The charts of the jobs sent from the run of the started helper on input.
+std::vector<DrawnChart> answered(StartedHelper& run, const std::string& input,
+                                 const std::vector<size_t>& sent, size_t jobs, const char* what,
+                                 ChartForms forms, HelperMeanwhile meanwhile) {
+    std::vector<DrawnChart> charts(jobs);
     std::string answer;
-    std::vector<char*> argv = {const_cast<char*>(kPdfHelperName), const_cast<char*>(kChartOption)};
-    if (!forms.pdf) argv.push_back(const_cast<char*>(kChartNoPdfOption));
-    if (forms.phone) argv.push_back(const_cast<char*>(kChartPhoneOption));
-    argv.push_back(nullptr);
-    HelperRun run =
-        run_pdf_helper(helper, argv.data(), input.data(), input.size(), {append, &answer},
-                       chart_answer_cap(sent.size()), what, meanwhile);
+    HelperRun ran = run.run(input.data(), input.size(), {append, &answer},
+                            chart_answer_cap(sent.size()), what, meanwhile);
     // A helper that exited without taking all of its input answered some other input.
     size_t read =
-        run.miss == HelperMiss::kNone && !run.fed ? 0 : take_parts(answer, sent, forms, charts);
-    HelperMiss rest = run_miss(run);
+        ran.miss == HelperMiss::kNone && !ran.fed ? 0 : take_parts(answer, sent, forms, charts);
+    HelperMiss rest = run_miss(ran);
     for (size_t k = read; k < sent.size(); ++k) charts[sent[k]] = DrawnChart{rest, {}, {}, {}};
     return charts;
+}
+
+}  // namespace
+
+std::vector<DrawnChart> draw_charts(StartedHelper& run, const std::vector<ChartJob>& jobs,
+                                    const char* what, ChartForms forms, HelperMeanwhile meanwhile) {
+    std::vector<size_t> sent;
+    std::string input = chart_input(jobs, sent);
+    if (sent.empty()) return std::vector<DrawnChart>(jobs.size());
+    return answered(run, input, sent, jobs.size(), what, forms, meanwhile);
+}
+
+std::vector<DrawnChart> draw_charts(const char* helper, const std::vector<ChartJob>& jobs,
+                                    const char* what, ChartForms forms, HelperMeanwhile meanwhile) {
+    std::vector<size_t> sent;
+    std::string input = chart_input(jobs, sent);
+    if (sent.empty()) return std::vector<DrawnChart>(jobs.size());  // no helper started
+    StartedHelper run;
+    start_chart_helper(run, helper, forms);
+    return answered(run, input, sent, jobs.size(), what, forms, meanwhile);
 }

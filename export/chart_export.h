@@ -33,3 +33,12 @@ struct DrawnChart {
 std::vector<DrawnChart> draw_charts(const char* helper, const std::vector<ChartJob>& jobs,
                                     const char* what, ChartForms forms = ChartForms{},
                                     HelperMeanwhile meanwhile = HelperMeanwhile{});
+// The same with the helper started already (start_chart_helper, with the same forms), so
+// that it loads while the jobs are made. With no job to send it is not run: it ends when run
+// goes.
+std::vector<DrawnChart> draw_charts(StartedHelper& run, const std::vector<ChartJob>& jobs,
+                                    const char* what, ChartForms forms,
+                                    HelperMeanwhile meanwhile = HelperMeanwhile{});
+// Starts the helper at helper on the charts of forms, to be given its jobs by draw_charts: 0,
+// or the errno value of what failed.
+int start_chart_helper(StartedHelper& run, const char* helper, ChartForms forms);

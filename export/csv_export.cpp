@@ -273,13 +273,24 @@ struct Exporter {
         while_charts_drawn(folder);
     }
 
-    void draw_and_write_charts(ExportFolder& folder) {
+    // The helper of the charts and the pages, started once the book may be read, so that it
+    // loads while the book is read; where it is not, why.
+    StartedHelper chart_helper;
+    HelperMiss helper_found = HelperMiss::kNotFound;
+    void start_helper() {
+        if (!options.charts && !options.html) return;
         char helper[4096];
-        HelperMiss found = locate_pdf_helper(helper, sizeof helper);
-        if (found != HelperMiss::kNone) {
-            problem(kPdfHelperName,
-                    std::string(found == HelperMiss::kNotFound ? "not found" : "not executable") +
-                        ", no charts drawn");
+        helper_found = locate_pdf_helper(helper, sizeof helper);
+        if (helper_found == HelperMiss::kNone)
+            start_chart_helper(chart_helper, helper, ChartForms{options.charts, options.html});
+    }
+
+    void draw_and_write_charts(ExportFolder& folder) {
+        if (helper_found != HelperMiss::kNone) {
+            problem(kPdfHelperName, std::string(helper_found == HelperMiss::kNotFound
+                                                    ? "not found"
+                                                    : "not executable") +
+                                        ", no charts drawn");
             return;
         }
         std::vector<ChartJob> jobs;
@@ -292,7 +303,7 @@ struct Exporter {
         ChartForms forms{options.charts, options.html};
         Meanwhile meanwhile{this, &folder};
         std::vector<DrawnChart> drawn =
-            draw_charts(helper, jobs, what.c_str(), forms, {Meanwhile::work, &meanwhile});
+            draw_charts(chart_helper, jobs, what.c_str(), forms, {Meanwhile::work, &meanwhile});
         while_charts_drawn(folder);  // when the helper ended before it took its input
         if (end_asked()) return;     // the helper was ended with the watch
         for (size_t i = 0; i < charts.size(); ++i) {
@@ -785,6 +796,7 @@ bool read_book(Exporter& ex) {
         return false;
     }
     const ExportOptions& options = ex.options;
+    ex.start_helper();
     if (options.reading != nullptr) options.reading();
     ex.gap = book_gap();
     if (ex.gap.empty() && (options.csv || options.html)) read_courses(ex);

@@ -30,7 +30,7 @@
 //
 // and a job that is not of the form above, or whose chart could not be drawn, is the line
 // kChartNotDrawn ("none\n"): one bad job costs only its own chart. The helper shares the
-// jobs out in order to a process per core (up to four) and writes each part of its own share
+// jobs out in order to a process per core (up to eight) and writes each part of its own share
 // as soon as its chart is drawn, each later share's parts once that share is done, so the
 // charts answered before a run is stopped count.
 //

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "helper/pdf_name.h"
 #include "storage/bounded_wait.h"
@@ -425,15 +426,36 @@ HelperMiss locate_pdf_helper(char* path, size_t size) {
     return why_no_helper(beside);
 }
 
-HelperRun run_pdf_helper(const char* path, char* const argv[], const char* input, size_t n,
-                         HelperOutput output, size_t cap, const char* what,
-                         HelperMeanwhile meanwhile) {
+// What a started helper holds: destroyed in the reverse order, so the helper is reaped first,
+// then its descendants end, then the signals are as they were.
+struct StartedHelper::State {
     QuietPipes quiet;
-    HelperFamily family;  // destroyed last: its descendants end after the helper
+    HelperFamily family;
     Helper helper;
+    int failed = ECHILD;  // what start_helper gave: 0, or the errno value of what failed
+    bool ran = false;
+};
+
+StartedHelper::StartedHelper() = default;
+StartedHelper::~StartedHelper() = default;
+
+int StartedHelper::start(const char* path, char* const argv[]) {
+    state_ = std::make_unique<State>();
+    state_->failed = start_helper(path, argv, state_->helper);
+    return state_->failed;
+}
+
+bool StartedHelper::started() const {
+    return state_ != nullptr && state_->failed == 0 && !state_->ran;
+}
+
+HelperRun StartedHelper::run(const char* input, size_t n, HelperOutput output, size_t cap,
+                             const char* what, HelperMeanwhile meanwhile) {
     HelperRun run;
-    int failed = start_helper(path, argv, helper);
-    if (failed) {
+    if (state_ == nullptr || state_->ran) return run;
+    state_->ran = true;
+    Helper& helper = state_->helper;
+    if (int failed = state_->failed) {
         run.miss = failed == ENOENT ? HelperMiss::kNotFound
                    : failed == EACCES || failed == ENOEXEC || failed == EPERM || failed == EISDIR ||
                            failed == ENOTDIR
@@ -477,6 +499,15 @@ HelperRun run_pdf_helper(const char* path, char* const argv[], const char* input
     }
     // A helper killed or crashed in the middle of its PDF leaves the PDF's temporary behind.
     if (run.miss != HelperMiss::kNone) remove_stale_temporaries();
+    return run;
+}
+
+HelperRun run_pdf_helper(const char* path, char* const argv[], const char* input, size_t n,
+                         HelperOutput output, size_t cap, const char* what,
+                         HelperMeanwhile meanwhile) {
+    StartedHelper helper;
+    helper.start(path, argv);
+    HelperRun run = helper.run(input, n, output, cap, what, meanwhile);
     return run;
 }
 

@@ -33,6 +33,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 inline constexpr char kPdfHelperName[] = "varlo-pdf";
 inline constexpr int kPdfHelperDrawn = 0;   // exit status: the PDF was written
@@ -108,6 +109,27 @@ struct HelperMeanwhile {
 HelperRun run_pdf_helper(const char* path, char* const argv[], const char* input, size_t n,
                          HelperOutput output, size_t cap, const char* what,
                          HelperMeanwhile meanwhile = HelperMeanwhile{});
+// The same run in two steps, so that the helper loads while the caller still makes its
+// input: start() starts it as above (0, or the errno value of what failed) and the program is
+// its descendants' reaper from then on; run() feeds it and waits for it, once, with the limit
+// counted from there. A helper started and never run is killed with its group and reaped
+// when the object goes.
+class StartedHelper {
+  public:
+    StartedHelper();
+    ~StartedHelper();
+    StartedHelper(const StartedHelper&) = delete;
+    StartedHelper& operator=(const StartedHelper&) = delete;
+    int start(const char* path, char* const argv[]);
+    // True when started and not yet run.
+    bool started() const;
+    HelperRun run(const char* input, size_t n, HelperOutput output, size_t cap,
+                  const char* what, HelperMeanwhile meanwhile = HelperMeanwhile{});
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 // Reaps the child pid once it has ended, looking every 2 ms for at most limit_ms: its wait
 // status, or -1 when it has not ended by then (it is left to end by itself).
 int reap_within(pid_t pid, int limit_ms);

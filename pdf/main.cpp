@@ -174,8 +174,8 @@ int usable_cores() {
 }
 
 // The processes that draw a run's charts, the helper's own first: as many as it has cores,
-// up to four, and no more than there are jobs.
-constexpr int kMostDrawers = 4;
+// up to eight, and no more than there are jobs.
+constexpr int kMostDrawers = 8;
 
 // The chart jobs, each part of the helper's own share written as soon as it is drawn, the
 // drawers' shares after it in order once each is done. The markers of jobs not drawn wait

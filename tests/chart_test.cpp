@@ -998,7 +998,7 @@ std::string without_creation_dates(std::string text) {
 
 // The real helper answers each job in order: a job not of the form gets the marker, before
 // the first chart drawn as after it, and the others their charts. The helper shares the jobs
-// out to a process per core (up to four): the answer is the same, byte for byte, as the one
+// out to a process per core (up to eight): the answer is the same, byte for byte, as the one
 // drawn on one core, wherever the drawn and the bad jobs fall.
 TEST_F(ChartExport, TheHelperAnswersEveryJobInOrder) {
     const std::string helper = built_pdf_helper();
