@@ -1,6 +1,7 @@
 // varlo-pdf: draws one print job as a PDF file of the data folder, for the program, or the
 // players' handicap charts, each as a PDF and an SVG document, for varlo-export. The arguments,
 // input, answer and exit status are those of helper/pdf_helper.h and helper/chart_job.h.
+#include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -122,6 +123,9 @@ struct Drawer {
 bool start_drawer(Drawer& d, ChartForms forms) {
     int out[2];
     if (pipe(out) != 0) return false;
+    // Room for a whole share (some 85 kB a chart), so a drawer done early ends without waiting
+    // for the helper to read the shares before its own; the default where no more is allowed.
+    fcntl(out[0], F_SETPIPE_SZ, 1 << 20);
     fflush(nullptr);
     const pid_t helper = getpid();
     d.pid = fork();
