@@ -443,6 +443,56 @@ TEST_F(DrawJobPdf, TheCallersWorkMeanwhileComesOnceAfterTheInput) {
     fs::remove(seen.count_file);
 }
 
+// A helper started before its input runs while the caller still works, and its limit counts
+// from its run, not from its start; one started and never run ends with its whole group, a
+// child that left the group too.
+TEST_F(DrawJobPdf, AHelperStartedEarlyLoadsMeanwhileAndOneNeverRunEnds) {
+    wait_limits.helper_ms = 300;
+    std::string answer;
+    HelperOutput take{[](void* a, const char* bytes, size_t n) {
+                          static_cast<std::string*>(a)->append(bytes, n);
+                      },
+                      &answer};
+    char* argv[] = {const_cast<char*>("varlo-pdf"), nullptr};
+    fake_helper("cat >/dev/null; echo drawn");
+    {
+        StartedHelper helper;
+        ASSERT_EQ(helper.start(script.c_str(), argv), 0);
+        EXPECT_TRUE(helper.started());
+        for (int i = 0; i < 100 && group() == 0; ++i) usleep(10000);
+        EXPECT_GT(group(), 0) << "the helper did not run before its input";
+        usleep(400 * 1000);  // longer than the limit, before the run
+        HelperRun run = helper.run("x", 1, take, 1000, "a test");
+        EXPECT_EQ(run.miss, HelperMiss::kNone);
+        EXPECT_TRUE(run.fed);
+        EXPECT_EQ(answer, "drawn\n");
+        EXPECT_FALSE(helper.started());
+        EXPECT_EQ(helper.run("x", 1, take, 1000, "a test").miss, HelperMiss::kFailed)
+            << "a helper runs once";
+    }
+
+    const std::string child_file = dir + ".child";
+    fake_helper("setsid sleep 60 </dev/null >/dev/null 2>&1 & echo $! >" + quote(child_file) +
+                "; cat >/dev/null; sleep 60");
+    pid_t child = 0;
+    {
+        StartedHelper helper;
+        ASSERT_EQ(helper.start(script.c_str(), argv), 0);
+        for (int i = 0; i < 100 && child <= 0; ++i, usleep(10000))
+            child = static_cast<pid_t>(atol(read_whole(child_file).c_str()));
+        ASSERT_GT(child, 0);
+    }
+    EXPECT_TRUE(process_group_gone(group()));
+    bool gone = kill(child, 0) != 0 && errno == ESRCH;
+    if (!gone) {
+        kill(child, SIGKILL);  // left behind: ended here, and the test fails
+        waitpid(child, nullptr, 0);
+    }
+    EXPECT_TRUE(gone) << "the child that called setsid still runs";
+    fs::remove(child_file);
+    wait_limits = WaitLimits{};
+}
+
 // The helper gets its two pipes and /dev/null, and nothing else of the program's: not the
 // folder's lock, not a descriptor left open without close-on-exec, not the program's standard
 // error, where its own messages would reach the terminal.
