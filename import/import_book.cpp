@@ -50,16 +50,22 @@ struct ImportState {
 ImportState state;
 
 // The slots found for the names looked up since the directory last changed: every game of a
-// course looks up the same name.
+// course looks up the same name. slot_of by the name as typed (any case); record_of by the
+// place's bytes, as the score sheet looks a course up.
 struct CourseLookups {
     std::unordered_map<std::string, int> slot_of;
+    std::unordered_map<std::string, int32_t> record_of;
+    void clear() {
+        slot_of.clear();
+        record_of.clear();
+    }
 };
 CourseLookups course_lookups;
 
 void reset_state() {
     memset(&state, 0, sizeof state);
     for (CourseRecord& c : state.records) blank_course(c);
-    course_lookups.slot_of.clear();
+    course_lookups.clear();
 }
 
 // One file being read, for its messages.
@@ -654,11 +660,19 @@ bool import_game(const Source& s, int line, const std::vector<std::string>& row,
 // The course record a line is scored with: the directory's entry of its place (the last
 // one, as the sheet's look-up takes), else a blank record of that name.
 void load_course_of(const GameLine& g) {
+    static_assert(sizeof courses().names[0] == sizeof g.place);
+    std::string place(g.place, strnlen(g.place, sizeof g.place));
+    auto known = course_lookups.record_of.find(place);
     int32_t number = kNoCourse;
-    for (int i = 0; i < kCourses; ++i)
-        if (strncmp(courses().names[i], g.place, sizeof courses().names[i]) == 0 &&
-            courses().numbers[i] >= 0 && courses().numbers[i] < kCourses)
-            number = courses().numbers[i];
+    if (known != course_lookups.record_of.end()) {
+        number = known->second;
+    } else {
+        for (int i = 0; i < kCourses; ++i)
+            if (strncmp(courses().names[i], g.place, sizeof courses().names[i]) == 0 &&
+                courses().numbers[i] >= 0 && courses().numbers[i] < kCourses)
+                number = courses().numbers[i];
+        course_lookups.record_of.emplace(std::move(place), number);
+    }
     CourseRecord record;
     if (number < kCourses)
         record = state.records[number];
@@ -887,7 +901,7 @@ void import_course(const Source& s, int line, const std::vector<std::string>& ro
     }
     padded(rec.name, name);
     set_course_entry(slot, rec.name, record);
-    course_lookups.slot_of.clear();
+    course_lookups.clear();
     state.records[record] = rec;
     state.records_changed = state.directory_changed = true;
     ++state.courses_added;
