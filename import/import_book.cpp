@@ -301,7 +301,8 @@ bool number_cell(const Source& s, const std::string& text, const NumberField& f,
         while (typed.size() > point + 1 && typed.back() == '0') typed.pop_back();
         if (typed.size() == point + 1 && point > 0) typed.pop_back();
     }
-    return field_value(f, typed, shown(text), out, why);
+    // The text is put as shown only for a refusal's words.
+    return field_reads(f, typed, out) || field_value(f, typed, shown(text), out, why);
 }
 
 // A text of the row as stored bytes for a field of width bytes; false with the reason.
@@ -567,13 +568,19 @@ bool game_place(const Source& s, const std::vector<std::string>& row, const Colu
 // The strokes of each hole; the holes with strokes in *filled and their sum in *sum.
 bool game_holes(const Source& s, const std::vector<std::string>& row, const Columns& c, GameLine& g,
                 int* filled, int* sum, std::string* why) {
+    static constexpr const char* kHoleFields[kHoles + 1] = {
+        "",
+        "strokes on hole 1",  "strokes on hole 2",  "strokes on hole 3",  "strokes on hole 4",
+        "strokes on hole 5",  "strokes on hole 6",  "strokes on hole 7",  "strokes on hole 8",
+        "strokes on hole 9",  "strokes on hole 10", "strokes on hole 11", "strokes on hole 12",
+        "strokes on hole 13", "strokes on hole 14", "strokes on hole 15", "strokes on hole 16",
+        "strokes on hole 17", "strokes on hole 18"};
     *filled = *sum = 0;
     for (int h = 1; h <= kHoles; ++h) {
         std::string text = hole_strokes_text(cell(row, c, kHoleStrokes + h - 1));
         float v = 0;
-        std::string what = "strokes on hole " + std::to_string(h);
         NumberField f = kEntryHoleStrokes;
-        f.name = what.c_str();
+        f.name = kHoleFields[h];
         if (!text.empty() && !number_cell(s, text, f, &v, why)) return false;
         g.hole[h] = int16_t(v);
         *sum += int(v);
