@@ -56,7 +56,8 @@ TEST(Install, StagedInstallHoldsCommandsAndPages) {
         EXPECT_EQ(access((root / command).c_str(), X_OK), 0) << command;
     }
     for (const char* file : {"share/man/man1/varlo.1.gz", "share/man/man1/varlo-export.1.gz",
-                             "share/man/man1/varlo-import.1.gz", "share/doc/varlo/copyright"})
+                             "share/man/man1/varlo-import.1.gz", "share/doc/varlo/copyright",
+                             "share/doc/varlo/figures.md"})
         EXPECT_TRUE(fs::is_regular_file(root / file)) << file;
     ShellRun help = run_shell((root / "bin/varlo-export").string() + " --help");
     EXPECT_EQ(help.status, 0);

@@ -97,6 +97,7 @@ TEST_F(Package, DebianPackageHoldsTheProgramsAndRunsUnpacked) {
         {"./usr/share/man/man1/varlo-import.1.gz", "-rw-r--r--"},
         {"./usr/share/doc/varlo/copyright", "-rw-r--r--"},
         {"./usr/share/doc/varlo/changelog.Debian.gz", "-rw-r--r--"},
+        {"./usr/share/doc/varlo/figures.md", "-rw-r--r--"},
         {"./usr/share/lintian/overrides/varlo", "-rw-r--r--"},
         {"./usr/lib/systemd/user/varlo-board@.service", "-rw-r--r--"},
     };
