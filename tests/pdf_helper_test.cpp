@@ -209,6 +209,14 @@ class DrawJobPdf : public ConsoleTest {
     char written[96];
 };
 
+// True when the process is gone; one left behind is ended here, so no test leaves it running.
+bool gone_or_ended(pid_t pid) {
+    if (kill(pid, 0) != 0 && errno == ESRCH) return true;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return false;
+}
+
 // A stand-in for a PDF, enough for the program's check of the helper's answer.
 const char kFakePdf[] = "printf '%%PDF-1.4\\n' >";
 
@@ -332,12 +340,7 @@ TEST_F(DrawJobPdf, AChildThatLeftTheHelpersGroupEndsWithIt) {
         EXPECT_EQ(draw("x\n"), c.miss);
         pid_t child = static_cast<pid_t>(atol(read_whole(child_file).c_str()));
         ASSERT_GT(child, 0);
-        bool gone = kill(child, 0) != 0 && errno == ESRCH;
-        if (!gone) {
-            kill(child, SIGKILL);  // left behind: ended here, and the test fails
-            waitpid(child, nullptr, 0);
-        }
-        EXPECT_TRUE(gone) << "the child that called setsid still runs";
+        EXPECT_TRUE(gone_or_ended(child)) << "the child that called setsid still runs";
     }
     fs::remove(child_file);
 }
@@ -483,12 +486,7 @@ TEST_F(DrawJobPdf, AHelperStartedEarlyLoadsMeanwhileAndOneNeverRunEnds) {
         ASSERT_GT(child, 0);
     }
     EXPECT_TRUE(process_group_gone(group()));
-    bool gone = kill(child, 0) != 0 && errno == ESRCH;
-    if (!gone) {
-        kill(child, SIGKILL);  // left behind: ended here, and the test fails
-        waitpid(child, nullptr, 0);
-    }
-    EXPECT_TRUE(gone) << "the child that called setsid still runs";
+    EXPECT_TRUE(gone_or_ended(child)) << "the child that called setsid still runs";
     fs::remove(child_file);
     wait_limits = WaitLimits{};
 }
