@@ -172,11 +172,13 @@ void player_menu(const FileResult& names_read) {
     for (;;) {
         while (last_key() != kAltX) {
             draw_player_names(m.player_slot);
-            // Back at the menu: a copy whose folder's holder has left becomes the holder. The
-            // key's update goes out first, so it does not wait on the lock file's checks.
             con_flush();
-            take_folder_if_free();
             next_key();
+            // Back at the menu: a copy whose folder's holder has left becomes the holder. The
+            // lock file's checks come with the next key, before it acts, not after an update:
+            // work done between an update's write and the wait holds the update back (the
+            // terminal's side gets it only once the program sleeps).
+            take_folder_if_free();
             act(m);
         }
         if (!m.changed) break;
