@@ -177,7 +177,7 @@ void player_menu(const FileResult& names_read) {
             // Back at the menu: a copy whose folder's holder has left becomes the holder. The
             // lock file's checks come with the next key, before it acts, not after an update:
             // work done between an update's write and the wait holds the update back (the
-            // terminal's side gets it only once the program sleeps).
+            // terminal's side often gets it only once the program sleeps).
             take_folder_if_free();
             act(m);
         }
