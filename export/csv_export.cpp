@@ -277,12 +277,14 @@ struct Exporter {
     // loads while the book is read; where it is not, why.
     StartedHelper chart_helper;
     HelperMiss helper_found = HelperMiss::kNotFound;
+    // The pages need the SVG and its phone form, no PDF; --charts the PDF and the SVG.
+    ChartForms chart_forms() const { return ChartForms{options.charts, options.html}; }
     void start_helper() {
         if (!options.charts && !options.html) return;
         char helper[4096];
         helper_found = locate_pdf_helper(helper, sizeof helper);
         if (helper_found == HelperMiss::kNone)
-            start_chart_helper(chart_helper, helper, ChartForms{options.charts, options.html});
+            start_chart_helper(chart_helper, helper, chart_forms());
     }
 
     void draw_and_write_charts(ExportFolder& folder) {
@@ -299,11 +301,9 @@ struct Exporter {
         std::string what = charts.size() == 1
                                ? charts[0].pdf + " to be drawn"
                                : std::to_string(charts.size()) + " charts to be drawn";
-        // The pages need the SVG and its phone form, no PDF; --charts the PDF and the SVG.
-        ChartForms forms{options.charts, options.html};
         Meanwhile meanwhile{this, &folder};
-        std::vector<DrawnChart> drawn =
-            draw_charts(chart_helper, jobs, what.c_str(), forms, {Meanwhile::work, &meanwhile});
+        std::vector<DrawnChart> drawn = draw_charts(chart_helper, jobs, what.c_str(), chart_forms(),
+                                                    {Meanwhile::work, &meanwhile});
         while_charts_drawn(folder);  // when the helper ended before it took its input
         if (end_asked()) return;     // the helper was ended with the watch
         for (size_t i = 0; i < charts.size(); ++i) {

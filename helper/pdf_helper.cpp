@@ -507,8 +507,7 @@ HelperRun run_pdf_helper(const char* path, char* const argv[], const char* input
                          HelperMeanwhile meanwhile) {
     StartedHelper helper;
     helper.start(path, argv);
-    HelperRun run = helper.run(input, n, output, cap, what, meanwhile);
-    return run;
+    return helper.run(input, n, output, cap, what, meanwhile);
 }
 
 int reap_within(pid_t pid, int limit_ms) {
